@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace Firebird {
 class IAttachment;
@@ -73,6 +74,7 @@ struct TFbResult
 };
 
 class TFbConnection;
+struct TFbSlot;
 
 // Base of every object that holds an engine handle belonging to one attachment,
 // so that closing the connection can release them before it detaches.
@@ -166,6 +168,7 @@ private:
     unsigned FType = 0;
     QVector<TFbColumn> FColumns;
     QVector<TFbColumn> FParams;
+    std::vector<TFbSlot> FOutSlots;
 };
 
 // Streams the rows of a query one at a time, so an export of a million rows need
@@ -228,6 +231,8 @@ public:
 
     std::unique_ptr<TFbTransaction> StartTransaction(
         TFbIsolation AIsolation = TFbIsolation::ReadCommitted, int ALockTimeoutSeconds = 5);
+    // Read-only, read committed, no wait: for reads that change nothing.
+    std::unique_ptr<TFbTransaction> StartReadTransaction();
 
     std::unique_ptr<TFbStatement> Prepare(const QString& ASql, TFbTransaction* ATransaction = nullptr);
 
@@ -267,8 +272,11 @@ signals:
 
 private:
     friend class TFbAttached;
+    friend class TFbTransaction;
+    friend class TFbStatement;
+    friend class TFbCursor;
     // Attaches to a file the script's CREATE DATABASE statement made.
-    void CreateAndAttach(const TFbConnectionParams& AParams, int APageSize);
+    void CreateAndAttach(const TFbConnectionParams& AParams, int APageSize, const QString& ACharSet);
     void CheckConnected() const;
 
     mutable QRecursiveMutex FMutex;
