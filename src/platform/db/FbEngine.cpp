@@ -140,7 +140,7 @@ EFbError TruncationError(int AExpected, int AActual, const QString& ASql)
                                    "-string right truncation\n-expected length %1, actual %2")
                         .arg(AExpected)
                         .arg(AActual),
-                    ASql, {FbGds::SqlError, FbGds::ArithExcept, FbGds::StringTruncation});
+        ASql, { FbGds::SqlError, FbGds::ArithExcept, FbGds::StringTruncation });
 }
 
 bool IsIntegerVariant(const QVariant& AValue)
