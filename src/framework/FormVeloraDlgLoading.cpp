@@ -44,7 +44,9 @@ void TfrmVeloraBusyBox::showEvent(QShowEvent* AEvent)
 void TfrmVeloraBusyBox::CenterOnOwner()
 {
     QRect Area;
-    if (parentWidget())
+    if (FCenterOver)
+        Area = FCenterOver->window()->frameGeometry();
+    else if (parentWidget())
         Area = parentWidget()->window()->frameGeometry();
     else if (QScreen* Screen = QGuiApplication::primaryScreen())
         Area = Screen->availableGeometry();

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QPixmap>
+#include <QPointer>
 
 class QLabel;
 
@@ -19,6 +20,9 @@ public:
     // Shows the box without making it modal and lets the event loop run once, so that it
     // is painted before the work starts (user input waits until later).
     void ShowBusy();
+    // A box without owner (so that it outlives the windows the work may close) is still
+    // centred over this window.
+    void SetCenterOver(QWidget* AWindow) { FCenterOver = AWindow; }
 
     // Escape does not close a busy box: only the code doing the work may end it.
     void reject() override { }
@@ -29,6 +33,8 @@ protected:
 
 private:
     void CenterOnOwner();
+
+    QPointer<QWidget> FCenterOver;
 };
 
 // The loading box with its turning wheel. Long loops and wait loops call RefreshView

@@ -23,6 +23,7 @@ TBusyScope::TBusyScope(QWidget* AMainForm, QWidget* AForm)
     } else {
         // Not owned by either window: the box must outlive a window closed by the work.
         FDialog = new TfrmVeloraDlgLoading(nullptr);
+        FDialog->SetCenterOver(AForm ? AForm : AMainForm);
         FOwnsDialog = true;
     }
     GCurrentScope = this;
