@@ -34,6 +34,7 @@ struct TScript
     bool HasReply = false;
     QByteArray Body;
     int Status = 200;
+    QString Location;
     TCatalogFault Fault = TCatalogFault::cfNone;
 };
 
@@ -116,6 +117,10 @@ QByteArray ReasonPhrase(int AStatus)
         return "OK";
     case 400:
         return "Bad Request";
+    case 302:
+        return "Found";
+    case 403:
+        return "Forbidden";
     case 404:
         return "Not Found";
     case 405:
@@ -144,6 +149,7 @@ struct TCatalogTestServer::TAnswer
     int Status = 200;
     QByteArray ContentType = "text/plain; charset=utf-8";
     QByteArray Body;
+    QByteArray Location;
     TCatalogFault Fault = TCatalogFault::cfNone;
 };
 
@@ -296,6 +302,8 @@ private:
         QByteArray LHead = "HTTP/1.1 " + QByteArray::number(AReply.Status) + ' ' + ReasonPhrase(AReply.Status) + "\r\n";
         LHead += "Content-Type: " + AReply.ContentType + "\r\n";
         LHead += "Content-Length: " + QByteArray::number(AReply.Body.size()) + "\r\n";
+        if (!AReply.Location.isEmpty())
+            LHead += "Location: " + AReply.Location + "\r\n";
         LHead += "Connection: close\r\n\r\n";
         ASocket->write(LHead);
         if (AReply.Fault == TCatalogFault::cfDropMidBody)
@@ -453,12 +461,23 @@ void TCatalogTestServer::SetReply(const QString& APath, const QByteArray& ABody,
     LScript.HasReply = true;
     LScript.Body = ABody;
     LScript.Status = AStatus;
+    LScript.Location.clear();
 }
 
 void TCatalogTestServer::SetFault(const QString& APath, TCatalogFault AFault)
 {
     QMutexLocker LLock(&FState->Mutex);
     FState->Scripts[APath].Fault = AFault;
+}
+
+void TCatalogTestServer::SetRedirect(const QString& APath, const QString& ALocation)
+{
+    QMutexLocker LLock(&FState->Mutex);
+    TScript& LScript = FState->Scripts[APath];
+    LScript.HasReply = true;
+    LScript.Status = 302;
+    LScript.Body.clear();
+    LScript.Location = ALocation;
 }
 
 void TCatalogTestServer::SetProbeMessage(const QString& AText)
@@ -607,6 +626,7 @@ TCatalogTestServer::TAnswer TCatalogTestServer::Answer(const TCatalogRequest& AR
     if (LScript.HasReply) {
         LAnswer.Status = LScript.Status;
         LAnswer.Body = LScript.Body;
+        LAnswer.Location = LScript.Location.toUtf8();
         return LAnswer;
     }
 

@@ -125,6 +125,8 @@ public:
     // Scripts. A scripted reply replaces the answer of a path, whatever the query.
     void SetReply(const QString& APath, const QByteArray& ABody, int AStatus = 200);
     void SetFault(const QString& APath, TCatalogFault AFault);
+    // APath answers "302 Found" pointing at ALocation (a path of this server or a full URL).
+    void SetRedirect(const QString& APath, const QString& ALocation);
     // The probe answers "Msg:" followed by AText.
     void SetProbeMessage(const QString& AText);
     // Records per packet (10 at start).
