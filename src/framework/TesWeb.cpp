@@ -5,6 +5,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QThread>
 #include <QUrl>
 
 namespace {
@@ -18,7 +19,8 @@ class TWaitCursor
 {
 public:
     TWaitCursor()
-        : FActive(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+        : FActive(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
+            && QThread::currentThread() == QCoreApplication::instance()->thread())
     {
         if (FActive)
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
