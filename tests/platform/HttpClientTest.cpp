@@ -119,6 +119,18 @@ TEST_F(HttpClientTest, RefusedConnectionIsAConnectionError)
     EXPECT_FALSE(LError.Detail().isEmpty());
 }
 
+TEST_F(HttpClientTest, OnlyWebAddressesAreFetched)
+{
+    // A service reply or a record could carry any address; local files must stay out of reach.
+    FServer.SetRedirect(CatalogPath::Probe, QStringLiteral("file:///etc/hostname"));
+    for (const QString& LUrl : { QStringLiteral("file:///etc/hostname"), Url(CatalogPath::Probe) }) {
+        SCOPED_TRACE(qPrintable(LUrl));
+        const EHttpError LError = ErrorOf(LUrl);
+        EXPECT_EQ(LError.Kind(), THttpErrorKind::hekConnection);
+        EXPECT_EQ(LError.Message(), QStringLiteral("Cannot open URL ") + LUrl);
+    }
+}
+
 TEST_F(HttpClientTest, DroppedConnectionIsAnErrorNotAShortReply)
 {
     FServer.SetFault(CatalogPath::LookupList, TCatalogFault::cfDropMidBody);
