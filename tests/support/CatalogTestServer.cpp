@@ -275,7 +275,8 @@ private:
         LRequest.Line = QString::fromLatin1(LLines.value(0).trimmed());
         const QStringList LParts = LRequest.Line.split(QLatin1Char(' '));
         LRequest.Method = LParts.value(0);
-        const QString LTarget = LParts.value(1);
+        LRequest.Target = LParts.value(1);
+        const QString& LTarget = LRequest.Target;
         const qsizetype LQuestion = LTarget.indexOf(QLatin1Char('?'));
         LRequest.Path = LQuestion < 0 ? LTarget : LTarget.left(LQuestion);
         LRequest.Query = LQuestion < 0 ? QString() : LTarget.mid(LQuestion + 1);
@@ -549,9 +550,7 @@ QStringList TCatalogTestServer::RequestTargets(const QString& APath) const
     QStringList LTargets;
     for (const TCatalogRequest& LRequest : Requests())
         if (APath.isEmpty() || LRequest.Path == APath)
-            LTargets.append(LRequest.Query.isEmpty() && !LRequest.Line.contains(QLatin1Char('?'))
-                    ? LRequest.Path
-                    : LRequest.Path + QLatin1Char('?') + LRequest.Query);
+            LTargets.append(LRequest.Target);
     return LTargets;
 }
 

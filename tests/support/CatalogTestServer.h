@@ -56,6 +56,7 @@ struct TCatalogRequest
 {
     QString Line; // the raw request line: "GET /path?query HTTP/1.1"
     QString Method;
+    QString Target; // "path?query" exactly as sent
     QString Path;
     QString Query; // the raw text after "?", empty when none
     QMap<QString, QString> Headers; // names in lower case
