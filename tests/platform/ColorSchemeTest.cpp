@@ -1,5 +1,6 @@
-#include "platform/ui/Backstage.h"
 #include "platform/ui/ColorScheme.h"
+
+#include "platform/ui/Backstage.h"
 #include "platform/ui/NavigationPane.h"
 #include "platform/ui/Ribbon.h"
 
@@ -8,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <set>
 

@@ -1,4 +1,5 @@
 #include "platform/ui/NavigationPane.h"
+
 #include "platform/ui/NavigationPaneSplitter.h"
 
 #include <QApplication>
@@ -11,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace {
@@ -66,8 +66,8 @@ protected:
         const QPoint LTargetGlobal = Splitter->mapToGlobal(QPoint(AX, LHandle->y() + LStart.y()));
         QMouseEvent LPress(QEvent::MouseButtonPress, LStart, LStartGlobal, Qt::LeftButton, Qt::LeftButton, {});
         QApplication::sendEvent(LHandle, &LPress);
-        QMouseEvent LMove(QEvent::MouseMove, LHandle->mapFromGlobal(LTargetGlobal), LTargetGlobal, Qt::NoButton,
-            Qt::LeftButton, {});
+        QMouseEvent LMove(
+            QEvent::MouseMove, LHandle->mapFromGlobal(LTargetGlobal), LTargetGlobal, Qt::NoButton, Qt::LeftButton, {});
         QApplication::sendEvent(LHandle, &LMove);
         QMouseEvent LRelease(QEvent::MouseButtonRelease, LHandle->mapFromGlobal(LTargetGlobal), LTargetGlobal,
             Qt::LeftButton, Qt::NoButton, {});

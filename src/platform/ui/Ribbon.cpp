@@ -247,6 +247,9 @@ void TRibbon::UpdateStyleSheet()
             "TRibbonButton:hover { background: %9; border-color: %10; }"
             "TRibbonButton:pressed, TRibbonButton:checked { background: %11; border-color: %10; }"
             "TRibbonButton:disabled { color: #8d8d8d; }"
+            "TRibbonButton[popupMode=\"1\"] { padding-right: 13px; }"
+            "TRibbonButton::menu-button { border: none; background: transparent; width: 12px; }"
+            "TRibbonButton::menu-button:hover { background: %9; }"
             "QLabel { color: %8; }"
             "QToolBar#RibbonQuickAccessToolBar { background: transparent; border: none; }"
             "QToolBar#RibbonQuickAccessToolBar QToolButton { color: %2; }"
@@ -286,7 +289,8 @@ QLabel* TRibbon::NewKeyTip(const QString& ATip, const QString& ATarget, const QP
     LLabel->setProperty("keyTipTarget", ATarget);
     LLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     LLabel->adjustSize();
-    LLabel->move(ACenter - QPoint(LLabel->width() / 2, LLabel->height() / 2));
+    // Just below the caption, so that the caption stays readable under the tip.
+    LLabel->move(ACenter - QPoint(LLabel->width() / 2, LLabel->height() / 3));
     LLabel->raise();
     LLabel->show();
     return LLabel;
