@@ -318,6 +318,20 @@ TEST_F(RibbonWindow, DoubleClickOnATabFoldsTheRibbonAndUnfoldsIt)
     EXPECT_FALSE(LMinimized.at(1).at(0).toBool());
 }
 
+TEST_F(RibbonWindow, ShortcutsWorkWhateverTabIsShowing)
+{
+    QAction* LExit = NewAction("acnExit", "Exit");
+    LExit->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E));
+    Home->AddGroup(QStringLiteral("Exit"))->AddLargeButton(LExit);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    Ribbon->SetActiveTab(Data);
+
+    QSignalSpy LTriggered(LExit, &QAction::triggered);
+    QTest::keyClick(Editor, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(LTriggered.count(), 1);
+    EXPECT_FALSE(Ribbon->IsKeyTipsVisible());
+}
+
 TEST_F(RibbonWindow, QuickAccessButtonsRunTheirActions)
 {
     QAction* LSettings = NewAction("acnSettings", "Settings");

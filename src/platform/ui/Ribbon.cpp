@@ -66,6 +66,12 @@ TRibbon::TRibbon(QWidget* AParent)
     SetColorScheme(QString());
 }
 
+TRibbon::~TRibbon()
+{
+    // Before the children go: their destruction must not reach a half-destroyed filter.
+    qApp->removeEventFilter(this);
+}
+
 TRibbonTab* TRibbon::AddTab(const QString& AObjectName, const QString& ACaption, const QString& AKeyTip)
 {
     auto* LTab = new TRibbonTab(this, ACaption, AKeyTip, FPages);

@@ -32,6 +32,7 @@ class TRibbon : public QWidget
     Q_OBJECT
 public:
     explicit TRibbon(QWidget* AParent = nullptr);
+    ~TRibbon() override;
 
     TRibbonTab* AddTab(const QString& AObjectName, const QString& ACaption, const QString& AKeyTip = QString());
     QList<TRibbonTab*> Tabs() const { return FTabs; }

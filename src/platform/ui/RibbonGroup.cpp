@@ -1,5 +1,7 @@
 #include "platform/ui/RibbonGroup.h"
 
+#include "platform/ui/Ribbon.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -37,6 +39,16 @@ void TRibbonGroup::SetCaption(const QString& ACaption)
     FCaption->setText(ACaption);
 }
 
+void TRibbonGroup::Bind(TRibbonButton* AButton, QAction* AAction)
+{
+    AButton->BindAction(AAction);
+    // A shortcut only works while a widget that carries its action is visible. The
+    // buttons of inactive tabs are hidden, so the ribbon itself carries every action
+    // as well: Ctrl+Alt+E must close the program whichever tab is showing.
+    if (auto* LTab = qobject_cast<TRibbonTab*>(parentWidget()))
+        LTab->Ribbon()->addAction(AAction);
+}
+
 TRibbonButton* TRibbonGroup::NewButton(TRibbonButtonSize ASize, const QString& AObjectName)
 {
     auto* LButton = new TRibbonButton(ASize, this);
@@ -68,7 +80,7 @@ TRibbonButton* TRibbonGroup::AddLargeButton(QAction* AAction, const QString& AOb
 {
     TRibbonButton* LButton
         = NewButton(TRibbonButtonSize::rbsLarge, AObjectName.isEmpty() ? ButtonNameForAction(AAction) : AObjectName);
-    LButton->BindAction(AAction);
+    Bind(LButton, AAction);
     return LButton;
 }
 
@@ -76,7 +88,7 @@ TRibbonButton* TRibbonGroup::AddSmallButton(QAction* AAction, const QString& AOb
 {
     TRibbonButton* LButton
         = NewButton(TRibbonButtonSize::rbsSmall, AObjectName.isEmpty() ? ButtonNameForAction(AAction) : AObjectName);
-    LButton->BindAction(AAction);
+    Bind(LButton, AAction);
     return LButton;
 }
 
@@ -84,7 +96,7 @@ TRibbonButton* TRibbonGroup::AddSplitButton(
     QAction* AAction, QMenu* AMenu, TRibbonButtonSize ASize, const QString& AObjectName)
 {
     TRibbonButton* LButton = NewButton(ASize, AObjectName.isEmpty() ? ButtonNameForAction(AAction) : AObjectName);
-    LButton->BindAction(AAction);
+    Bind(LButton, AAction);
     LButton->setMenu(AMenu);
     LButton->setPopupMode(QToolButton::MenuButtonPopup);
     return LButton;

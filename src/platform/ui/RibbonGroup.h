@@ -40,6 +40,7 @@ public:
     QLabel* AddLabel(const QString& ACaption, const QString& AObjectName);
 
 private:
+    void Bind(TRibbonButton* AButton, QAction* AAction);
     TRibbonButton* NewButton(TRibbonButtonSize ASize, const QString& AObjectName);
     void Place(QWidget* AWidget, TRibbonButtonSize ASize);
 
