@@ -155,6 +155,7 @@ TEST_F(RibbonWindow, ButtonsFollowTheirActions)
     QAction* LDelete = NewAction("acnDeleteStamps", "Delete Stamps");
     LDelete->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     TRibbonGroup* LGroup = Collection->AddGroup(QStringLiteral("View"));
+    EXPECT_EQ(Find<TRibbonGroup>("grpView"), LGroup);
     TRibbonButton* LViewButton = LGroup->AddSmallButton(LView);
     TRibbonButton* LDeleteButton = LGroup->AddLargeButton(LDelete, QStringLiteral("btnDelete"));
     Ribbon->SetActiveTab(Collection);

@@ -20,7 +20,16 @@ TRibbonTab::TRibbonTab(TRibbon* ARibbon, const QString& ACaption, const QString&
 TRibbonGroup* TRibbonTab::AddGroup(const QString& ACaption, const QString& AObjectName)
 {
     auto* LGroup = new TRibbonGroup(ACaption, this);
-    LGroup->setObjectName(AObjectName);
+    // Without a name of its own a group is still found by its caption: "Filter and Sort"
+    // becomes "grpFilterandSort".
+    QString LName = AObjectName;
+    if (LName.isEmpty()) {
+        LName = QStringLiteral("grp");
+        for (QChar LChar : ACaption)
+            if (LChar.isLetterOrNumber())
+                LName += LChar;
+    }
+    LGroup->setObjectName(LName);
     FLayout->insertWidget(FGroups.size(), LGroup);
     FGroups << LGroup;
     return LGroup;
