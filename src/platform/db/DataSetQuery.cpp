@@ -102,18 +102,3 @@ QVariant TDataSet::FetchGeneratorValue()
     throw EDataSetError(
         QStringLiteral("%1: No database connection for the generator '%2'.").arg(Name(), GeneratorName));
 }
-
-int TDataSet::ApplyUpdates(TFbTransaction& ATransaction, int AMaxErrors)
-{
-    Q_UNUSED(ATransaction);
-    Q_UNUSED(AMaxErrors);
-    CheckActive();
-    CheckBrowseMode();
-    return 0;
-}
-
-void TDataSet::ApplyRow(TFbTransaction& ATransaction, TRow* ARow)
-{
-    Q_UNUSED(ATransaction);
-    Q_UNUSED(ARow);
-}
