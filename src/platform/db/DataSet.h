@@ -102,6 +102,8 @@ public:
     // Text longer than Size() is cut at assignment instead of kept whole.
     // Table a query column comes from; empty for expressions and in-memory tables.
     const QString& Origin() const { return FOrigin; }
+    // Column name in that table: the field name unless the query renamed the column.
+    QString OriginField() const { return FOriginField.isEmpty() ? FFieldName : FOriginField; }
 
     bool TruncateToSize() const { return FTruncateToSize; }
     void SetTruncateToSize(bool AValue) { FTruncateToSize = AValue; }
@@ -145,6 +147,7 @@ private:
     bool FTruncateToSize = false;
     TProviderFlags FProviderFlags = pfInUpdate | pfInWhere;
     QString FOrigin;
+    QString FOriginField;
 };
 
 // Rows fetched for a query dataset, off the user-interface thread; handed to
@@ -157,8 +160,9 @@ struct TDataSetFetch
         TFieldType Type = ftUnknown;
         int Size = 0;
         bool Required = false;
-        // Empty for expressions; else the table the column comes from.
+        // Empty for expressions; else the table and the column it comes from.
         QString Relation;
+        QString Field;
     };
     QVector<TColumn> Columns;
     QVector<QVector<QVariant>> Rows;

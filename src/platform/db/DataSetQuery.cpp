@@ -42,6 +42,7 @@ void TDataSet::AdoptResult(const TDataSetFetch& AFetch)
         auto field
             = std::unique_ptr<TField>(new TField(this, column.Name, column.Type, column.Size, int(FFields.size())));
         field->FOrigin = column.Relation;
+        field->FOriginField = column.Field;
         field->SetRequired(false);
         if (column.Type == ftBlob || column.Type == ftMemo)
             field->SetProviderFlags(pfInUpdate);
