@@ -1,5 +1,6 @@
 // The query side of TDataSet: fetching rows, adopting them, the generator at insert.
 #include "platform/db/DataSet.h"
+#include "platform/db/FbConnection.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -88,18 +89,73 @@ bool TDataSet::InUpdateTable(const TField* AField) const
     return UpdateTableName.isEmpty() || AField->Origin().compare(UpdateTableName, Qt::CaseInsensitive) == 0;
 }
 
+namespace {
+TFieldType FieldTypeOf(TFbFieldType AType)
+{
+    switch (AType) {
+    case TFbFieldType::SmallInt:
+    case TFbFieldType::Integer:
+        return ftInteger;
+    case TFbFieldType::BigInt:
+        return ftLargeInt;
+    case TFbFieldType::Float:
+    case TFbFieldType::Double:
+    case TFbFieldType::Numeric:
+        return ftFloat;
+    case TFbFieldType::Date:
+        return ftDate;
+    case TFbFieldType::Time:
+        return ftTime;
+    case TFbFieldType::Timestamp:
+        return ftDateTime;
+    case TFbFieldType::String:
+        return ftString;
+    case TFbFieldType::TextBlob:
+        return ftMemo;
+    case TFbFieldType::BinaryBlob:
+        return ftBlob;
+    case TFbFieldType::Boolean:
+        return ftBoolean;
+    }
+    return ftUnknown;
+}
+} // namespace
+
 TDataSetFetch TDataSet::Fetch(TFbConnection* AConnection, const QString& ASQL, const QVariantList& AParams)
 {
-    Q_UNUSED(AConnection);
-    Q_UNUSED(ASQL);
-    Q_UNUSED(AParams);
     TDataSetFetch fetch;
-    fetch.Error = QStringLiteral("No database connection.");
+    if (!AConnection || !AConnection->Connected()) {
+        fetch.Error = QStringLiteral("There is no open database connection.");
+        return fetch;
+    }
+    try {
+        const TFbResult result = AConnection->Select(ASQL, AParams);
+        for (const TFbColumn& column : result.Columns) {
+            TDataSetFetch::TColumn c;
+            c.Name = column.Name;
+            c.Type = FieldTypeOf(column.Type);
+            c.Size = column.Size;
+            c.Required = !column.Nullable;
+            c.Relation = column.Relation;
+            c.Field = column.Field;
+            fetch.Columns << c;
+        }
+        fetch.Rows = result.Rows;
+    } catch (const std::exception& e) {
+        // The engine's text and the statement that failed.
+        fetch.Error = QString::fromUtf8(e.what());
+    }
     return fetch;
 }
 
 QVariant TDataSet::FetchGeneratorValue()
 {
-    throw EDataSetError(
-        QStringLiteral("%1: No database connection for the generator '%2'.").arg(Name(), GeneratorName));
+    if (!FConnection)
+        throw EDataSetError(
+            QStringLiteral("%1: There is no database connection for the generator %2.").arg(Name(), GeneratorName));
+    try {
+        return FConnection->GenId(GeneratorName);
+    } catch (const EFbError& e) {
+        throw EDataSetError(Name() + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
 }
