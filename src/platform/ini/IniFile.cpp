@@ -144,10 +144,18 @@ void TIniFile::Store(const TContent& AContent)
     QByteArray data;
     for (const QString& line : AContent.Lines)
         data += (line + AContent.LineEnd).toUtf8();
+    // Unbuffered, so that a short write (full disk, size limit) shows in the count:
+    // through the buffer QSaveFile drops the rest silently and commits a cut file.
     QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        const QString reason = file.errorString();
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (written && file.write(data) != data.size()) {
+        written = false;
         file.cancelWriting();
+    }
+    if (!written || !file.commit()) {
+        const QString reason = file.error() != QFileDevice::NoError
+            ? file.errorString()
+            : QStringLiteral("Not all of it could be written; the disk may be full.");
         throw EIniError(QStringLiteral("Cannot write the file %1.\n%2").arg(Quoted(FFileName), reason));
     }
 }
