@@ -326,6 +326,28 @@ TEST_F(SettingsTest, ValuesOutOfRangeFallBack)
     }
 }
 
+TEST_F(SettingsTest, StoredOmitWordsReplaceTheList)
+{
+    struct TCase
+    {
+        const char* Lines;
+        int Count;
+    };
+    const TCase cases[] = {
+        { "SORT_OMIT_WORDS=der;die\n", 2 },
+        { "SORT_OMIT_WORDS=\n", 0 }, // an empty value is an empty list, not the default one
+        { "CURRENCY=$\n", 42 },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Lines);
+        Settings->SortOmitWord = QStringList { QStringLiteral("before") };
+        WriteGeneralIni(QByteArray("[Main]\n") + c.Lines);
+        MngUserSettings(gaLoad, FHost);
+        EXPECT_EQ(Settings->SortOmitWord.size(), c.Count);
+        EXPECT_FALSE(Settings->SortOmitWord.contains(QStringLiteral("before")));
+    }
+}
+
 TEST(SettingsOmitWords, ParsingTable)
 {
     struct TCase

@@ -336,4 +336,20 @@ TEST_F(IniFileTest, WriteInReadOnlyFolderLeavesTheOldFile)
     EXPECT_EQ(ReadRaw(Ini()), before);
 }
 
+// A file that exists but cannot be read must not be replaced by the few keys of one
+// write: that would lose everything else it holds.
+TEST_F(IniFileTest, UnreadableFileIsNeverOverwritten)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind root";
+    const QByteArray before = "[Main]\nA=old\n[Other]\nB=kept\n";
+    WriteRaw(Ini(), before);
+    QFile::setPermissions(Ini(), QFileDevice::WriteOwner);
+    TIniFile ini(Ini());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Main"), QStringLiteral("A"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_THROW(ini.WriteString(QStringLiteral("Main"), QStringLiteral("A"), QStringLiteral("new")), EIniError);
+    QFile::setPermissions(Ini(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(ReadRaw(Ini()), before);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/ini/IniFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 EIniError::EIniError(const QString& AMessage)
@@ -118,8 +119,11 @@ TIniFile::TContent TIniFile::Current() const
         return *FPending;
     TContent content;
     QFile file(FFileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (QFileInfo::exists(FFileName))
+            content.ReadError = file.errorString();
         return content;
+    }
     QString text = QString::fromUtf8(file.readAll());
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
@@ -141,6 +145,9 @@ void TIniFile::Store(const TContent& AContent)
         FPendingChanged = true;
         return;
     }
+    if (!AContent.ReadError.isEmpty())
+        throw EIniError(QStringLiteral("Cannot read the file %1, so it is not changed.\n%2")
+                            .arg(Quoted(FFileName), AContent.ReadError));
     QByteArray data;
     for (const QString& line : AContent.Lines)
         data += (line + AContent.LineEnd).toUtf8();
