@@ -6,8 +6,8 @@
 #include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
 #include "framework/TesTypes.h"
-#include "platform/db/DataSetSave.h"
 #include "platform/db/FbConnection.h"
+#include "platform/db/SaveTransaction.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/MessageService.h"
 
@@ -100,8 +100,7 @@ void TDMVelora::LoadLanguages()
 {
     const QString fileName = VeloraResourceFolder() + QStringLiteral("Language.dat");
     if (!QFileInfo::exists(fileName)) {
-        TMessageService::Information(fileName + QLatin1Char('\n') + TesResourceString::DoesNotExist()
-            + QLatin1Char('\n') + TesResourceString::ReinstallingMayFix());
+        TMessageService::Information(TesResourceString::MissingProgramFile(fileName));
         return;
     }
     cdsLanguages->EmptyDataSet();
@@ -152,9 +151,7 @@ bool TDMVelora::SetConnection(const QString& ADatabase)
     if (!ADatabase.trimmed().isEmpty()) {
         path = ADatabase;
     } else {
-        if (Settings->UserStuffPath.isEmpty())
-            Settings->UserStuffPath = EnsureUserStuffFolder();
-        if (!Settings->UserStuffPath.isEmpty()) {
+        if (ForceUserStuffPath(*Settings)) {
             Settings->IniDatabaseUserSettings = Settings->UserStuffPath + QStringLiteral("Database.ini");
             TIniFile ini(Settings->IniDatabaseUserSettings);
             if (ini.ValueExists(QStringLiteral("DatabaseMain"), QStringLiteral("DatabaseName")))
@@ -237,7 +234,7 @@ void TDMVelora::OnADConnection1AfterConnect()
 
 QString TDMVelora::DatabaseLabelText() const
 {
-    return QStringLiteral("Current Database :  ") + FDatabaseName;
+    return TesResourceString::CurrentDatabaseLabel(FDatabaseName);
 }
 
 void TDMVelora::ADConnection1AfterConnect()
@@ -252,10 +249,10 @@ void TDMVelora::SetDataSetDatabaseInfo()
     tabDatabaseInfo->Close();
     SetUpInfoQuery(tabDatabaseInfo, ADConnection1, QStringLiteral("COM_DATABASE"),
         QStringLiteral("SELECT   * FROM   COM_DATABASE "));
-    tabDatabaseInfo->OnReconcileError = [this](TDataSet& ADataSet, const QString& AError, TUpdateStatus AKind,
-                                            TReconcileAction& AAction) {
-        ReconcileErrorHandler(ADataSet, AError, AKind, AAction);
-    };
+    tabDatabaseInfo->OnReconcileError
+        = [this](TDataSet& ADataSet, const QString& AError, TUpdateStatus AKind, TReconcileAction& AAction) {
+              ReconcileErrorHandler(ADataSet, AError, AKind, AAction);
+          };
     tabDatabaseInfo->Open();
 }
 
@@ -264,10 +261,10 @@ void TDMVelora::SetDataSetStatistics()
     tabStatistics->Close();
     SetUpInfoQuery(tabStatistics, ADConnection1, QStringLiteral("STM_STATISTICS"),
         QStringLiteral("SELECT   * FROM   STM_STATISTICS WHERE   (ID = 1)"));
-    tabStatistics->OnReconcileError = [this](TDataSet& ADataSet, const QString& AError, TUpdateStatus AKind,
-                                          TReconcileAction& AAction) {
-        ReconcileErrorHandler(ADataSet, AError, AKind, AAction);
-    };
+    tabStatistics->OnReconcileError
+        = [this](TDataSet& ADataSet, const QString& AError, TUpdateStatus AKind, TReconcileAction& AAction) {
+              ReconcileErrorHandler(ADataSet, AError, AKind, AAction);
+          };
     tabStatistics->Open();
 }
 
@@ -276,11 +273,17 @@ void TDMVelora::WriteDatabaseInfo(const QString& AFieldName, const QVariant& AVa
     tabDatabaseInfo->Edit();
     tabDatabaseInfo->FieldByName(AFieldName)->SetValue(AValue);
     tabDatabaseInfo->Post();
-    TDataSetSave save(*ADConnection1, FReconcileErrors, QStringLiteral("DMVelora"));
-    if (!save.Run({ tabDatabaseInfo })) {
+    // The row's own handler collects into FReconcileErrors as well; the lines of the
+    // save itself are the ones reported.
+    FReconcileErrors.clear();
+    QStringList reconcileErrors;
+    const TSaveResult result = ApplyUpdatesAndCommit(*ADConnection1, { tabDatabaseInfo }, reconcileErrors);
+    FReconcileErrors.clear();
+    if (!result.Ok) {
         // Nothing was stored: the row goes back to what the database holds.
         tabDatabaseInfo->CancelUpdates();
-        throw EError(save.ErrorText());
+        throw EError(reconcileErrors.isEmpty() ? result.ErrorText
+                                               : TesResourceString::ApplyingDataReport(objectName(), reconcileErrors));
     }
 }
 
@@ -304,8 +307,8 @@ void TDMVelora::InsertLookupLastUpdate()
     WriteDatabaseInfo(QStringLiteral("LOOKUP_LAST_UPDATE"), QDate::currentDate());
 }
 
-void TDMVelora::ReconcileErrorHandler(TDataSet& ADataSet, const QString& AError, TUpdateStatus AUpdateKind,
-    TReconcileAction& AAction)
+void TDMVelora::ReconcileErrorHandler(
+    TDataSet& ADataSet, const QString& AError, TUpdateStatus AUpdateKind, TReconcileAction& AAction)
 {
     FReconcileErrors.append(ReconcileLine(ADataSet.Name(), AUpdateKind, AError));
     AAction = raSkip;

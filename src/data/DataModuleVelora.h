@@ -58,8 +58,8 @@ public:
 
     // The update-error handler of every cached-update dataset of the program: collects the
     // reconcile line and goes on with the next row.
-    void ReconcileErrorHandler(TDataSet& ADataSet, const QString& AError, TUpdateStatus AUpdateKind,
-        TReconcileAction& AAction);
+    void ReconcileErrorHandler(
+        TDataSet& ADataSet, const QString& AError, TUpdateStatus AUpdateKind, TReconcileAction& AAction);
 
     // Fills cdsLanguages from Language.dat; a line that does not decode is left out.
     void LoadLanguages();

@@ -10,8 +10,8 @@
 #include "framework/TesSettings.h"
 #include "framework/TesTypes.h"
 #include "platform/db/DataSet.h"
-#include "platform/db/DataSetSave.h"
 #include "platform/db/FbConnection.h"
+#include "platform/db/SaveTransaction.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/MessageService.h"
 
@@ -131,8 +131,7 @@ public:
         : FConnection(AConnection)
         , FParams(AConnection->Params())
         , FWasConnected(AConnection->Connected())
-    {
-    }
+    { }
     ~TSecondConnectionGuard()
     {
         try {
@@ -159,8 +158,8 @@ QString AskDatabaseFileName()
     QString folder = DefaultDatabaseFolder();
     if (DMVelora && DMVelora->ADConnection1->Connected() && !DMVelora->FDatabasePath.isEmpty())
         folder = DMVelora->FDatabasePath;
-    const QString chosen = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Create New Database"), folder,
-        QStringLiteral("Velora Database (*.fdb)"), nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString chosen = QFileDialog::getSaveFileName(nullptr, TesResourceString::CreateNewDatabaseTitle(), folder,
+        TesResourceString::DatabaseFileFilter(), nullptr, QFileDialog::DontConfirmOverwrite);
     if (chosen.trimmed().isEmpty())
         return QString();
     return ReplaceExtension(chosen.trimmed());
@@ -196,8 +195,7 @@ bool CreateDatabase(const QString& AFileName, bool ASampleData)
 {
     const QString lookupFile = VeloraResourceFolder() + QStringLiteral("DatabaseInfo.dat");
     if (!QFileInfo::exists(lookupFile)) {
-        TMessageService::Information(lookupFile + QLatin1Char('\n') + TesResourceString::DoesNotExist()
-            + QLatin1Char('\n') + TesResourceString::ReinstallingMayFix());
+        TMessageService::Information(TesResourceString::MissingProgramFile(lookupFile));
         return false;
     }
 
@@ -205,13 +203,13 @@ bool CreateDatabase(const QString& AFileName, bool ASampleData)
     if (!AFileName.trimmed().isEmpty()) {
         target = DatabaseFileForPath(AFileName);
         if (target.isEmpty()) {
-            TMessageService::Information(TesResourceString::PathNotValid());
+            TMessageService::Information(TesResourceString::SpecifiedPathNotValid());
             return false;
         }
         // One missing folder level is made; a deeper missing path is a typing error.
         const QString folder = QFileInfo(target).absolutePath();
         if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) {
-            TMessageService::Information(TesResourceString::PathNotValid());
+            TMessageService::Information(TesResourceString::SpecifiedPathNotValid());
             return false;
         }
     } else {
@@ -234,8 +232,7 @@ bool CreateDatabase(const QString& AFileName, bool ASampleData)
 
     std::unique_ptr<TfrmVeloraDlgLoadingMsgOnly> busy(new TfrmVeloraDlgLoadingMsgOnly);
     busy->labStatus->setText(TesResourceString::CreatingDatabase());
-    busy->show();
-    QCoreApplication::processEvents();
+    busy->ShowBusy();
 
     const QString temporary = TemporaryDatabaseName(target);
     try {
@@ -287,25 +284,27 @@ void ImportSampleData(TFbConnection* AConnection)
     keywordLinks.setObjectName(QStringLiteral("qrySampleKeywordLinks"));
     statusLinks.setObjectName(QStringLiteral("qrySampleStatusLinks"));
     statistics.setObjectName(QStringLiteral("qrySampleStatistics"));
-    const auto setUp = [AConnection](TDataSet& ADataSet, const QString& ATable, const QString& ASql,
-                           const QString& AGenerator) {
-        ADataSet.SetConnection(AConnection);
-        ADataSet.SetSQL(ASql);
-        ADataSet.UpdateTableName = ATable;
-        ADataSet.KeyFields = QStringLiteral("ID");
-        ADataSet.AutoIncField = QStringLiteral("ID");
-        ADataSet.GeneratorName = AGenerator;
-        ADataSet.Open();
-    };
+    const auto setUp
+        = [AConnection](TDataSet& ADataSet, const QString& ATable, const QString& ASql, const QString& AGenerator) {
+              ADataSet.SetConnection(AConnection);
+              ADataSet.SetSQL(ASql);
+              ADataSet.UpdateTableName = ATable;
+              ADataSet.KeyFields = QStringLiteral("ID");
+              ADataSet.AutoIncField = QStringLiteral("ID");
+              ADataSet.GeneratorName = AGenerator;
+              ADataSet.Open();
+          };
     setUp(collection, QStringLiteral("STM_COLLECTION"),
-        QStringLiteral("SELECT    * FROM    STM_COLLECTION WHERE    (ID = -1) "), QStringLiteral("STM_COLLECTION_ID_GEN"));
+        QStringLiteral("SELECT    * FROM    STM_COLLECTION WHERE    (ID = -1) "),
+        QStringLiteral("STM_COLLECTION_ID_GEN"));
     setUp(keywordLinks, QStringLiteral("STM_COL_KEY_LINK"),
         QStringLiteral("SELECT    * FROM    STM_COL_KEY_LINK WHERE    (ID = -1) "),
         QStringLiteral("STM_COL_KEY_LINK_ID_GEN"));
     setUp(statusLinks, QStringLiteral("STM_COL_STA_LINK"),
         QStringLiteral("SELECT    * FROM    STM_COL_STA_LINK WHERE    (ID = -1) "),
         QStringLiteral("STM_COL_STA_LINK_ID_GEN"));
-    setUp(statistics, QStringLiteral("STM_STATISTICS"), QStringLiteral("SELECT    * FROM    STM_STATISTICS "), QString());
+    setUp(
+        statistics, QStringLiteral("STM_STATISTICS"), QStringLiteral("SELECT    * FROM    STM_STATISTICS "), QString());
 
     statistics.Edit();
     statistics.FieldByName(QStringLiteral("COUNTRY_COUNT"))->SetAsInteger(5);
@@ -408,9 +407,16 @@ void ImportSampleData(TFbConnection* AConnection)
     }
 
     QStringList reconcileErrors;
-    TDataSetSave save(*AConnection, reconcileErrors, QStringLiteral("Inserting Sample Data"));
-    if (!save.Run({ &collection, &keywordLinks, &statusLinks, &statistics }))
-        throw EError(save.ErrorText());
+    const TSaveResult result = ApplyUpdatesAndCommit(
+        *AConnection, { &collection, &keywordLinks, &statusLinks, &statistics }, reconcileErrors);
+    if (!result.Ok) {
+        QString text = result.FailedDataSet.isEmpty()
+            ? result.ErrorText
+            : TesResourceString::SampleDataApplyingError(result.FailedDataSet);
+        for (const QString& line : reconcileErrors)
+            text += QLatin1Char('\n') + line;
+        throw EError(text);
+    }
 }
 
 void AddDatabaseToList(const QString& APath, bool AMakeMain)
@@ -453,7 +459,8 @@ bool RemoveDatabaseFromList(const QString& APath)
     if (found == 0)
         return false;
     for (int number = found; number < last; ++number)
-        ini.WriteString(NumberedSection(number), NameKey, ini.ReadString(NumberedSection(number + 1), NameKey, QString()));
+        ini.WriteString(
+            NumberedSection(number), NameKey, ini.ReadString(NumberedSection(number + 1), NameKey, QString()));
     ini.EraseSection(NumberedSection(last));
     return true;
 }

@@ -241,7 +241,8 @@ QString IndexSql(const TVeloraTableDef& ATable, const TVeloraIndexDef& AIndex)
     QStringList columns;
     for (const QString& column : AIndex.Columns)
         columns << ColumnName(column);
-    return QStringLiteral("CREATE INDEX %1 ON %2 (%3);").arg(AIndex.Name, ATable.Name, columns.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE INDEX %1 ON %2 (%3);")
+        .arg(AIndex.Name, ATable.Name, columns.join(QStringLiteral(", ")));
 }
 
 QString GeneratorSql(const TVeloraTableDef& ATable)
@@ -253,9 +254,10 @@ QString GeneratorSql(const TVeloraTableDef& ATable)
 // key trigger (position 0) has run first.
 QString RecordCountTriggerSql(const QString& AName, const QString& AEvent, const QString& AOperator)
 {
-    return QStringLiteral("SET TERM ^ ; CREATE TRIGGER %1 FOR STM_COLLECTION    ACTIVE BEFORE %2    POSITION 1    AS    "
-                          "BEGIN      UPDATE STM_STATISTICS      SET REC_COUNT = REC_COUNT %3 1      WHERE ID = 1;    "
-                          "END^ SET TERM ; ^ ")
+    return QStringLiteral(
+        "SET TERM ^ ; CREATE TRIGGER %1 FOR STM_COLLECTION    ACTIVE BEFORE %2    POSITION 1    AS    "
+        "BEGIN      UPDATE STM_STATISTICS      SET REC_COUNT = REC_COUNT %3 1      WHERE ID = 1;    "
+        "END^ SET TERM ; ^ ")
         .arg(AName, AEvent, AOperator);
 }
 
@@ -265,8 +267,8 @@ QString ForeignKeySql(const QString& AName, const QString& ATable, const QString
         .arg(ATable, AName, AColumn, AMaster);
 }
 
-QString StatusSeedSql(const QString& AName, const QString& AGroupId, int AIsGroup, int APos, int ASys,
-    const QString& ASysIndex)
+QString StatusSeedSql(
+    const QString& AName, const QString& AGroupId, int AIsGroup, int APos, int ASys, const QString& ASysIndex)
 {
     return QStringLiteral("INSERT INTO STM_STATUS (NAME, GROUP_ID, IS_GROUP, POS, SYS, SYS_INDEX) "
                           "VALUES(%1, %2, %3, %4, %5, %6) ;")
@@ -341,10 +343,10 @@ QStringList VeloraCreationScript(const QString& AFileName)
         lines << GeneratorSql(table);
         lines << VeloraKeyTriggerSql(table);
         if (table.Name == QLatin1String("STM_STATISTICS")) {
-            lines << RecordCountTriggerSql(QStringLiteral("STM_COLLECTION_INS"), QStringLiteral("INSERT"),
-                QStringLiteral("+"));
-            lines << RecordCountTriggerSql(QStringLiteral("STM_COLLECTION_DEL"), QStringLiteral("DELETE"),
-                QStringLiteral("-"));
+            lines << RecordCountTriggerSql(
+                QStringLiteral("STM_COLLECTION_INS"), QStringLiteral("INSERT"), QStringLiteral("+"));
+            lines << RecordCountTriggerSql(
+                QStringLiteral("STM_COLLECTION_DEL"), QStringLiteral("DELETE"), QStringLiteral("-"));
         }
     }
 

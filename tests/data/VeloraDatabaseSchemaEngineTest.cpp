@@ -1,5 +1,4 @@
 #include "TestDatabase.h"
-
 #include "data/DataModuleVelora.h"
 #include "framework/TesCodec.h"
 #include "platform/db/FbConnection.h"
@@ -44,16 +43,17 @@ protected:
 // "=x" for a default.
 QString DescribeColumns(TFbConnection& AConnection, const QString& ATable)
 {
-    const TFbResult result = AConnection.Select(QStringLiteral(
-        "SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_SUB_TYPE, "
-        "F.RDB$SEGMENT_LENGTH, RF.RDB$NULL_FLAG, TRIM(CS.RDB$CHARACTER_SET_NAME), TRIM(CO.RDB$COLLATION_NAME), "
-        "CAST(RF.RDB$DEFAULT_SOURCE AS VARCHAR(100)) "
-        "FROM RDB$RELATION_FIELDS RF "
-        "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-        "LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
-        "LEFT JOIN RDB$COLLATIONS CO ON CO.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
-        "  AND CO.RDB$COLLATION_ID = COALESCE(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID) "
-        "WHERE RF.RDB$RELATION_NAME = ? ORDER BY RF.RDB$FIELD_POSITION"),
+    const TFbResult result = AConnection.Select(
+        QStringLiteral(
+            "SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_SUB_TYPE, "
+            "F.RDB$SEGMENT_LENGTH, RF.RDB$NULL_FLAG, TRIM(CS.RDB$CHARACTER_SET_NAME), TRIM(CO.RDB$COLLATION_NAME), "
+            "CAST(RF.RDB$DEFAULT_SOURCE AS VARCHAR(100)) "
+            "FROM RDB$RELATION_FIELDS RF "
+            "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+            "LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
+            "LEFT JOIN RDB$COLLATIONS CO ON CO.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
+            "  AND CO.RDB$COLLATION_ID = COALESCE(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID) "
+            "WHERE RF.RDB$RELATION_NAME = ? ORDER BY RF.RDB$FIELD_POSITION"),
         { ATable });
     QStringList columns;
     for (const QVector<QVariant>& row : result.Rows) {
@@ -161,20 +161,20 @@ TEST_F(VeloraDatabaseEngine, TablesAndColumns)
 TEST_F(VeloraDatabaseEngine, KeysIndexesAndForeignKeys)
 {
     // Every table's primary key is on ID.
-    EXPECT_EQ(Column(QStringLiteral(
-                  "SELECT TRIM(RC.RDB$RELATION_NAME) || '(' || TRIM(S.RDB$FIELD_NAME) || ')' FROM RDB$RELATION_CONSTRAINTS RC "
-                  "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME "
-                  "WHERE RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' ORDER BY 1")),
+    EXPECT_EQ(Column(QStringLiteral("SELECT TRIM(RC.RDB$RELATION_NAME) || '(' || TRIM(S.RDB$FIELD_NAME) || ')' FROM "
+                                    "RDB$RELATION_CONSTRAINTS RC "
+                                    "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME "
+                                    "WHERE RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' ORDER BY 1")),
         QStringList({ "COM_DATABASE(ID)", "STM_COLLECTION(ID)", "STM_COL_KEY_LINK(ID)", "STM_COL_STA_LINK(ID)",
             "STM_COUNTRY(ID)", "STM_CUSTOM_SETTINGS_EXPORT(ID)", "STM_IMAGE(ID)", "STM_KEYWORDS(ID)",
             "STM_STATISTICS(ID)", "STM_STATUS(ID)" }));
 
     // The named indexes: ascending, not unique, columns in order.
-    const TFbResult indexes = FConnection.Select(QStringLiteral(
-        "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), TRIM(S.RDB$FIELD_NAME), "
-        "COALESCE(I.RDB$UNIQUE_FLAG, 0), COALESCE(I.RDB$INDEX_TYPE, 0) FROM RDB$INDICES I "
-        "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-        "WHERE I.RDB$INDEX_NAME STARTING WITH 'IDX_' ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"));
+    const TFbResult indexes = FConnection.Select(
+        QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), TRIM(S.RDB$FIELD_NAME), "
+                       "COALESCE(I.RDB$UNIQUE_FLAG, 0), COALESCE(I.RDB$INDEX_TYPE, 0) FROM RDB$INDICES I "
+                       "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                       "WHERE I.RDB$INDEX_NAME STARTING WITH 'IDX_' ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"));
     QStringList described;
     for (const QVector<QVariant>& row : indexes.Rows) {
         const QString head = row.at(0).toString() + QLatin1Char(' ') + row.at(1).toString();
@@ -198,13 +198,15 @@ TEST_F(VeloraDatabaseEngine, KeysIndexesAndForeignKeys)
             "IDX_STM_IMAGE1 STM_IMAGE(COL_ID)" }));
 
     // Foreign keys without actions: a referenced row cannot go while rows point to it.
-    EXPECT_EQ(Column(QStringLiteral(
-                  "SELECT TRIM(RC.RDB$CONSTRAINT_NAME) || ' ' || TRIM(RC.RDB$RELATION_NAME) || '(' || TRIM(S.RDB$FIELD_NAME) "
-                  "|| ') -> ' || TRIM(M.RDB$RELATION_NAME) || ' ' || TRIM(R.RDB$UPDATE_RULE) || ' ' || TRIM(R.RDB$DELETE_RULE) "
-                  "FROM RDB$REF_CONSTRAINTS R "
-                  "JOIN RDB$RELATION_CONSTRAINTS RC ON RC.RDB$CONSTRAINT_NAME = R.RDB$CONSTRAINT_NAME "
-                  "JOIN RDB$RELATION_CONSTRAINTS M ON M.RDB$CONSTRAINT_NAME = R.RDB$CONST_NAME_UQ "
-                  "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME ORDER BY 1")),
+    EXPECT_EQ(
+        Column(QStringLiteral(
+            "SELECT TRIM(RC.RDB$CONSTRAINT_NAME) || ' ' || TRIM(RC.RDB$RELATION_NAME) || '(' || TRIM(S.RDB$FIELD_NAME) "
+            "|| ') -> ' || TRIM(M.RDB$RELATION_NAME) || ' ' || TRIM(R.RDB$UPDATE_RULE) || ' ' || "
+            "TRIM(R.RDB$DELETE_RULE) "
+            "FROM RDB$REF_CONSTRAINTS R "
+            "JOIN RDB$RELATION_CONSTRAINTS RC ON RC.RDB$CONSTRAINT_NAME = R.RDB$CONSTRAINT_NAME "
+            "JOIN RDB$RELATION_CONSTRAINTS M ON M.RDB$CONSTRAINT_NAME = R.RDB$CONST_NAME_UQ "
+            "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME ORDER BY 1")),
         QStringList({ "FK_STM_COLLECTION1 STM_COLLECTION(COU_ID) -> STM_COUNTRY RESTRICT RESTRICT",
             "FK_STM_COL_STA_LINK1 STM_COL_STA_LINK(COL_ID) -> STM_COLLECTION RESTRICT RESTRICT",
             "FK_STM_COL_STA_LINK2 STM_COL_STA_LINK(STA_ID) -> STM_STATUS RESTRICT RESTRICT" }));
@@ -220,10 +222,11 @@ TEST_F(VeloraDatabaseEngine, GeneratorsAndTriggers)
 
     // Name, table, kind (1 before insert, 2 before delete... as the engine numbers them),
     // position, active.
-    EXPECT_EQ(Column(QStringLiteral(
-                  "SELECT TRIM(RDB$TRIGGER_NAME) || ' ' || TRIM(RDB$RELATION_NAME) || ' ' || RDB$TRIGGER_TYPE || ' ' || "
-                  "RDB$TRIGGER_SEQUENCE || ' ' || COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS "
-                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")),
+    EXPECT_EQ(
+        Column(QStringLiteral(
+            "SELECT TRIM(RDB$TRIGGER_NAME) || ' ' || TRIM(RDB$RELATION_NAME) || ' ' || RDB$TRIGGER_TYPE || ' ' || "
+            "RDB$TRIGGER_SEQUENCE || ' ' || COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS "
+            "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")),
         QStringList({ "BI_COM_DATABASE_ID COM_DATABASE 1 0 0", "BI_STM_COLLECTION_ID STM_COLLECTION 1 0 0",
             "BI_STM_COL_KEY_LINK_ID STM_COL_KEY_LINK 1 0 0", "BI_STM_COL_STA_LINK_ID STM_COL_STA_LINK 1 0 0",
             "BI_STM_COUNTRY_ID STM_COUNTRY 1 0 0", "BI_STM_CUS_SETT_EXP_ID STM_CUSTOM_SETTINGS_EXPORT 1 0 0",
@@ -235,20 +238,24 @@ TEST_F(VeloraDatabaseEngine, GeneratorsAndTriggers)
                   .SelectValue(QStringLiteral("SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = "
                                               "'BI_STM_COLLECTION_ID'"))
                   .toString(),
-        QStringLiteral("AS    BEGIN      IF (NEW.ID IS NULL) THEN          NEW.ID = GEN_ID(STM_COLLECTION_ID_GEN, 1);    "
-                       "END"));
+        QStringLiteral(
+            "AS    BEGIN      IF (NEW.ID IS NULL) THEN          NEW.ID = GEN_ID(STM_COLLECTION_ID_GEN, 1);    "
+            "END"));
 }
 
 TEST_F(VeloraDatabaseEngine, SeedRows)
 {
-    EXPECT_EQ(Column(QStringLiteral(
-                  "SELECT ID || '|' || NAME || '|' || COALESCE(CAST(GROUP_ID AS VARCHAR(10)), '-') || '|' || IS_GROUP || '|' || POS || '|' || "
-                  "SYS || '|' || COALESCE(CAST(SYS_INDEX AS VARCHAR(10)), '-') || '|' || COALESCE(CAST(CHECKED AS VARCHAR(10)), '-') FROM STM_STATUS ORDER BY ID")),
+    EXPECT_EQ(Column(QStringLiteral("SELECT ID || '|' || NAME || '|' || COALESCE(CAST(GROUP_ID AS VARCHAR(10)), '-') "
+                                    "|| '|' || IS_GROUP || '|' || POS || '|' || "
+                                    "SYS || '|' || COALESCE(CAST(SYS_INDEX AS VARCHAR(10)), '-') || '|' || "
+                                    "COALESCE(CAST(CHECKED AS VARCHAR(10)), '-') FROM STM_STATUS ORDER BY ID")),
         QStringList({ "1|Status|-|1|1|1|0|-", "2|Have|1|0|1|1|1|-", "3|Wish|1|0|2|1|2|-", "4|Trade|1|0|3|1|3|-",
             "5|Custom Tags|-|1|2|0|-|-", "6|For replace|5|0|1|0|-|-" }));
-    EXPECT_EQ(Column(QStringLiteral(
-                  "SELECT ID || '|' || DATABASE_VERSION || '|' || COUNTRY_LANGUAGE || '|' || KEYWORDS_LANGUAGE || '|' || "
-                  "COALESCE(CAST(DATABASE_LAST_BACKUP AS VARCHAR(20)), '-') || '|' || COALESCE(CAST(LOOKUP_LAST_UPDATE AS VARCHAR(20)), '-') FROM COM_DATABASE")),
+    EXPECT_EQ(
+        Column(QStringLiteral(
+            "SELECT ID || '|' || DATABASE_VERSION || '|' || COUNTRY_LANGUAGE || '|' || KEYWORDS_LANGUAGE || '|' || "
+            "COALESCE(CAST(DATABASE_LAST_BACKUP AS VARCHAR(20)), '-') || '|' || COALESCE(CAST(LOOKUP_LAST_UPDATE AS "
+            "VARCHAR(20)), '-') FROM COM_DATABASE")),
         QStringList { "1|100|en|en|-|-" });
     EXPECT_EQ(Column(QStringLiteral("SELECT ID || '|' || REC_COUNT || '|' || COUNTRY_COUNT FROM STM_STATISTICS")),
         QStringList { "1|0|0" });
@@ -286,8 +293,8 @@ TEST_F(VeloraDatabaseEngine, SeedRows)
 TEST_F(VeloraDatabaseEngine, KeyTriggersAndRecordCount)
 {
     const auto insert = [this](const QString& AValues) {
-        FConnection.Execute(QStringLiteral("INSERT INTO STM_COLLECTION (ID, NAME) VALUES (") + AValues
-            + QStringLiteral(")"));
+        FConnection.Execute(
+            QStringLiteral("INSERT INTO STM_COLLECTION (ID, NAME) VALUES (") + AValues + QStringLiteral(")"));
     };
     insert(QStringLiteral("NULL, 'First'"));
     EXPECT_EQ(Value(QStringLiteral("SELECT ID FROM STM_COLLECTION WHERE NAME = 'First'")), 1);
@@ -306,7 +313,8 @@ TEST_F(VeloraDatabaseEngine, ForeignKeys)
 {
     const qlonglong country = Value(QStringLiteral("SELECT MIN(ID) FROM STM_COUNTRY"));
     const qlonglong keyword = Value(QStringLiteral("SELECT MIN(ID) FROM STM_KEYWORDS"));
-    FConnection.Execute(QStringLiteral("INSERT INTO STM_COLLECTION (ID, NAME, COU_ID) VALUES (1, 'A', ?)"), { country });
+    FConnection.Execute(
+        QStringLiteral("INSERT INTO STM_COLLECTION (ID, NAME, COU_ID) VALUES (1, 'A', ?)"), { country });
     FConnection.Execute(QStringLiteral("INSERT INTO STM_COLLECTION (ID, NAME) VALUES (2, 'B')"));
     FConnection.Execute(QStringLiteral("INSERT INTO STM_COL_STA_LINK (COL_ID, STA_ID) VALUES (1, 2)"));
     FConnection.Execute(QStringLiteral("INSERT INTO STM_COL_KEY_LINK (COL_ID, KEY_ID) VALUES (2, ?)"), { keyword });
@@ -342,7 +350,8 @@ TEST_F(VeloraDatabaseEngine, TextComparesWithoutCaseButGuidExactly)
     EXPECT_EQ(Value(QString::fromUtf8("SELECT COUNT(*) FROM STM_COLLECTION WHERE NAME = '\xc3\xa4rmel'")), 1);
     EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION GROUP BY NAME ORDER BY 1 DESC")),
         QStringList({ "3", "1", "1", "1" }));
-    const QStringList ordered = Column(QStringLiteral("SELECT NAME FROM STM_COLLECTION WHERE ID IN (4, 5, 6) ORDER BY NAME"));
+    const QStringList ordered
+        = Column(QStringLiteral("SELECT NAME FROM STM_COLLECTION WHERE ID IN (4, 5, 6) ORDER BY NAME"));
     EXPECT_EQ(ordered, QStringList({ "apple", QString::fromUtf8("\xc3\x84rmel"), "Zebra" }));
 
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION WHERE UNIQUE_GUID = '{ABC-1}'")), 1);

@@ -30,7 +30,8 @@ TEST(VeloraDatabaseSchema, FirstKeyTriggerReadsExactly)
     const QStringList script = VeloraCreationScript(QStringLiteral("/tmp/a.fdb"));
     EXPECT_TRUE(script.contains(QStringLiteral(
         "SET TERM ^ ; CREATE TRIGGER BI_STM_COLLECTION_ID FOR STM_COLLECTION    ACTIVE BEFORE INSERT    POSITION 0    "
-        "AS    BEGIN      IF (NEW.ID IS NULL) THEN          NEW.ID = GEN_ID(STM_COLLECTION_ID_GEN, 1);    END^ SET TERM "
+        "AS    BEGIN      IF (NEW.ID IS NULL) THEN          NEW.ID = GEN_ID(STM_COLLECTION_ID_GEN, 1);    END^ SET "
+        "TERM "
         "; ^ ")));
 }
 
@@ -60,14 +61,16 @@ TEST(VeloraDatabaseSchema, EveryTableHasItsKeyTriggerInCreationOrder)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Table);
         const QString table = QString::fromLatin1(c.Table);
-        const int createLine = IndexOfLineStarting(script, QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" ("));
+        const int createLine
+            = IndexOfLineStarting(script, QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" ("));
         ASSERT_GT(createLine, previous);
         // Table, key (with indexes), [indexes], generator, trigger: all before the next table.
-        const int primaryKey = IndexOfLineStarting(script, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD PRIMARY KEY (ID);"));
-        const int generator
-            = script.indexOf(QStringLiteral("CREATE GENERATOR ") + QString::fromLatin1(c.Generator) + QStringLiteral("; "));
-        const int trigger = script.indexOf(KeyTrigger(QString::fromLatin1(c.Trigger), table,
-            QString::fromLatin1(c.Generator), c.Position));
+        const int primaryKey = IndexOfLineStarting(
+            script, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD PRIMARY KEY (ID);"));
+        const int generator = script.indexOf(
+            QStringLiteral("CREATE GENERATOR ") + QString::fromLatin1(c.Generator) + QStringLiteral("; "));
+        const int trigger = script.indexOf(
+            KeyTrigger(QString::fromLatin1(c.Trigger), table, QString::fromLatin1(c.Generator), c.Position));
         EXPECT_EQ(primaryKey, createLine + 1);
         EXPECT_GT(generator, primaryKey);
         EXPECT_EQ(trigger, generator + 1);
@@ -80,8 +83,9 @@ TEST(VeloraDatabaseSchema, CreationStatementQuotesTheFileName)
     const QStringList script = VeloraCreationScript(QStringLiteral("/home/o'neil/My Stamps.fdb"));
     ASSERT_FALSE(script.isEmpty());
     EXPECT_EQ(script.first(),
-        QStringLiteral("CREATE DATABASE '/home/o''neil/My Stamps.fdb' USER 'sysdba' PASSWORD 'masterkey' PAGE_SIZE 16384 "
-                       "CHARACTER SET UTF8;"));
+        QStringLiteral(
+            "CREATE DATABASE '/home/o''neil/My Stamps.fdb' USER 'sysdba' PASSWORD 'masterkey' PAGE_SIZE 16384 "
+            "CHARACTER SET UTF8;"));
 }
 
 TEST(VeloraDatabaseSchema, LinesThatShareStatementsAndTheirOrder)
@@ -95,13 +99,16 @@ TEST(VeloraDatabaseSchema, LinesThatShareStatementsAndTheirOrder)
     EXPECT_TRUE(script.at(keyLine).contains(
         QStringLiteral("CREATE INDEX IDX_STM_COLLECTION08 ON STM_COLLECTION (NAME_SORT, ISSUED_YEAR);")));
     // Each link table's two indexes share a line.
-    EXPECT_TRUE(script.contains(QStringLiteral("CREATE INDEX IDX_STM_COL_KEY_LINK1 ON STM_COL_KEY_LINK (COL_ID); CREATE "
-                                               "INDEX IDX_STM_COL_KEY_LINK2 ON STM_COL_KEY_LINK (KEY_ID);")));
-    EXPECT_TRUE(script.contains(QStringLiteral("CREATE INDEX IDX_STM_COL_STA_LINK1 ON STM_COL_STA_LINK (COL_ID); CREATE "
-                                               "INDEX IDX_STM_COL_STA_LINK2 ON STM_COL_STA_LINK (STA_ID);")));
+    EXPECT_TRUE(
+        script.contains(QStringLiteral("CREATE INDEX IDX_STM_COL_KEY_LINK1 ON STM_COL_KEY_LINK (COL_ID); CREATE "
+                                       "INDEX IDX_STM_COL_KEY_LINK2 ON STM_COL_KEY_LINK (KEY_ID);")));
+    EXPECT_TRUE(
+        script.contains(QStringLiteral("CREATE INDEX IDX_STM_COL_STA_LINK1 ON STM_COL_STA_LINK (COL_ID); CREATE "
+                                       "INDEX IDX_STM_COL_STA_LINK2 ON STM_COL_STA_LINK (STA_ID);")));
 
     // The record-count triggers come straight after the statistics key trigger.
-    const int statisticsTrigger = IndexOfLineStarting(script, QStringLiteral("SET TERM ^ ; CREATE TRIGGER BI_STM_STATISTICS_ID"));
+    const int statisticsTrigger
+        = IndexOfLineStarting(script, QStringLiteral("SET TERM ^ ; CREATE TRIGGER BI_STM_STATISTICS_ID"));
     ASSERT_GE(statisticsTrigger, 0);
     EXPECT_EQ(script.at(statisticsTrigger + 1),
         QStringLiteral("SET TERM ^ ; CREATE TRIGGER STM_COLLECTION_INS FOR STM_COLLECTION    ACTIVE BEFORE INSERT    "
@@ -118,11 +125,15 @@ TEST(VeloraDatabaseSchema, LinesThatShareStatementsAndTheirOrder)
     EXPECT_EQ(script.at(n - 6),
         QStringLiteral("INSERT INTO COM_DATABASE (DATABASE_VERSION, COUNTRY_LANGUAGE, KEYWORDS_LANGUAGE) VALUES(100, "
                        "'en', 'en') ;"));
-    EXPECT_EQ(script.at(n - 5), QStringLiteral("INSERT INTO STM_STATISTICS (ID, REC_COUNT, COUNTRY_COUNT) VALUES(1, 0, 0) ;"));
+    EXPECT_EQ(script.at(n - 5),
+        QStringLiteral("INSERT INTO STM_STATISTICS (ID, REC_COUNT, COUNTRY_COUNT) VALUES(1, 0, 0) ;"));
     EXPECT_EQ(script.at(n - 4).count(QStringLiteral("INSERT INTO STM_STATUS ")), 6);
-    EXPECT_TRUE(script.at(n - 3).startsWith(QStringLiteral("ALTER TABLE STM_COLLECTION ADD CONSTRAINT FK_STM_COLLECTION1 ")));
-    EXPECT_TRUE(script.at(n - 2).startsWith(QStringLiteral("ALTER TABLE STM_COL_STA_LINK ADD CONSTRAINT FK_STM_COL_STA_LINK1 ")));
-    EXPECT_TRUE(script.at(n - 1).startsWith(QStringLiteral("ALTER TABLE STM_COL_STA_LINK ADD CONSTRAINT FK_STM_COL_STA_LINK2 ")));
+    EXPECT_TRUE(
+        script.at(n - 3).startsWith(QStringLiteral("ALTER TABLE STM_COLLECTION ADD CONSTRAINT FK_STM_COLLECTION1 ")));
+    EXPECT_TRUE(script.at(n - 2).startsWith(
+        QStringLiteral("ALTER TABLE STM_COL_STA_LINK ADD CONSTRAINT FK_STM_COL_STA_LINK1 ")));
+    EXPECT_TRUE(script.at(n - 1).startsWith(
+        QStringLiteral("ALTER TABLE STM_COL_STA_LINK ADD CONSTRAINT FK_STM_COL_STA_LINK2 ")));
 }
 
 TEST(VeloraDatabaseSchema, BuildLookupInsert)
@@ -143,9 +154,11 @@ TEST(VeloraDatabaseSchema, BuildLookupInsert)
             "INSERT INTO  STM_COUNTRY  (SYS, UNIQUE_NUMBER, NAME, NAME_EN) VALUES (1,31,'Cote d''Ivoire','Cote "
             "d''Ivoire');" },
         { lsCountry, "44|\\u00c5land",
-            "INSERT INTO  STM_COUNTRY  (SYS, UNIQUE_NUMBER, NAME, NAME_EN) VALUES (1,44,'\xc3\x85land','\xc3\x85land');" },
+            "INSERT INTO  STM_COUNTRY  (SYS, UNIQUE_NUMBER, NAME, NAME_EN) VALUES "
+            "(1,44,'\xc3\x85land','\xc3\x85land');" },
         // Only the first two fields count.
-        { lsKeywords, "3|Ships|extra", "INSERT INTO  STM_KEYWORDS  (SYS, UNIQUE_NUMBER, NAME, NAME_EN) VALUES (1,3,'Ships','Ships');" },
+        { lsKeywords, "3|Ships|extra",
+            "INSERT INTO  STM_KEYWORDS  (SYS, UNIQUE_NUMBER, NAME, NAME_EN) VALUES (1,3,'Ships','Ships');" },
         // Lines that cannot make a row give nothing.
         { lsNone, "12|Austria", "" },
         { lsCountry, "Austria", "" },

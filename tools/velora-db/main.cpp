@@ -63,8 +63,8 @@ int RunCreate(const QString& AFileName, bool ASample)
     const QString fileName = QFileInfo(AFileName).absoluteFilePath();
     if (!CreateDatabase(fileName, ASample))
         return 1;
-    Out() << QDir::toNativeSeparators(QFileInfo(fileName).path() + QLatin1Char('/')
-                 + QFileInfo(fileName).completeBaseName() + QStringLiteral(".fdb"))
+    Out() << QDir::toNativeSeparators(
+        QFileInfo(fileName).path() + QLatin1Char('/') + QFileInfo(fileName).completeBaseName() + QStringLiteral(".fdb"))
           << Qt::endl;
     return 0;
 }
@@ -127,6 +127,7 @@ int main(int argc, char* argv[])
         // The tool leaves the user's settings and database list alone: the settings keep
         // their defaults and no Database.ini is named.
         std::unique_ptr<TSettings> settings(new TSettings);
+        settings->SortOmitWord = ParseSortOmitWords(DefaultSortOmitWords());
         Settings = settings.get();
         std::unique_ptr<TDMVelora> dataModule(new TDMVelora);
         DMVelora = dataModule.get();

@@ -17,7 +17,7 @@ QString TTestDatabase::TemplatePath(TKind AKind)
 
 QString TTestDatabase::ResourceFolder()
 {
-    return QStringLiteral(VELORA_TEST_RESOURCE_DIR);
+    return QStringLiteral(VELORA_RESOURCE_DIR);
 }
 
 QString TTestDatabase::DefaultFolder()
@@ -42,6 +42,7 @@ QString TTestDatabase::Copy(TKind AKind, const QString& AFileName, const QString
 TTestVelora::TTestVelora()
     : FSettings(new TSettings)
 {
+    FSettings->SortOmitWord = ParseSortOmitWords(DefaultSortOmitWords());
     ::Settings = FSettings.get();
     SetVeloraResourceFolder(TTestDatabase::ResourceFolder());
     FDMVelora.reset(new TDMVelora);

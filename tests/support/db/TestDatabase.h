@@ -46,8 +46,8 @@ public:
 
     // Copies a template and opens it through SetConnection; returns its path.
     // Throws std::runtime_error when it cannot be opened.
-    QString OpenCopy(TTestDatabase::TKind AKind = TTestDatabase::tdEmpty,
-        const QString& AFileName = QStringLiteral("Velora.fdb"));
+    QString OpenCopy(
+        TTestDatabase::TKind AKind = TTestDatabase::tdEmpty, const QString& AFileName = QStringLiteral("Velora.fdb"));
 
 private:
     std::unique_ptr<TSettings> FSettings;
