@@ -322,10 +322,10 @@ TEST_F(VeloraDatabaseEngine, ForeignKeys)
 
     for (const char* sql : { "DELETE FROM STM_COLLECTION WHERE ID = 1", "DELETE FROM STM_COUNTRY WHERE ID = %1",
              "DELETE FROM STM_STATUS WHERE ID = 2", "INSERT INTO STM_COL_STA_LINK (COL_ID, STA_ID) VALUES (99, 2)",
-             "INSERT INTO STM_COLLECTION (NAME, COU_ID) VALUES ('C', -5)" }) {
+             "INSERT INTO STM_COLLECTION (ID, NAME, COU_ID) VALUES (3, 'C', -5)" }) {
         SCOPED_TRACE(sql);
         try {
-            FConnection.Execute(QString::fromLatin1(sql).arg(country));
+            FConnection.Execute(QString::fromLatin1(sql).replace(QStringLiteral("%1"), QString::number(country)));
             ADD_FAILURE() << "not refused";
         } catch (const EFbError& e) {
             EXPECT_TRUE(e.HasGdsCode(FbGds::ForeignKey)) << e.what();
