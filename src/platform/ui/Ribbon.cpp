@@ -37,7 +37,10 @@ TRibbon::TRibbon(QWidget* AParent)
     FTabBar->setFocusPolicy(Qt::NoFocus);
     FTabBar->setUsesScrollButtons(true);
     connect(FTabBar, &QTabBar::currentChanged, this, &TRibbon::TabBarCurrentChanged);
-    connect(FTabBar, &QTabBar::tabBarDoubleClicked, this, [this](int) { SetMinimized(!FMinimized); });
+    connect(FTabBar, &QTabBar::tabBarDoubleClicked, this, [this](int AIndex) {
+        if (AIndex >= 0)
+            SetMinimized(!FMinimized);
+    });
 
     FHelpButton = new QToolButton(this);
     FHelpButton->setObjectName(QStringLiteral("RibbonHelpButton"));
