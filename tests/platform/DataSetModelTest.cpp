@@ -46,7 +46,8 @@ TEST_F(DataSetModelTest, ShowsVisibleFieldsWithTheirLabels)
     EXPECT_EQ(model.ColumnOf("HIDDEN"), -1);
     EXPECT_EQ(model.data(model.index(2, 1)).toString(), "Stamp 3");
     EXPECT_TRUE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
-    EXPECT_FALSE(model.flags(model.index(0, model.ColumnOf("STATUS_NAME"))) & Qt::ItemIsEditable);
+    ds.FieldByName("NAME")->SetReadOnly(true);
+    EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
 }
 
 TEST_F(DataSetModelTest, EditsGoThroughTheDataSet)
@@ -62,6 +63,12 @@ TEST_F(DataSetModelTest, EditsGoThroughTheDataSet)
     EXPECT_EQ(ds.RecNo(), 4);
     EXPECT_EQ(ds.FieldByName("NAME")->AsString(), "Renamed");
     EXPECT_EQ(ds.UpdateStatus(), usModified);
+
+    // A display-only column (a check mark, a computed text) takes the value without an edit.
+    ASSERT_TRUE(model.setData(model.index(1, model.ColumnOf("STATUS_NAME")), QStringLiteral("have")));
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(ds.RowStatus(1), usUnmodified);
+    EXPECT_EQ(model.data(model.index(1, model.ColumnOf("STATUS_NAME"))).toString(), "have");
 
     QSignalSpy failed(&model, &TDataSetModel::EditFailed);
     EXPECT_FALSE(model.setData(model.index(0, 0), QStringLiteral("not a number")));

@@ -99,7 +99,9 @@ Qt::ItemFlags TDataSetModel::flags(const QModelIndex& AIndex) const
     if (!field)
         return Qt::NoItemFlags;
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (!field->ReadOnly() && !field->DisplayOnly() && field->DataType() != ftBlob)
+    // Display-only columns stay editable: a check mark in a selection list is one,
+    // and writing it must not make the row look changed.
+    if (!field->ReadOnly() && field->DataType() != ftBlob)
         result |= Qt::ItemIsEditable;
     return result;
 }
