@@ -86,9 +86,17 @@ TEST_F(DataSetModelTest, FollowsEveryChangeUnderTheModelTester)
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
 
+    QSignalSpy current(&model, &TDataSetModel::CurrentRowChanged);
+    ASSERT_TRUE(model.SetCurrentRow(3));
+    EXPECT_EQ(ds.FieldByName("ID")->AsInteger(), 4);
+    ds.First();
+    EXPECT_EQ(current.last().at(0).toInt(), 0);
+    EXPECT_FALSE(model.SetCurrentRow(5));
+
     Add(6, "Stamp 6");
     EXPECT_EQ(model.rowCount(), 6);
     EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(current.last().at(0).toInt(), 5);
     ds.SetRecNo(2);
     ds.Insert();
     EXPECT_EQ(model.rowCount(), 7);

@@ -57,6 +57,21 @@ int TDataSetModel::ColumnOf(const QString& AFieldName) const
     return -1;
 }
 
+bool TDataSetModel::SetCurrentRow(int ARow)
+{
+    if (!FDataSet || !FDataSet->Active() || ARow < 0 || ARow >= FDataSet->RecordCount())
+        return false;
+    if (ARow == FDataSet->CurrentRow())
+        return true;
+    try {
+        FDataSet->SetRecNo(ARow + 1);
+    } catch (const EDataSetError& e) {
+        emit EditFailed(e.Message());
+        return false;
+    }
+    return true;
+}
+
 int TDataSetModel::rowCount(const QModelIndex& AParent) const
 {
     if (AParent.isValid() || !FDataSet)

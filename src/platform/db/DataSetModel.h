@@ -27,6 +27,10 @@ public:
     // Column of a field by name; -1 when it is not shown.
     int ColumnOf(const QString& AFieldName) const;
 
+    // Moves the dataset to a row, as a view's current index does (posting a pending edit).
+    // False when the row does not exist or the pending edit could not be posted.
+    bool SetCurrentRow(int ARow);
+
     int rowCount(const QModelIndex& AParent = QModelIndex()) const override;
     int columnCount(const QModelIndex& AParent = QModelIndex()) const override;
     QVariant data(const QModelIndex& AIndex, int ARole = Qt::DisplayRole) const override;
