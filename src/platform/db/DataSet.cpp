@@ -279,6 +279,9 @@ QVariant TDataSet::ConvertValue(const TField* AField, const QVariant& AValue) co
     if (AValue.isNull() || !AValue.isValid())
         return QVariant();
     const bool textual = AValue.typeId() == QMetaType::QString;
+    // A null text is no value at all; an empty one is a value for text fields only.
+    if (textual && AValue.toString().isNull())
+        return QVariant();
     if (textual && AValue.toString().isEmpty() && AField->DataType() != ftString && AField->DataType() != ftMemo)
         return QVariant();
     bool ok = true;

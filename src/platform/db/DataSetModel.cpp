@@ -2,6 +2,15 @@
 
 #include "platform/db/DataSet.h"
 
+namespace {
+QString MessageOf(const std::exception& AError)
+{
+    if (const auto* error = dynamic_cast<const EDataSetError*>(&AError))
+        return error->Message();
+    return QString::fromUtf8(AError.what());
+}
+} // namespace
+
 TDataSetModel::TDataSetModel(TDataSet* ADataSet, QObject* AParent)
     : QAbstractTableModel(AParent)
     , FDataSet(ADataSet)
@@ -65,8 +74,9 @@ bool TDataSetModel::SetCurrentRow(int ARow)
         return true;
     try {
         FDataSet->SetRecNo(ARow + 1);
-    } catch (const EDataSetError& e) {
-        emit EditFailed(e.Message());
+    } catch (const std::exception& e) {
+        // Views call this from their event handlers, where nothing may escape.
+        emit EditFailed(MessageOf(e));
         return false;
     }
     return true;
@@ -101,8 +111,9 @@ bool TDataSetModel::setData(const QModelIndex& AIndex, const QVariant& AValue, i
         return false;
     try {
         FDataSet->SetRowValue(AIndex.row(), FColumns[AIndex.column()], AValue);
-    } catch (const EDataSetError& e) {
-        emit EditFailed(e.Message());
+    } catch (const std::exception& e) {
+        // Views call this from their event handlers, where nothing may escape.
+        emit EditFailed(MessageOf(e));
         return false;
     }
     return true;
