@@ -356,6 +356,7 @@ private:
         TUpdateStatus Status = usUnmodified;
         TBookmark Id = 0;
         qint64 Order = 0; // load and insertion order, the tie-breaker of every index
+        bool Logged = false; // in the change log
     };
 
     TRow* CurrentRecord() const { return FCurrent >= 0 ? FView[FCurrent] : nullptr; }
