@@ -166,3 +166,22 @@ TEST_F(DataSetModelTest, DisabledControlsNestAndEndWithOneReset)
 }
 
 } // namespace
+
+namespace {
+TEST(DataSetModelLifeTest, ModelOutlivesItsDataSet)
+{
+    auto* dataSet = new TDataSet;
+    dataSet->AddFieldDef(QStringLiteral("ID"), ftInteger);
+    dataSet->CreateDataSet();
+    dataSet->Append();
+    dataSet->Post();
+    TDataSetModel model(dataSet);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    delete dataSet;
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 0);
+    EXPECT_FALSE(model.data(model.index(0, 0)).isValid());
+}
+} // namespace
