@@ -270,9 +270,17 @@ void TDMVelora::SetDataSetStatistics()
 
 void TDMVelora::WriteDatabaseInfo(const QString& AFieldName, const QVariant& AValue)
 {
-    tabDatabaseInfo->Edit();
-    tabDatabaseInfo->FieldByName(AFieldName)->SetValue(AValue);
-    tabDatabaseInfo->Post();
+    try {
+        tabDatabaseInfo->Edit();
+        tabDatabaseInfo->FieldByName(AFieldName)->SetValue(AValue);
+        tabDatabaseInfo->Post();
+    } catch (const std::exception& e) {
+        if (tabDatabaseInfo->Active()) {
+            tabDatabaseInfo->Cancel();
+            tabDatabaseInfo->CancelUpdates();
+        }
+        throw EError(QString::fromUtf8(e.what()));
+    }
     // The row's own handler collects into FReconcileErrors as well; the lines of the
     // save itself are the ones reported.
     FReconcileErrors.clear();
