@@ -223,6 +223,7 @@ TEST(DataModuleVeloraLanguages, ABadLineIsSkipped)
                 QString::fromUtf8("fr|French|Fran\xc3\xa7"
                                   "ais|Fran\xc3\xa7"
                                   "ais - French") }));
+    EXPECT_EQ(dm.dsLanguages->rowCount(), 3);
     EXPECT_TRUE(TestMessages::Shown().isEmpty());
 }
 
