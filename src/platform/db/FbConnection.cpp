@@ -576,8 +576,10 @@ void TFbConnection::Close()
         }
         TFbStatus status;
         FAttachment->detach(status.W());
-        if (status.Failed())
+        if (status.Failed()) {
+            qWarning("Detaching from the database failed: %s", EFbError::FromStatus(status.W()).what());
             FAttachment->release();
+        }
         FAttachment = nullptr;
     }
     emit AfterDisconnect();

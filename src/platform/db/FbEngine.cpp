@@ -135,11 +135,12 @@ QTime DecodeTime(ISC_TIME AValue)
 EFbError TruncationError(int AExpected, int AActual, const QString& ASql)
 {
     // Same wording and codes as the engine's own truncation error.
-    return EFbError(QStringLiteral("arithmetic exception, numeric overflow, or string truncation\n"
+    return EFbError(QStringLiteral("Dynamic SQL Error\n-SQL error code = -303\n"
+                                   "-arithmetic exception, numeric overflow, or string truncation\n"
                                    "-string right truncation\n-expected length %1, actual %2")
                         .arg(AExpected)
                         .arg(AActual),
-        ASql, { FbGds::ArithExcept, FbGds::StringTruncation });
+        ASql, { FbGds::SqlError, FbGds::ArithExcept, FbGds::StringTruncation });
 }
 
 bool IsIntegerVariant(const QVariant& AValue)
