@@ -14,7 +14,7 @@
 // with a line that is exactly "-----". Neither code uses ";" or "-", so no field can
 // split a record or end it early.
 //
-// Pure functions without state; safe from any thread.
+// Functions without state; safe from any thread.
 
 // One sample record, its texts as they stand in the file after decoding. Turning them
 // into column values (numbers, dates, look-ups) is the importer's business.

@@ -43,11 +43,6 @@ bool IsHexQuad(QStringView AText)
 
 } // namespace
 
-ERadix64Error::ERadix64Error(const QString& AMessage)
-    : std::runtime_error(AMessage.toStdString())
-    , FMessage(AMessage)
-{ }
-
 QString EncodeRadix64(const QString& AText)
 {
     const QByteArray Bytes = AText.toUtf8();

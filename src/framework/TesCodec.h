@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "framework/TesTypes.h"
 
-#include <stdexcept>
+#include <QString>
 
 // Text codecs of the program: the 6-bit code of the Resource files (Language.dat,
 // DatabaseInfo.dat, SampleData.dat and the sample file of the debug page) and the
@@ -10,15 +10,12 @@
 //
 // Free functions without state; safe to call from any thread at the same time.
 
-// Raised by DecodeRadix64 for text that no EncodeRadix64 call can have produced.
-class ERadix64Error : public std::runtime_error
+// Raised by DecodeRadix64 for text that no EncodeRadix64 call can have produced: a
+// damaged or hand-edited Resource file. An EError, so the usual handlers show it.
+class ERadix64Error : public EError
 {
 public:
-    explicit ERadix64Error(const QString& AMessage);
-    QString Message() const { return FMessage; }
-
-private:
-    QString FMessage;
+    using EError::EError;
 };
 
 // The UTF-8 bytes of the text packed 6 bits per character (most significant bit

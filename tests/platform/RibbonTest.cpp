@@ -319,6 +319,25 @@ TEST_F(RibbonWindow, DoubleClickOnATabFoldsTheRibbonAndUnfoldsIt)
     EXPECT_FALSE(LMinimized.at(1).at(0).toBool());
 }
 
+TEST_F(RibbonWindow, AClickOnATabOfTheFoldedRibbonShowsItsGroupsUntilTheNextClickElsewhere)
+{
+    auto* LTabBar = Find<QTabBar>("RibbonTabBar");
+    Ribbon->SetMinimized(true);
+
+    QTest::mouseClick(LTabBar, Qt::LeftButton, {}, LTabBar->tabRect(2).center());
+    EXPECT_EQ(Ribbon->ActiveTab(), Statistics);
+    EXPECT_TRUE(GroupsShown(Statistics));
+    EXPECT_TRUE(Ribbon->IsMinimized());
+
+    // Clicks inside the ribbon keep the groups up; a click in the client area folds them.
+    QApplication::processEvents(); // lay the window out again, as a user's pause would
+    QTest::mouseClick(Statistics->Groups().first(), Qt::LeftButton);
+    EXPECT_TRUE(GroupsShown(Statistics));
+    QTest::mouseClick(Editor, Qt::LeftButton);
+    EXPECT_FALSE(GroupsShown(Statistics));
+    EXPECT_TRUE(Ribbon->IsMinimized());
+}
+
 TEST_F(RibbonWindow, ShortcutsWorkWhateverTabIsShowing)
 {
     QAction* LExit = NewAction("acnExit", "Exit");

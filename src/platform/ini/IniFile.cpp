@@ -1,6 +1,7 @@
 #include "platform/ini/IniFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 EIniError::EIniError(const QString& AMessage)
@@ -118,8 +119,11 @@ TIniFile::TContent TIniFile::Current() const
         return *FPending;
     TContent content;
     QFile file(FFileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (QFileInfo::exists(FFileName))
+            content.ReadError = file.errorString();
         return content;
+    }
     QString text = QString::fromUtf8(file.readAll());
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
@@ -141,13 +145,24 @@ void TIniFile::Store(const TContent& AContent)
         FPendingChanged = true;
         return;
     }
+    if (!AContent.ReadError.isEmpty())
+        throw EIniError(QStringLiteral("Cannot read the file %1, so it is not changed.\n%2")
+                            .arg(Quoted(FFileName), AContent.ReadError));
     QByteArray data;
     for (const QString& line : AContent.Lines)
         data += (line + AContent.LineEnd).toUtf8();
+    // Unbuffered, so that a short write (full disk, size limit) shows in the count:
+    // through the buffer QSaveFile drops the rest silently and commits a cut file.
     QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        const QString reason = file.errorString();
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (written && file.write(data) != data.size()) {
+        written = false;
         file.cancelWriting();
+    }
+    if (!written || !file.commit()) {
+        const QString reason = file.error() != QFileDevice::NoError
+            ? file.errorString()
+            : QStringLiteral("Not all of it could be written; the disk may be full.");
         throw EIniError(QStringLiteral("Cannot write the file %1.\n%2").arg(Quoted(FFileName), reason));
     }
 }

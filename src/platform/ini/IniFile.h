@@ -27,11 +27,12 @@ private:
 //   quotes, "#" and further "=" are part of the value);
 // - Booleans are written as 1 and 0 and read as true for any integer but 0; a value
 //   that is not an integer reads as the default;
-// - a missing or unreadable file reads as empty; UTF-8, CR LF or LF line ends.
+// - a missing file reads as empty; UTF-8, CR LF or LF line ends.
 // Every call reads the file again, so two objects on one file always see each
 // other's writes. Every write rewrites the whole file atomically (QSaveFile) and
 // keeps the other sections, unknown keys, blank lines and their order as they were;
-// a write that fails raises EIniError and leaves the old file untouched.
+// a write that fails raises EIniError and leaves the old file untouched. A file that
+// exists but cannot be read reads as empty and raises on any write.
 // Between BeginUpdate and EndUpdate the writes are collected in memory (reads see
 // them) and stored at once by the outermost EndUpdate; an object destroyed before
 // that drops them, so a batch is stored whole or not at all.
@@ -72,6 +73,9 @@ private:
     {
         QStringList Lines;
         QString LineEnd = QStringLiteral("\n");
+        // The file exists but could not be read: it reads as empty, and is never
+        // overwritten, since that would lose what it holds.
+        QString ReadError;
     };
 
     TContent Current() const;

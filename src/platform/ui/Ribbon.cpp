@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -37,7 +38,19 @@ TRibbon::TRibbon(QWidget* AParent)
     FTabBar->setFocusPolicy(Qt::NoFocus);
     FTabBar->setUsesScrollButtons(true);
     connect(FTabBar, &QTabBar::currentChanged, this, &TRibbon::TabBarCurrentChanged);
-    connect(FTabBar, &QTabBar::tabBarDoubleClicked, this, [this](int) { SetMinimized(!FMinimized); });
+    connect(FTabBar, &QTabBar::tabBarDoubleClicked, this, [this](int AIndex) {
+        if (AIndex < 0)
+            return;
+        SetMinimized(!FMinimized);
+        // A double-click also arrives as a press, which must not unfold the groups again.
+        FIgnoreTabClick = true;
+        QTimer::singleShot(0, this, [this] { FIgnoreTabClick = false; });
+    });
+    // Folded, a click on a tab unfolds its groups until the user clicks elsewhere.
+    connect(FTabBar, &QTabBar::tabBarClicked, this, [this](int AIndex) {
+        if (FMinimized && AIndex >= 0 && !FIgnoreTabClick)
+            SetPagesPoppedUp(true);
+    });
 
     FHelpButton = new QToolButton(this);
     FHelpButton->setObjectName(QStringLiteral("RibbonHelpButton"));
@@ -284,8 +297,15 @@ void TRibbon::SetMinimized(bool AMinimized)
     if (FMinimized == AMinimized)
         return;
     FMinimized = AMinimized;
+    FPagesPoppedUp = false;
     FPages->setVisible(!FMinimized);
     emit MinimizedChanged(FMinimized);
+}
+
+void TRibbon::SetPagesPoppedUp(bool APoppedUp)
+{
+    FPagesPoppedUp = APoppedUp;
+    FPages->setVisible(!FMinimized || FPagesPoppedUp);
 }
 
 QLabel* TRibbon::NewKeyTip(const QString& ATip, const QString& ATarget, const QPoint& ACenter)
@@ -377,6 +397,11 @@ bool TRibbon::eventFilter(QObject* AWatched, QEvent* AEvent)
 
     if (LType == QEvent::MouseButtonPress || LType == QEvent::WindowDeactivate) {
         HideKeyTips();
+        // A press that began inside the ribbon travels on to the ribbon's parents when no
+        // one takes it; only a press that began elsewhere folds the groups away.
+        const bool LInsideOrAbove = LWidget == this || isAncestorOf(LWidget) || LWidget->isAncestorOf(this);
+        if (FPagesPoppedUp && (LType == QEvent::WindowDeactivate || !LInsideOrAbove))
+            SetPagesPoppedUp(false);
         return false;
     }
 

@@ -65,6 +65,8 @@ public:
     void SetRibbonStyle(const QString& AName);
     TRibbonStyle RibbonStyle() const { return FStyle; }
 
+    // Folded, only the tab row shows; a click on a tab then unfolds the groups until the
+    // next click outside the ribbon. A double-click on a tab folds and unfolds for good.
     void SetMinimized(bool AMinimized);
     bool IsMinimized() const { return FMinimized; }
 
@@ -87,6 +89,7 @@ private:
     void ApplicationButtonClick();
     void ArrangeHeader();
     void UpdateStyleSheet();
+    void SetPagesPoppedUp(bool APoppedUp);
     QLabel* NewKeyTip(const QString& ATip, const QString& ATarget, const QPoint& ACenter);
     void PlaceKeyTips();
     bool HandleKeyTipKey(int AKey, const QString& AText);
@@ -104,6 +107,8 @@ private:
     QString FSchemeName;
     TRibbonStyle FStyle = TRibbonStyle::rs2010;
     bool FMinimized = false;
+    bool FPagesPoppedUp = false;
+    bool FIgnoreTabClick = false;
     bool FAltPending = false;
     bool FKeyTipsVisible = false;
     QList<QLabel*> FKeyTips;
