@@ -1,5 +1,6 @@
 #include "data/DataModuleVeloraList.h"
 
+#include "data/DataModuleVelora.h"
 #include "data/LookupRefreshMark.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/FbConnection.h"
@@ -120,8 +121,9 @@ private:
 
 } // namespace
 
-TDMVeloraList::TDMVeloraList(TFbConnection* AConnection, QObject* AParent)
+TDMVeloraList::TDMVeloraList(TDMVelora* ADMVelora, QObject* AParent)
     : QObject(AParent)
+    , FDMVelora(ADMVelora)
 {
     setObjectName(QStringLiteral("DMVeloraList"));
     for (int i = 0; i < llCount; ++i) {
@@ -181,7 +183,14 @@ TDMVeloraList::TDMVeloraList(TFbConnection* AConnection, QObject* AParent)
     dsEmission = FSources[llEmission];
     dsFormat = FSources[llFormat];
 
-    SetConnection(AConnection);
+    if (ADMVelora) {
+        SetReconcileErrorHandler([dm = FDMVelora](TDataSet& ADataSet, const QString& AError, TUpdateStatus AKind,
+                                     TReconcileAction& AAction) {
+            if (dm)
+                dm->ReconcileErrorHandler(ADataSet, AError, AKind, AAction);
+        });
+        SetConnection(ADMVelora->ADConnection1);
+    }
 }
 
 TDMVeloraList::~TDMVeloraList()

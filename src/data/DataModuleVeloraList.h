@@ -10,6 +10,20 @@
 #include <array>
 
 class TDataSetModel;
+class TDMVelora;
+
+// What one lookup refresh did.
+struct TLookupRefreshResult
+{
+    // False when the refresh did not run: no answer from the service, a service
+    // message, no open database, or the lists were fresh enough.
+    bool Ran = false;
+    int CountriesAdded = 0;
+    int KeywordsAdded = 0;
+    // Records of the reply left out: too few fields, or a catalogue number that is
+    // not a whole number.
+    int Skipped = 0;
+};
 
 // The lookup lists of the open collection database: countries and keywords (all,
 // system ones only, those the collection uses), the system statuses, and the distinct
@@ -56,7 +70,10 @@ public:
         llCount
     };
 
-    explicit TDMVeloraList(TFbConnection* AConnection = nullptr, QObject* AParent = nullptr);
+    // Runs on ADMVelora's ADConnection1 and collects update errors with its
+    // ReconcileErrorHandler. Without a main data module, SetConnection gives the
+    // connection (and the refresh from the web catalogue is not available).
+    explicit TDMVeloraList(TDMVelora* ADMVelora = nullptr, QObject* AParent = nullptr);
     ~TDMVeloraList() override;
 
     // The connection every list runs on (ADConnection1 of the main data module). Giving
@@ -109,6 +126,16 @@ public:
     // before any save. The row lives in memory only: it is never written back and goes
     // when the list is reopened. Does nothing when the list already holds the value.
     void AddInMemoryValue(TLookupList AList, const QString& AValue);
+
+    // Adds the system countries and keywords of the web catalogue that the open
+    // database lacks, in the catalogue language of Settings; rows already there are
+    // never changed. Unless AForcedUpdate, it runs only when the lists were last
+    // refreshed in another language, or more than 5 days ago, or never. The new rows
+    // and the information row (languages and date) are saved in one transaction, so a
+    // failed save stores no date and the refresh is tried again next time.
+    // A service that does not answer (or answers with a message, which is shown)
+    // refreshes nothing and raises nothing; a failed request or save raises EError.
+    TLookupRefreshResult NimboUpdateLookupData(bool AForcedUpdate);
 
     // Closes every list (the connection is going away or changing).
     void CloseLists();
@@ -163,6 +190,9 @@ public:
     TDataSetModel* dsFormat;
 
 private:
+    int AddLookupRows(TDataSet* AList, const QString& AListText, int& ASkipped);
+
+    QPointer<TDMVelora> FDMVelora;
     std::array<TDataSet*, llCount> FLists {};
     std::array<TDataSetModel*, llCount> FSources {};
     QPointer<TFbConnection> FConnection;
