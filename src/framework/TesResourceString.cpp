@@ -234,6 +234,18 @@ QString DatabaseCreatedOpenQuestion()
         + QStringLiteral("Do you want to open a new database?");
 }
 
+// ---- Database creation -------------------------------------------------------
+
+QString ErrorAtCreatingDatabase()
+{
+    return QStringLiteral("Error at Creating Database.");
+}
+
+QString CreateDatabaseError(const QString& AErrorText)
+{
+    return ErrorAtCreatingDatabase() + LineBreak + ErrorMessagePrefix() + AErrorText;
+}
+
 // ---- Web services ------------------------------------------------------------
 
 QString ServerUnavailable()

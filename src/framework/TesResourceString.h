@@ -75,6 +75,11 @@ QString DatabaseOpened();
 QString DatabaseRemoved();
 QString DatabaseCreatedOpenQuestion();
 
+// ---- Database creation -------------------------------------------------------
+QString ErrorAtCreatingDatabase(); // "Error at Creating Database."
+// A new database could not be made; nothing of it is left on disk.
+QString CreateDatabaseError(const QString& AErrorText);
+
 // ---- Web services ------------------------------------------------------------
 QString ServerUnavailable();
 QString CannotOpenUrl(const QString& AUrl);

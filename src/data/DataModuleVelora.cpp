@@ -1,0 +1,315 @@
+#include "data/DataModuleVelora.h"
+
+#include "data/VeloraDatabaseSchema.h"
+#include "framework/TesCodec.h"
+#include "framework/TesFolders.h"
+#include "framework/TesResourceString.h"
+#include "framework/TesSettings.h"
+#include "framework/TesTypes.h"
+#include "platform/db/FbConnection.h"
+#include "platform/db/SaveTransaction.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/MessageService.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+TDMVelora* DMVelora = nullptr;
+
+namespace {
+
+QString g_resourceFolder;
+
+QString WithTrailingSlash(const QString& AFolder)
+{
+    return AFolder.endsWith(QLatin1Char('/')) ? AFolder : AFolder + QLatin1Char('/');
+}
+
+// The information rows are plain queries whose cached changes go back to one table.
+void SetUpInfoQuery(TDataSet* ADataSet, TFbConnection* AConnection, const QString& ATable, const QString& ASql)
+{
+    ADataSet->UpdateTableName = ATable;
+    ADataSet->KeyFields = QStringLiteral("ID");
+    ADataSet->GeneratorName.clear();
+    ADataSet->SetConnection(AConnection);
+    ADataSet->SetSQL(ASql);
+}
+
+} // namespace
+
+QString VeloraResourceFolder()
+{
+    if (!g_resourceFolder.isEmpty())
+        return g_resourceFolder;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Resource/");
+}
+
+void SetVeloraResourceFolder(const QString& AFolder)
+{
+    g_resourceFolder = AFolder.isEmpty() ? QString() : WithTrailingSlash(AFolder);
+}
+
+TDMVelora::TDMVelora(QObject* AParent)
+    : QObject(AParent)
+    , ADConnection1(new TFbConnection(this))
+    , ADConnection2(new TFbConnection(this))
+    , tabDatabaseInfo(new TDataSet(this))
+    , tabStatistics(new TDataSet(this))
+    , cdsLanguages(new TDataSet(this))
+{
+    setObjectName(QStringLiteral("DMVelora"));
+    ADConnection1->setObjectName(QStringLiteral("ADConnection1"));
+    ADConnection2->setObjectName(QStringLiteral("ADConnection2"));
+    tabDatabaseInfo->setObjectName(QStringLiteral("tabDatabaseInfo"));
+    tabStatistics->setObjectName(QStringLiteral("tabStatistics"));
+    cdsLanguages->setObjectName(QStringLiteral("cdsLanguages"));
+    connect(ADConnection1, &TFbConnection::AfterConnect, this, &TDMVelora::OnADConnection1AfterConnect);
+    SetValuesDefault();
+}
+
+TDMVelora::~TDMVelora()
+{
+    // Datasets go before the connections they read from.
+    delete tabDatabaseInfo;
+    delete tabStatistics;
+    tabDatabaseInfo = nullptr;
+    tabStatistics = nullptr;
+    ADConnection2->Close();
+    ADConnection1->Close();
+}
+
+void TDMVelora::SetValuesDefault()
+{
+    cdsLanguages->AddFieldDef(QStringLiteral("ID"), ftString, 5);
+    cdsLanguages->AddFieldDef(QStringLiteral("NAME"), ftString, 250);
+    cdsLanguages->AddFieldDef(QStringLiteral("NAME_UNICODE"), ftString, 250);
+    cdsLanguages->AddFieldDef(QStringLiteral("NAME_SHOW"), ftString, 500);
+    cdsLanguages->CreateDataSet();
+    LoadLanguages();
+
+    FReconcileErrors.clear();
+    FDatabaseName.clear();
+    FDatabasePath.clear();
+    msPicFromDevice.clear();
+}
+
+void TDMVelora::LoadLanguages()
+{
+    const QString fileName = VeloraResourceFolder() + QStringLiteral("Language.dat");
+    if (!QFileInfo::exists(fileName)) {
+        TMessageService::Information(TesResourceString::MissingProgramFile(fileName));
+        return;
+    }
+    cdsLanguages->EmptyDataSet();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    QTextStream stream(&file);
+    stream.setEncoding(QStringConverter::Utf8);
+    while (!stream.atEnd()) {
+        const QString encoded = stream.readLine();
+        QString line;
+        // One damaged line costs one language, never the start of the program.
+        if (encoded.trimmed().isEmpty() || !TryDecodeRadix64(encoded, line))
+            continue;
+        const QStringList fields = line.split(QLatin1Char('|'));
+        if (fields.size() < 2)
+            continue;
+        const QString nameUnicode = UnescapeWebText(fields.at(1)).trimmed();
+        const bool hasEnglishName = fields.size() >= 3;
+        const QString name = hasEnglishName ? UnescapeWebText(fields.at(2)).trimmed() : nameUnicode;
+        cdsLanguages->Append();
+        cdsLanguages->FieldByName(QStringLiteral("ID"))->SetAsString(fields.at(0).trimmed());
+        cdsLanguages->FieldByName(QStringLiteral("NAME_UNICODE"))->SetAsString(nameUnicode);
+        cdsLanguages->FieldByName(QStringLiteral("NAME"))->SetAsString(name);
+        cdsLanguages->FieldByName(QStringLiteral("NAME_SHOW"))
+            ->SetAsString(hasEnglishName ? nameUnicode + QStringLiteral(" - ") + name : name);
+        cdsLanguages->Post();
+    }
+    // The list is read-only data, not a change to save.
+    cdsLanguages->CommitUpdates();
+    cdsLanguages->First();
+    QCoreApplication::processEvents();
+}
+
+TFbConnectionParams TDMVelora::ConnectionParams(const QString& ADatabase)
+{
+    TFbConnectionParams params;
+    params.Database = ADatabase.trimmed();
+    params.UserName = VeloraDbUserName;
+    params.Password = VeloraDbPassword;
+    params.CharacterSet = QStringLiteral("UTF8");
+    return params;
+}
+
+bool TDMVelora::SetConnection(const QString& ADatabase)
+{
+    QString path;
+    if (!ADatabase.trimmed().isEmpty()) {
+        path = ADatabase;
+    } else {
+        if (ForceUserStuffPath(*Settings)) {
+            Settings->IniDatabaseUserSettings = Settings->UserStuffPath + QStringLiteral("Database.ini");
+            TIniFile ini(Settings->IniDatabaseUserSettings);
+            if (ini.ValueExists(QStringLiteral("DatabaseMain"), QStringLiteral("DatabaseName")))
+                path = ini.ReadString(QStringLiteral("DatabaseMain"), QStringLiteral("DatabaseName"), QString());
+        }
+    }
+    path = path.trimmed();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return ADConnection1->Connected();
+
+    const TFbConnectionParams newParams = ConnectionParams(path);
+    const TFbConnectionParams oldParams = ADConnection1->Params();
+    const bool wasConnected = ADConnection1->Connected();
+    const QString oldName = FDatabaseName;
+    const QString oldPath = FDatabasePath;
+
+    try {
+        // Try the file on a connection of its own first: a file that the engine cannot
+        // open, or one that is not a collection, must not cost the open database.
+        {
+            TFbConnection probe;
+            probe.SetParams(newParams);
+            probe.Open();
+            probe.SelectValue(QStringLiteral("SELECT COUNT(*) FROM COM_DATABASE"));
+            probe.Close();
+        }
+        const QFileInfo info(path);
+        FDatabaseName = info.fileName();
+        FDatabasePath = WithTrailingSlash(info.absolutePath());
+        OpenBoth(newParams);
+    } catch (const std::exception& e) {
+        const QString message = TesResourceString::OpenDatabaseError(QString::fromUtf8(e.what()));
+        // Back to the database that was open, or to no database at all.
+        FDatabaseName = wasConnected ? oldName : QString();
+        FDatabasePath = wasConnected ? oldPath : QString();
+        if (ADConnection1->Params().Database != oldParams.Database || !ADConnection1->Connected()) {
+            try {
+                if (wasConnected) {
+                    OpenBoth(oldParams);
+                } else {
+                    ADConnection2->Close();
+                    ADConnection1->Close();
+                }
+            } catch (const std::exception&) {
+                ADConnection2->Close();
+                ADConnection1->Close();
+                FDatabaseName.clear();
+                FDatabasePath.clear();
+            }
+        }
+        TMessageService::Error(message);
+    }
+    return ADConnection1->Connected();
+}
+
+void TDMVelora::OpenBoth(const TFbConnectionParams& AParams)
+{
+    ADConnection1->Close();
+    ADConnection1->SetParams(AParams);
+    FAfterConnectError.clear();
+    ADConnection1->Open();
+    if (!FAfterConnectError.isEmpty()) {
+        const QString error = FAfterConnectError;
+        ADConnection1->Close();
+        throw EError(error);
+    }
+    ADConnection2->Close();
+    ADConnection2->SetParams(AParams);
+    ADConnection2->Open();
+}
+
+void TDMVelora::OnADConnection1AfterConnect()
+{
+    try {
+        ADConnection1AfterConnect();
+    } catch (const std::exception& e) {
+        FAfterConnectError = QString::fromUtf8(e.what());
+    }
+}
+
+QString TDMVelora::DatabaseLabelText() const
+{
+    return TesResourceString::CurrentDatabaseLabel(FDatabaseName);
+}
+
+void TDMVelora::ADConnection1AfterConnect()
+{
+    emit DatabaseLabelChanged(DatabaseLabelText());
+    SetDataSetDatabaseInfo();
+    SetDataSetStatistics();
+}
+
+void TDMVelora::SetDataSetDatabaseInfo()
+{
+    tabDatabaseInfo->Close();
+    SetUpInfoQuery(tabDatabaseInfo, ADConnection1, QStringLiteral("COM_DATABASE"),
+        QStringLiteral("SELECT   * FROM   COM_DATABASE "));
+    tabDatabaseInfo->OnReconcileError
+        = [this](TDataSet& ADataSet, const QString& AError, TUpdateStatus AKind, TReconcileAction& AAction) {
+              ReconcileErrorHandler(ADataSet, AError, AKind, AAction);
+          };
+    tabDatabaseInfo->Open();
+}
+
+void TDMVelora::SetDataSetStatistics()
+{
+    tabStatistics->Close();
+    SetUpInfoQuery(tabStatistics, ADConnection1, QStringLiteral("STM_STATISTICS"),
+        QStringLiteral("SELECT   * FROM   STM_STATISTICS WHERE   (ID = 1)"));
+    tabStatistics->OnReconcileError
+        = [this](TDataSet& ADataSet, const QString& AError, TUpdateStatus AKind, TReconcileAction& AAction) {
+              ReconcileErrorHandler(ADataSet, AError, AKind, AAction);
+          };
+    tabStatistics->Open();
+}
+
+void TDMVelora::WriteDatabaseInfo(const QString& AFieldName, const QVariant& AValue)
+{
+    tabDatabaseInfo->Edit();
+    tabDatabaseInfo->FieldByName(AFieldName)->SetValue(AValue);
+    tabDatabaseInfo->Post();
+    // The row's own handler collects into FReconcileErrors as well; the lines of the
+    // save itself are the ones reported.
+    FReconcileErrors.clear();
+    QStringList reconcileErrors;
+    const TSaveResult result = ApplyUpdatesAndCommit(*ADConnection1, { tabDatabaseInfo }, reconcileErrors);
+    FReconcileErrors.clear();
+    if (!result.Ok) {
+        // Nothing was stored: the row goes back to what the database holds.
+        tabDatabaseInfo->CancelUpdates();
+        throw EError(reconcileErrors.isEmpty() ? result.ErrorText
+                                               : TesResourceString::ApplyingDataReport(objectName(), reconcileErrors));
+    }
+}
+
+void TDMVelora::InsertDatabaseInfoBackup(const QDateTime& ADate)
+{
+    WriteDatabaseInfo(QStringLiteral("DATABASE_LAST_BACKUP"), ADate.date());
+}
+
+void TDMVelora::InsertCountryLanguage(const QString& ALanguage)
+{
+    WriteDatabaseInfo(QStringLiteral("COUNTRY_LANGUAGE"), ALanguage);
+}
+
+void TDMVelora::InsertKeywordsLanguage(const QString& ALanguage)
+{
+    WriteDatabaseInfo(QStringLiteral("KEYWORDS_LANGUAGE"), ALanguage);
+}
+
+void TDMVelora::InsertLookupLastUpdate()
+{
+    WriteDatabaseInfo(QStringLiteral("LOOKUP_LAST_UPDATE"), QDate::currentDate());
+}
+
+void TDMVelora::ReconcileErrorHandler(
+    TDataSet& ADataSet, const QString& AError, TUpdateStatus AUpdateKind, TReconcileAction& AAction)
+{
+    FReconcileErrors.append(ReconcileLine(ADataSet.Name(), AUpdateKind, AError));
+    AAction = raSkip;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The collection database's schema, declared once as data. The creation script is
+// built from these tables and nothing else in the program describes the schema, so
+// a new table or column is added here and only here.
+//
+// Pure functions and constant data: no database access, safe on any thread.
+
+struct TVeloraColumnDef
+{
+    QString Name;
+    QString SqlType; // the column's type as the DDL writes it, with its character set and collation
+};
+
+struct TVeloraIndexDef
+{
+    QString Name;
+    QStringList Columns;
+};
+
+struct TVeloraTableDef
+{
+    QString Name;
+    QVector<TVeloraColumnDef> Columns; // in table order; ID first
+    QVector<TVeloraIndexDef> Indexes; // besides the primary key on ID
+    QString Generator; // fills ID through the key trigger
+    QString KeyTrigger;
+    int KeyTriggerPosition = 0;
+};
+
+// The database owner of every collection file; the embedded engine checks no password,
+// but the creation statement names them and the connection sends them.
+inline const QString VeloraDbUserName = QStringLiteral("sysdba");
+inline const QString VeloraDbPassword = QStringLiteral("masterkey");
+inline const int VeloraDbPageSize = 16384;
+
+// The ten tables in creation order.
+const QVector<TVeloraTableDef>& VeloraTables();
+// The table of that name, or nullptr.
+const TVeloraTableDef* FindVeloraTable(const QString& ATableName);
+
+// The text in single quotes with inner single quotes doubled, for the few SQL texts
+// that must carry a value literally (file names in CREATE DATABASE, seed rows).
+QString SqlQuoted(const QString& AText);
+
+// The DDL of one table: "CREATE TABLE ... ( ... );".
+QString VeloraCreateTableSql(const TVeloraTableDef& ATable);
+// The key trigger of a table, as one script line with its own terminator switch.
+QString VeloraKeyTriggerSql(const TVeloraTableDef& ATable);
+
+// The lines of the creation script for a new database file AFileName: the creation
+// statement, every table with its key, indexes, generator and key trigger, the two
+// record-count triggers, the seed rows and the foreign keys. Several statements may
+// share a line; the script runner splits them.
+QStringList VeloraCreationScript(const QString& AFileName);
+
+// Sections of the lookup data file.
+enum TLookupSection { lsNone = 0, lsCountry = 1, lsKeywords = 2 };
+
+// The section a decoded lookup-file line starts ("COUNTRY", "KEYWORDS", compared
+// trimmed with exact case), or lsNone for a data line.
+TLookupSection LookupSectionOfLine(const QString& ADecodedLine);
+
+// Turns a decoded "number|name" line of a lookup section into the INSERT of a system
+// country or keyword. Empty for a line that cannot make a row: no section, fewer than
+// two fields, a number that is not an integer (it goes into the statement unquoted,
+// so nothing else may pass), or an empty name.
+QString BuildLookupInsert(int ASection, const QString& ADecodedLine);
