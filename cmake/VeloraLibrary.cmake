@@ -1,3 +1,18 @@
+# Ninja's automoc step knows only the headers it saw last time, so a header that
+# arrives through the glob with a new Q_OBJECT class would never be run through moc
+# in an incremental build. When the file list changes, drop automoc's stamp.
+function(velora_rerun_moc_on_new_files target files)
+  set(_list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  set(_old "")
+  if(EXISTS ${_list_file})
+    file(READ ${_list_file} _old)
+  endif()
+  if(NOT _old STREQUAL "${files}")
+    file(WRITE ${_list_file} "${files}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
+endfunction()
+
 # velora_library(NAME <target> DEPS <libs...>)
 # Builds every .cpp/.h below the calling folder into one static library.
 # Sources are globbed so that a new file needs no edit here.
@@ -8,6 +23,7 @@ function(velora_library)
     ${CMAKE_CURRENT_SOURCE_DIR}/*.h
     ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   add_library(${ARG_NAME} STATIC ${_src})
+  velora_rerun_moc_on_new_files(${ARG_NAME} "${_src}")
   # Headers are included by their path below src/: "platform/db/FbConnection.h".
   target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
@@ -23,6 +39,7 @@ function(velora_test)
     return()
   endif()
   add_executable(${ARG_NAME} ${_src})
+  velora_rerun_moc_on_new_files(${ARG_NAME} "${_src}")
   target_link_libraries(${ARG_NAME} PRIVATE velora_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock)
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()

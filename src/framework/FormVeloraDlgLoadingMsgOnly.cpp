@@ -1,0 +1,17 @@
+#include "framework/FormVeloraDlgLoadingMsgOnly.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+TfrmVeloraDlgLoadingMsgOnly::TfrmVeloraDlgLoadingMsgOnly(QWidget* AOwner)
+    : TfrmVeloraBusyBox(AOwner, 97)
+{
+    setObjectName(QStringLiteral("frmVeloraDlgLoadingMsgOnly"));
+    labStatus = new QLabel(QStringLiteral("Loading ..."), this);
+    labStatus->setObjectName(QStringLiteral("labStatus"));
+    labStatus->setAlignment(Qt::AlignCenter);
+    labStatus->setWordWrap(true);
+    auto* Layout = new QHBoxLayout(this);
+    Layout->setContentsMargins(16, 16, 16, 16);
+    Layout->addWidget(labStatus);
+}

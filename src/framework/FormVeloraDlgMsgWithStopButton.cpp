@@ -1,0 +1,20 @@
+#include "framework/FormVeloraDlgMsgWithStopButton.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+TfrmVeloraDlgMsgWithStopButton::TfrmVeloraDlgMsgWithStopButton(QWidget* AOwner)
+    : TfrmVeloraBusyBox(AOwner, 98)
+{
+    setObjectName(QStringLiteral("frmVeloraDlgMsgWithStopButton"));
+    labStatus = new QLabel(QStringLiteral("Loading report .... "), this);
+    labStatus->setObjectName(QStringLiteral("labStatus"));
+    labStatus->setWordWrap(true);
+    btnStop = new QPushButton(QStringLiteral("Stop"), this);
+    btnStop->setObjectName(QStringLiteral("btnStop"));
+    auto* Layout = new QHBoxLayout(this);
+    Layout->setContentsMargins(16, 16, 16, 16);
+    Layout->addWidget(labStatus, 1);
+    Layout->addWidget(btnStop);
+}

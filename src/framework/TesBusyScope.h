@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QThread;
+class TfrmVeloraDlgLoading;
+
+// Marks a stretch of long work on the user-interface thread: shows the loading box,
+// disables the controls of up to two windows (each control gets its earlier state back),
+// and shows the hourglass. Everything is undone when the scope ends, also when an
+// exception leaves it. Scopes nest: an inner scope shares the outer one's loading box.
+// Lives on the stack of the user-interface thread only.
+class TBusyScope
+{
+public:
+    explicit TBusyScope(QWidget* AMainForm, QWidget* AForm = nullptr);
+    ~TBusyScope();
+    TBusyScope(const TBusyScope&) = delete;
+    TBusyScope& operator=(const TBusyScope&) = delete;
+
+    // The loading box of the outermost scope (null once it was closed elsewhere).
+    TfrmVeloraDlgLoading* Dialog() const;
+    // Moves the wheel on; long loops call it between units of work.
+    void RefreshView() const;
+
+    // The innermost running scope, or null.
+    static TBusyScope* Current();
+
+private:
+    QPointer<QWidget> FMainForm;
+    QPointer<QWidget> FForm;
+    QPointer<TfrmVeloraDlgLoading> FDialog;
+    bool FOwnsDialog = false;
+    TBusyScope* FOuter = nullptr;
+};
+
+// Waits for a worker without blocking the window and without spinning a core: runs an
+// event loop until the worker ends, moving the wheel of ADialog (may be null) on a timer.
+// Returns false when the wait ended because the application is quitting.
+bool WaitForWorker(QThread* AThread, TfrmVeloraDlgLoading* ADialog);
+// The same for a worker that only sets a flag: ADone is asked on every timer tick.
+bool WaitUntil(const std::function<bool()>& ADone, TfrmVeloraDlgLoading* ADialog);
+
+namespace TesBusyScopeDetail {
+// Runs the wait loop. AConnectDone receives the function that ends the wait and hooks
+// it to the worker's end signal; ADone is asked at the start and on every tick.
+bool RunWaitLoop(const std::function<bool()>& ADone,
+    const std::function<void(const std::function<void()>&)>& AConnectDone, TfrmVeloraDlgLoading* ADialog);
+}
+
+template <typename T> bool WaitForWorker(const QFuture<T>& AFuture, TfrmVeloraDlgLoading* ADialog)
+{
+    QFutureWatcher<T> Watcher;
+    return TesBusyScopeDetail::RunWaitLoop([&AFuture] { return AFuture.isFinished(); },
+        [&](const std::function<void()>& AFinish) {
+            QObject::connect(&Watcher, &QFutureWatcherBase::finished, &Watcher, AFinish);
+            Watcher.setFuture(AFuture);
+        },
+        ADialog);
+}

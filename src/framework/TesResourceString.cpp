@@ -1,0 +1,243 @@
+#include "framework/TesResourceString.h"
+
+namespace TesResourceString {
+
+namespace {
+const QChar LineBreak = QLatin1Char('\n');
+const QChar Blank = QLatin1Char(' ');
+} // namespace
+
+// ---- Application -------------------------------------------------------------
+
+QString ProductName()
+{
+    return QStringLiteral("Velora");
+}
+QString ProductGroup()
+{
+    return QStringLiteral("2014");
+}
+QString ProductApplicationID()
+{
+    return QStringLiteral("1");
+}
+QString ProductVersion()
+{
+    return QStringLiteral("1017");
+}
+QString ProductVersionShow()
+{
+    return ProductGroup() + QStringLiteral(" - 1.0 build 17");
+}
+QString ApplicationTitle()
+{
+    return ProductName() + Blank + ProductGroup();
+}
+
+QString CloseApplicationQuestion()
+{
+    return QStringLiteral("Are you sure that you want to close") + Blank + ProductName() + Blank + ProductGroup()
+        + QLatin1Char('?');
+}
+
+QString CurrentDatabaseLabel(const QString& ADatabaseName)
+{
+    return QStringLiteral("Current Database :  ") + ADatabaseName;
+}
+
+// ---- Files beside the program ------------------------------------------------
+
+QString DoesNotExist()
+{
+    return QStringLiteral("Does not exist.");
+}
+QString ReinstallingMayFix()
+{
+    return QStringLiteral("Reinstalling the application may fix this problem.");
+}
+
+QString MissingProgramFile(const QString& APath)
+{
+    return APath + LineBreak + DoesNotExist() + LineBreak + ReinstallingMayFix();
+}
+
+// ---- Data access and saving --------------------------------------------------
+
+QString ErrorAtOpeningDatabase()
+{
+    return QStringLiteral("Error at Opening Database.");
+}
+QString ErrorAtApplyingData()
+{
+    return QStringLiteral("Error at Applying Data.");
+}
+QString ErrorAtPostingData()
+{
+    return QStringLiteral("Error at Posting Data.");
+}
+QString ErrorMessagePrefix()
+{
+    return QStringLiteral("Error Message: ");
+}
+QString FormPrefix()
+{
+    return QStringLiteral("Form: ");
+}
+QString DataSetPrefix()
+{
+    return QStringLiteral("DataSet: ");
+}
+QString UpdateKindPrefix()
+{
+    return QStringLiteral("UpdateKind: ");
+}
+QString InsertingSampleData()
+{
+    return QStringLiteral("Inserting Sample Data");
+}
+
+QString OpenDatabaseError(const QString& AErrorText)
+{
+    return ErrorAtOpeningDatabase() + LineBreak + ErrorMessagePrefix() + AErrorText;
+}
+
+QString ReconcileLine(const QString& ADataSetName, const QString& AUpdateKind, const QString& AErrorText)
+{
+    return DataSetPrefix() + ADataSetName + QStringLiteral(", ") + UpdateKindPrefix() + AUpdateKind
+        + QStringLiteral(", ") + LineBreak + ErrorMessagePrefix() + AErrorText;
+}
+
+QString ApplyingDataError(const QString& AFormName, const QString& ADataSetName)
+{
+    return ErrorAtApplyingData() + LineBreak + FormPrefix() + AFormName + QStringLiteral(", ") + DataSetPrefix()
+        + ADataSetName;
+}
+
+QString ApplyingDataReport(const QString& AFormName, const QStringList& AReconcileLines)
+{
+    QString text = ErrorAtApplyingData() + LineBreak + FormPrefix() + AFormName + LineBreak;
+    for (const QString& line : AReconcileLines)
+        text += line + LineBreak;
+    return text;
+}
+
+QString PostingDataError(const QString& AFormName, const QString& ADataSetName, const QString& AErrorText)
+{
+    return ErrorAtPostingData() + LineBreak + FormPrefix() + AFormName + QStringLiteral(", ") + DataSetPrefix()
+        + ADataSetName + LineBreak + ErrorMessagePrefix() + AErrorText;
+}
+
+QString SampleDataApplyingError(const QString& ADataSetName)
+{
+    return ErrorAtApplyingData() + LineBreak + InsertingSampleData() + QStringLiteral(", ") + DataSetPrefix()
+        + ADataSetName;
+}
+
+// ---- Database files: creation, list, management ------------------------------
+
+QString CreateNewDatabaseTitle()
+{
+    return QStringLiteral("Create New Database");
+}
+QString DatabaseFileFilter()
+{
+    return QStringLiteral("Velora Database (*.fdb)");
+}
+QString BackupFileFilter()
+{
+    return QStringLiteral("Velora Backup (*.fbk)");
+}
+QString SpecifiedPathNotValid()
+{
+    return QStringLiteral("The specified path is not valid.");
+}
+
+QString FileAlreadyExistsReplace(const QString& AFileName)
+{
+    return QStringLiteral("File") + Blank + AFileName + Blank + QStringLiteral("already exists.") + LineBreak
+        + QStringLiteral("Do you want to replace it?");
+}
+
+QString FileCannotBeReplaced()
+{
+    return QStringLiteral("The file cannot be replaced!") + LineBreak
+        + QStringLiteral("Try with a different database name.");
+}
+
+QString CreatingDatabase()
+{
+    return QStringLiteral("Creating Database...");
+}
+QString OpeningDatabase()
+{
+    return QStringLiteral("Opening Database...");
+}
+QString AddSampleDataQuestion()
+{
+    return QStringLiteral("Add a sample data to the new database?");
+}
+QString CannotRemoveOpenedDatabase()
+{
+    return QStringLiteral("You cannot remove an opened database.");
+}
+QString DirectoryNotExistCreate()
+{
+    return QStringLiteral("The specified directory does not exist. Create?");
+}
+QString CannotCreateDirectory()
+{
+    return QStringLiteral("Cannot create specified directory.");
+}
+QString BackupCreated()
+{
+    return QStringLiteral("Backup successfully created.");
+}
+
+QString RestoreQuestion()
+{
+    return QStringLiteral("Restoring a backup by overwriting the current database.") + LineBreak
+        + QStringLiteral("Are you sure that you want to proceed ?");
+}
+
+QString SpecifiedFileNotExist()
+{
+    return QStringLiteral("The specified file does not exist.");
+}
+QString DatabaseRestored()
+{
+    return QStringLiteral("Database successfully restored.");
+}
+QString DatabaseOpened()
+{
+    return QStringLiteral("Database successfully opened.");
+}
+QString DatabaseRemoved()
+{
+    return QStringLiteral("Database successfully removed.");
+}
+
+QString DatabaseCreatedOpenQuestion()
+{
+    return QStringLiteral("Database successfully created.") + LineBreak
+        + QStringLiteral("Do you want to open a new database?");
+}
+
+// ---- Web services ------------------------------------------------------------
+
+QString ServerUnavailable()
+{
+    return QStringLiteral("Server unavailable. Please check your internet connection.");
+}
+QString CannotOpenUrl(const QString& AUrl)
+{
+    return QStringLiteral("Cannot open URL %1").arg(AUrl);
+}
+
+// ---- Pictures ----------------------------------------------------------------
+
+QString InvalidImage()
+{
+    return QStringLiteral("Invalid image");
+}
+
+} // namespace TesResourceString

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Every text the program shows in its messages, in one place, so that a text is
+// written once and every window shows it alike. Builders join the parts of the
+// composed messages with their blanks and line breaks. Grouped by area; add new
+// texts under the heading of their area.
+namespace TesResourceString {
+
+// ---- Application -------------------------------------------------------------
+QString ProductName(); // "Velora"
+QString ProductGroup(); // "2014"
+QString ProductApplicationID(); // "1"
+QString ProductVersion(); // "1017", sent to the web services
+QString ProductVersionShow(); // "2014 - 1.0 build 17"
+QString ApplicationTitle(); // "Velora 2014"
+// "Are you sure that you want to close Velora 2014?"
+QString CloseApplicationQuestion();
+// The main window's database label.
+QString CurrentDatabaseLabel(const QString& ADatabaseName);
+
+// ---- Files beside the program ------------------------------------------------
+QString DoesNotExist();
+QString ReinstallingMayFix();
+// The path, then "Does not exist." and the reinstall hint, each on its own line.
+QString MissingProgramFile(const QString& APath);
+
+// ---- Data access and saving --------------------------------------------------
+QString ErrorAtOpeningDatabase();
+QString ErrorAtApplyingData();
+QString ErrorAtPostingData();
+QString ErrorMessagePrefix(); // "Error Message: "
+QString FormPrefix(); // "Form: "
+QString DataSetPrefix(); // "DataSet: "
+QString UpdateKindPrefix(); // "UpdateKind: "
+QString InsertingSampleData();
+// A database file could not be opened.
+QString OpenDatabaseError(const QString& AErrorText);
+// One failed row of a save: data set, row state name and the engine's text.
+QString ReconcileLine(const QString& ADataSetName, const QString& AUpdateKind, const QString& AErrorText);
+// Raised when a data set of a window reports failed rows.
+QString ApplyingDataError(const QString& AFormName, const QString& ADataSetName);
+// Shown after a failed save that collected reconcile lines.
+QString ApplyingDataReport(const QString& AFormName, const QStringList& AReconcileLines);
+// A window could not post a row itself.
+QString PostingDataError(const QString& AFormName, const QString& ADataSetName, const QString& AErrorText);
+// Raised when the sample records of a new database cannot be applied.
+QString SampleDataApplyingError(const QString& ADataSetName);
+
+// ---- Database files: creation, list, management ------------------------------
+QString CreateNewDatabaseTitle();
+QString DatabaseFileFilter(); // file dialog filter of collection databases
+QString BackupFileFilter(); // file dialog filter of backups
+QString SpecifiedPathNotValid();
+// "File <name> already exists." and the replace question on the next line.
+QString FileAlreadyExistsReplace(const QString& AFileName);
+QString FileCannotBeReplaced();
+QString CreatingDatabase();
+QString OpeningDatabase();
+QString AddSampleDataQuestion();
+QString CannotRemoveOpenedDatabase();
+QString DirectoryNotExistCreate();
+QString CannotCreateDirectory();
+QString BackupCreated();
+QString RestoreQuestion();
+QString SpecifiedFileNotExist();
+QString DatabaseRestored();
+QString DatabaseOpened();
+QString DatabaseRemoved();
+QString DatabaseCreatedOpenQuestion();
+
+// ---- Web services ------------------------------------------------------------
+QString ServerUnavailable();
+QString CannotOpenUrl(const QString& AUrl);
+
+// ---- Pictures ----------------------------------------------------------------
+QString InvalidImage();
+
+} // namespace TesResourceString

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Window and system routines. User-interface thread only, except GetFileSizeByName,
+// GetOSVersionText and IsRunningUnderDebugger, which any thread may call.
+
+// Disable the direct child controls of up to two windows (either may be null) during long
+// work, and give each its earlier state back afterwards: a control that was disabled on
+// purpose stays disabled. Calls nest: a control comes back only when every disable that
+// touched it has been matched by an enable. Child windows (such as a modeless busy box
+// owned by the window) are not controls and stay usable. Prefer TBusyScope, which pairs
+// the two calls even when an exception passes.
+void DisableFormControls(QWidget* AForm1, QWidget* AForm2 = nullptr);
+void EnableFormControls(QWidget* AForm1, QWidget* AForm2 = nullptr);
+
+bool IsCtrlDown();
+bool IsShiftDown();
+
+// Whether a debugger is attached to the program (TracerPid in /proc/self/status).
+bool IsRunningUnderDebugger();
+
+// Whether a skin name is one of the two black skins, on which texts are drawn white.
+bool IsBlackSkinName(const QString& ASkinName);
+// The same for the skin of the framework data module; false while there is none.
+bool IsBlackSkin();
+
+// The file's size in bytes, or -1 when it does not exist or cannot be read.
+qint64 GetFileSizeByName(const QString& AFileName);
+
+// "major.minor.buildx64" of the running kernel; "x32" on 32-bit x86, a bare "x" elsewhere.
+QString GetOSVersionText();
+
+// Flags of ShellExecuteAndWait.
+enum TShellExecuteFlag : int { sefHidden = 1, sefWait = 2, sefElevated = 4 };
+// Exit code reported for a program that was still running when the program quit.
+constexpr int StillActiveExitCode = 259;
+
+// Starts AProgram with the parameter text AParameters (split like a shell command line).
+// Returns -1 when it cannot be started, 0 at once without sefWait, else its exit code
+// (128 plus the signal for a program that was killed), or StillActiveExitCode when the
+// application quits first. The wait runs an event loop, so windows keep painting.
+// sefElevated runs it through pkexec; without pkexec the start fails (-1). sefHidden
+// discards its console output; programs started from a desktop have no console window.
+int ShellExecuteAndWait(QWidget* AParent, const QString& AProgram, const QString& AParameters, int AFlags);

@@ -1,0 +1,801 @@
+#include "platform/db/DataSet.h"
+
+#include <algorithm>
+
+QString UpdateKindName(TUpdateStatus AStatus)
+{
+    switch (AStatus) {
+    case usUnmodified:
+        return QStringLiteral("rsUnchanged");
+    case usModified:
+        return QStringLiteral("rsModified");
+    case usInserted:
+        return QStringLiteral("rsInserted");
+    case usDeleted:
+        return QStringLiteral("rsDeleted");
+    }
+    return QStringLiteral("rsUnchanged");
+}
+
+QString ReconcileLine(const QString& ADataSetName, TUpdateStatus AUpdateKind, const QString& AErrorText)
+{
+    return QStringLiteral("DataSet: ") + ADataSetName + QStringLiteral(", ") + QStringLiteral("UpdateKind: ")
+        + UpdateKindName(AUpdateKind) + QStringLiteral(", ") + QLatin1Char('\n') + QStringLiteral("Error Message: ")
+        + AErrorText;
+}
+
+// ---------------------------------------------------------------------------
+// TField
+
+TField::TField(TDataSet* ADataSet, const QString& AName, TFieldType AType, int ASize, int AIndex)
+    : FDataSet(ADataSet)
+    , FFieldName(AName)
+    , FDataType(AType)
+    , FSize(ASize)
+    , FIndex(AIndex)
+{ }
+
+void TField::SetDisplayOnly(bool AValue)
+{
+    FDisplayOnly = AValue;
+    if (AValue)
+        FProviderFlags = 0;
+}
+
+QVariant TField::AsVariant() const
+{
+    return FDataSet->ReadValue(FIndex);
+}
+
+QString TField::AsString() const
+{
+    const QVariant v = AsVariant();
+    if (v.isNull())
+        return QString();
+    switch (FDataType) {
+    case ftDate:
+        return v.toDate().toString(Qt::ISODate);
+    case ftDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case ftBoolean:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case ftBlob:
+        return QString::fromUtf8(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
+int TField::AsInteger() const
+{
+    return AsVariant().toInt();
+}
+
+qlonglong TField::AsLargeInt() const
+{
+    return AsVariant().toLongLong();
+}
+
+double TField::AsFloat() const
+{
+    return AsVariant().toDouble();
+}
+
+bool TField::AsBoolean() const
+{
+    return AsVariant().toBool();
+}
+
+QDateTime TField::AsDateTime() const
+{
+    const QVariant v = AsVariant();
+    if (v.isNull())
+        return QDateTime();
+    if (FDataType == ftDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    if (FDataType == ftTime)
+        return QDateTime(QDate(1899, 12, 30), v.toTime());
+    return v.toDateTime();
+}
+
+QByteArray TField::AsBytes() const
+{
+    const QVariant v = AsVariant();
+    return FDataType == ftBlob ? v.toByteArray() : v.toString().toUtf8();
+}
+
+bool TField::IsNull() const
+{
+    return AsVariant().isNull();
+}
+
+QVariant TField::OldValue() const
+{
+    const TDataSet::TRow* row = FDataSet->FFilterRow ? FDataSet->FFilterRow : FDataSet->CurrentRecord();
+    if (!row || row->Status == usInserted)
+        return QVariant();
+    return row->Original.value(FIndex);
+}
+
+void TField::SetValue(const QVariant& AValue)
+{
+    FDataSet->WriteValue(this, AValue);
+}
+
+// ---------------------------------------------------------------------------
+// TDataSet: fields and life cycle
+
+TDataSet::TDataSet(QObject* AParent)
+    : QObject(AParent)
+{ }
+
+TDataSet::~TDataSet() = default;
+
+TField* TDataSet::AddFieldDef(const QString& AName, TFieldType AType, int ASize, bool ARequired)
+{
+    if (Active())
+        throw EDataSetError(QStringLiteral("%1: Cannot add the field '%2' to an open dataset.").arg(Name(), AName));
+    if (FindField(AName))
+        throw EDataSetError(QStringLiteral("%1: Duplicate field name '%2'.").arg(Name(), AName));
+    FFields.push_back(std::unique_ptr<TField>(new TField(this, AName, AType, ASize, int(FFields.size()))));
+    FFields.back()->SetRequired(ARequired);
+    if (AType == ftBlob)
+        FFields.back()->SetProviderFlags(pfInUpdate);
+    // Existing rows of a closed in-memory table get an empty value for the new column.
+    for (auto& row : FRows) {
+        row->Original.append(QVariant());
+        row->Current.append(QVariant());
+    }
+    return FFields.back().get();
+}
+
+void TDataSet::ClearFieldDefs()
+{
+    if (Active())
+        Close();
+    FFields.clear();
+    FRows.clear();
+    FChangeLog.clear();
+    FView.clear();
+    FTableCreated = false;
+}
+
+TField* TDataSet::FindField(const QString& AName) const
+{
+    for (const auto& field : FFields) {
+        if (field->FieldName().compare(AName, Qt::CaseInsensitive) == 0)
+            return field.get();
+    }
+    return nullptr;
+}
+
+TField* TDataSet::FieldByName(const QString& AName) const
+{
+    TField* field = FindField(AName);
+    if (!field)
+        throw EDataSetError(QStringLiteral("%1: Field '%2' not found.").arg(Name(), AName));
+    return field;
+}
+
+void TDataSet::CreateDataSet()
+{
+    if (Active())
+        Close();
+    if (FFields.empty())
+        throw EDataSetError(QStringLiteral("%1: Cannot create a table without fields.").arg(Name()));
+    FRows.clear();
+    FChangeLog.clear();
+    FIsQuery = false;
+    FTableCreated = true;
+    Open();
+}
+
+void TDataSet::Open()
+{
+    if (Active())
+        return;
+    if (!FSQL.trimmed().isEmpty() && !FTableCreated) {
+        AdoptResult(Fetch(FConnection, FSQL, Params));
+        return;
+    }
+    if (!FTableCreated)
+        throw EDataSetError(
+            QStringLiteral("%1: There is neither an SQL text nor a created table to open.").arg(Name()));
+    const bool notify = Notifying();
+    if (notify)
+        emit BeginResetRows();
+    FState = dsBrowse;
+    FCurrent = -1;
+    ResolveIndex(FIndexName);
+    RebuildView(0);
+    if (notify)
+        emit EndResetRows();
+    FinishOpen();
+}
+
+void TDataSet::Close()
+{
+    if (!Active())
+        return;
+    Fire(BeforeClose);
+    if (FState == dsEdit || FState == dsInsert)
+        Cancel();
+    const bool notify = Notifying();
+    if (notify)
+        emit BeginResetRows();
+    FState = dsInactive;
+    FView.clear();
+    FCurrent = -1;
+    FEof = FBof = true;
+    if (FIsQuery) {
+        FRows.clear();
+        FChangeLog.clear();
+        FFields.clear();
+    }
+    if (notify)
+        emit EndResetRows();
+    Fire(AfterClose);
+}
+
+void TDataSet::EmptyDataSet()
+{
+    CheckActive();
+    if (FState == dsEdit || FState == dsInsert)
+        Cancel();
+    const bool notify = Notifying();
+    if (notify)
+        emit BeginResetRows();
+    FRows.clear();
+    FChangeLog.clear();
+    FView.clear();
+    FCurrent = -1;
+    FEof = FBof = true;
+    if (notify)
+        emit EndResetRows();
+}
+
+void TDataSet::CheckActive() const
+{
+    if (!Active())
+        throw EDataSetError(QStringLiteral("%1: Cannot perform this operation on a closed dataset.").arg(Name()));
+}
+
+// ---------------------------------------------------------------------------
+// Values
+
+QVariant TDataSet::ReadValue(int AField) const
+{
+    if (FFilterRow)
+        return FFilterRow->Current.value(AField);
+    if (FCurrent < 0)
+        return QVariant();
+    if (FState == dsEdit || FState == dsInsert)
+        return FEditBuffer.value(AField);
+    return FView[FCurrent]->Current.value(AField);
+}
+
+QVariant TDataSet::ConvertValue(const TField* AField, const QVariant& AValue) const
+{
+    if (AValue.isNull() || !AValue.isValid())
+        return QVariant();
+    const bool textual = AValue.typeId() == QMetaType::QString;
+    if (textual && AValue.toString().isEmpty() && AField->DataType() != ftString && AField->DataType() != ftMemo)
+        return QVariant();
+    bool ok = true;
+    QVariant result;
+    switch (AField->DataType()) {
+    case ftString:
+    case ftMemo:
+    case ftUnknown: {
+        QString text = AValue.toString();
+        if (AField->TruncateToSize() && AField->Size() > 0 && text.size() > AField->Size())
+            text.truncate(AField->Size());
+        return text;
+    }
+    case ftInteger:
+        result = AValue.toInt(&ok);
+        break;
+    case ftLargeInt:
+        result = AValue.toLongLong(&ok);
+        break;
+    case ftFloat:
+        result = AValue.toDouble(&ok);
+        break;
+    case ftBoolean:
+        result = AValue.toBool();
+        break;
+    case ftDate:
+        result = AValue.toDate();
+        ok = result.toDate().isValid();
+        break;
+    case ftTime:
+        result = AValue.toTime();
+        ok = result.toTime().isValid();
+        break;
+    case ftDateTime:
+        result = AValue.typeId() == QMetaType::QDate ? QDateTime(AValue.toDate(), QTime(0, 0)) : AValue.toDateTime();
+        ok = result.toDateTime().isValid();
+        break;
+    case ftBlob:
+        result = AValue.toByteArray();
+        break;
+    }
+    if (!ok)
+        throw EDataSetError(QStringLiteral("%1: '%2' is not a valid value for the field '%3'.")
+                                .arg(Name(), AValue.toString(), AField->FieldName()));
+    return result;
+}
+
+void TDataSet::WriteValue(TField* AField, const QVariant& AValue)
+{
+    CheckActive();
+    const QVariant value = ConvertValue(AField, AValue);
+    const int f = AField->Index();
+    if (AField->DisplayOnly()) {
+        if (FState == dsEdit || FState == dsInsert) {
+            FEditBuffer[f] = value;
+        } else {
+            TRow* row = CurrentRecord();
+            if (!row)
+                throw EDataSetError(
+                    QStringLiteral("%1: There is no current row to set '%2' on.").arg(Name(), AField->FieldName()));
+            row->Current[f] = value;
+            // An unchanged row must not look changed because of a computed column.
+            if (row->Status == usUnmodified)
+                row->Original[f] = value;
+        }
+        if (Notifying())
+            emit RowChanged(FCurrent);
+        return;
+    }
+    if (AField->ReadOnly())
+        throw EDataSetError(QStringLiteral("%1: Field '%2' cannot be modified.").arg(Name(), AField->FieldName()));
+    if (FState != dsEdit && FState != dsInsert)
+        throw EDataSetError(QStringLiteral("%1: Dataset not in edit or insert mode.").arg(Name()));
+    FEditBuffer[f] = value;
+    if (Notifying())
+        emit RowChanged(FCurrent);
+}
+
+QVariant TDataSet::RowValue(int ARow, int AField) const
+{
+    if (ARow < 0 || ARow >= int(FView.size()) || AField < 0 || AField >= FieldCount())
+        return QVariant();
+    if (ARow == FCurrent && (FState == dsEdit || FState == dsInsert))
+        return FEditBuffer.value(AField);
+    return FView[ARow]->Current.value(AField);
+}
+
+TUpdateStatus TDataSet::RowStatus(int ARow) const
+{
+    if (ARow < 0 || ARow >= int(FView.size()))
+        return usUnmodified;
+    return FView[ARow]->Status;
+}
+
+void TDataSet::SetRowValue(int ARow, int AField, const QVariant& AValue)
+{
+    CheckActive();
+    if (ARow < 0 || ARow >= int(FView.size()) || AField < 0 || AField >= FieldCount())
+        throw EDataSetError(QStringLiteral("%1: No row %2 or field %3.").arg(Name()).arg(ARow).arg(AField));
+    TField* field = Fields(AField);
+    if (ARow != FCurrent)
+        SetRecNo(ARow + 1);
+    if (field->DisplayOnly() || FState == dsEdit || FState == dsInsert) {
+        field->SetValue(AValue);
+        return;
+    }
+    Edit();
+    try {
+        field->SetValue(AValue);
+        Post();
+    } catch (...) {
+        Cancel();
+        throw;
+    }
+}
+
+TUpdateStatus TDataSet::UpdateStatus() const
+{
+    const TRow* row = FFilterRow ? FFilterRow : CurrentRecord();
+    return row ? row->Status : usUnmodified;
+}
+
+// ---------------------------------------------------------------------------
+// Navigation
+
+void TDataSet::SetCurrent(int AIndex, bool AScrolled)
+{
+    const bool moved = AIndex != FCurrent;
+    FCurrent = AIndex;
+    if (moved && Notifying())
+        emit CurrentRowChanged(FCurrent);
+    if (AScrolled)
+        DoScroll();
+}
+
+void TDataSet::DoScroll()
+{
+    Fire(AfterScroll);
+}
+
+void TDataSet::First()
+{
+    CheckActive();
+    CheckBrowseMode();
+    SetCurrent(FView.empty() ? -1 : 0, true);
+    FBof = true;
+    FEof = FView.empty();
+}
+
+void TDataSet::Last()
+{
+    CheckActive();
+    CheckBrowseMode();
+    SetCurrent(int(FView.size()) - 1, true);
+    FEof = true;
+    FBof = FView.empty();
+}
+
+void TDataSet::Next()
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (FCurrent + 1 < int(FView.size())) {
+        FBof = false;
+        FEof = false;
+        SetCurrent(FCurrent + 1, true);
+    } else {
+        FEof = true;
+    }
+}
+
+void TDataSet::Prior()
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (FCurrent > 0) {
+        FBof = false;
+        FEof = false;
+        SetCurrent(FCurrent - 1, true);
+    } else {
+        FBof = true;
+    }
+}
+
+void TDataSet::SetRecNo(int AValue)
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (AValue < 1 || AValue > int(FView.size()))
+        throw EDataSetError(QStringLiteral("%1: There is no row %2.").arg(Name()).arg(AValue));
+    FBof = FEof = false;
+    SetCurrent(AValue - 1, true);
+}
+
+bool TDataSet::Locate(const QString& AFields, const QVariantList& AValues, TLocateOptions AOptions)
+{
+    CheckActive();
+    const QStringList names = SplitFieldList(AFields);
+    if (names.isEmpty() || names.size() != AValues.size())
+        throw EDataSetError(QStringLiteral("%1: Locate needs one value per field.").arg(Name()));
+    QVector<TField*> fields;
+    QVector<QVariant> wanted;
+    for (int i = 0; i < names.size(); ++i) {
+        TField* field = FieldByName(names[i]);
+        fields << field;
+        const bool text = field->DataType() == ftString || field->DataType() == ftMemo;
+        wanted << (text ? (AValues[i].isNull() ? QVariant() : QVariant(AValues[i].toString()))
+                        : ConvertValue(field, AValues[i]));
+    }
+    CheckBrowseMode();
+    const Qt::CaseSensitivity cs = (AOptions & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int r = 0; r < int(FView.size()); ++r) {
+        bool match = true;
+        for (int i = 0; i < fields.size() && match; ++i) {
+            const QVariant& have = FView[r]->Current[fields[i]->Index()];
+            if (have.isNull() || wanted[i].isNull()) {
+                match = have.isNull() && wanted[i].isNull();
+            } else if (fields[i]->DataType() == ftString || fields[i]->DataType() == ftMemo) {
+                const QString haveText = have.toString();
+                const QString wantedText = wanted[i].toString();
+                match = (AOptions & loPartialKey) ? haveText.startsWith(wantedText, cs)
+                                                  : haveText.compare(wantedText, cs) == 0;
+            } else {
+                match = CompareFieldValues(fields[i]->DataType(), have, wanted[i]) == 0;
+            }
+        }
+        if (match) {
+            FBof = FEof = false;
+            SetCurrent(r, true);
+            return true;
+        }
+    }
+    return false;
+}
+
+TBookmark TDataSet::GetBookmark() const
+{
+    const TRow* row = CurrentRecord();
+    return row ? row->Id : 0;
+}
+
+bool TDataSet::BookmarkValid(TBookmark ABookmark) const
+{
+    return ABookmark != 0
+        && std::any_of(FView.begin(), FView.end(), [ABookmark](const TRow* r) { return r->Id == ABookmark; });
+}
+
+bool TDataSet::GotoBookmark(TBookmark ABookmark)
+{
+    CheckActive();
+    CheckBrowseMode();
+    for (int r = 0; r < int(FView.size()); ++r) {
+        if (FView[r]->Id == ABookmark) {
+            FBof = FEof = false;
+            SetCurrent(r, true);
+            return true;
+        }
+    }
+    return false;
+}
+
+int TDataSet::ViewIndexOf(const TRow* ARow) const
+{
+    const auto it = std::find(FView.begin(), FView.end(), ARow);
+    return it == FView.end() ? -1 : int(it - FView.begin());
+}
+
+// ---------------------------------------------------------------------------
+// Editing
+
+TDataSet::TRow* TDataSet::NewRow()
+{
+    auto row = std::make_unique<TRow>();
+    row->Original.resize(FieldCount());
+    row->Current.resize(FieldCount());
+    row->Id = FNextId++;
+    TRow* result = row.get();
+    FRows.push_back(std::move(row));
+    return result;
+}
+
+void TDataSet::RenumberOrder()
+{
+    qint64 order = 0;
+    for (auto& row : FRows)
+        row->Order = order++;
+}
+
+void TDataSet::Append()
+{
+    StartInsert(-1);
+}
+
+void TDataSet::Insert()
+{
+    StartInsert(FCurrent);
+}
+
+void TDataSet::StartInsert(int AViewPos)
+{
+    CheckActive();
+    CheckBrowseMode();
+    // A failed generator call must leave no half-made row behind.
+    QVariant generated;
+    const TField* autoInc = GeneratorName.isEmpty() ? nullptr : FindField(AutoIncField);
+    if (autoInc)
+        generated = ConvertValue(autoInc, FetchGeneratorValue());
+
+    const TRow* before = (AViewPos >= 0 && AViewPos < int(FView.size())) ? FView[AViewPos] : nullptr;
+    TRow* row = NewRow();
+    if (before) {
+        auto self = std::move(FRows.back());
+        FRows.pop_back();
+        auto at = std::find_if(FRows.begin(), FRows.end(), [before](const auto& r) { return r.get() == before; });
+        FRows.insert(at, std::move(self));
+    }
+    RenumberOrder();
+    row->Status = usInserted;
+    if (autoInc)
+        row->Current[autoInc->Index()] = generated;
+
+    const int pos = before ? AViewPos : int(FView.size());
+    const bool notify = Notifying();
+    if (notify)
+        emit BeginInsertRow(pos);
+    FView.insert(FView.begin() + pos, row);
+    if (notify)
+        emit EndInsertRow();
+    FEditBuffer = row->Current;
+    FState = dsInsert;
+    FBof = FEof = false;
+    FCurrent = -1;
+    SetCurrent(pos, false);
+    Fire(OnNewRecord);
+    Fire(AfterInsert);
+    DoScroll();
+}
+
+void TDataSet::Edit()
+{
+    CheckActive();
+    if (FState == dsEdit || FState == dsInsert)
+        return;
+    if (FView.empty()) {
+        Append();
+        return;
+    }
+    Fire(BeforeEdit);
+    FEditBuffer = CurrentRecord()->Current;
+    FState = dsEdit;
+}
+
+void TDataSet::CheckBrowseMode()
+{
+    if (FState == dsEdit || FState == dsInsert)
+        Post();
+}
+
+void TDataSet::Post()
+{
+    CheckActive();
+    if (FState != dsEdit && FState != dsInsert)
+        return;
+    Fire(BeforePost);
+    for (const auto& field : FFields) {
+        if (field->Required() && !field->DisplayOnly() && FEditBuffer[field->Index()].isNull())
+            throw EDataSetError(QStringLiteral("%1: Field '%2' must have a value.").arg(Name(), field->FieldName()));
+    }
+    TRow* row = CurrentRecord();
+    bool dataChanged = false;
+    for (const auto& field : FFields) {
+        const int f = field->Index();
+        if (!field->DisplayOnly() && FEditBuffer[f] != row->Current[f])
+            dataChanged = true;
+    }
+    row->Current = FEditBuffer;
+    if (FState == dsInsert) {
+        LogChange(row);
+    } else if (dataChanged) {
+        if (row->Status == usUnmodified)
+            row->Status = usModified;
+        LogChange(row);
+    }
+    if (row->Status == usUnmodified) {
+        for (const auto& field : FFields) {
+            if (field->DisplayOnly())
+                row->Original[field->Index()] = row->Current[field->Index()];
+        }
+    }
+    FState = dsBrowse;
+    FEditBuffer.clear();
+    if (Notifying())
+        emit RowChanged(FCurrent);
+    Reposition(row);
+    Fire(AfterPost);
+}
+
+void TDataSet::Cancel()
+{
+    if (FState != dsEdit && FState != dsInsert)
+        return;
+    TRow* row = CurrentRecord();
+    const TDataSetState was = FState;
+    FState = dsBrowse;
+    FEditBuffer.clear();
+    if (was == dsInsert) {
+        const int pos = FCurrent;
+        const bool notify = Notifying();
+        if (notify)
+            emit BeginRemoveRow(pos);
+        FView.erase(FView.begin() + pos);
+        if (notify)
+            emit EndRemoveRow();
+        RemoveFromStore(row);
+        FCurrent = -1;
+        SetCurrent(FView.empty() ? -1 : std::min(pos, int(FView.size()) - 1), false);
+        FEof = FBof = FView.empty();
+    } else if (Notifying()) {
+        emit RowChanged(FCurrent);
+    }
+    Fire(AfterCancel);
+}
+
+void TDataSet::Delete()
+{
+    CheckActive();
+    if (FState == dsInsert) {
+        Cancel();
+        return;
+    }
+    if (FState == dsEdit)
+        Cancel();
+    TRow* row = CurrentRecord();
+    if (!row)
+        throw EDataSetError(QStringLiteral("%1: Cannot perform this operation on an empty dataset.").arg(Name()));
+    Fire(BeforeDelete);
+    const int pos = FCurrent;
+    const bool notify = Notifying();
+    if (notify)
+        emit BeginRemoveRow(pos);
+    FView.erase(FView.begin() + pos);
+    if (notify)
+        emit EndRemoveRow();
+    if (row->Status == usInserted) {
+        // Never written: it simply disappears.
+        UnlogChange(row);
+        RemoveFromStore(row);
+    } else {
+        row->Status = usDeleted;
+        // The delete happens now, after any change logged earlier.
+        UnlogChange(row);
+        LogChange(row);
+    }
+    FCurrent = -1;
+    SetCurrent(FView.empty() ? -1 : std::min(pos, int(FView.size()) - 1), false);
+    FEof = FBof = FView.empty();
+    Fire(AfterDelete);
+    DoScroll();
+}
+
+void TDataSet::RemoveFromStore(TRow* ARow)
+{
+    const auto it = std::find_if(FRows.begin(), FRows.end(), [ARow](const auto& r) { return r.get() == ARow; });
+    if (it != FRows.end())
+        FRows.erase(it);
+}
+
+void TDataSet::LogChange(TRow* ARow)
+{
+    if (std::find(FChangeLog.begin(), FChangeLog.end(), ARow) == FChangeLog.end())
+        FChangeLog.push_back(ARow);
+}
+
+void TDataSet::UnlogChange(TRow* ARow)
+{
+    FChangeLog.erase(std::remove(FChangeLog.begin(), FChangeLog.end(), ARow), FChangeLog.end());
+}
+
+// ---------------------------------------------------------------------------
+// Controls
+
+bool TDataSet::Notifying()
+{
+    if (FDisableCount > 0) {
+        FResetPending = true;
+        return false;
+    }
+    return true;
+}
+
+void TDataSet::DisableControls()
+{
+    if (FDisableCount++ == 0) {
+        FResetPending = false;
+        emit ControlsFrozen();
+    }
+}
+
+void TDataSet::EnableControls()
+{
+    if (FDisableCount == 0)
+        return;
+    if (--FDisableCount > 0)
+        return;
+    // Whatever happened while detached, the views catch up with one reset.
+    emit BeginResetRows();
+    emit EndResetRows();
+    FResetPending = false;
+    emit CurrentRowChanged(FCurrent);
+}
+
+void TDataSet::FinishOpen()
+{
+    FCurrent = -1;
+    SetCurrent(FView.empty() ? -1 : 0, false);
+    FBof = true;
+    FEof = FView.empty();
+    Fire(AfterOpen);
+    DoScroll();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+enum TFieldType : int;
+
+// A named local index of a dataset: the order in which its rows are shown.
+// Fields and descending fields are ";"-separated lists of field names, as the
+// callers build them from their sort settings.
+struct TIndexDef
+{
+    QString Name;
+    QString Fields;
+    QString DescFields;
+};
+
+// Splits a ";"-separated field list into trimmed, non-empty names.
+QStringList SplitFieldList(const QString& AFields);
+
+// Three-way comparison of two values of one field, as every local index orders them:
+// null before any value, text by one fixed case-insensitive collation (so the order does
+// not depend on the machine's locale), numbers, dates and times by value.
+int CompareFieldValues(TFieldType AType, const QVariant& ALeft, const QVariant& ARight);

@@ -1,0 +1,286 @@
+#pragma once
+
+#include "platform/db/FbError.h"
+
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+class IStatement;
+class IResultSet;
+class IMessageMetadata;
+} // namespace Firebird
+
+struct TFbConnectionParams
+{
+    QString Database; // file path; the embedded engine opens it directly
+    QString UserName = QStringLiteral("SYSDBA");
+    QString Password = QStringLiteral("masterkey");
+    QString CharacterSet = QStringLiteral("UTF8"); // connection character set
+};
+
+enum class TFbIsolation {
+    ReadCommitted, // record version, waits for locks up to the transaction's time-out
+    Snapshot
+};
+
+enum class TFbFieldType {
+    SmallInt,
+    Integer,
+    BigInt,
+    Float,
+    Double,
+    Numeric, // scaled integer; delivered as double
+    Date,
+    Time,
+    Timestamp,
+    String, // CHAR and VARCHAR
+    TextBlob,
+    BinaryBlob,
+    Boolean
+};
+
+// One column of a result (or one parameter of a statement).
+struct TFbColumn
+{
+    QString Name; // alias as the statement names it
+    QString Field; // underlying table column, empty for expressions
+    QString Relation; // underlying table, empty for expressions
+    TFbFieldType Type = TFbFieldType::String;
+    int Size = 0; // characters for text, bytes otherwise
+    bool Nullable = true;
+    int Scale = 0; // digits after the decimal point, as a positive number
+};
+
+// A fully fetched result. Values: SMALLINT/INTEGER -> int, BIGINT -> qlonglong,
+// FLOAT/DOUBLE/NUMERIC -> double, DATE -> QDate, TIME -> QTime, TIMESTAMP ->
+// QDateTime (local, taken as stored), CHAR/VARCHAR and text BLOB -> QString
+// (CHAR without its trailing pad blanks), binary BLOB -> QByteArray,
+// BOOLEAN -> bool, NULL -> an invalid QVariant.
+struct TFbResult
+{
+    QVector<TFbColumn> Columns;
+    QVector<QVector<QVariant>> Rows;
+};
+
+class TFbConnection;
+struct TFbSlot;
+
+// Base of every object that holds an engine handle belonging to one attachment,
+// so that closing the connection can release them before it detaches.
+class TFbAttached
+{
+public:
+    TFbAttached(const TFbAttached&) = delete;
+    TFbAttached& operator=(const TFbAttached&) = delete;
+    TFbConnection* Connection() const { return FConnection; }
+
+protected:
+    explicit TFbAttached(TFbConnection* AConnection);
+    virtual ~TFbAttached();
+    // Called with the connection's lock held, right before it detaches.
+    virtual void ReleaseHandles() = 0;
+    // Throws when the connection was closed under this object.
+    void CheckAttached() const;
+
+    TFbConnection* FConnection;
+    bool FDetached = false;
+
+    friend class TFbConnection;
+};
+
+// A transaction on one connection. Owned by the caller (std::unique_ptr); when it is
+// destroyed while still active it rolls back, so an exception never leaves a
+// transaction open. Closing the connection rolls back a transaction still active.
+// Same threading as its connection.
+class TFbTransaction : public TFbAttached
+{
+public:
+    ~TFbTransaction() override;
+
+    void Commit();
+    void Rollback();
+    // Commits but keeps the transaction (and its snapshot) open.
+    void CommitRetaining();
+    bool Active() const { return FHandle != nullptr; }
+    TFbIsolation Isolation() const { return FIsolation; }
+
+    // The engine handle, for this layer's own use.
+    Firebird::ITransaction* Handle() const;
+
+private:
+    friend class TFbConnection;
+    TFbTransaction(TFbConnection* AConnection, Firebird::ITransaction* AHandle, TFbIsolation AIsolation);
+    void ReleaseHandles() override;
+
+    Firebird::ITransaction* FHandle;
+    TFbIsolation FIsolation;
+};
+
+class TFbCursor;
+
+// A prepared statement, reusable with other parameters and in other transactions
+// of the same connection. Owned by the caller; same threading as its connection.
+class TFbStatement : public TFbAttached
+{
+public:
+    ~TFbStatement() override;
+
+    const QString& Sql() const { return FSql; }
+    const QVector<TFbColumn>& Columns() const { return FColumns; }
+    const QVector<TFbColumn>& ParamColumns() const { return FParams; }
+    bool IsSelect() const;
+    bool IsDdl() const;
+
+    // Runs the statement and returns the number of rows it inserted, updated or deleted.
+    qint64 Execute(TFbTransaction& ATransaction, const QVariantList& AParams = {});
+    // Runs the statement and fetches every row (also for EXECUTE PROCEDURE and
+    // INSERT ... RETURNING, which give one row).
+    TFbResult Select(TFbTransaction& ATransaction, const QVariantList& AParams = {});
+    // Opens a cursor that fetches row by row; the transaction must outlive it.
+    std::unique_ptr<TFbCursor> Open(
+        TFbTransaction& ATransaction, const QVariantList& AParams = {}, const std::atomic_bool* AAbort = nullptr);
+
+private:
+    friend class TFbConnection;
+    friend class TFbCursor;
+    TFbStatement(TFbConnection* AConnection, const QString& ASql);
+    void ReleaseHandles() override;
+    void Prepare(TFbTransaction& ATransaction);
+    // Builds the input message for the parameters (blobs are written in ATransaction).
+    void BindParams(TFbTransaction& ATransaction, const QVariantList& AParams, Firebird::IMessageMetadata*& AMeta,
+        QByteArray& ABuffer);
+
+    QString FSql;
+    Firebird::IStatement* FHandle = nullptr;
+    Firebird::IMessageMetadata* FInMeta = nullptr;
+    Firebird::IMessageMetadata* FOutMeta = nullptr;
+    unsigned FType = 0;
+    QVector<TFbColumn> FColumns;
+    QVector<TFbColumn> FParams;
+    std::vector<TFbSlot> FOutSlots;
+};
+
+// Streams the rows of a query one at a time, so an export of a million rows need
+// not hold them all. Owned by the caller; must go before the transaction it runs
+// in (when it runs in its own, it owns that). Each Fetch takes the connection's
+// lock, so other threads may use the connection between two fetches.
+class TFbCursor : public TFbAttached
+{
+public:
+    ~TFbCursor() override;
+
+    const QVector<TFbColumn>& Columns() const;
+    // Reads the next row into ARow; false at the end, or when the abort flag was set
+    // (then Aborted() is true and the cursor is closed).
+    bool Fetch(QVector<QVariant>& ARow);
+    bool Aborted() const { return FAborted; }
+    void Close();
+
+private:
+    friend class TFbStatement;
+    friend class TFbConnection;
+    TFbCursor(TFbConnection* AConnection);
+    void ReleaseHandles() override;
+
+    std::unique_ptr<TFbStatement> FOwnStatement; // when opened through the connection
+    std::unique_ptr<TFbTransaction> FOwnTransaction;
+    TFbStatement* FStatement = nullptr;
+    Firebird::IResultSet* FResultSet = nullptr;
+    QByteArray FBuffer;
+    TFbTransaction* FTransaction = nullptr;
+    const std::atomic_bool* FAbort = nullptr;
+    bool FAborted = false;
+};
+
+// One attachment to a database file through the embedded engine.
+//
+// Ownership: a QObject, usually owned by a data module. Transactions, statements
+// and cursors it hands out are owned by the caller; Close() releases their engine
+// handles (rolling back what is still active), after which they only throw.
+//
+// Threading: the attachment may be used from any thread, one call at a time. Every
+// engine call takes the connection's recursive mutex, so a worker thread can run
+// a query while the user-interface thread uses the same connection; calls simply
+// wait for each other. Signals are emitted on the thread that opens or closes.
+//
+// Errors: every failure throws EFbError carrying the engine's text and the SQL.
+class TFbConnection : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TFbConnection(QObject* AParent = nullptr);
+    ~TFbConnection() override;
+
+    void SetParams(const TFbConnectionParams& AParams);
+    TFbConnectionParams Params() const;
+
+    void Open();
+    void Close();
+    bool Connected() const;
+
+    std::unique_ptr<TFbTransaction> StartTransaction(
+        TFbIsolation AIsolation = TFbIsolation::ReadCommitted, int ALockTimeoutSeconds = 5);
+    // Read-only, read committed, no wait: for reads that change nothing.
+    std::unique_ptr<TFbTransaction> StartReadTransaction();
+
+    std::unique_ptr<TFbStatement> Prepare(const QString& ASql, TFbTransaction* ATransaction = nullptr);
+
+    // Without a transaction: a short read-only read-committed one of its own.
+    TFbResult Select(const QString& ASql, const QVariantList& AParams = {}, TFbTransaction* ATransaction = nullptr);
+    // Returns the affected rows. Without a transaction: one of its own, committed on
+    // success and rolled back on failure.
+    qint64 Execute(const QString& ASql, const QVariantList& AParams = {}, TFbTransaction* ATransaction = nullptr);
+    // First column of the first row, or an invalid QVariant when there is no row.
+    QVariant SelectValue(const QString& ASql, const QVariantList& AParams = {}, TFbTransaction* ATransaction = nullptr);
+    // Without a transaction the cursor runs in a read-only one of its own.
+    std::unique_ptr<TFbCursor> OpenCursor(const QString& ASql, const QVariantList& AParams = {},
+        TFbTransaction* ATransaction = nullptr, const std::atomic_bool* AAbort = nullptr);
+
+    // Next value of a generator (outside any transaction, as generators are).
+    qint64 GenId(const QString& AGenerator, qint64 AIncrement = 1);
+
+    // Runs a script of statements (see FbSplitScript). DDL is committed at once so
+    // later statements see the new objects; data statements are committed at the end
+    // or by a COMMIT statement. A first statement CREATE DATABASE creates the file
+    // and leaves this connection attached to it. On failure the pending data of the
+    // script is rolled back and the error names the failing statement.
+    void ExecuteScript(const QString& AScript);
+
+    // Creates a database file (UTF8 default character set, dialect 3) and detaches.
+    static void CreateDatabase(const TFbConnectionParams& AParams, int APageSize = 16384);
+
+    // The lock every engine call of this connection takes; hold it to run several
+    // calls without another thread coming in between.
+    QRecursiveMutex* Mutex() const { return &FMutex; }
+    Firebird::IAttachment* Handle() const;
+
+signals:
+    void AfterConnect();
+    void BeforeDisconnect();
+    void AfterDisconnect();
+
+private:
+    friend class TFbAttached;
+    friend class TFbTransaction;
+    friend class TFbStatement;
+    friend class TFbCursor;
+    // Attaches to a file the script's CREATE DATABASE statement made.
+    void CreateAndAttach(const TFbConnectionParams& AParams, int APageSize, const QString& ACharSet);
+    void CheckConnected() const;
+
+    mutable QRecursiveMutex FMutex;
+    TFbConnectionParams FParams;
+    Firebird::IAttachment* FAttachment = nullptr;
+    QSet<TFbAttached*> FAttachedObjects;
+};

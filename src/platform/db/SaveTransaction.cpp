@@ -1,0 +1,86 @@
+#include "platform/db/SaveTransaction.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/FbConnection.h"
+
+#include <QScopeGuard>
+
+namespace {
+// A dataset that could not be applied; carries its name to the result.
+class EApplyFailed : public std::runtime_error
+{
+public:
+    EApplyFailed(const QString& ADataSet, const QString& AText)
+        : std::runtime_error(AText.toStdString())
+        , DataSet(ADataSet)
+        , Text(AText)
+    { }
+    QString DataSet;
+    QString Text;
+};
+
+QString ErrorTextOf(const std::exception& AError)
+{
+    if (const auto* fb = dynamic_cast<const EFbError*>(&AError))
+        return fb->Message();
+    if (const auto* ds = dynamic_cast<const EDataSetError*>(&AError))
+        return ds->Message();
+    return QString::fromUtf8(AError.what());
+}
+} // namespace
+
+TSaveResult ApplyUpdatesAndCommit(TFbConnection& AConnection, const QList<TDataSet*>& ADataSets,
+    QStringList& AReconcileErrors, const TSaveStatements& AFurther)
+{
+    TSaveResult result;
+    bool failed = true;
+    AReconcileErrors.clear();
+    std::unique_ptr<TFbTransaction> transaction;
+    try {
+        transaction = AConnection.StartTransaction();
+        for (TDataSet* dataSet : ADataSets) {
+            QString lastError;
+            const TDataSet::TReconcileErrorEvent own = dataSet->OnReconcileError;
+            dataSet->OnReconcileError
+                = [&](TDataSet& ADataSet, const QString& AError, TUpdateStatus AKind, TReconcileAction& AAction) {
+                      AReconcileErrors << ReconcileLine(ADataSet.Name(), AKind, AError);
+                      lastError = AError;
+                      if (own)
+                          own(ADataSet, AError, AKind, AAction);
+                  };
+            const auto restore = qScopeGuard([&] { dataSet->OnReconcileError = own; });
+            const int errors = dataSet->ApplyUpdates(*transaction, 0);
+            if (errors != 0)
+                throw EApplyFailed(dataSet->Name(), lastError);
+        }
+        if (AFurther)
+            AFurther(*transaction);
+        transaction->Commit();
+        failed = false;
+    } catch (const EApplyFailed& e) {
+        result.ErrorText = e.Text;
+        result.FailedDataSet = e.DataSet;
+    } catch (const std::exception& e) {
+        result.ErrorText = ErrorTextOf(e);
+    }
+    if (failed) {
+        // Roll back before anyone is told: the caller's message must describe a
+        // database that holds none of this save.
+        if (transaction && transaction->Active()) {
+            try {
+                transaction->Rollback();
+            } catch (const std::exception&) {
+                // The engine drops a transaction it cannot roll back when the
+                // attachment goes; nothing of it was committed.
+            }
+        }
+        if (result.ErrorText.isEmpty())
+            result.ErrorText = QStringLiteral("The changes could not be saved.");
+        return result;
+    }
+    // Only a committed save marks the datasets' changes as applied.
+    for (TDataSet* dataSet : ADataSets)
+        dataSet->CommitUpdates();
+    result.Ok = true;
+    return result;
+}

@@ -1,0 +1,100 @@
+#include "CatalogTestServer.h"
+#include "TestMessages.h"
+#include "framework/TesWeb.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+class WebConnectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FServer.Start());
+        qputenv("VELORA_SERVICE_URL", FServer.BaseUrl().toUtf8());
+    }
+    void TearDown() override
+    {
+        qunsetenv("VELORA_SERVICE_URL");
+        TestMessages::Install();
+    }
+
+    TCatalogTestServer FServer;
+};
+
+TEST_F(WebConnectionTest, ProbeTellsReachableMessageAndNoAnswerApart)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(TCatalogTestServer&)> Script;
+        int Result;
+        QString Message; // empty: no message box
+    };
+    const TCase LCases[] = {
+        { "reachable", [](TCatalogTestServer&) {}, icReachable, QString() },
+        { "service notice",
+            [](TCatalogTestServer& AServer) {
+                AServer.SetProbeMessage(QStringLiteral("The catalogue is closed for maintenance until 18:00."));
+            },
+            icServiceMessage, QStringLiteral("The catalogue is closed for maintenance until 18:00.") },
+        // "Msg" anywhere marks a notice; the text shown starts at the fifth character.
+        { "marker inside", [](TCatalogTestServer& AServer) { AServer.SetReply(CatalogPath::Probe, "OK; Msg: Zürich"); },
+            icServiceMessage, QStringLiteral("Msg: Zürich") },
+        { "server error",
+            [](TCatalogTestServer& AServer) { AServer.SetFault(CatalogPath::Probe, TCatalogFault::cfServerError); },
+            icNoAnswer, QString() },
+        { "dropped reply",
+            [](TCatalogTestServer& AServer) {
+                AServer.SetReply(CatalogPath::Probe, "Msg:This notice is cut in half");
+                AServer.SetFault(CatalogPath::Probe, TCatalogFault::cfDropMidBody);
+            },
+            icNoAnswer, QString() },
+        { "no service", [](TCatalogTestServer& AServer) { AServer.Stop(); }, icNoAnswer, QString() },
+    };
+    for (const TCase& LCase : LCases) {
+        SCOPED_TRACE(LCase.Name);
+        TestMessages::Reset();
+        FServer.ClearScripts();
+        LCase.Script(FServer);
+
+        EXPECT_EQ(CheckInternetConnection(), LCase.Result);
+
+        if (LCase.Message.isEmpty()) {
+            EXPECT_TRUE(TestMessages::Shown().isEmpty());
+        } else {
+            ASSERT_EQ(TestMessages::Shown().size(), 1);
+            EXPECT_EQ(TestMessages::Shown().first().Type, TMsgDlgType::mtInformation);
+            EXPECT_EQ(TestMessages::Shown().first().Text, LCase.Message);
+        }
+        // The hourglass is gone on every way out.
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+}
+
+TEST_F(WebConnectionTest, ProbeAsksTheProbePathOfTheConfiguredService)
+{
+    CheckInternetConnection();
+    EXPECT_EQ(FServer.RequestLines(), QStringList { QStringLiteral("GET /Common/IsInternetConnection.php HTTP/1.1") });
+}
+
+TEST_F(WebConnectionTest, HourglassShowsWhileTheProbeRuns)
+{
+    FServer.SetProbeMessage(QStringLiteral("Hello"));
+    int LShapeDuringMessage = -1;
+    TMessageService::SetAnswerer([&](TMsgDlgType, const QString&, int) {
+        const QCursor* LCursor = QGuiApplication::overrideCursor();
+        LShapeDuringMessage = LCursor != nullptr ? int(LCursor->shape()) : -2;
+        return int(mrOk);
+    });
+    EXPECT_EQ(CheckInternetConnection(), icServiceMessage);
+    EXPECT_EQ(LShapeDuringMessage, int(Qt::WaitCursor));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,308 @@
+#include "platform/db/DataSet.h"
+#include "platform/db/FbConnection.h"
+#include "platform/db/SaveTransaction.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A database file of its own in the test's temporary home: items with a generator,
+// and links that must point at an item.
+class DataSetDatabaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TFbConnectionParams params;
+        params.Database = QDir::homePath() + QStringLiteral("/dataset.fdb");
+        QFile::remove(params.Database);
+        TFbConnection::CreateDatabase(params);
+        conn.SetParams(params);
+        conn.Open();
+        conn.ExecuteScript(QStringLiteral(
+            "CREATE TABLE STM_ITEM (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(50) NOT NULL UNIQUE,"
+            "  ISSUED_YEAR INTEGER, NOTE BLOB SUB_TYPE TEXT);"
+            "CREATE GENERATOR STM_ITEM_ID_GEN;"
+            "SET GENERATOR STM_ITEM_ID_GEN TO 100;"
+            "CREATE TABLE STM_LINK (ID INTEGER NOT NULL PRIMARY KEY,"
+            "  ITEM_ID INTEGER NOT NULL REFERENCES STM_ITEM (ID), TXT VARCHAR(10));"
+            "INSERT INTO STM_ITEM (ID, NAME, ISSUED_YEAR, NOTE) VALUES (1, 'Penny Black', 1840, 'first');"
+            "INSERT INTO STM_ITEM (ID, NAME, ISSUED_YEAR) VALUES (2, 'Two Pence Blue', 1840);"
+            "INSERT INTO STM_ITEM (ID, NAME, ISSUED_YEAR) VALUES (3, 'Basel Dove', 1845);"
+            "INSERT INTO STM_LINK (ID, ITEM_ID, TXT) VALUES (1, 1, 'red');"));
+    }
+
+    void OpenItems(TDataSet& ADataSet, const QString& AName = QStringLiteral("tabItems"))
+    {
+        ADataSet.setObjectName(AName);
+        ADataSet.SetConnection(&conn);
+        ADataSet.UpdateTableName = QStringLiteral("STM_ITEM");
+        ADataSet.KeyFields = QStringLiteral("ID");
+        ADataSet.GeneratorName = QStringLiteral("STM_ITEM_ID_GEN");
+        ADataSet.SetSQL(QStringLiteral(
+            "SELECT I.*, I.NAME || ' (' || COALESCE(CAST(I.ISSUED_YEAR AS VARCHAR(4)), '') || ')' AS NAME_YEAR"
+            " FROM STM_ITEM I ORDER BY I.ID"));
+        ADataSet.Open();
+    }
+
+    void OpenLinks(TDataSet& ADataSet)
+    {
+        ADataSet.setObjectName(QStringLiteral("tabLinks"));
+        ADataSet.SetConnection(&conn);
+        ADataSet.UpdateTableName = QStringLiteral("STM_LINK");
+        ADataSet.KeyFields = QStringLiteral("ID");
+        ADataSet.SetSQL(QStringLiteral("SELECT L.*, I.NAME FROM STM_LINK L JOIN STM_ITEM I ON I.ID = L.ITEM_ID"));
+        ADataSet.Open();
+    }
+
+    QVariant Value(const QString& ASql) { return conn.SelectValue(ASql); }
+
+    // Applies and commits one dataset as a save would; returns the failed-row count.
+    int ApplyAndCommit(TDataSet& ADataSet)
+    {
+        auto transaction = conn.StartTransaction();
+        const int errors = ADataSet.ApplyUpdates(*transaction, -1);
+        transaction->Commit();
+        return errors;
+    }
+
+    TFbConnection conn;
+};
+
+TEST_F(DataSetDatabaseTest, OpenFetchesRowsAndMarksColumnsThatAreNotWrittenBack)
+{
+    TDataSet items;
+    OpenItems(items);
+    EXPECT_EQ(items.RecordCount(), 3);
+    EXPECT_EQ(items.FieldByName("ID")->DataType(), ftInteger);
+    EXPECT_EQ(items.FieldByName("NOTE")->DataType(), ftMemo);
+    EXPECT_EQ(items.FieldByName("NOTE")->AsString(), "first");
+    EXPECT_EQ(items.FieldByName("NAME_YEAR")->AsString(), "Penny Black (1840)");
+    EXPECT_TRUE(items.FieldByName("NAME_YEAR")->DisplayOnly());
+    EXPECT_FALSE(items.FieldByName("NAME")->DisplayOnly());
+    EXPECT_TRUE(items.FieldByName("ID")->ProviderFlags() & pfInKey);
+
+    TDataSet links;
+    OpenLinks(links);
+    // The joined item name belongs to another table.
+    EXPECT_TRUE(links.FieldByName("NAME")->DisplayOnly());
+    EXPECT_FALSE(links.FieldByName("TXT")->DisplayOnly());
+
+    TDataSet broken;
+    broken.setObjectName(QStringLiteral("tabBroken"));
+    broken.SetConnection(&conn);
+    broken.SetSQL(QStringLiteral("SELECT NO_SUCH_COLUMN FROM STM_ITEM"));
+    try {
+        broken.Open();
+        FAIL() << "a bad query must not open";
+    } catch (const EDataSetError& e) {
+        EXPECT_TRUE(e.Message().contains("NO_SUCH_COLUMN")) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(broken.Active());
+}
+
+TEST_F(DataSetDatabaseTest, InsertedRowHasItsGeneratedIdAtOnce)
+{
+    TDataSet items;
+    OpenItems(items);
+    items.Append();
+    EXPECT_EQ(items.FieldByName("ID")->AsInteger(), 101);
+    items.FieldByName("NAME")->SetAsString("Inverted Jenny");
+    items.Post();
+    items.Insert();
+    EXPECT_EQ(items.FieldByName("ID")->AsInteger(), 102);
+    items.Cancel();
+
+    TDataSet noConnection;
+    noConnection.AddFieldDef("ID", ftInteger);
+    noConnection.GeneratorName = QStringLiteral("STM_ITEM_ID_GEN");
+    noConnection.CreateDataSet();
+    EXPECT_THROW(noConnection.Append(), EDataSetError);
+    EXPECT_EQ(noConnection.RecordCount(), 0);
+}
+
+TEST_F(DataSetDatabaseTest, AppliesInsertsUpdatesAndDeletesInChangeLogOrder)
+{
+    TDataSet items;
+    OpenItems(items);
+    // The new row takes the name of a row deleted before it: applied in any other
+    // order than the user's, the unique name would clash.
+    ASSERT_TRUE(items.Locate("ID", 3));
+    items.Delete();
+    items.Append();
+    items.FieldByName("NAME")->SetAsString("Basel Dove");
+    items.FieldByName("NOTE")->SetAsString(QString(3000, QLatin1Char('n')));
+    items.Post();
+    const int newId = items.FieldByName("ID")->AsInteger();
+    ASSERT_TRUE(items.Locate("ID", 2));
+    items.Edit();
+    items.FieldByName("ISSUED_YEAR")->Clear();
+    items.FieldByName("NAME_YEAR")->SetAsString("shown only");
+    items.Post();
+
+    EXPECT_EQ(ApplyAndCommit(items), 0);
+    EXPECT_TRUE(items.UpdatesPending()); // until the caller says the commit happened
+    items.CommitUpdates();
+    EXPECT_FALSE(items.UpdatesPending());
+
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM STM_ITEM").toInt(), 3);
+    EXPECT_EQ(Value(QStringLiteral("SELECT NAME FROM STM_ITEM WHERE ID = %1").arg(newId)).toString(), "Basel Dove");
+    EXPECT_EQ(Value(QStringLiteral("SELECT CHAR_LENGTH(NOTE) FROM STM_ITEM WHERE ID = %1").arg(newId)).toInt(), 3000);
+    EXPECT_TRUE(Value("SELECT ISSUED_YEAR FROM STM_ITEM WHERE ID = 2").isNull());
+    EXPECT_EQ(Value("SELECT NAME FROM STM_ITEM WHERE ID = 2").toString(), "Two Pence Blue");
+}
+
+TEST_F(DataSetDatabaseTest, RowThatNoLongerMatchesIsAnErrorAndStaysPending)
+{
+    TDataSet items;
+    OpenItems(items);
+    QStringList seen;
+    items.OnReconcileError = [&](TDataSet& ADataSet, const QString& AError, TUpdateStatus AKind, TReconcileAction&) {
+        seen << QStringLiteral("%1 %2 %3")
+                    .arg(ADataSet.FieldByName("ID")->AsString(), UpdateKindName(AKind),
+                        AError.isEmpty() ? "no text" : "text");
+    };
+    // Someone else removes rows 2 and 3 after the dataset was opened.
+    conn.Execute(QStringLiteral("DELETE FROM STM_ITEM WHERE ID IN (2, 3)"));
+
+    ASSERT_TRUE(items.Locate("ID", 2));
+    items.Edit();
+    items.FieldByName("NAME")->SetAsString("Changed");
+    items.Post();
+    // A change taken back by hand writes nothing, so it cannot fail.
+    ASSERT_TRUE(items.Locate("ID", 3));
+    items.Edit();
+    items.FieldByName("NAME")->SetAsString("Other");
+    items.Post();
+    items.Edit();
+    items.FieldByName("NAME")->SetAsString("Basel Dove");
+    items.Post();
+    ASSERT_TRUE(items.Locate("ID", 1));
+    items.Edit();
+    items.FieldByName("ISSUED_YEAR")->SetAsInteger(1841);
+    items.Post();
+
+    EXPECT_EQ(ApplyAndCommit(items), 1);
+    EXPECT_EQ(seen, (QStringList { "2 rsModified text" }));
+    EXPECT_EQ(Value("SELECT ISSUED_YEAR FROM STM_ITEM WHERE ID = 1").toInt(), 1841);
+    EXPECT_EQ(items.ChangeCount(), 3);
+
+    // With no error allowed, applying stops at the first failed row.
+    conn.Execute(QStringLiteral("UPDATE STM_ITEM SET ISSUED_YEAR = 1840 WHERE ID = 1"));
+    seen.clear();
+    auto transaction = conn.StartTransaction();
+    ASSERT_TRUE(items.Locate("ID", 1));
+    items.Edit();
+    items.FieldByName("ISSUED_YEAR")->SetAsInteger(1842);
+    items.Post();
+    EXPECT_EQ(items.ApplyUpdates(*transaction, 0), 1);
+    transaction->Commit();
+    EXPECT_EQ(Value("SELECT ISSUED_YEAR FROM STM_ITEM WHERE ID = 1").toInt(), 1840);
+}
+
+TEST_F(DataSetDatabaseTest, SaveRollsEverythingBackWhenOneDataSetFailsAndARetrySavesAll)
+{
+    TDataSet items;
+    OpenItems(items);
+    TDataSet links;
+    OpenLinks(links);
+    ASSERT_TRUE(items.Locate("ID", 2));
+    items.Edit();
+    items.FieldByName("NAME")->SetAsString("Twopenny Blue");
+    items.Post();
+    links.Append();
+    links.FieldByName("ID")->SetAsInteger(2);
+    links.FieldByName("ITEM_ID")->SetAsInteger(999); // no such item
+    links.FieldByName("TXT")->SetAsString("blue");
+    links.Post();
+
+    QStringList reconcile { "left from an earlier save" };
+    bool furtherRan = false;
+    TSaveResult result
+        = ApplyUpdatesAndCommit(conn, { &items, &links }, reconcile, [&](TFbTransaction&) { furtherRan = true; });
+    EXPECT_FALSE(result.Ok);
+    EXPECT_FALSE(furtherRan);
+    EXPECT_EQ(result.FailedDataSet, "tabLinks");
+    EXPECT_TRUE(result.ErrorText.contains("FOREIGN KEY")) << result.ErrorText.toStdString();
+    ASSERT_EQ(reconcile.size(), 1);
+    EXPECT_TRUE(reconcile[0].startsWith("DataSet: tabLinks, UpdateKind: rsInserted, \nError Message: "));
+    // The first dataset's write was rolled back, and it still holds its change.
+    EXPECT_EQ(Value("SELECT NAME FROM STM_ITEM WHERE ID = 2").toString(), "Two Pence Blue");
+    EXPECT_TRUE(items.UpdatesPending());
+    EXPECT_TRUE(links.UpdatesPending());
+
+    links.Edit();
+    links.FieldByName("ITEM_ID")->SetAsInteger(2);
+    links.Post();
+    result = ApplyUpdatesAndCommit(conn, { &items, &links }, reconcile, [&](TFbTransaction& ATransaction) {
+        furtherRan = true;
+        conn.Execute(QStringLiteral("UPDATE STM_ITEM SET ISSUED_YEAR = 1850 WHERE ID = 3"), {}, &ATransaction);
+    });
+    EXPECT_TRUE(result.Ok) << result.ErrorText.toStdString();
+    EXPECT_TRUE(reconcile.isEmpty());
+    EXPECT_TRUE(furtherRan);
+    EXPECT_FALSE(items.UpdatesPending());
+    EXPECT_FALSE(links.UpdatesPending());
+    EXPECT_EQ(Value("SELECT NAME FROM STM_ITEM WHERE ID = 2").toString(), "Twopenny Blue");
+    EXPECT_EQ(Value("SELECT ITEM_ID FROM STM_LINK WHERE ID = 2").toInt(), 2);
+    EXPECT_EQ(Value("SELECT ISSUED_YEAR FROM STM_ITEM WHERE ID = 3").toInt(), 1850);
+}
+
+TEST_F(DataSetDatabaseTest, FailingFurtherStatementRollsBackTheAppliedDataSets)
+{
+    TDataSet items;
+    OpenItems(items);
+    items.First();
+    items.Edit();
+    items.FieldByName("NAME")->SetAsString("Changed");
+    items.Post();
+    QStringList reconcile;
+    const TSaveResult result = ApplyUpdatesAndCommit(conn, { &items }, reconcile, [&](TFbTransaction& ATransaction) {
+        conn.Execute(QStringLiteral("UPDATE NO_SUCH_TABLE SET X = 1"), {}, &ATransaction);
+    });
+    EXPECT_FALSE(result.Ok);
+    EXPECT_TRUE(result.FailedDataSet.isEmpty());
+    EXPECT_TRUE(result.ErrorText.contains("NO_SUCH_TABLE")) << result.ErrorText.toStdString();
+    EXPECT_TRUE(reconcile.isEmpty());
+    EXPECT_EQ(Value("SELECT NAME FROM STM_ITEM WHERE ID = 1").toString(), "Penny Black");
+    EXPECT_TRUE(items.UpdatesPending());
+}
+
+TEST_F(DataSetDatabaseTest, BackgroundOpenFetchesOnAWorkerAndIsAdoptedOnTheUiThread)
+{
+    TDataSet items;
+    items.setObjectName(QStringLiteral("tabItems"));
+    items.SetConnection(&conn);
+    items.SetSQL(QStringLiteral("SELECT ID, NAME FROM STM_ITEM WHERE ISSUED_YEAR = ? ORDER BY ID"));
+    items.Params = { 1840 };
+    int opened = 0;
+    items.AfterOpen = [&](TDataSet&) { ++opened; };
+
+    QFutureWatcher<TDataSetFetch> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcher<TDataSetFetch>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(items.OpenInBackground());
+    loop.exec();
+    // Nothing of the dataset changed on the worker.
+    EXPECT_FALSE(items.Active());
+    EXPECT_EQ(opened, 0);
+
+    items.AdoptResult(watcher.result());
+    EXPECT_TRUE(items.Active());
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(items.RecordCount(), 2);
+    EXPECT_EQ(items.FieldByName("NAME")->AsString(), "Penny Black");
+
+    items.SetSQL(QStringLiteral("SELECT NO_SUCH_COLUMN FROM STM_ITEM"));
+    QFuture<TDataSetFetch> failing = items.OpenInBackground();
+    failing.waitForFinished();
+    EXPECT_THROW(items.AdoptResult(failing.result()), EDataSetError);
+    EXPECT_FALSE(items.Active());
+}
+
+} // namespace

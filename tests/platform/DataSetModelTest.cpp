@@ -1,0 +1,153 @@
+#include "platform/db/DataSetModel.h"
+
+#include "platform/db/DataSet.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DataSetModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ds.setObjectName(QStringLiteral("cdsImportStampData"));
+        ds.AddFieldDef(QStringLiteral("ID"), ftInteger)->SetDisplayLabel(QStringLiteral("No."));
+        ds.AddFieldDef(QStringLiteral("NAME"), ftString, 50);
+        ds.AddFieldDef(QStringLiteral("HIDDEN"), ftString, 5)->SetVisible(false);
+        ds.AddFieldDef(QStringLiteral("STATUS_NAME"), ftString, 50)->SetDisplayOnly(true);
+        ds.CreateDataSet();
+        for (int i = 1; i <= 5; ++i)
+            Add(i, QStringLiteral("Stamp %1").arg(i));
+        ds.CommitUpdates();
+    }
+
+    void Add(int AId, const QString& AName)
+    {
+        ds.Append();
+        ds.FieldByName("ID")->SetAsInteger(AId);
+        ds.FieldByName("NAME")->SetAsString(AName);
+        ds.Post();
+    }
+
+    TDataSet ds;
+};
+
+TEST_F(DataSetModelTest, ShowsVisibleFieldsWithTheirLabels)
+{
+    TDataSetModel model(&ds);
+    EXPECT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(model.columnCount(), 3);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "No.");
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "NAME");
+    EXPECT_EQ(model.ColumnOf("HIDDEN"), -1);
+    EXPECT_EQ(model.data(model.index(2, 1)).toString(), "Stamp 3");
+    EXPECT_TRUE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.flags(model.index(0, model.ColumnOf("STATUS_NAME"))) & Qt::ItemIsEditable);
+}
+
+TEST_F(DataSetModelTest, EditsGoThroughTheDataSet)
+{
+    TDataSetModel model(&ds);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    int posts = 0;
+    ds.AfterPost = [&](TDataSet&) { ++posts; };
+
+    ASSERT_TRUE(model.setData(model.index(3, 1), QStringLiteral("Renamed")));
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(ds.RecNo(), 4);
+    EXPECT_EQ(ds.FieldByName("NAME")->AsString(), "Renamed");
+    EXPECT_EQ(ds.UpdateStatus(), usModified);
+
+    QSignalSpy failed(&model, &TDataSetModel::EditFailed);
+    EXPECT_FALSE(model.setData(model.index(0, 0), QStringLiteral("not a number")));
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(ds.ChangeCount(), 1);
+}
+
+// Every kind of change the dataset can make, watched by Qt's own model checker.
+TEST_F(DataSetModelTest, FollowsEveryChangeUnderTheModelTester)
+{
+    TDataSetModel model(&ds);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+
+    Add(6, "Stamp 6");
+    EXPECT_EQ(model.rowCount(), 6);
+    EXPECT_EQ(inserted.count(), 1);
+    ds.SetRecNo(2);
+    ds.Insert();
+    EXPECT_EQ(model.rowCount(), 7);
+    EXPECT_TRUE(model.data(model.index(1, 0)).isNull());
+    ds.FieldByName("ID")->SetAsInteger(7);
+    EXPECT_EQ(model.data(model.index(1, 0)).toInt(), 7); // the edit buffer shows at once
+    ds.Cancel();
+    EXPECT_EQ(model.rowCount(), 6);
+    EXPECT_EQ(removed.count(), 1);
+
+    ds.AddIndex("ByName", "NAME", "NAME");
+    ds.SetIndexName("ByName");
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), "Stamp 6");
+    ds.Last(); // Stamp 1
+    ds.Edit();
+    ds.FieldByName("NAME")->SetAsString("Stamp 9");
+    ds.Post();
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), "Stamp 9");
+    ds.First();
+    ds.Edit();
+    ds.FieldByName("NAME")->SetAsString("Stamp 0");
+    ds.Post();
+    EXPECT_EQ(model.data(model.index(5, 1)).toString(), "Stamp 0");
+
+    ds.Delete();
+    EXPECT_EQ(removed.count(), 2);
+    ds.SetFilter([](TDataSet& d) { return d.FieldByName("ID")->AsInteger() % 2 == 0; });
+    ds.SetFiltered(true);
+    EXPECT_EQ(model.rowCount(), 3);
+    ds.CancelUpdates();
+    ds.SetFiltered(false);
+    ds.Close();
+    EXPECT_EQ(model.rowCount(), 0);
+    ds.Open();
+    EXPECT_EQ(model.rowCount(), 5);
+}
+
+TEST_F(DataSetModelTest, DisabledControlsNestAndEndWithOneReset)
+{
+    TDataSetModel model(&ds);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    ds.DisableControls();
+    ds.DisableControls();
+    EXPECT_TRUE(ds.ControlsDisabled());
+    Add(6, "Stamp 6");
+    Add(7, "Stamp 7");
+    ds.First();
+    ds.Delete();
+    // The views still see the old rows until the end.
+    EXPECT_EQ(model.rowCount(), 5);
+    ds.EnableControls();
+    EXPECT_TRUE(ds.ControlsDisabled());
+    EXPECT_EQ(resets.count(), 0);
+    ds.EnableControls();
+    EXPECT_FALSE(ds.ControlsDisabled());
+
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(model.rowCount(), 6);
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), "Stamp 2");
+}
+
+} // namespace
