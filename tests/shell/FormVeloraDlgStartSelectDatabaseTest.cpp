@@ -1,3 +1,5 @@
+#include "shell/FormVeloraDlgStartSelectDatabase.h"
+
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "data/DataModuleVelora.h"
@@ -5,7 +7,6 @@
 #include "framework/TesSettings.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
-#include "shell/FormVeloraDlgStartSelectDatabase.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,10 +73,9 @@ TEST_P(FirstStartCreate, CreatesOpensAndRecordsTheNewDatabase)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FirstStartCreate,
-    ::testing::Values(
-        TCreateCase { "ProposedPathWithSamples", "", mrYes, "Velora Database/Velora.fdb", true },
-        TCreateCase { "TypedPathWithoutExtensionEmpty", "Velora Database/mine", mrNo, "Velora Database/mine.fdb",
-            false }),
+    ::testing::Values(TCreateCase { "ProposedPathWithSamples", "", mrYes, "Velora Database/Velora.fdb", true },
+        TCreateCase {
+            "TypedPathWithoutExtensionEmpty", "Velora Database/mine", mrNo, "Velora Database/mine.fdb", false }),
     [](const ::testing::TestParamInfo<TCreateCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 TEST(FirstStartOpen, AFileThatIsNotThereReturnsToCreateAndWritesNothing)

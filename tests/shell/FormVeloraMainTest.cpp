@@ -1,3 +1,5 @@
+#include "shell/FormVeloraMain.h"
+
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "data/DataModuleVelora.h"
@@ -12,7 +14,6 @@
 #include "platform/ui/NavigationPane.h"
 #include "platform/ui/Ribbon.h"
 #include "shell/FormVeloraAreaPlaceholder.h"
-#include "shell/FormVeloraMain.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,7 +24,6 @@
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 // The main window on a real collection database, with real INI files in the test's home.
@@ -151,7 +151,8 @@ TEST_F(MainWindow, DatabaseComboOpensAPathWithApostrophes)
     emit combo->activated(index);
 
     EXPECT_EQ(DMVelora->ADConnection1->Params().Database, other);
-    EXPECT_EQ(FWindow->labCurrentDatabase->text(), TesResourceString::CurrentDatabaseLabel(QFileInfo(other).fileName()));
+    EXPECT_EQ(
+        FWindow->labCurrentDatabase->text(), TesResourceString::CurrentDatabaseLabel(QFileInfo(other).fileName()));
     for (QComboBox* each : { FWindow->cbDatabaseList, FWindow->cbEditDatabaseList }) {
         EXPECT_EQ(each->currentData().toString(), other);
         EXPECT_EQ(each->currentIndex(), 0); // the main database comes first
@@ -242,10 +243,10 @@ TEST_F(MainWindow, AboutPageNamesTheEngineVersionTheEngineReports)
     Settings->AppVersionShow = TesResourceString::ProductVersionShow();
     Create();
     FWindow->tmrOnShowTimer();
-    const QString engine = DMVelora->ADConnection1
-                               ->SelectValue(QStringLiteral(
-                                   "SELECT RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION') FROM RDB$DATABASE"))
-                               .toString();
+    const QString engine
+        = DMVelora->ADConnection1
+              ->SelectValue(QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION') FROM RDB$DATABASE"))
+              .toString();
     ASSERT_FALSE(engine.isEmpty());
     EXPECT_EQ(FWindow->labAboutEngine->text(),
         QStringLiteral("Database powered by Firebird Database Engine v%1 Embedded.").arg(engine));

@@ -1,4 +1,5 @@
 #include "shell/SingleInstanceGuard.h"
+
 #include "shell/VeloraStartup.h"
 
 #include <QCoreApplication>
@@ -9,9 +10,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 

@@ -1,3 +1,5 @@
+#include "shell/VeloraStartup.h"
+
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "data/DataModuleVelora.h"
@@ -5,7 +7,6 @@
 #include "framework/TesSettings.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
-#include "shell/VeloraStartup.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,20 +129,19 @@ TEST_P(WindowLayout, Decision)
 INSTANTIATE_TEST_SUITE_P(Cases, WindowLayout,
     ::testing::Values(
         // A saved size of 600 or less in height, or 1000 or less in width, is ignored.
-        TLayoutCase { "SmallSavedSizeIgnored", { 1920, 1080 }, false, { 10, 10, 900, 500 }, { 1400, 880 }, true, {},
-            false },
-        TLayoutCase { "SavedHeightAtLimitIgnored", { 1920, 1080 }, false, { 10, 10, 1100, 600 }, { 1400, 880 }, true,
-            {}, false },
+        TLayoutCase {
+            "SmallSavedSizeIgnored", { 1920, 1080 }, false, { 10, 10, 900, 500 }, { 1400, 880 }, true, {}, false },
+        TLayoutCase {
+            "SavedHeightAtLimitIgnored", { 1920, 1080 }, false, { 10, 10, 1100, 600 }, { 1400, 880 }, true, {}, false },
         TLayoutCase { "SavedPlacementUsed", { 1920, 1080 }, false, { 100, 50, 1300, 800 }, { 1300, 800 }, false,
             { 100, 50 }, false },
         // 0, 0 means "never placed": centred, not in the corner.
-        TLayoutCase { "SavedAtOriginCentred", { 1920, 1080 }, false, { 0, 0, 1300, 800 }, { 1300, 800 }, true, {},
-            false },
+        TLayoutCase {
+            "SavedAtOriginCentred", { 1920, 1080 }, false, { 0, 0, 1300, 800 }, { 1300, 800 }, true, {}, false },
         TLayoutCase { "SavedBeyondScreenIgnored", { 1920, 1080 }, false, { 900, 100, 1300, 800 }, { 1400, 880 }, true,
             {}, false },
         TLayoutCase { "MediumScreenDefault", { 1600, 900 }, false, {}, { 1200, 770 }, true, {}, false },
         TLayoutCase { "NarrowScreenMaximized", { 1280, 1024 }, false, {}, { 1265, 1009 }, true, {}, true },
         TLayoutCase { "LowScreenMaximized", { 1600, 800 }, false, {}, { 1585, 785 }, true, {}, true },
-        TLayoutCase { "SavedMaximized", { 1920, 1080 }, true, { 100, 50, 1300, 800 }, { 1400, 880 }, true, {},
-            true }),
+        TLayoutCase { "SavedMaximized", { 1920, 1080 }, true, { 100, 50, 1300, 800 }, { 1400, 880 }, true, {}, true }),
     [](const ::testing::TestParamInfo<TLayoutCase>& AInfo) { return std::string(AInfo.param.Name); });
