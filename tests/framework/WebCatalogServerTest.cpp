@@ -61,19 +61,33 @@ TEST_F(WebCatalogServerTest, RequestLogKeepsQueriesAsSent)
     EXPECT_FALSE(LRequest.HasParam(QStringLiteral("more")));
 }
 
-TEST_F(WebCatalogServerTest, LookupListHoldsCountriesThenKeywords)
+TEST_F(WebCatalogServerTest, LookupListHoldsCountriesThenKeywordsInTheLanguageAsked)
 {
-    const auto [LCountries, LKeywords]
-        = SplitTwoLists(Get(TWebQuery(CatalogPath::LookupList).AddValue(QStringLiteral("p1"), QStringLiteral("en"))));
-    QStringList LCountryNumbers, LKeywordNumbers;
-    for (const TCatalogItem& LItem : FServer.Countries())
-        LCountryNumbers.append(LItem.Number);
-    for (const TCatalogItem& LItem : FServer.Keywords())
-        LKeywordNumbers.append(LItem.Number);
-    EXPECT_EQ(Column(LCountries, 0), LCountryNumbers);
-    EXPECT_EQ(Column(LKeywords, 0), LKeywordNumbers);
-    // Names outside ASCII travel as escapes inside the Base64 text.
-    EXPECT_TRUE(Column(LCountries, 1).contains(QStringLiteral("C\\u00f4te d'Ivoire")));
+    for (const QString& LLanguage : { QStringLiteral("en"), QStringLiteral("de") }) {
+        SCOPED_TRACE(qPrintable(LLanguage));
+        const auto [LCountries, LKeywords]
+            = SplitTwoLists(Get(TWebQuery(CatalogPath::LookupList).AddValue(QStringLiteral("p1"), LLanguage)));
+        const auto LExpect = [&](const QStringList& ARecords, const QList<TCatalogItem>& AItems) {
+            QStringList LNumbers, LNames;
+            for (const TCatalogItem& LItem : AItems) {
+                LNumbers.append(LItem.Number);
+                LNames.append(LItem.Name(LLanguage));
+            }
+            EXPECT_EQ(Column(ARecords, 0), LNumbers);
+            // Names outside ASCII travel as escapes; the program's own decoder gets them back.
+            QStringList LDecodedNames;
+            for (const QString& LName : Column(ARecords, 1))
+                LDecodedNames.append(UnescapeWebText(LName));
+            EXPECT_EQ(LDecodedNames, LNames);
+        };
+        LExpect(LCountries, FServer.Countries());
+        LExpect(LKeywords, FServer.Keywords());
+    }
+    EXPECT_TRUE(Column(
+        SplitTwoLists(Get(TWebQuery(CatalogPath::LookupList).AddValue(QStringLiteral("p1"), QStringLiteral("en"))))
+            .first,
+        1)
+                    .contains(QStringLiteral("C\\u00f4te d'Ivoire")));
 }
 
 TEST_F(WebCatalogServerTest, FaultsPutOneBadRecordInFront)
