@@ -201,12 +201,17 @@ void TDataSet::Open()
     if (!FTableCreated)
         throw EDataSetError(
             QStringLiteral("%1: There is neither an SQL text nor a created table to open.").arg(Name()));
+    try {
+        ResolveIndex(FIndexName);
+    } catch (const EDataSetError&) {
+        // An index over fields the table no longer has is dropped, not fatal.
+        ResolveIndex(QString());
+    }
     const bool notify = Notifying();
     if (notify)
         emit BeginResetRows();
     FState = dsBrowse;
     FCurrent = -1;
-    ResolveIndex(FIndexName);
     RebuildView(0);
     if (notify)
         emit EndResetRows();
