@@ -284,7 +284,8 @@ public:
     // Empty name: rows in load order. Keeps the current row.
     void SetIndexName(const QString& AName);
 
-    // --- Controls: nested; the model adapter sees one reset when the last one ends.
+    // --- Controls: nested; when the last one ends the model adapter sees one reset if
+    // rows or values changed meanwhile, and the current row in any case.
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return FDisableCount > 0; }
@@ -345,6 +346,7 @@ signals:
     void RowChanged(int ARow);
     void CurrentRowChanged(int ARow);
     void ControlsFrozen();
+    void ControlsThawed();
 
 private:
     friend class TField;
