@@ -82,5 +82,24 @@ QString CannotOpenUrl(const QString& AUrl);
 
 // ---- Pictures ----------------------------------------------------------------
 QString InvalidImage();
+// A picture of a known format that this system cannot decode (Windows metafiles).
+QString UnsupportedPicture(const QString& AFormatName);
+QString DamagedPicture(const QString& AFormatName);
+QString PictureFileUnreadable(const QString& AFileName, const QString& AReason);
+QString NoPictureToStore();
+QString PictureNotStoredAsJpeg(const QString& AReason);
+
+// ---- Busy boxes --------------------------------------------------------------
+QString LoadingBoxText(); // "Loading .... "
+QString LoadingStatusText(); // "Loading ..."
+QString LoadingReportText(); // "Loading report .... "
+QString StopCaption(); // "Stop"
+
+// ---- Unexpected errors -------------------------------------------------------
+QString OutOfMemory();
+QString UnknownError();
+// An error that should never happen; with the crash report's path when one was written.
+QString SeriousError(const QString& AErrorText, const QString& ACrashReportPath);
+QString EndedByUnhandledError();
 
 } // namespace TesResourceString
