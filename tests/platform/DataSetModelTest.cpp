@@ -175,6 +175,17 @@ TEST_F(DataSetModelTest, DisabledControlsNestAndEndWithOneReset)
     EXPECT_EQ(current.last().at(0).toInt(), 5);
     Add(8, "Stamp 8");
     EXPECT_EQ(model.rowCount(), 7);
+
+    // The scope helper enables them again when a rebuild fails half-way.
+    try {
+        TDisableControlsScope detached(&ds);
+        ds.First();
+        ds.Delete();
+        throw EDataSetError("rebuild failed");
+    } catch (const EDataSetError&) { }
+    EXPECT_FALSE(ds.ControlsDisabled());
+    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(model.rowCount(), 6);
 }
 
 } // namespace

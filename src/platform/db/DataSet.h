@@ -6,6 +6,7 @@
 #include <QFuture>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -417,4 +418,27 @@ private:
     bool FResetPending = false;
     TFbConnection* FConnection = nullptr;
     QString FSQL;
+};
+
+// Keeps a dataset's controls disabled for one scope, however it ends, so that long
+// walks and rebuilds reach the views once. Nests like the calls it wraps.
+class TDisableControlsScope
+{
+public:
+    explicit TDisableControlsScope(TDataSet* ADataSet)
+        : FDataSet(ADataSet)
+    {
+        if (FDataSet)
+            FDataSet->DisableControls();
+    }
+    ~TDisableControlsScope()
+    {
+        if (FDataSet)
+            FDataSet->EnableControls();
+    }
+    TDisableControlsScope(const TDisableControlsScope&) = delete;
+    TDisableControlsScope& operator=(const TDisableControlsScope&) = delete;
+
+private:
+    QPointer<TDataSet> FDataSet;
 };
