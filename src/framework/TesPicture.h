@@ -1,11 +1,11 @@
 #pragma once
 
+#include "framework/TesTypes.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QString>
-
-#include <stdexcept>
 
 // Picture routines: telling a stored picture's format from its first bytes, decoding it,
 // and re-encoding JPEG pictures until they are small enough to store. They work on QImage
@@ -13,13 +13,12 @@
 
 enum class TGraphicClass { gcNone, gcTiff, gcJpeg, gcPng, gcMetafile, gcEnhMetafile, gcGif, gcIcon };
 
-// Raised for data that is no picture of a known format, or that fails to decode.
-// what() holds the UTF-8 text shown to the user.
-class EInvalidGraphic : public std::runtime_error
+// Raised for data that is no picture of a known format, or that fails to decode; its
+// message is meant for the user.
+class EInvalidGraphic : public EError
 {
 public:
-    explicit EInvalidGraphic(const QString& AMessage);
-    QString Message() const { return QString::fromUtf8(what()); }
+    using EError::EError;
 };
 
 // A picture of a known format that cannot be decoded on this system (Windows metafiles).

@@ -279,6 +279,9 @@ QVariant TDataSet::ConvertValue(const TField* AField, const QVariant& AValue) co
     if (AValue.isNull() || !AValue.isValid())
         return QVariant();
     const bool textual = AValue.typeId() == QMetaType::QString;
+    // A null text is no value at all; an empty one is a value for text fields only.
+    if (textual && AValue.toString().isNull())
+        return QVariant();
     if (textual && AValue.toString().isEmpty() && AField->DataType() != ftString && AField->DataType() != ftMemo)
         return QVariant();
     bool ok = true;
@@ -594,8 +597,11 @@ void TDataSet::StartInsert(int AViewPos)
         FRows.pop_back();
         auto at = std::find_if(FRows.begin(), FRows.end(), [before](const auto& r) { return r.get() == before; });
         FRows.insert(at, std::move(self));
+        RenumberOrder();
+    } else {
+        // Appending is the bulk case (imports): no renumbering of the rows before.
+        row->Order = FRows.size() > 1 ? FRows[FRows.size() - 2]->Order + 1 : 0;
     }
-    RenumberOrder();
     row->Status = usInserted;
     if (autoInc)
         row->Current[autoInc->Index()] = generated;
@@ -748,12 +754,17 @@ void TDataSet::RemoveFromStore(TRow* ARow)
 
 void TDataSet::LogChange(TRow* ARow)
 {
-    if (std::find(FChangeLog.begin(), FChangeLog.end(), ARow) == FChangeLog.end())
-        FChangeLog.push_back(ARow);
+    if (ARow->Logged)
+        return;
+    ARow->Logged = true;
+    FChangeLog.push_back(ARow);
 }
 
 void TDataSet::UnlogChange(TRow* ARow)
 {
+    if (!ARow->Logged)
+        return;
+    ARow->Logged = false;
     FChangeLog.erase(std::remove(FChangeLog.begin(), FChangeLog.end(), ARow), FChangeLog.end());
 }
 

@@ -228,6 +228,7 @@ public:
     bool Eof() const { return FEof; }
     bool Bof() const { return FBof; }
     bool IsEmpty() const { return FView.empty(); }
+    // Visible rows, a row being inserted included.
     int RecordCount() const { return int(FView.size()); }
     // Position of the current row from 1; 0 when there is none.
     int RecNo() const { return FCurrent < 0 ? 0 : FCurrent + 1; }
@@ -355,6 +356,7 @@ private:
         TUpdateStatus Status = usUnmodified;
         TBookmark Id = 0;
         qint64 Order = 0; // load and insertion order, the tie-breaker of every index
+        bool Logged = false; // in the change log
     };
 
     TRow* CurrentRecord() const { return FCurrent >= 0 ? FView[FCurrent] : nullptr; }
