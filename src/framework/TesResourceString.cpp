@@ -2,6 +2,8 @@
 
 #include "framework/TesFunctions.h"
 
+#include <iterator>
+
 namespace TesResourceString {
 
 namespace {
@@ -96,6 +98,16 @@ QString UpdateKindPrefix()
 QString InsertingSampleData()
 {
     return QStringLiteral("Inserting Sample Data");
+}
+
+QString RowStateName(int ARowState)
+{
+    static const char* const Names[] = { "rsInitializing", "rsDetached", "rsInserted", "rsDeleted", "rsModified",
+        "rsUnchanged", "rsEditing", "rsCalculating", "rsChecking", "rsDestroying", "rsForceWrite", "rsImportingCurent",
+        "rsImportingOriginal", "rsImportingProposed" };
+    if (ARowState < 0 || ARowState >= int(std::size(Names)))
+        return QString();
+    return QLatin1String(Names[ARowState]);
 }
 
 QString OpenDatabaseError(const QString& AErrorText)

@@ -36,6 +36,10 @@ QString FormPrefix(); // "Form: "
 QString DataSetPrefix(); // "DataSet: "
 QString UpdateKindPrefix(); // "UpdateKind: "
 QString InsertingSampleData();
+// Names of the row states shown as "UpdateKind" in reconcile lines, in the order of
+// the data-access layer's row states: rsInitializing, rsDetached, rsInserted,
+// rsDeleted, rsModified, rsUnchanged, rsEditing, ... An index out of range gives "".
+QString RowStateName(int ARowState);
 // A database file could not be opened.
 QString OpenDatabaseError(const QString& AErrorText);
 // One failed row of a save: data set, row state name and the engine's text.
