@@ -1,6 +1,8 @@
 // The program block: the one place that makes the program-wide objects, in the order the
 // start needs them, and frees them in the reverse order at exit.
 #include "data/DataModuleVelora.h"
+#include "data/DataModuleVeloraList.h"
+#include "data/DataModuleVeloraTemp.h"
 #include "framework/DataModuleTessel.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesFolders.h"
@@ -26,7 +28,10 @@ struct TGlobals
     {
         delete frmVeloraMain;
         frmVeloraMain = nullptr;
-        // LOOKUPS: DMVeloraTemp and DMVeloraList are freed here, before DMVelora.
+        delete DMVeloraTemp;
+        DMVeloraTemp = nullptr;
+        delete DMVeloraList;
+        DMVeloraList = nullptr;
         delete DMVelora;
         DMVelora = nullptr;
         delete DMTessel;
@@ -77,8 +82,10 @@ int main(int argc, char* argv[])
         {
             TfrmVeloraDlgStartApplication splash;
             splash.ShowAndPaint();
-            // LOOKUPS: DMVeloraList = new TDMVeloraList; DMVeloraList->SetDataSetApplicationStart();
-            // DMVeloraTemp = new TDMVeloraTemp;
+            DMVeloraList = new TDMVeloraList(DMVelora);
+            DMVeloraList->SetDataSetApplicationStart();
+            splash.repaint();
+            DMVeloraTemp = new TDMVeloraTemp;
             frmVeloraMain = new TfrmVeloraMain;
         }
         frmVeloraMain->show();

@@ -235,8 +235,9 @@ bool CreateDatabase(const QString& AFileName, bool ASampleData)
     busy->ShowBusy();
 
     const QString temporary = TemporaryDatabaseName(target);
+    // Declared before the work so that it restores the connection after the clean-up below.
+    TSecondConnectionGuard guard(DMVelora->ADConnection2);
     try {
-        TSecondConnectionGuard guard(DMVelora->ADConnection2);
         TFbConnection* connection = DMVelora->ADConnection2;
         connection->Close();
         connection->SetParams(TDMVelora::ConnectionParams(temporary));

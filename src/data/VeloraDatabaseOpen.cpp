@@ -1,10 +1,12 @@
 #include "data/VeloraDatabaseOpen.h"
 
 #include "data/DataModuleVelora.h"
+#include "data/DataModuleVeloraList.h"
 #include "data/VeloraDataBaseManagment.h"
 #include "framework/FormVeloraDlgLoadingMsgOnly.h"
 #include "framework/TesResourceString.h"
 #include "platform/db/FbConnection.h"
+#include "platform/ui/MessageService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,10 +59,16 @@ bool OpenDatabase(const QString& APath)
         return false;
     QCoreApplication::processEvents();
 
-    // LOOKUPS: once TDMVeloraList lands, reopen its start lookups here and refresh the
-    // system countries and keywords when they are due:
-    //     if (DMVeloraList) { DMVeloraList->SetDataSetApplicationStart();
-    //         QCoreApplication::processEvents(); DMVeloraList->NimboUpdateLookupData(false); }
+    if (DMVeloraList) {
+        DMVeloraList->SetDataSetApplicationStart();
+        QCoreApplication::processEvents();
+        // The database is open whatever the refresh does: its failure is told on its own.
+        try {
+            DMVeloraList->NimboUpdateLookupData(false);
+        } catch (const std::exception& e) {
+            TMessageService::Error(QString::fromUtf8(e.what()));
+        }
+    }
 
     AddDatabaseToList(path, true);
     QCoreApplication::processEvents();

@@ -1,5 +1,9 @@
 #include "framework/TesResourceString.h"
 
+#include "framework/TesFunctions.h"
+
+#include <iterator>
+
 namespace TesResourceString {
 
 namespace {
@@ -94,6 +98,16 @@ QString UpdateKindPrefix()
 QString InsertingSampleData()
 {
     return QStringLiteral("Inserting Sample Data");
+}
+
+QString RowStateName(int ARowState)
+{
+    static const char* const Names[] = { "rsInitializing", "rsDetached", "rsInserted", "rsDeleted", "rsModified",
+        "rsUnchanged", "rsEditing", "rsCalculating", "rsChecking", "rsDestroying", "rsForceWrite", "rsImportingCurent",
+        "rsImportingOriginal", "rsImportingProposed" };
+    if (ARowState < 0 || ARowState >= int(std::size(Names)))
+        return QString();
+    return QLatin1String(Names[ARowState]);
 }
 
 QString OpenDatabaseError(const QString& AErrorText)
@@ -250,6 +264,68 @@ QString CannotOpenUrl(const QString& AUrl)
 QString InvalidImage()
 {
     return QStringLiteral("Invalid image");
+}
+
+QString UnsupportedPicture(const QString& AFormatName)
+{
+    return QStringLiteral("This picture is a %1, which cannot be shown on this system.").arg(AFormatName);
+}
+QString DamagedPicture(const QString& AFormatName)
+{
+    return QStringLiteral("The %1 picture is damaged or incomplete and cannot be shown.").arg(AFormatName);
+}
+QString PictureFileUnreadable(const QString& AFileName, const QString& AReason)
+{
+    return QStringLiteral("The picture file %1 cannot be read: %2").arg(QuotedStr(AFileName), AReason);
+}
+QString NoPictureToStore()
+{
+    return QStringLiteral("There is no picture to store.");
+}
+QString PictureNotStoredAsJpeg(const QString& AReason)
+{
+    return QStringLiteral("The picture cannot be stored as JPEG: %1").arg(AReason);
+}
+
+// ---- Busy boxes --------------------------------------------------------------
+
+QString LoadingBoxText()
+{
+    return QStringLiteral("Loading .... ");
+}
+QString LoadingStatusText()
+{
+    return QStringLiteral("Loading ...");
+}
+QString LoadingReportText()
+{
+    return QStringLiteral("Loading report .... ");
+}
+QString StopCaption()
+{
+    return QStringLiteral("Stop");
+}
+
+// ---- Unexpected errors -------------------------------------------------------
+
+QString OutOfMemory()
+{
+    return QStringLiteral("Out of memory.");
+}
+QString UnknownError()
+{
+    return QStringLiteral("An unknown error was raised.");
+}
+QString SeriousError(const QString& AErrorText, const QString& ACrashReportPath)
+{
+    QString Text = QStringLiteral("A serious error occurred: %1").arg(AErrorText);
+    if (!ACrashReportPath.isEmpty())
+        Text += LineBreak + QStringLiteral("A crash report was written to %1.").arg(QuotedStr(ACrashReportPath));
+    return Text;
+}
+QString EndedByUnhandledError()
+{
+    return QStringLiteral("The program ended because of an error that nothing handled.");
 }
 
 // ---- Start, main window and first start --------------------------------------

@@ -36,6 +36,10 @@ QString FormPrefix(); // "Form: "
 QString DataSetPrefix(); // "DataSet: "
 QString UpdateKindPrefix(); // "UpdateKind: "
 QString InsertingSampleData();
+// Names of the row states shown as "UpdateKind" in reconcile lines, in the order of
+// the data-access layer's row states: rsInitializing, rsDetached, rsInserted,
+// rsDeleted, rsModified, rsUnchanged, rsEditing, ... An index out of range gives "".
+QString RowStateName(int ARowState);
 // A database file could not be opened.
 QString OpenDatabaseError(const QString& AErrorText);
 // One failed row of a save: data set, row state name and the engine's text.
@@ -82,6 +86,25 @@ QString CannotOpenUrl(const QString& AUrl);
 
 // ---- Pictures ----------------------------------------------------------------
 QString InvalidImage();
+// A picture of a known format that this system cannot decode (Windows metafiles).
+QString UnsupportedPicture(const QString& AFormatName);
+QString DamagedPicture(const QString& AFormatName);
+QString PictureFileUnreadable(const QString& AFileName, const QString& AReason);
+QString NoPictureToStore();
+QString PictureNotStoredAsJpeg(const QString& AReason);
+
+// ---- Busy boxes --------------------------------------------------------------
+QString LoadingBoxText(); // "Loading .... "
+QString LoadingStatusText(); // "Loading ..."
+QString LoadingReportText(); // "Loading report .... "
+QString StopCaption(); // "Stop"
+
+// ---- Unexpected errors -------------------------------------------------------
+QString OutOfMemory();
+QString UnknownError();
+// An error that should never happen; with the crash report's path when one was written.
+QString SeriousError(const QString& AErrorText, const QString& ACrashReportPath);
+QString EndedByUnhandledError();
 
 // ---- Start, main window and first start --------------------------------------
 QString WelcomeCaption(); // "Welcome to Velora 2014"
