@@ -47,10 +47,9 @@ int main(int argc, char* argv[])
 {
     TGuardedApplication app(argc, argv);
     TExceptionGuard::InstallTerminateHandler();
-    TGlobals globals;
-    Settings = new TSettings;
-
     // One instance per user and home folder: a second start brings the first to the front.
+    // Made before the globals, so that it is held until the main window has saved its
+    // settings at exit.
     TSingleInstanceGuard guard(VeloraInstanceName(), TSingleInstanceGuard::DefaultFolder());
     switch (guard.Acquire()) {
     case TSingleInstanceGuard::sgAnotherRunning:
@@ -64,10 +63,11 @@ int main(int argc, char* argv[])
         break;
     }
 
+    TGlobals globals;
     try {
+        Settings = new TSettings;
         Settings->AppGroup = TesResourceString::ProductGroup();
         QApplication::setApplicationName(TesResourceString::ProductName());
-        QApplication::setApplicationDisplayName(TesResourceString::ApplicationTitle());
         QApplication::setDesktopFileName(QStringLiteral("velora"));
         if (ForceUserStuffPath(*Settings))
             TExceptionGuard::SetCrashReportFolder(Settings->UserStuffPath);

@@ -612,6 +612,12 @@ bool TfrmVeloraMain::ChangeDatabase(const QString& APath)
 
 // ---- Actions --------------------------------------------------------------------
 
+void TfrmVeloraMain::CollectionAdvanceSearch()
+{
+    if (QAction* action = FAreaActions.value(QStringLiteral("acnCollectionAdvancedFilter")))
+        action->trigger();
+}
+
 void TfrmVeloraMain::acnHelpFileExecute()
 {
     const QString helpFile = HelpFileName(Settings->ApplicationPath);

@@ -83,6 +83,9 @@ public:
     // open afterwards, whether the open succeeded or not. Returns whether it did.
     bool ChangeDatabase(const QString& APath);
 
+    // Runs the Collection window's "Advanced Filter".
+    void CollectionAdvanceSearch();
+
     // Runs the deferred first-show work now (tests; the timer does it otherwise).
     void tmrOnShowTimer();
 
@@ -119,6 +122,8 @@ public:
     QWidget* panNimboProgress;
     QTimer* tmrOnShow;
     QMenu* mnuModules;
+    // The context menu of the Collection window's grids, over the same actions as the ribbon.
+    QMenu* PopupMenuCollectionGrid;
     TRibbonButton* btnSubExportData;
     QList<TRibbonButton*> FModuleButtons; // btnBarSubModule of each group tab
 

@@ -221,6 +221,22 @@ void TfrmVeloraMain::CreateRibbon()
         ->AddLargeButton(
             AreaAction(QStringLiteral("acnCollectionGoToNimbo"), QStringLiteral("Go to Nimbo"), II::iiWebDownload));
 
+    auto area = [this](const char* AName) { return FAreaActions.value(QString::fromLatin1(AName)); };
+    PopupMenuCollectionGrid = new QMenu(this);
+    PopupMenuCollectionGrid->setObjectName(QStringLiteral("PopupMenuCollectionGrid"));
+    PopupMenuCollectionGrid->addSection(QStringLiteral("Edit"));
+    for (const char* name : { "acnCollectionAddAutomatic", "acnCollectionAdd", "acnCollectionClone",
+             "acnCollectionEdit", "acnCollectionEditKeyword", "acnCollectionEditStatus", "acnCollectionEditMulti",
+             "acnCollectionEditMultiTable", "acnCollectionDelete" })
+        PopupMenuCollectionGrid->addAction(area(name));
+    PopupMenuCollectionGrid->addSection(QStringLiteral("View"));
+    PopupMenuCollectionGrid->addMenu(findChild<QMenu*>(QStringLiteral("mnuCollectionImageSize")))
+        ->setText(QStringLiteral("Image Size"));
+    PopupMenuCollectionGrid->addSection(QStringLiteral("Customization"));
+    for (const char* name : { "acnCollectionColumnCustomization", "acnCollectionShowGridLines",
+             "acnCollectionShowIndicator", "acnCollectionAutoWidth", "acnCollectionRestoreDefaults" })
+        PopupMenuCollectionGrid->addAction(area(name));
+
     rtModulStatistics
         = Ribbon->AddTab(QStringLiteral("rtModulStatistics"), QStringLiteral("Statistics"), QStringLiteral("S"));
     addModules(rtModulStatistics);
