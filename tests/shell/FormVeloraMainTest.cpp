@@ -3,6 +3,7 @@
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "data/DataModuleVelora.h"
+#include "data/DataModuleVeloraList.h"
 #include "data/VeloraDataBaseManagment.h"
 #include "framework/DataModuleTessel.h"
 #include "framework/TesBusyScope.h"
@@ -183,6 +184,29 @@ TEST_F(MainWindow, AFailedChangeLeavesLabelCombosAndConnectionInAgreement)
                   .ReadString(QStringLiteral("DatabaseMain"), QStringLiteral("DatabaseName"), QString()),
         FPath);
     EXPECT_EQ(Placeholder(TfrmVeloraMain::giHome)->ForcedActivateCount(), 0);
+}
+
+TEST_F(MainWindow, AChangedDatabaseGetsItsStartLookupsReopened)
+{
+    // The catalogue refresh that follows an open finds no service (and asks only here).
+    qputenv("VELORA_SERVICE_URL", "http://127.0.0.1:1");
+    TDMVeloraList lists(DMVelora);
+    DMVeloraList = &lists;
+    struct TReset
+    {
+        ~TReset() { DMVeloraList = nullptr; }
+    } reset;
+    lists.SetDataSetApplicationStart();
+    const QString other = TTestDatabase::Copy(TTestDatabase::tdSample, QStringLiteral("Other.fdb"));
+    AddDatabaseToList(other, false);
+    Create();
+
+    ASSERT_TRUE(FWindow->ChangeDatabase(other));
+    TDataSet* countries = lists.List(TDMVeloraList::llCountry);
+    ASSERT_TRUE(countries->Active());
+    EXPECT_EQ(countries->RecordCount(),
+        DMVelora->ADConnection1->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COUNTRY")).toInt());
+    EXPECT_GT(countries->RecordCount(), 0);
 }
 
 TEST_F(MainWindow, NoDatabaseChangeWhileDownloading)
