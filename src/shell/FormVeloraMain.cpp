@@ -578,7 +578,12 @@ void TfrmVeloraMain::cbDatabaseListChange(QComboBox* ACombo)
         ACombo->setCurrentIndex(ACombo->findText(ACombo->toolTip()));
         return;
     }
-    ChangeDatabase(ACombo->currentData().toString());
+    const QString path = ACombo->currentData().toString();
+    // Choosing the open database again is no change.
+    if (DMVelora && DMVelora->ADConnection1->Connected()
+        && SameDatabaseFile(path, DMVelora->ADConnection1->Params().Database))
+        return;
+    ChangeDatabase(path);
 }
 
 void TfrmVeloraMain::btnEditOpenClick()

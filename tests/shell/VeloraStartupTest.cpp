@@ -8,6 +8,7 @@
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 
@@ -145,3 +146,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowLayout,
         TLayoutCase { "LowScreenMaximized", { 1600, 800 }, false, {}, { 1585, 785 }, true, {}, true },
         TLayoutCase { "SavedMaximized", { 1920, 1080 }, true, { 100, 50, 1300, 800 }, { 1400, 880 }, true, {}, true }),
     [](const ::testing::TestParamInfo<TLayoutCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+// ---- A second start brings the running instance forward ------------------------------
+
+TEST(ActivateTopWindow, RestoresTheMinimizedMainWindowOrTheOpenDialog)
+{
+    QWidget other;
+    other.setObjectName(QStringLiteral("frmSomethingElse"));
+    other.show();
+    QWidget main;
+    main.setObjectName(QStringLiteral("frmVeloraMain"));
+    main.showMinimized();
+    ActivateTopWindow();
+    EXPECT_FALSE(main.isMinimized());
+    EXPECT_TRUE(main.isVisible());
+
+    // While a modal dialog runs (the first-start dialog), the dialog is the one to show.
+    QDialog dialog;
+    dialog.setModal(true);
+    dialog.show();
+    dialog.showMinimized();
+    main.showMinimized();
+    ActivateTopWindow();
+    EXPECT_FALSE(dialog.isMinimized());
+    EXPECT_TRUE(main.isMinimized());
+}
