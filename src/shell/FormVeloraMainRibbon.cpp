@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -130,6 +131,7 @@ void TfrmVeloraMain::CreateRibbon()
     Ribbon = new TRibbon(this);
     Ribbon->setObjectName(QStringLiteral("Ribbon"));
     Ribbon->SetApplicationButton(QStringLiteral("Edit"), QStringLiteral("E"));
+    Ribbon->QuickAccessToolBar()->setObjectName(QStringLiteral("tbQuickBar"));
     Ribbon->AddQuickAccessAction(acnSettings);
     Ribbon->AddQuickAccessAction(acnDatabaseManage);
     Ribbon->SetHelpAction(acnHelpFile);
