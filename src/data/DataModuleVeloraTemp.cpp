@@ -1,5 +1,6 @@
 #include "data/DataModuleVeloraTemp.h"
 
+#include "framework/TesDataSetHelpers.h"
 #include "platform/db/DataSetModel.h"
 
 TDMVeloraTemp* DMVeloraTemp = nullptr;
@@ -185,11 +186,7 @@ void TDMVeloraTemp::cdsImportStampDataBeforeDelete(TDataSet& ADataSet)
 void TDMVeloraTemp::cdsImportStampDataBeforeClose(TDataSet& ADataSet)
 {
     // A sort the review window chose does not outlive the table's opening.
-    const QString index = ADataSet.IndexName();
-    if (index.isEmpty())
-        return;
-    ADataSet.SetIndexName(QString());
-    ADataSet.DeleteIndex(index);
+    ClearDataSetSort(&ADataSet);
 }
 
 TDataSet* TDMVeloraTemp::CreateFieldList(QObject* AOwner, const QString& AName, bool AWithFieldName)
