@@ -31,11 +31,13 @@ protected:
         // (under an old name) and one row of the user's own.
         Exec(QStringLiteral("DELETE FROM STM_COUNTRY"));
         Exec(QStringLiteral("DELETE FROM STM_KEYWORDS"));
-        Exec(QStringLiteral("INSERT INTO STM_COUNTRY (NAME, NAME_EN, UNIQUE_NUMBER, SYS) VALUES ('Austria Old', "
-                            "'Austria Old', 12, 1)"));
+        Exec(QStringLiteral("INSERT INTO STM_COUNTRY (NAME, NAME_EN, UNIQUE_NUMBER, SYS) VALUES ('Old Name', "
+                            "'Old Name', ?, 1)"),
+            { FServer.Countries().first().Number.toInt() });
         Exec(QStringLiteral("INSERT INTO STM_COUNTRY (NAME, NAME_EN, SYS) VALUES ('My Land', 'My Land', 0)"));
         Exec(QStringLiteral(
-            "INSERT INTO STM_KEYWORDS (NAME, NAME_EN, UNIQUE_NUMBER, SYS) VALUES ('Birds Old', 'Birds Old', 9, 1)"));
+                 "INSERT INTO STM_KEYWORDS (NAME, NAME_EN, UNIQUE_NUMBER, SYS) VALUES ('Old Name', 'Old Name', ?, 1)"),
+            { FServer.Keywords().first().Number.toInt() });
         SetInfo(QStringLiteral("en"), QVariant());
         FList = std::make_unique<TDMVeloraList>(&FVelora.DM());
         FList->SetDataSetApplicationStart();
@@ -94,28 +96,44 @@ protected:
 
 TEST_F(NimboLookupRefresh, AddsTheNewNumbersAsSystemRowsAndLeavesTheOthers)
 {
+    const QList<TCatalogItem>& countries = FServer.Countries();
+    const QList<TCatalogItem>& keywords = FServer.Keywords();
+    ASSERT_GE(countries.size(), 3);
+    ASSERT_GE(keywords.size(), 3);
+
     const TLookupRefreshResult result = FList->NimboUpdateLookupData(false);
 
     EXPECT_TRUE(result.Ran);
     EXPECT_EQ(FServer.RequestTargets(CatalogPath::LookupList),
         QStringList { QStringLiteral("/Nimbo/NimboStampLookupList.php?p1=de") });
-    EXPECT_EQ(result.CountriesAdded, 7);
-    EXPECT_EQ(result.KeywordsAdded, 7);
+    EXPECT_EQ(result.CountriesAdded, countries.size() - 1);
+    EXPECT_EQ(result.KeywordsAdded, keywords.size() - 1);
     EXPECT_EQ(result.Skipped, 0);
 
-    // Names in the catalogue language, accents decoded; the row already there keeps its name.
-    EXPECT_EQ(Names(QStringLiteral("STM_COUNTRY"), QStringLiteral("SYS = 1")),
-        (QStringList { QStringLiteral("Austria Old"), QStringLiteral("Belgien"), QStringLiteral("Frankreich"),
-            QStringLiteral("Deutschland"), QStringLiteral("Italien"), QStringLiteral("Elfenbeinküste"),
-            QStringLiteral("Schweiz"), QStringLiteral("Vereinigtes Königreich") }));
+    // Every new number as a system row named in the catalogue language (accents come
+    // escaped and are decoded); the row already there keeps its old name.
+    const struct
+    {
+        const char* Table;
+        const QList<TCatalogItem>& Items;
+    } lists[] = { { "STM_COUNTRY", countries }, { "STM_KEYWORDS", keywords } };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.Table);
+        const QString table = QLatin1String(list.Table);
+        for (int i = 0; i < list.Items.size(); ++i) {
+            const TFbResult row = FVelora.DM().ADConnection1->Select(
+                QStringLiteral("SELECT NAME, NAME_EN, SYS FROM %1 WHERE UNIQUE_NUMBER = ?").arg(table),
+                { list.Items[i].Number.toInt() });
+            ASSERT_EQ(row.Rows.size(), 1) << list.Items[i].Number.toStdString();
+            const QString name = i == 0 ? QStringLiteral("Old Name") : list.Items[i].Name(QStringLiteral("de"));
+            EXPECT_EQ(row.Rows[0][0].toString(), name);
+            EXPECT_EQ(row.Rows[0][1].toString(), name);
+            EXPECT_EQ(row.Rows[0][2].toInt(), 1);
+        }
+    }
     EXPECT_EQ(
         Names(QStringLiteral("STM_COUNTRY"), QStringLiteral("SYS = 0")), QStringList { QStringLiteral("My Land") });
-    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM STM_COUNTRY WHERE NAME_EN = NAME")).toInt(), 9);
-    EXPECT_EQ(Value(QStringLiteral("SELECT NAME FROM STM_KEYWORDS WHERE UNIQUE_NUMBER = 9")).toString(),
-        QStringLiteral("Birds Old"));
-    EXPECT_EQ(Value(QStringLiteral("SELECT NAME FROM STM_KEYWORDS WHERE UNIQUE_NUMBER = 42")).toString(),
-        QStringLiteral("Berühmte Personen"));
-    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM STM_KEYWORDS WHERE SYS = 1")).toInt(), 8);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM STM_KEYWORDS")).toInt(), keywords.size());
 
     // Languages and date stored; the full lists show the new rows.
     const TFbResult info = FVelora.DM().ADConnection1->Select(
@@ -123,8 +141,8 @@ TEST_F(NimboLookupRefresh, AddsTheNewNumbersAsSystemRowsAndLeavesTheOthers)
     EXPECT_EQ(info.Rows[0][0].toString(), QStringLiteral("de"));
     EXPECT_EQ(info.Rows[0][1].toString(), QStringLiteral("de"));
     EXPECT_EQ(info.Rows[0][2].toDate(), QDate::currentDate());
-    EXPECT_EQ(FList->tabCountry->RecordCount(), 9);
-    EXPECT_EQ(FList->tabKeywords->RecordCount(), 8);
+    EXPECT_EQ(FList->tabCountry->RecordCount(), countries.size() + 1);
+    EXPECT_EQ(FList->tabKeywords->RecordCount(), keywords.size());
     EXPECT_FALSE(FList->tabCountrySys->UpdatesPending());
     EXPECT_FALSE(FList->tabKeywordsSys->UpdatesPending());
 
@@ -248,8 +266,10 @@ TEST_F(NimboLookupRefresh, AFailedRequestOrProbeStoresNothing)
 TEST_F(NimboLookupRefresh, AFailedSaveStoresNeitherRowsNorDateSoTheRefreshIsDueAgain)
 {
     Exec(QStringLiteral("CREATE EXCEPTION E_REFUSED 'Refused by the test.'"));
+    // The last keyword of the reply is refused, after every country was written.
     Exec(QStringLiteral("CREATE TRIGGER STM_KEYWORDS_REFUSE FOR STM_KEYWORDS ACTIVE BEFORE INSERT POSITION 5 AS "
-                        "BEGIN IF (NEW.UNIQUE_NUMBER = 57) THEN EXCEPTION E_REFUSED; END"));
+                        "BEGIN IF (NEW.UNIQUE_NUMBER = %1) THEN EXCEPTION E_REFUSED; END")
+             .arg(FServer.Keywords().last().Number.toInt()));
 
     EXPECT_THROW(FList->NimboUpdateLookupData(false), EError);
     // The countries were saved in the same transaction as the refused keyword.
@@ -265,7 +285,7 @@ TEST_F(NimboLookupRefresh, AFailedSaveStoresNeitherRowsNorDateSoTheRefreshIsDueA
     FServer.ClearRequests();
     const TLookupRefreshResult result = FList->NimboUpdateLookupData(false);
     EXPECT_TRUE(result.Ran);
-    EXPECT_EQ(result.CountriesAdded, 7);
+    EXPECT_EQ(result.CountriesAdded, FServer.Countries().size() - 1);
     EXPECT_EQ(StoredLastUpdate().toDate(), QDate::currentDate());
 }
 
