@@ -135,7 +135,7 @@ void TDMVeloraTemp::CreateImportStampData()
 void TDMVeloraTemp::AppendImportStampRows(const QVector<TImportStampRow>& ARows)
 {
     TDataSet* table = cdsImportStampData;
-    table->DisableControls();
+    TDisableControlsScope detached(table);
     try {
         for (const TImportStampRow& row : ARows) {
             table->Append();
@@ -147,11 +147,10 @@ void TDMVeloraTemp::AppendImportStampRows(const QVector<TImportStampRow>& ARows)
             table->Post();
         }
     } catch (...) {
+        // No half-built row stays behind; the rows handed over before it do.
         table->Cancel();
-        table->EnableControls();
         throw;
     }
-    table->EnableControls();
 }
 
 void TDMVeloraTemp::cdsImportStampDataAfterInsert(TDataSet& ADataSet)
@@ -208,7 +207,7 @@ TDataSet* TDMVeloraTemp::CreateFieldList(QObject* AOwner, const QString& AName, 
 
 void TDMVeloraTemp::AddFieldListRow(TDataSet* AList, const QVariantList& AValues)
 {
-    AList->DisableControls();
+    TDisableControlsScope detached(AList);
     try {
         AList->Append();
         for (int i = 0; i < AValues.size(); ++i)
@@ -216,10 +215,8 @@ void TDMVeloraTemp::AddFieldListRow(TDataSet* AList, const QVariantList& AValues
         AList->Post();
     } catch (...) {
         AList->Cancel();
-        AList->EnableControls();
         throw;
     }
-    AList->EnableControls();
 }
 
 void TDMVeloraTemp::AddImportStampField(const QString& ACaption, const QString& ACode)
