@@ -357,4 +357,34 @@ QString EndedByUnhandledError()
     return QStringLiteral("The program ended because of an error that nothing handled.");
 }
 
+// ---- Start, main window and first start --------------------------------------
+
+QString WelcomeCaption()
+{
+    return QStringLiteral("Welcome to ") + ApplicationTitle();
+}
+QString ThankYouForInstalling()
+{
+    return QStringLiteral("Thank you for installing ") + ApplicationTitle();
+}
+QString CannotManageDatabaseWhileDownloading()
+{
+    return QStringLiteral("You cannot manage the database while downloading stamp information.");
+}
+QString DatabaseEngineAboutLine(const QString& AEngineVersion)
+{
+    const QString version = AEngineVersion.trimmed();
+    return version.isEmpty()
+        ? QStringLiteral("Database powered by Firebird Database Engine Embedded.")
+        : QStringLiteral("Database powered by Firebird Database Engine v%1 Embedded.").arg(version);
+}
+QString AutomaticImportAboutLine()
+{
+    return QStringLiteral("Automatic import powered by Nimbo - free online database.");
+}
+QString AreaNotBuiltYet(const QString& AAreaCaption)
+{
+    return QStringLiteral("The %1 area is not built yet.").arg(AAreaCaption);
+}
+
 } // namespace TesResourceString

@@ -117,4 +117,15 @@ QString UnknownError();
 QString SeriousError(const QString& AErrorText, const QString& ACrashReportPath);
 QString EndedByUnhandledError();
 
+// ---- Start, main window and first start --------------------------------------
+QString WelcomeCaption(); // "Welcome to Velora 2014"
+QString ThankYouForInstalling(); // "Thank you for installing Velora 2014"
+QString CannotManageDatabaseWhileDownloading();
+// The About line of the database engine with the engine's own version text; without one
+// the line names the engine only.
+QString DatabaseEngineAboutLine(const QString& AEngineVersion);
+QString AutomaticImportAboutLine();
+// The empty page shown for an area of the program that is not there yet.
+QString AreaNotBuiltYet(const QString& AAreaCaption);
+
 } // namespace TesResourceString
