@@ -306,6 +306,35 @@ QString StopCaption()
     return QStringLiteral("Stop");
 }
 
+// ---- Home tab, settings window, update check ----------------------------------
+
+QString WordAlreadyExists()
+{
+    return QStringLiteral("This word already exists.");
+}
+QString UpdatingRecords()
+{
+    return QStringLiteral("Updating Records...");
+}
+QString NewerVersionAvailableQuestion()
+{
+    return QStringLiteral("A newer version of Velora is available, would you like more information?");
+}
+QString SetupFileNotWritten(const QString& APath, const QString& AReason)
+{
+    return QStringLiteral("The setup program could not be saved as %1.").arg(QuotedStr(APath)) + LineBreak + AReason;
+}
+QString SetupFileNameUnusable(const QString& AServiceFileName)
+{
+    return QStringLiteral("The update service named no usable file for the setup program (%1).")
+        .arg(QuotedStr(AServiceFileName));
+}
+QString SetupNotOpened(const QString& APath)
+{
+    return QStringLiteral("The setup program was saved as %1, but it could not be started. Please start it yourself.")
+        .arg(QuotedStr(APath));
+}
+
 // ---- Unexpected errors -------------------------------------------------------
 
 QString OutOfMemory()

@@ -99,6 +99,17 @@ QString LoadingStatusText(); // "Loading ..."
 QString LoadingReportText(); // "Loading report .... "
 QString StopCaption(); // "Stop"
 
+// ---- Home tab, settings window, update check ----------------------------------
+QString WordAlreadyExists(); // "This word already exists."
+QString UpdatingRecords(); // "Updating Records..."
+QString NewerVersionAvailableQuestion();
+// The setup program could not be saved at APath.
+QString SetupFileNotWritten(const QString& APath, const QString& AReason);
+// The update service named no file name that can be saved.
+QString SetupFileNameUnusable(const QString& AServiceFileName);
+// The desktop did not take the downloaded setup program.
+QString SetupNotOpened(const QString& APath);
+
 // ---- Unexpected errors -------------------------------------------------------
 QString OutOfMemory();
 QString UnknownError();

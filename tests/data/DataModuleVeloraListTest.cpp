@@ -321,7 +321,15 @@ TEST_F(DataModuleVeloraList, NoListShowsRowsOfADatabaseThatIsNoLongerOpen)
     EXPECT_FALSE(Column(FList->tabCountry, QStringLiteral("NAME")).contains(QStringLiteral("Only In The First")));
     EXPECT_TRUE(FList->tabSeries->IsEmpty());
 
-    // Closing the database closes the lists as well.
+    // Another connection given to the module closes the lists as well.
+    FList->SetConnection(FVelora.DM().ADConnection2);
+    EXPECT_FALSE(FList->tabCountry->Active());
+    EXPECT_EQ(FList->tabSeries->Connection(), FVelora.DM().ADConnection2);
+    FList->SetConnection(FVelora.DM().ADConnection1);
+
+    // And so does closing the database.
+    FList->SetDataSetApplicationStart();
+    ASSERT_TRUE(FList->tabCountry->Active());
     FVelora.DM().ADConnection1->Close();
     EXPECT_FALSE(FList->tabCountry->Active());
 }

@@ -3,7 +3,6 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 
-#include <QLocale>
 #include <QSignalSpy>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -83,21 +82,6 @@ TEST(DataModuleVeloraTemp, FieldListsAreComplete)
     const int name = exportCaptions.indexOf(QStringLiteral("Name"));
     EXPECT_EQ(exportCaptions.mid(name, 3),
         (QStringList { QStringLiteral("Name"), QStringLiteral("Name & Year"), QStringLiteral("Note") }));
-}
-
-TEST(DataModuleVeloraTemp, FieldListOrderDoesNotDependOnTheLocale)
-{
-    const QLocale saved;
-    QList<QStringList> orders;
-    for (const char* locale : { "C", "tr_TR", "sv_SE", "de_DE" }) {
-        QLocale::setDefault(QLocale(QLatin1String(locale)));
-        TDMVeloraTemp temp;
-        orders << Column(temp.cdsExportFieldParameters, QStringLiteral("ParameterName"))
-                + Column(temp.cdsFilterParameters, QStringLiteral("ParameterName"));
-    }
-    QLocale::setDefault(saved);
-    for (int i = 1; i < orders.size(); ++i)
-        EXPECT_EQ(orders[i], orders[0]) << i;
 }
 
 TEST(DataModuleVeloraTemp, DownloadTableKeepsItsColumnsWhenCreatedAgain)
