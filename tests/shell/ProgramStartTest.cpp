@@ -15,7 +15,8 @@
 #include <gtest/gtest.h>
 
 // The real program, started under a virtual X server: in a fresh home it shows the
-// first-start dialog; once that dialog has created a database, it reaches its main window.
+// first-start dialog; once that dialog has created a database, it reaches its main window,
+// and a second start only hands over to it.
 
 namespace {
 
@@ -125,6 +126,16 @@ TEST(ProgramStart, FirstStartDialogThenTheMainWindowOnTheDatabaseItCreated)
     const QString tree = WaitForWindow(program, xwininfoProgram, display, MainWindowTitle);
     EXPECT_TRUE(tree.contains(MainWindowTitle)) << tree.toStdString() << program.readAll().toStdString();
     EXPECT_FALSE(tree.contains(WelcomeWindow));
+    EXPECT_EQ(program.state(), QProcess::Running);
+
+    // A second start hands over to the running program and ends without a window.
+    QProcess second;
+    const TProcessEnd endSecond { second };
+    StartProgram(second, display);
+    EXPECT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(WindowTree(xwininfoProgram, display).count(MainWindowTitle), 1);
     EXPECT_EQ(program.state(), QProcess::Running);
     // A database that failed to open would hold the start in an error box before the main
     // window; the one it opened is the one the first start recorded.
