@@ -104,8 +104,10 @@ void TfrmVeloraMain::CreateActions()
             TMessageService::Information(TesResourceString::AreaNotBuiltYet(AAction->text()), this);
         }));
     };
-    for (QAction* action : { acnSettings, acnDataCountry, acnDataKeywords, acnDataStatus, acnAbout })
+    for (QAction* action : { acnDataCountry, acnDataKeywords, acnDataStatus })
         notBuilt(action);
+    connect(acnSettings, &QAction::triggered, this, Guarded(this, &TfrmVeloraMain::acnSettingsExecute));
+    connect(acnAbout, &QAction::triggered, this, Guarded(this, &TfrmVeloraMain::acnAboutExecute));
 
     connect(acnDatabaseManage, &QAction::triggered, this, Guarded(this, &TfrmVeloraMain::acnDatabaseManageExecute));
     connect(acnDatabaseBackup, &QAction::triggered, this, Guarded(this, &TfrmVeloraMain::acnDatabaseBackupExecute));

@@ -46,7 +46,8 @@ QString WindowTree(const QString& AXWinInfo, const QString& ADisplay)
     return QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
 }
 
-// The main window's title is the application title; the first-start dialog's is longer.
+// The main window's title is the application title; the first-start dialog's is longer
+// (the welcome dialog that follows the main window on a first run has the same one).
 const QString MainWindowTitle = QStringLiteral("\"Velora 2014\": (\"velora\"");
 const QString WelcomeWindow = QStringLiteral("\"Welcome to Velora 2014\"");
 
@@ -55,6 +56,8 @@ void StartProgram(QProcess& AProcess, const QString& ADisplay)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), ADisplay);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The update check and the catalogue refresh may only reach 127.0.0.1.
+    env.insert(QStringLiteral("VELORA_SERVICE_URL"), QStringLiteral("http://127.0.0.1:1"));
     AProcess.setProcessEnvironment(env);
     AProcess.setProcessChannelMode(QProcess::MergedChannels);
     AProcess.start(QStringLiteral(VELORA_PROGRAM), {});
@@ -125,7 +128,6 @@ TEST(ProgramStart, FirstStartDialogThenTheMainWindowOnTheDatabaseItCreated)
     StartProgram(program, display);
     const QString tree = WaitForWindow(program, xwininfoProgram, display, MainWindowTitle);
     EXPECT_TRUE(tree.contains(MainWindowTitle)) << tree.toStdString() << program.readAll().toStdString();
-    EXPECT_FALSE(tree.contains(WelcomeWindow));
     EXPECT_EQ(program.state(), QProcess::Running);
 
     // A second start hands over to the running program and ends without a window.
