@@ -18,12 +18,14 @@
 #include "shell/FormVeloraHome.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -270,6 +272,36 @@ TEST_F(MainWindow, CloseQuestionNoKeepsEverythingYesSavesGeneralIni)
     TIniFile ini(GeneralIni());
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("START_MODULE"), -1), 2);
     EXPECT_FALSE(ini.ReadBool(QStringLiteral("Main"), QStringLiteral("FIRTS_RUN"), true));
+}
+
+TEST_F(MainWindow, WelcomeDialogOnTheFirstRunOnly)
+{
+    TIniFile(GeneralIni()).WriteBool(QStringLiteral("Main"), QStringLiteral("FIRTS_RUN"), true);
+    Create();
+    QString shown;
+    // The dialog is modal: look at it and close it from the event loop it runs.
+    QTimer::singleShot(0, [&shown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = modal->objectName();
+            modal->close();
+        }
+    });
+    FWindow->tmrOnShowTimer();
+    EXPECT_EQ(shown, QStringLiteral("frmVeloraDlgFirstStart"));
+    EXPECT_TRUE(FWindow->isVisible());
+
+    delete FWindow.data();
+    EXPECT_FALSE(TIniFile(GeneralIni()).ReadBool(QStringLiteral("Main"), QStringLiteral("FIRTS_RUN"), true));
+    // The next run shows no welcome.
+    Create();
+    QTimer::singleShot(0, [&shown] {
+        shown = QApplication::activeModalWidget() ? QApplication::activeModalWidget()->objectName() : QString();
+        if (QApplication::activeModalWidget())
+            QApplication::activeModalWidget()->close();
+    });
+    FWindow->tmrOnShowTimer();
+    QApplication::processEvents();
+    EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
 }
 
 TEST_F(MainWindow, AboutPageNamesTheEngineVersionTheEngineReports)
