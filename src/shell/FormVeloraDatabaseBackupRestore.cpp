@@ -8,6 +8,7 @@
 #include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
 #include "framework/TesTypes.h"
+#include "platform/db/FbConnection.h"
 #include "platform/ui/MessageService.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -209,7 +211,11 @@ void TfrmVeloraDatabaseBackupRestore::Restore()
         TDatabaseServiceScope busy({ btnAction, btnCancel }, FBusy);
         dbeMemo->clear();
         ShowPanel(pnlMemo);
-        bReconnected = true;
+        // A restore that got as far as replacing the file has closed and reopened the
+        // connections, also when it failed afterwards.
+        const QMetaObject::Connection watch
+            = connect(DMVelora->ADConnection1, &TFbConnection::AfterDisconnect, this, [this] { bReconnected = true; });
+        const auto unwatch = qScopeGuard([&watch] { QObject::disconnect(watch); });
         RestoreDatabase(
             *DMVelora, DMVeloraList, source, [this](const QString& ALine) { dbeMemo->appendPlainText(ALine); });
     } catch (const std::exception& e) {

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -360,7 +361,11 @@ void TfrmVeloraDatabaseManage::btnRestoreClick()
         TDatabaseServiceScope busy({ btnClose }, FBusy);
         dbeMemo->clear();
         ShowProgressPage(true);
-        bReconnected = true;
+        // A restore that got as far as replacing the file has closed and reopened the
+        // connections, also when it failed afterwards.
+        const QMetaObject::Connection watch
+            = connect(DMVelora->ADConnection1, &TFbConnection::AfterDisconnect, this, [this] { bReconnected = true; });
+        const auto unwatch = qScopeGuard([&watch] { QObject::disconnect(watch); });
         RestoreDatabase(
             *DMVelora, DMVeloraList, source, [this](const QString& ALine) { dbeMemo->appendPlainText(ALine); });
     } catch (const std::exception& e) {

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -123,10 +124,18 @@ TEST_F(VeloraBackupRestore, RoundTripRestoresTheRecordsOfTheBackup)
     QStringList backupLines;
     const Qt::HANDLE uiThread = QThread::currentThreadId();
     bool linesOnUiThread = true;
+    // The window stays alive: its timers keep firing while the service works.
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start();
     BackupDatabase(DM(), FBackup, [&](const QString& ALine) {
         backupLines << ALine;
         linesOnUiThread = linesOnUiThread && QThread::currentThreadId() == uiThread;
     });
+    timer.stop();
+    EXPECT_GT(ticks, 0);
     EXPECT_TRUE(QFileInfo(FBackup).isFile());
     EXPECT_FALSE(backupLines.isEmpty());
     EXPECT_TRUE(linesOnUiThread);
