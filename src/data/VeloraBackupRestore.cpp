@@ -113,7 +113,8 @@ void RenameOver(const QString& AFrom, const QString& ATo)
 
 // Opens the database file on both connections again and, when the lookup module is
 // given, the lists that were open before. Returns false when the database could not be
-// opened (SetConnection has told the user).
+// opened (SetConnection has told the user). A list that fails to open is reported on its
+// own: the database itself is open again.
 bool ReopenDatabase(TDMVelora& ADM, TDMVeloraList* ALists, const QString& ADatabaseFile,
     const std::vector<TDMVeloraList::TLookupList>& AOpenLists)
 {
@@ -121,10 +122,14 @@ bool ReopenDatabase(TDMVelora& ADM, TDMVeloraList* ALists, const QString& ADatab
         return false;
     if (!ALists)
         return true;
-    ALists->SetDataSetApplicationStart();
-    for (const TDMVeloraList::TLookupList list : AOpenLists) {
-        if (!ALists->List(list)->Active())
-            ALists->SetDataSet(list, true);
+    try {
+        ALists->SetDataSetApplicationStart();
+        for (const TDMVeloraList::TLookupList list : AOpenLists) {
+            if (!ALists->List(list)->Active())
+                ALists->SetDataSet(list, true);
+        }
+    } catch (const std::exception& e) {
+        TMessageService::Error(ErrorText(e));
     }
     return true;
 }
@@ -264,7 +269,9 @@ void RestoreDatabase(
         QFile::remove(work);
     }
     // Back on the database, restored or as it was.
-    ReopenDatabase(ADM, ALists, database, openLists);
+    const bool reopened = ReopenDatabase(ADM, ALists, database, openLists);
     if (!failure.isEmpty())
         throw EError(TesResourceString::RestoreFailed(failure));
+    if (!reopened)
+        throw EError(TesResourceString::NoDatabaseOpen());
 }
