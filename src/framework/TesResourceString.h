@@ -113,11 +113,33 @@ QString LoadingStatusText(); // "Loading ..."
 QString LoadingReportText(); // "Loading report .... "
 QString StopCaption(); // "Stop"
 
+// ---- Home tab, settings window, update check ----------------------------------
+QString WordAlreadyExists(); // "This word already exists."
+QString UpdatingRecords(); // "Updating Records..."
+QString NewerVersionAvailableQuestion();
+// The setup program could not be saved at APath.
+QString SetupFileNotWritten(const QString& APath, const QString& AReason);
+// The update service named no file name that can be saved.
+QString SetupFileNameUnusable(const QString& AServiceFileName);
+// The desktop did not take the downloaded setup program.
+QString SetupNotOpened(const QString& APath);
+
 // ---- Unexpected errors -------------------------------------------------------
 QString OutOfMemory();
 QString UnknownError();
 // An error that should never happen; with the crash report's path when one was written.
 QString SeriousError(const QString& AErrorText, const QString& ACrashReportPath);
 QString EndedByUnhandledError();
+
+// ---- Start, main window and first start --------------------------------------
+QString WelcomeCaption(); // "Welcome to Velora 2014"
+QString ThankYouForInstalling(); // "Thank you for installing Velora 2014"
+QString CannotManageDatabaseWhileDownloading();
+// The About line of the database engine with the engine's own version text; without one
+// the line names the engine only.
+QString DatabaseEngineAboutLine(const QString& AEngineVersion);
+QString AutomaticImportAboutLine();
+// The empty page shown for an area of the program that is not there yet.
+QString AreaNotBuiltYet(const QString& AAreaCaption);
 
 } // namespace TesResourceString

@@ -4,7 +4,7 @@
 #include "data/DataModuleVeloraList.h"
 #include "data/VeloraBackupRestore.h"
 #include "data/VeloraDataBaseManagment.h"
-#include "framework/FormVeloraDlgLoadingMsgOnly.h"
+#include "data/VeloraDatabaseOpen.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesFolders.h"
 #include "framework/TesResourceString.h"
@@ -33,30 +33,6 @@
 #include <memory>
 
 namespace {
-
-// LEAD: stand-in for OpenDatabase of the shell's database-open unit, which is not in main
-// yet. Replace its two calls with OpenDatabase and delete it.
-bool OpenDatabaseStandIn(const QString& APath)
-{
-    const QString path = APath.trimmed();
-    if (!QFileInfo(path).isFile()) {
-        TMessageService::Warning(TesResourceString::SpecifiedFileNotExist());
-        return false;
-    }
-    {
-        TfrmVeloraDlgLoadingMsgOnly busy;
-        busy.labStatus->setText(TesResourceString::OpeningDatabase());
-        busy.ShowBusy();
-        QApplication::processEvents();
-        // SetConnection keeps the old database open when the new one fails.
-        if (!DMVelora->SetConnection(path) || !SameDatabaseFile(DMVelora->ADConnection1->Params().Database, path))
-            return false;
-        if (DMVeloraList)
-            DMVeloraList->SetDataSetApplicationStart();
-    }
-    AddDatabaseToList(path, true);
-    return true;
-}
 
 QLabel* NewLabel(const QString& AName, const QString& AText, QWidget* AParent, bool AWordWrap = false)
 {
@@ -261,7 +237,7 @@ void TfrmVeloraDatabaseManage::FillList()
 
 bool TfrmVeloraDatabaseManage::OpenAndReport(const QString& APath)
 {
-    if (!OpenDatabaseStandIn(APath))
+    if (!OpenDatabase(APath))
         return false;
     bDatabaseChange = true;
     FillList();
