@@ -176,6 +176,16 @@ QString NameSortText(const QString& AName)
     return text;
 }
 
+QVariant CatalogNumberKey(const QString& ANumber, bool AMinusOneWhenNone)
+{
+    const QString digits = ExtractDigits(ANumber, true);
+    if (digits.length() >= 1 && digits.length() <= 9)
+        return digits.toInt();
+    if (AMinusOneWhenNone && !ANumber.trimmed().isEmpty())
+        return -1;
+    return QVariant();
+}
+
 QString DatabaseFileForPath(const QString& APath)
 {
     const QString path = APath.trimmed();
@@ -353,9 +363,9 @@ void ImportSampleData(TFbConnection* AConnection)
         set("FORMAT", record.Format);
         set("EMISSION", record.Emission);
         set("MICHEL_NUMBER", record.MichelNumber);
-        const QString michelKey = ExtractDigits(record.MichelNumber, true).trimmed();
-        if (michelKey.length() >= 1 && michelKey.length() <= 9)
-            set("MICHEL_NUMBER_K", michelKey.toInt());
+        const QVariant michelKey = CatalogNumberKey(record.MichelNumber);
+        if (!michelKey.isNull())
+            set("MICHEL_NUMBER_K", michelKey);
         if (!IntegerText(record.IssuedYear).isEmpty())
             set("ISSUED_YEAR", IntegerText(record.IssuedYear).toInt());
         if (IsoTextToDate(record.IssuedDate).isValid())
