@@ -102,23 +102,6 @@ const TLookupListDef ListDefs[TDMVeloraList::llCount] = {
         "", "FORMAT", "", true, true },
 };
 
-// Restores a list's controls however its rebuild ends.
-class TControlsDetached
-{
-public:
-    explicit TControlsDetached(TDataSet* ADataSet)
-        : FDataSet(ADataSet)
-    {
-        FDataSet->DisableControls();
-    }
-    ~TControlsDetached() { FDataSet->EnableControls(); }
-    TControlsDetached(const TControlsDetached&) = delete;
-    TControlsDetached& operator=(const TControlsDetached&) = delete;
-
-private:
-    TDataSet* FDataSet;
-};
-
 } // namespace
 
 TDMVeloraList::TDMVeloraList(TDMVelora* ADMVelora, QObject* AParent)
@@ -231,7 +214,7 @@ void TDMVeloraList::SetDataSet(TLookupList AList, bool AOpen)
 {
     const TLookupListDef& def = ListDefs[AList];
     TDataSet* list = FLists[AList];
-    TControlsDetached detached(list);
+    TDisableControlsScope detached(list);
     list->Close();
     list->UpdateTableName = QString::fromLatin1(def.UpdateTable);
     list->KeyFields = QString::fromLatin1(def.KeyFields);

@@ -1,5 +1,6 @@
 #include "data/DataModuleVeloraTemp.h"
 
+#include "framework/TesDataSetHelpers.h"
 #include "platform/db/DataSetModel.h"
 
 TDMVeloraTemp* DMVeloraTemp = nullptr;
@@ -134,7 +135,7 @@ void TDMVeloraTemp::CreateImportStampData()
 void TDMVeloraTemp::AppendImportStampRows(const QVector<TImportStampRow>& ARows)
 {
     TDataSet* table = cdsImportStampData;
-    table->DisableControls();
+    TDisableControlsScope detached(table);
     try {
         for (const TImportStampRow& row : ARows) {
             table->Append();
@@ -146,11 +147,10 @@ void TDMVeloraTemp::AppendImportStampRows(const QVector<TImportStampRow>& ARows)
             table->Post();
         }
     } catch (...) {
+        // No half-built row stays behind; the rows handed over before it do.
         table->Cancel();
-        table->EnableControls();
         throw;
     }
-    table->EnableControls();
 }
 
 void TDMVeloraTemp::cdsImportStampDataAfterInsert(TDataSet& ADataSet)
@@ -185,11 +185,7 @@ void TDMVeloraTemp::cdsImportStampDataBeforeDelete(TDataSet& ADataSet)
 void TDMVeloraTemp::cdsImportStampDataBeforeClose(TDataSet& ADataSet)
 {
     // A sort the review window chose does not outlive the table's opening.
-    const QString index = ADataSet.IndexName();
-    if (index.isEmpty())
-        return;
-    ADataSet.SetIndexName(QString());
-    ADataSet.DeleteIndex(index);
+    ClearDataSetSort(&ADataSet);
 }
 
 TDataSet* TDMVeloraTemp::CreateFieldList(QObject* AOwner, const QString& AName, bool AWithFieldName)
@@ -211,7 +207,7 @@ TDataSet* TDMVeloraTemp::CreateFieldList(QObject* AOwner, const QString& AName, 
 
 void TDMVeloraTemp::AddFieldListRow(TDataSet* AList, const QVariantList& AValues)
 {
-    AList->DisableControls();
+    TDisableControlsScope detached(AList);
     try {
         AList->Append();
         for (int i = 0; i < AValues.size(); ++i)
@@ -219,10 +215,8 @@ void TDMVeloraTemp::AddFieldListRow(TDataSet* AList, const QVariantList& AValues
         AList->Post();
     } catch (...) {
         AList->Cancel();
-        AList->EnableControls();
         throw;
     }
-    AList->EnableControls();
 }
 
 void TDMVeloraTemp::AddImportStampField(const QString& ACaption, const QString& ACode)

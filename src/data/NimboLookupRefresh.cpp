@@ -22,23 +22,6 @@ const QString LookupListPath = QStringLiteral("/Nimbo/NimboStampLookupList.php")
 // Lists refreshed within this many days are fresh enough.
 constexpr int LookupStaleDays = 5;
 
-// Restores a list's controls however the refresh ends.
-class TControlsDetached
-{
-public:
-    explicit TControlsDetached(TDataSet* ADataSet)
-        : FDataSet(ADataSet)
-    {
-        FDataSet->DisableControls();
-    }
-    ~TControlsDetached() { FDataSet->EnableControls(); }
-    TControlsDetached(const TControlsDetached&) = delete;
-    TControlsDetached& operator=(const TControlsDetached&) = delete;
-
-private:
-    TDataSet* FDataSet;
-};
-
 // A catalogue number is a whole number that fits the INTEGER column.
 bool CatalogueNumber(const QString& AText, int& ANumber)
 {
@@ -116,8 +99,8 @@ TLookupRefreshResult TDMVeloraList::NimboUpdateLookupData(bool AForcedUpdate)
         SetDataSetCountrySys(true);
     if (!tabKeywordsSys->Active())
         SetDataSetKeywordsSys(true);
-    TControlsDetached countriesDetached(tabCountrySys);
-    TControlsDetached keywordsDetached(tabKeywordsSys);
+    TDisableControlsScope countriesDetached(tabCountrySys);
+    TDisableControlsScope keywordsDetached(tabKeywordsSys);
 
     const QString url = ServiceUrl(TWebQuery(LookupListPath).AddValue(QStringLiteral("p1"), language).Text());
     QString reply;

@@ -1,6 +1,7 @@
 #include "framework/TesPicture.h"
 
 #include "framework/TesResourceString.h"
+#include "platform/db/DataSet.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -119,6 +120,11 @@ void LoadPictureFromStream(const QByteArray& AStream, QImage& APicture)
 void LoadPictureFromBlob(const QByteArray& ABlob, QImage& APicture)
 {
     LoadPictureFromStream(ABlob, APicture);
+}
+
+void LoadPictureFromBlob(const TField* ABlobField, QImage& APicture)
+{
+    LoadPictureFromStream(ABlobField && !ABlobField->IsNull() ? ABlobField->AsBytes() : QByteArray(), APicture);
 }
 
 QList<int> JpegQualitySteps(int ALowestQuality)

@@ -11,6 +11,8 @@
 // and re-encoding JPEG pictures until they are small enough to store. They work on QImage
 // and byte arrays only, so worker threads may call them as well as the window thread.
 
+class TField;
+
 enum class TGraphicClass { gcNone, gcTiff, gcJpeg, gcPng, gcMetafile, gcEnhMetafile, gcGif, gcIcon };
 
 // Raised for data that is no picture of a known format, or that fails to decode; its
@@ -38,8 +40,10 @@ QString GraphicClassName(TGraphicClass AGraphicClass);
 // raises EInvalidGraphic("Invalid image"); a damaged picture raises EInvalidGraphic with
 // the reason; a metafile raises EUnsupportedGraphic. APicture is left unchanged on failure.
 void LoadPictureFromStream(const QByteArray& AStream, QImage& APicture);
-// The same for the contents of a picture blob.
+// The same for the contents of a picture blob, or of the blob field's current value
+// (a null field or a null value clears the picture).
 void LoadPictureFromBlob(const QByteArray& ABlob, QImage& APicture);
+void LoadPictureFromBlob(const TField* ABlobField, QImage& APicture);
 
 // Largest size in bytes of a JPEG picture as it is stored with a record.
 constexpr qint64 MaxStoredJpegBytes = 30000;

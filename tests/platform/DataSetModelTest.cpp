@@ -163,6 +163,29 @@ TEST_F(DataSetModelTest, DisabledControlsNestAndEndWithOneReset)
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(model.rowCount(), 6);
     EXPECT_EQ(model.data(model.index(0, 1)).toString(), "Stamp 2");
+
+    // A walk that changes nothing keeps the views as they are and tells the new row.
+    QSignalSpy current(&model, &TDataSetModel::CurrentRowChanged);
+    ds.DisableControls();
+    for (ds.First(); !ds.Eof(); ds.Next()) { }
+    EXPECT_EQ(current.count(), 0);
+    ds.EnableControls();
+    EXPECT_EQ(resets.count(), 1);
+    ASSERT_EQ(current.count(), 1);
+    EXPECT_EQ(current.last().at(0).toInt(), 5);
+    Add(8, "Stamp 8");
+    EXPECT_EQ(model.rowCount(), 7);
+
+    // The scope helper enables them again when a rebuild fails half-way.
+    try {
+        TDisableControlsScope detached(&ds);
+        ds.First();
+        ds.Delete();
+        throw EDataSetError("rebuild failed");
+    } catch (const EDataSetError&) { }
+    EXPECT_FALSE(ds.ControlsDisabled());
+    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(model.rowCount(), 6);
 }
 
 } // namespace

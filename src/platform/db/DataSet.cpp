@@ -201,12 +201,17 @@ void TDataSet::Open()
     if (!FTableCreated)
         throw EDataSetError(
             QStringLiteral("%1: There is neither an SQL text nor a created table to open.").arg(Name()));
+    try {
+        ResolveIndex(FIndexName);
+    } catch (const EDataSetError&) {
+        // An index over fields the table no longer has is dropped, not fatal.
+        ResolveIndex(QString());
+    }
     const bool notify = Notifying();
     if (notify)
         emit BeginResetRows();
     FState = dsBrowse;
     FCurrent = -1;
-    ResolveIndex(FIndexName);
     RebuildView(0);
     if (notify)
         emit EndResetRows();
@@ -411,7 +416,8 @@ void TDataSet::SetCurrent(int AIndex, bool AScrolled)
 {
     const bool moved = AIndex != FCurrent;
     FCurrent = AIndex;
-    if (moved && Notifying())
+    // Moving is no change of the rows: while detached it is told once at the end.
+    if (moved && FDisableCount == 0)
         emit CurrentRowChanged(FCurrent);
     if (AScrolled)
         DoScroll();
@@ -794,10 +800,15 @@ void TDataSet::EnableControls()
         return;
     if (--FDisableCount > 0)
         return;
-    // Whatever happened while detached, the views catch up with one reset.
-    emit BeginResetRows();
-    emit EndResetRows();
-    FResetPending = false;
+    // Whatever changed while detached, the views catch up with one reset. A mere walk
+    // over the rows changed nothing, and a reset would cost the views their selection.
+    if (FResetPending) {
+        FResetPending = false;
+        emit BeginResetRows();
+        emit EndResetRows();
+    } else {
+        emit ControlsThawed();
+    }
     emit CurrentRowChanged(FCurrent);
 }
 

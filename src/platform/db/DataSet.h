@@ -6,6 +6,7 @@
 #include <QFuture>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -284,7 +285,8 @@ public:
     // Empty name: rows in load order. Keeps the current row.
     void SetIndexName(const QString& AName);
 
-    // --- Controls: nested; the model adapter sees one reset when the last one ends.
+    // --- Controls: nested; when the last one ends the model adapter sees one reset if
+    // rows or values changed meanwhile, and the current row in any case.
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return FDisableCount > 0; }
@@ -345,6 +347,7 @@ signals:
     void RowChanged(int ARow);
     void CurrentRowChanged(int ARow);
     void ControlsFrozen();
+    void ControlsThawed();
 
 private:
     friend class TField;
@@ -415,4 +418,27 @@ private:
     bool FResetPending = false;
     TFbConnection* FConnection = nullptr;
     QString FSQL;
+};
+
+// Keeps a dataset's controls disabled for one scope, however it ends, so that long
+// walks and rebuilds reach the views once. Nests like the calls it wraps.
+class TDisableControlsScope
+{
+public:
+    explicit TDisableControlsScope(TDataSet* ADataSet)
+        : FDataSet(ADataSet)
+    {
+        if (FDataSet)
+            FDataSet->DisableControls();
+    }
+    ~TDisableControlsScope()
+    {
+        if (FDataSet)
+            FDataSet->EnableControls();
+    }
+    TDisableControlsScope(const TDisableControlsScope&) = delete;
+    TDisableControlsScope& operator=(const TDisableControlsScope&) = delete;
+
+private:
+    QPointer<TDataSet> FDataSet;
 };

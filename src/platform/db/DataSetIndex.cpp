@@ -81,7 +81,14 @@ bool TDataSet::Accepts(TRow* ARow)
     const TRow* saved = FFilterRow;
     FFilterRow = ARow;
     const auto restore = qScopeGuard([&] { FFilterRow = saved; });
-    return FFilter(*this);
+    try {
+        return FFilter(*this);
+    } catch (const std::exception& e) {
+        // The filter runs while the views are being rebuilt, where an exception would
+        // leave them half-told; a row the filter cannot judge stays visible.
+        qWarning("%s: the filter failed on a row: %s", qPrintable(Name()), e.what());
+        return true;
+    }
 }
 
 void TDataSet::SetFilter(TFilterPredicate APredicate)

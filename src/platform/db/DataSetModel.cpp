@@ -28,6 +28,7 @@ TDataSetModel::TDataSetModel(TDataSet* ADataSet, QObject* AParent)
     connect(ADataSet, &TDataSet::EndMoveRow, this, &TDataSetModel::DataSetEndMove);
     connect(ADataSet, &TDataSet::RowChanged, this, &TDataSetModel::DataSetRowChanged);
     connect(ADataSet, &TDataSet::ControlsFrozen, this, &TDataSetModel::DataSetFrozen);
+    connect(ADataSet, &TDataSet::ControlsThawed, this, [this] { FFrozen = false; });
     connect(ADataSet, &TDataSet::CurrentRowChanged, this, &TDataSetModel::CurrentRowChanged);
     // A dataset that goes first takes its rows with it.
     connect(ADataSet, &QObject::destroyed, this, [this] {

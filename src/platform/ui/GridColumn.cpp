@@ -1,0 +1,131 @@
+#include "platform/ui/GridColumn.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetModel.h"
+
+#include <QAbstractItemModel>
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QStringList>
+
+#include <cmath>
+
+namespace {
+
+QString FormatSection(const QString& ASection, double AValue)
+{
+    // The digit pattern runs from the first to the last of "0#,."; what stands
+    // around it is literal text.
+    int first = -1, last = -1;
+    for (int i = 0; i < ASection.size(); ++i) {
+        const QChar c = ASection.at(i);
+        if (c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char(',') || c == QLatin1Char('.')) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0)
+        return ASection;
+    const QString pattern = ASection.mid(first, last - first + 1);
+    const bool grouping = pattern.contains(QLatin1Char(','));
+    const int point = pattern.indexOf(QLatin1Char('.'));
+    int minDecimals = 0, maxDecimals = 0;
+    if (point >= 0) {
+        for (int i = point + 1; i < pattern.size(); ++i) {
+            if (pattern.at(i) == QLatin1Char('0')) {
+                ++minDecimals;
+                ++maxDecimals;
+            } else if (pattern.at(i) == QLatin1Char('#')) {
+                ++maxDecimals;
+            }
+        }
+    }
+    const QString intPart = point >= 0 ? pattern.left(point) : pattern;
+    const int minIntDigits = intPart.count(QLatin1Char('0'));
+
+    QLocale locale;
+    if (!grouping)
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString text = locale.toString(AValue, 'f', maxDecimals);
+    if (maxDecimals > minDecimals) {
+        const QChar dp = locale.decimalPoint().at(0);
+        int keep = text.size();
+        int decimals = maxDecimals;
+        while (decimals > minDecimals && text.at(keep - 1) == QLatin1Char('0')) {
+            --keep;
+            --decimals;
+        }
+        if (decimals == 0 && text.at(keep - 1) == dp)
+            --keep;
+        text.truncate(keep);
+    }
+    if (minIntDigits == 0 && std::fabs(AValue) < 1.0 && text.startsWith(QLatin1Char('0')))
+        text.remove(0, 1);
+    return ASection.left(first) + text + ASection.mid(last + 1);
+}
+
+} // namespace
+
+QString GridFormatFloat(const QString& AFormat, double AValue)
+{
+    if (AFormat.isEmpty())
+        return QLocale().toString(AValue, 'g', 15);
+    const QStringList sections = AFormat.split(QLatin1Char(';'));
+    if (AValue == 0.0 && sections.size() > 2 && !sections.at(2).isEmpty())
+        return FormatSection(sections.at(2), 0.0);
+    if (AValue < 0.0 && sections.size() > 1 && !sections.at(1).isEmpty())
+        return FormatSection(sections.at(1), -AValue);
+    return FormatSection(sections.at(0), AValue);
+}
+
+QString GridDisplayText(const TGridColumn& AColumn, const QVariant& AValue)
+{
+    if (AValue.isNull() || !AValue.isValid())
+        return QString();
+    switch (AColumn.EditorKind) {
+    case TGridEditorKind::Picture:
+    case TGridEditorKind::CheckBox:
+        return QString();
+    default:
+        break;
+    }
+    switch (AValue.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (!AColumn.DisplayFormat.isEmpty())
+            return GridFormatFloat(AColumn.DisplayFormat, AValue.toDouble());
+        return AValue.toString();
+    case QMetaType::QDate:
+        return AValue.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime: {
+        const QDateTime stamp = AValue.toDateTime();
+        if (stamp.time() == QTime(0, 0))
+            return stamp.date().toString(Qt::ISODate);
+        return stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case QMetaType::QByteArray:
+        return QString();
+    default:
+        return AValue.toString();
+    }
+}
+
+int GridModelColumn(const QAbstractItemModel* AModel, const QString& AFieldName)
+{
+    if (!AModel || AFieldName.isEmpty())
+        return -1;
+    if (const auto* dataSetModel = qobject_cast<const TDataSetModel*>(AModel))
+        return dataSetModel->ColumnOf(AFieldName);
+    const int count = AModel->columnCount();
+    for (int role : { int(Qt::UserRole), int(Qt::DisplayRole) }) {
+        for (int c = 0; c < count; ++c) {
+            if (AModel->headerData(c, Qt::Horizontal, role).toString().compare(AFieldName, Qt::CaseInsensitive) == 0)
+                return c;
+        }
+    }
+    return -1;
+}

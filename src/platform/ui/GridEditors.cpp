@@ -1,0 +1,139 @@
+#include "platform/ui/GridEditors.h"
+
+#include "platform/ui/NullableDateEdit.h"
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+
+#include <limits>
+
+namespace {
+// Remembered on the editor, so that reading it back needs no table of editors.
+const char* const KindProperty = "gridEditorKind";
+const char* const KeyColumnProperty = "gridLookupKeyColumn";
+} // namespace
+
+QWidget* GridCreateEditor(const TGridColumn& AColumn, QWidget* AParent)
+{
+    QWidget* editor = nullptr;
+    switch (AColumn.EditorKind) {
+    case TGridEditorKind::Picture:
+        return nullptr;
+    case TGridEditorKind::Memo:
+        editor = new QPlainTextEdit(AParent);
+        break;
+    case TGridEditorKind::Integer: {
+        auto spin = new QSpinBox(AParent);
+        spin->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        // Below the minimum stands "empty": a number field may be left blank.
+        spin->setSpecialValueText(QStringLiteral(" "));
+        editor = spin;
+        break;
+    }
+    case TGridEditorKind::Float: {
+        auto spin = new QDoubleSpinBox(AParent);
+        spin->setRange(-1e12, 1e12);
+        spin->setDecimals(2);
+        editor = spin;
+        break;
+    }
+    case TGridEditorKind::Date:
+        editor = new TNullableDateEdit(AParent);
+        break;
+    case TGridEditorKind::CheckBox:
+        editor = new QCheckBox(AParent);
+        break;
+    case TGridEditorKind::Combo: {
+        auto combo = new QComboBox(AParent);
+        combo->setEditable(true);
+        combo->addItem(QString());
+        combo->addItems(AColumn.PickItems);
+        editor = combo;
+        break;
+    }
+    case TGridEditorKind::Lookup: {
+        auto combo = new QComboBox(AParent);
+        if (AColumn.LookupModel) {
+            combo->setModel(AColumn.LookupModel);
+            const int list = GridModelColumn(AColumn.LookupModel, AColumn.LookupListField);
+            combo->setModelColumn(std::max(list, 0));
+            combo->setProperty(KeyColumnProperty, GridModelColumn(AColumn.LookupModel, AColumn.LookupKeyField));
+        }
+        editor = combo;
+        break;
+    }
+    default:
+        editor = new QLineEdit(AParent);
+        break;
+    }
+    editor->setObjectName(QStringLiteral("edtGrid") + AColumn.FieldName);
+    editor->setProperty(KindProperty, int(AColumn.EditorKind));
+    return editor;
+}
+
+void GridSetEditorValue(QWidget* AEditor, const QVariant& AValue)
+{
+    const bool null = AValue.isNull() || !AValue.isValid();
+    if (auto edit = qobject_cast<QLineEdit*>(AEditor)) {
+        edit->setText(null ? QString() : AValue.toString());
+        edit->selectAll();
+    } else if (auto memo = qobject_cast<QPlainTextEdit*>(AEditor)) {
+        memo->setPlainText(null ? QString() : AValue.toString());
+    } else if (auto spin = qobject_cast<QSpinBox*>(AEditor)) {
+        spin->setValue(null ? spin->minimum() : AValue.toInt());
+    } else if (auto real = qobject_cast<QDoubleSpinBox*>(AEditor)) {
+        real->setValue(null ? 0.0 : AValue.toDouble());
+    } else if (auto date = qobject_cast<TNullableDateEdit*>(AEditor)) {
+        date->SetDate(null ? QDate() : AValue.toDate());
+    } else if (auto check = qobject_cast<QCheckBox*>(AEditor)) {
+        check->setChecked(!null && AValue.toInt() != 0);
+    } else if (auto combo = qobject_cast<QComboBox*>(AEditor)) {
+        const QVariant keyColumn = combo->property(KeyColumnProperty);
+        if (keyColumn.isValid() && keyColumn.toInt() >= 0 && combo->model()) {
+            const QAbstractItemModel* list = combo->model();
+            combo->setCurrentIndex(-1);
+            for (int r = 0; r < list->rowCount(); ++r) {
+                if (list->index(r, keyColumn.toInt()).data(Qt::EditRole) == AValue) {
+                    combo->setCurrentIndex(r);
+                    break;
+                }
+            }
+        } else if (combo->isEditable()) {
+            combo->setCurrentText(null ? QString() : AValue.toString());
+        } else {
+            combo->setCurrentIndex(combo->findText(AValue.toString()));
+        }
+    }
+}
+
+QVariant GridEditorValue(QWidget* AEditor)
+{
+    if (auto edit = qobject_cast<QLineEdit*>(AEditor))
+        return edit->text().isEmpty() ? QVariant() : QVariant(edit->text());
+    if (auto memo = qobject_cast<QPlainTextEdit*>(AEditor))
+        return memo->toPlainText().isEmpty() ? QVariant() : QVariant(memo->toPlainText());
+    if (auto spin = qobject_cast<QSpinBox*>(AEditor))
+        return spin->value() == spin->minimum() ? QVariant() : QVariant(spin->value());
+    if (auto real = qobject_cast<QDoubleSpinBox*>(AEditor))
+        return real->value();
+    if (auto date = qobject_cast<TNullableDateEdit*>(AEditor))
+        return date->IsNull() ? QVariant() : QVariant(date->Date());
+    if (auto check = qobject_cast<QCheckBox*>(AEditor))
+        return check->isChecked() ? 1 : 0;
+    if (auto combo = qobject_cast<QComboBox*>(AEditor)) {
+        const QVariant keyColumn = combo->property(KeyColumnProperty);
+        if (keyColumn.isValid() && keyColumn.toInt() >= 0 && combo->model()) {
+            if (combo->currentIndex() < 0)
+                return QVariant();
+            return combo->model()->index(combo->currentIndex(), keyColumn.toInt()).data(Qt::EditRole);
+        }
+        return combo->currentText().isEmpty() ? QVariant() : QVariant(combo->currentText());
+    }
+    return QVariant();
+}

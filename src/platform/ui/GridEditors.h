@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/ui/GridColumn.h"
+
+#include <QVariant>
+
+class QWidget;
+
+// The in-place editors of the grid widgets, one per editor kind, shared by the card
+// view and the property grid so that a field edits the same way everywhere.
+// Pictures have no in-place editor (nullptr). Combo editors list AColumn.PickItems;
+// lookup editors list AColumn.LookupModel and return the key of the chosen row.
+QWidget* GridCreateEditor(const TGridColumn& AColumn, QWidget* AParent);
+void GridSetEditorValue(QWidget* AEditor, const QVariant& AValue);
+// Null for an empty editor.
+QVariant GridEditorValue(QWidget* AEditor);
