@@ -511,3 +511,19 @@ TEST_F(VeloraUpdateCheckFlow, UpdateNowClosesTheProgramOnlyAfterTheHandOver)
     EXPECT_TRUE(closed);
     EXPECT_EQ(FOpened, QStringList { Downloads() + QStringLiteral("/velora2015_setup.exe") });
 }
+
+TEST_F(VeloraUpdateCheckFlow, AFailingVersionRequestIsReportedAndTheDialogCanBeClosed)
+{
+    FServer.SetFault(CatalogPath::VersionInfo, TCatalogFault::cfServerError);
+    TfrmVeloraUpdateCheck dialog;
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        // The request runs from the dialog's timer right after it opened.
+        QTimer::singleShot(1000, &dialog, [&dialog] { dialog.btnClose->click(); });
+    });
+    dialog.exec();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    ASSERT_EQ(TestMessages::Shown().size(), 1);
+    EXPECT_TRUE(TestMessages::LastText().contains(QStringLiteral("Cannot open URL ")));
+    EXPECT_EQ(dialog.labHeading->text(), QStringLiteral("Checking for Update"));
+    EXPECT_FALSE(dialog.btnUpdateNow->isVisibleTo(&dialog));
+}
