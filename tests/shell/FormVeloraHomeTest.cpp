@@ -234,6 +234,11 @@ TEST_F(FormVeloraHome, ActivationReloadsTheStripOnlyWhenSomethingChanged)
 
     Activate(home, false);
     EXPECT_EQ(home.cvLatestAdded->count(), 1); // nothing told the tab
+    // Its tab page going and coming back is no reason to reload either.
+    home.hide();
+    home.show();
+    QTest::qWait(50);
+    EXPECT_EQ(home.cvLatestAdded->count(), 1);
 
     FHost.FLatestAddedRefresh = true; // the Collection window added a record
     Activate(home, false);
