@@ -323,8 +323,21 @@ TEST_F(GridTableViewTest, ColumnChooserListsHiddenColumnsAndShowsThem)
     EXPECT_GT(header->visualIndex(model->ColumnOf("COU_NAME")), header->visualIndex(model->ColumnOf("SELL_VALUE1")));
     EXPECT_EQ(changed.count(), 2);
 
+    // A header dragged onto the open chooser hides its column and lists it.
+    chooser->move(view->mapToGlobal(QPoint(view->width() + 50, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chooser));
+    QWidget* headerArea = header->viewport();
+    const QPoint from = HeaderPoint("COU_NAME");
+    const QPoint to = headerArea->mapFromGlobal(chooser->frameGeometry().center());
+    QTest::mousePress(headerArea, Qt::LeftButton, {}, from);
+    QTest::mouseMove(headerArea, from + QPoint(30, 0));
+    QTest::mouseMove(headerArea, to);
+    QTest::mouseRelease(headerArea, Qt::LeftButton, {}, to);
+    EXPECT_FALSE(view->ColumnVisible("COU_NAME"));
+    EXPECT_EQ(chooser->ListedFields(), QStringList({ "COU_NAME" }));
+    EXPECT_TRUE(view->SortFields().isEmpty());
+
     // Shown before a given column, as a drop on the header does.
-    view->SetColumnVisible("COU_NAME", false);
     view->ShowColumn("COU_NAME", "NAME");
     EXPECT_EQ(header->visualIndex(model->ColumnOf("COU_NAME")) + 1, header->visualIndex(model->ColumnOf("NAME")));
 }

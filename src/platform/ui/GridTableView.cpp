@@ -83,9 +83,29 @@ protected:
     void mousePressEvent(QMouseEvent* AEvent) override
     {
         PressModifiers = AEvent->modifiers();
+        FPressedSection = logicalIndexAt(AEvent->position().toPoint());
         QHeaderView::mousePressEvent(AEvent);
     }
 
+    // A header dragged onto the open column chooser hides its column.
+    void mouseReleaseEvent(QMouseEvent* AEvent) override
+    {
+        const int pressed = FPressedSection;
+        FPressedSection = -1;
+        if (pressed >= 0 && OnDropOnChooser && OnDropOnChooser(pressed, AEvent->globalPosition().toPoint())) {
+            // Let the header end its own drag where it started, so nothing moves.
+            QMouseEvent back(AEvent->type(), QPointF(sectionViewportPosition(pressed) + 1, 1), AEvent->globalPosition(),
+                AEvent->button(), AEvent->buttons(), AEvent->modifiers());
+            QHeaderView::mouseReleaseEvent(&back);
+            return;
+        }
+        QHeaderView::mouseReleaseEvent(AEvent);
+    }
+
+public:
+    std::function<bool(int, const QPoint&)> OnDropOnChooser;
+
+protected:
     void dragEnterEvent(QDragEnterEvent* AEvent) override
     {
         if (AEvent->mimeData()->hasFormat(QLatin1String(GridColumnMimeType)))
@@ -173,6 +193,7 @@ protected:
 
 private:
     TGridTableView* FView;
+    int FPressedSection = -1;
 };
 
 // The row indicator: a narrow column left of the rows with a mark at the current row.
@@ -379,6 +400,13 @@ TGridTableView::TGridTableView(QWidget* AParent)
         FFooter->update();
     });
     FHeader->OnDrop = [this](const QString& AField, int ABefore) { ColumnDropped(AField, ABefore); };
+    FHeader->OnDropOnChooser = [this](int ALogical, const QPoint& AGlobal) {
+        const TGridColumn* column = ColumnOfModel(ALogical);
+        if (!column || !column->Chooseable || !ColumnChooserVisible() || !FChooser->frameGeometry().contains(AGlobal))
+            return false;
+        SetColumnVisible(column->FieldName, false);
+        return true;
+    };
 }
 
 TGridTableView::~TGridTableView() = default;
