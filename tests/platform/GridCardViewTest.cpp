@@ -364,6 +364,21 @@ TEST_F(GridCardViewTest, EditFieldWritesThroughTheModel)
     QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_EQ(ds.ChangeCount(), 1);
 
+    // A value the dataset refuses is reported with its field and changes nothing.
+    TGridColumn id;
+    id.FieldName = QStringLiteral("ID");
+    id.Caption = QStringLiteral("Auto Index");
+    view->AddRow(id);
+    QSignalSpy failed(view.get(), &TGridCardView::EditFailed);
+    editor = qobject_cast<QLineEdit*>(view->EditField(5, "ID"));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("not a number"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.first().at(0).toInt(), 5);
+    EXPECT_EQ(failed.first().at(1).toString(), "ID");
+    EXPECT_EQ(ds.ChangeCount(), 1);
+
     // Pictures and read-only rows have no in-place editor.
     EXPECT_EQ(view->EditField(1, "IMAGE"), nullptr);
     ds.FieldByName("COU_NAME")->SetReadOnly(true);

@@ -114,6 +114,30 @@ TEST_F(GridTableViewTest, ShowsOnlyTheDefinedColumnsInDesignOrder)
     EXPECT_EQ(header->visualIndex(model->ColumnOf("STATUS_NAME")) + 1, header->visualIndex(model->ColumnOf("NAME")));
 }
 
+// Every page load resets the model; what the user did to the columns stays.
+TEST_F(GridTableViewTest, UserColumnLayoutSurvivesAModelReset)
+{
+    QSignalSpy changed(view.get(), &TGridTableView::ColumnsChanged);
+    QHeaderView* header = view->horizontalHeader();
+    header->moveSection(
+        header->visualIndex(model->ColumnOf("SELL_VALUE1")), header->visualIndex(model->ColumnOf("NAME")));
+    header->resizeSection(model->ColumnOf("COU_NAME"), 171);
+    view->SetColumnVisible("STATUS_NAME", false);
+    const QStringList order = view->VisualFieldOrder();
+    EXPECT_EQ(order, QStringList({ "ID", "STATUS_NAME", "SELL_VALUE1", "NAME", "COU_NAME", "ISSUED_YEAR" }));
+    EXPECT_GE(changed.count(), 2);
+
+    ds.DisableControls();
+    ds.First();
+    ds.Delete();
+    ds.EnableControls();
+    EXPECT_EQ(model->rowCount(), 5);
+    EXPECT_EQ(view->VisualFieldOrder(), order);
+    EXPECT_EQ(header->visualIndex(model->ColumnOf("SELL_VALUE1")) + 1, header->visualIndex(model->ColumnOf("NAME")));
+    EXPECT_EQ(header->sectionSize(model->ColumnOf("COU_NAME")), 171);
+    EXPECT_TRUE(header->isSectionHidden(model->ColumnOf("STATUS_NAME")));
+}
+
 TEST_F(GridTableViewTest, FooterSumsFollowTheModel)
 {
     view->SetFooterVisible(true);
