@@ -59,6 +59,7 @@ TDMVelora::TDMVelora(QObject* AParent)
     , tabDatabaseInfo(new TDataSet(this))
     , tabStatistics(new TDataSet(this))
     , cdsLanguages(new TDataSet(this))
+    , dsLanguages(new TDataSetModel(cdsLanguages, this))
 {
     setObjectName(QStringLiteral("DMVelora"));
     ADConnection1->setObjectName(QStringLiteral("ADConnection1"));
@@ -66,13 +67,16 @@ TDMVelora::TDMVelora(QObject* AParent)
     tabDatabaseInfo->setObjectName(QStringLiteral("tabDatabaseInfo"));
     tabStatistics->setObjectName(QStringLiteral("tabStatistics"));
     cdsLanguages->setObjectName(QStringLiteral("cdsLanguages"));
+    dsLanguages->setObjectName(QStringLiteral("dsLanguages"));
     connect(ADConnection1, &TFbConnection::AfterConnect, this, &TDMVelora::OnADConnection1AfterConnect);
     SetValuesDefault();
 }
 
 TDMVelora::~TDMVelora()
 {
-    // Datasets go before the connections they read from.
+    // The model goes before its dataset, datasets before the connections they read from.
+    delete dsLanguages;
+    dsLanguages = nullptr;
     delete tabDatabaseInfo;
     delete tabStatistics;
     tabDatabaseInfo = nullptr;
@@ -270,9 +274,17 @@ void TDMVelora::SetDataSetStatistics()
 
 void TDMVelora::WriteDatabaseInfo(const QString& AFieldName, const QVariant& AValue)
 {
-    tabDatabaseInfo->Edit();
-    tabDatabaseInfo->FieldByName(AFieldName)->SetValue(AValue);
-    tabDatabaseInfo->Post();
+    try {
+        tabDatabaseInfo->Edit();
+        tabDatabaseInfo->FieldByName(AFieldName)->SetValue(AValue);
+        tabDatabaseInfo->Post();
+    } catch (const std::exception& e) {
+        if (tabDatabaseInfo->Active()) {
+            tabDatabaseInfo->Cancel();
+            tabDatabaseInfo->CancelUpdates();
+        }
+        throw EError(QString::fromUtf8(e.what()));
+    }
     // The row's own handler collects into FReconcileErrors as well; the lines of the
     // save itself are the ones reported.
     FReconcileErrors.clear();

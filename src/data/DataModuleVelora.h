@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSetModel.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -72,6 +73,8 @@ public:
     TDataSet* tabDatabaseInfo;
     TDataSet* tabStatistics;
     TDataSet* cdsLanguages;
+    // List source of the catalogue-language pickers.
+    TDataSetModel* dsLanguages;
 
     QStringList FReconcileErrors;
     // File name and folder (with a trailing "/") of the open database; empty when none is open.

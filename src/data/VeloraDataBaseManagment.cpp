@@ -176,6 +176,16 @@ QString NameSortText(const QString& AName)
     return text;
 }
 
+QVariant CatalogNumberKey(const QString& ANumber, bool AMinusOneWhenNone)
+{
+    const QString digits = ExtractDigits(ANumber, true);
+    if (digits.length() >= 1 && digits.length() <= 9)
+        return digits.toInt();
+    if (AMinusOneWhenNone && !ANumber.trimmed().isEmpty())
+        return -1;
+    return QVariant();
+}
+
 QString DatabaseFileForPath(const QString& APath)
 {
     const QString path = APath.trimmed();
@@ -235,8 +245,9 @@ bool CreateDatabase(const QString& AFileName, bool ASampleData)
     busy->ShowBusy();
 
     const QString temporary = TemporaryDatabaseName(target);
+    // Declared before the work so that it restores the connection after the clean-up below.
+    TSecondConnectionGuard guard(DMVelora->ADConnection2);
     try {
-        TSecondConnectionGuard guard(DMVelora->ADConnection2);
         TFbConnection* connection = DMVelora->ADConnection2;
         connection->Close();
         connection->SetParams(TDMVelora::ConnectionParams(temporary));
@@ -352,9 +363,9 @@ void ImportSampleData(TFbConnection* AConnection)
         set("FORMAT", record.Format);
         set("EMISSION", record.Emission);
         set("MICHEL_NUMBER", record.MichelNumber);
-        const QString michelKey = ExtractDigits(record.MichelNumber, true).trimmed();
-        if (michelKey.length() >= 1 && michelKey.length() <= 9)
-            set("MICHEL_NUMBER_K", michelKey.toInt());
+        const QVariant michelKey = CatalogNumberKey(record.MichelNumber);
+        if (!michelKey.isNull())
+            set("MICHEL_NUMBER_K", michelKey);
         if (!IntegerText(record.IssuedYear).isEmpty())
             set("ISSUED_YEAR", IntegerText(record.IssuedYear).toInt());
         if (IsoTextToDate(record.IssuedDate).isValid())

@@ -1,5 +1,7 @@
 #include "framework/FormVeloraDlgLoading.h"
 
+#include "framework/TesResourceString.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -59,7 +61,7 @@ TfrmVeloraDlgLoading::TfrmVeloraDlgLoading(QWidget* AOwner, TStopWatch::TClock A
     , StopWatch(false, std::move(AClock))
 {
     setObjectName(QStringLiteral("frmVeloraDlgLoading"));
-    lblLoading = new QLabel(QStringLiteral("Loading .... "), this);
+    lblLoading = new QLabel(TesResourceString::LoadingBoxText(), this);
     lblLoading->setObjectName(QStringLiteral("lblLoading"));
     imgProgress = new QLabel(this);
     imgProgress->setObjectName(QStringLiteral("imgProgress"));

@@ -1,5 +1,7 @@
 #include "framework/FormVeloraDlgLoadingMsgOnly.h"
 
+#include "framework/TesResourceString.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -7,7 +9,7 @@ TfrmVeloraDlgLoadingMsgOnly::TfrmVeloraDlgLoadingMsgOnly(QWidget* AOwner)
     : TfrmVeloraBusyBox(AOwner, 97)
 {
     setObjectName(QStringLiteral("frmVeloraDlgLoadingMsgOnly"));
-    labStatus = new QLabel(QStringLiteral("Loading ..."), this);
+    labStatus = new QLabel(TesResourceString::LoadingStatusText(), this);
     labStatus->setObjectName(QStringLiteral("labStatus"));
     labStatus->setAlignment(Qt::AlignCenter);
     labStatus->setWordWrap(true);

@@ -1,5 +1,7 @@
 #include "framework/FormVeloraDlgProgress.h"
 
+#include "framework/TesResourceString.h"
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -8,7 +10,7 @@ TfrmVeloraDlgProgress::TfrmVeloraDlgProgress(QWidget* AOwner)
     : TfrmVeloraBusyBox(AOwner, 98)
 {
     setObjectName(QStringLiteral("frmVeloraDlgProgress"));
-    labStatus = new QLabel(QStringLiteral("Loading ..."), this);
+    labStatus = new QLabel(TesResourceString::LoadingStatusText(), this);
     labStatus->setObjectName(QStringLiteral("labStatus"));
     ProgressBar = new QProgressBar(this);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));

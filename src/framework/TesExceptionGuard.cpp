@@ -1,5 +1,8 @@
 #include "framework/TesExceptionGuard.h"
 
+#include "framework/TesFunctions.h"
+#include "framework/TesResourceString.h"
+#include "framework/TesSettings.h"
 #include "framework/TesSystem.h"
 #include "platform/PlatformInfo.h"
 #include "platform/ui/MessageService.h"
@@ -32,12 +35,6 @@ QString Demangle(const char* AName)
     return Result;
 }
 
-// File names in messages: in single quotes, inner single quotes doubled.
-QString QuotedName(const QString& AName)
-{
-    return QLatin1Char('\'') + QString(AName).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-}
-
 struct TCaught
 {
     QString Text;
@@ -49,19 +46,19 @@ TCaught DescribeCurrentException()
     try {
         throw;
     } catch (const std::bad_alloc& Error) {
-        return { QStringLiteral("Out of memory (%1).").arg(Demangle(typeid(Error).name())), true };
+        return { TesResourceString::OutOfMemory(), true };
     } catch (const std::logic_error& Error) {
         return { QStringLiteral("%1: %2").arg(Demangle(typeid(Error).name()), QString::fromUtf8(Error.what())), true };
     } catch (const std::exception& Error) {
         return { QString::fromUtf8(Error.what()), false };
     } catch (...) {
-        return { QStringLiteral("An unknown error was raised."), true };
+        return { TesResourceString::UnknownError(), true };
     }
 }
 
 void OnTerminate()
 {
-    QString Text = QStringLiteral("The program ended because of an error that nothing handled.");
+    QString Text = TesResourceString::EndedByUnhandledError();
     if (std::exception_ptr Current = std::current_exception()) {
         try {
             std::rethrow_exception(Current);
@@ -72,7 +69,7 @@ void OnTerminate()
     const QString Path = TExceptionGuard::WriteCrashReport(Text, QStringLiteral("terminate"));
     std::cerr << Text.toStdString() << '\n';
     if (!Path.isEmpty())
-        std::cerr << "A crash report was written to " << QuotedName(Path).toStdString() << '\n';
+        std::cerr << "A crash report was written to " << QuotedStr(Path).toStdString() << '\n';
     std::abort();
 }
 } // namespace
@@ -86,7 +83,11 @@ void TExceptionGuard::SetCrashReportFolder(const QString& AFolder)
 QString TExceptionGuard::CrashReportFolder()
 {
     QMutexLocker Lock(&GFolderMutex);
-    return GCrashReportFolder.isEmpty() ? QDir::tempPath() : GCrashReportFolder;
+    if (!GCrashReportFolder.isEmpty())
+        return GCrashReportFolder;
+    if (Settings && !Settings->UserStuffPath.isEmpty())
+        return Settings->UserStuffPath;
+    return QDir::tempPath();
 }
 
 QString TExceptionGuard::WriteCrashReport(const QString& AError, const QString& AWhere)
@@ -125,9 +126,7 @@ void TExceptionGuard::HandleCurrentException(const QString& AWhere)
             return;
         }
         const QString Path = WriteCrashReport(Caught.Text, AWhere);
-        QString Text = QStringLiteral("A serious error occurred: %1").arg(Caught.Text);
-        if (!Path.isEmpty())
-            Text += QStringLiteral("\nA crash report was written to %1.").arg(QuotedName(Path));
+        const QString Text = TesResourceString::SeriousError(Caught.Text, Path);
         // An error raised while the guard's own message box runs goes only to the report.
         if (GHandling)
             return;

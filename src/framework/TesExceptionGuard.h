@@ -17,8 +17,8 @@
 class TExceptionGuard
 {
 public:
-    // The folder that receives crash reports: the user folder, set by main(). Until then
-    // reports go to the temporary folder.
+    // The folder that receives crash reports. Without one set here, the user folder of
+    // Settings, and before that is known the temporary folder.
     static void SetCrashReportFolder(const QString& AFolder);
     static QString CrashReportFolder();
 

@@ -1,5 +1,7 @@
 #include "framework/TesFunctions.h"
 
+#include "framework/TesSettings.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -20,6 +22,11 @@ bool ParseNumber(const QString& AText, int& AValue)
     return true;
 }
 } // namespace
+
+QString QuotedStr(const QString& AText)
+{
+    return QLatin1Char('\'') + QString(AText).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
 
 QString IntToZeroPadded(qint64 AValue, int AWidth)
 {
@@ -62,6 +69,11 @@ QString StripLeadingArticle(const QString& AName, const QStringList& AOmitWords)
             return AName.mid(Blank + 1).trimmed();
     }
     return AName.trimmed();
+}
+
+QString StripLeadingArticle(const QString& AName)
+{
+    return StripLeadingArticle(AName, Settings ? Settings->SortOmitWord : QStringList());
 }
 
 QString FormatByteSize(qint64 ABytes)

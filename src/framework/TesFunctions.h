@@ -8,6 +8,10 @@
 // Small text, number and date routines that every area of the program shares.
 // Free functions without state; safe on any thread.
 
+// AText in single quotes with inner single quotes doubled: SQL text literals, and file
+// names in messages.
+QString QuotedStr(const QString& AText);
+
 // The decimal text of AValue right-aligned in AWidth characters with the blanks turned
 // into "0". A wider number comes back whole; a negative one keeps its sign after the
 // zeros (-5 at width 3 gives "0-5"), which is how the catalogue keys were always built.
@@ -29,6 +33,8 @@ QString LeftTrimmed(const QString& AText, int ACount);
 // sorts as "Penny Black"; "Theatre Royal" and a lone "The" stay as they are.
 // Callers upper-case the first character themselves.
 QString StripLeadingArticle(const QString& AName, const QStringList& AOmitWords);
+// The same with the words of Settings.SortOmitWord (none while there is no Settings).
+QString StripLeadingArticle(const QString& AName);
 
 // A byte count as "0.99 kb", "1000.00 bytes", "1.00 MB" ... with two decimals in the
 // system's number format; empty from 1000 TB on.

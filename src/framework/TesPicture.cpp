@@ -1,5 +1,8 @@
 #include "framework/TesPicture.h"
 
+#include "framework/TesResourceString.h"
+#include "platform/db/DataSet.h"
+
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
@@ -43,10 +46,6 @@ const char* QtFormatName(TGraphicClass AGraphicClass)
     }
 }
 } // namespace
-
-EInvalidGraphic::EInvalidGraphic(const QString& AMessage)
-    : std::runtime_error(AMessage.toStdString())
-{ }
 
 bool DetectGraphicClass(const QByteArray& ABuffer, TGraphicClass& AGraphicClass)
 {
@@ -108,21 +107,24 @@ void LoadPictureFromStream(const QByteArray& AStream, QImage& APicture)
     }
     TGraphicClass GraphicClass;
     if (!DetectGraphicClass(AStream, GraphicClass))
-        throw EInvalidGraphic(QStringLiteral("Invalid image"));
+        throw EInvalidGraphic(TesResourceString::InvalidImage());
     const char* Format = QtFormatName(GraphicClass);
     if (!Format)
-        throw EUnsupportedGraphic(QStringLiteral("This picture is a %1, which cannot be shown on this system.")
-                                      .arg(GraphicClassName(GraphicClass)));
+        throw EUnsupportedGraphic(TesResourceString::UnsupportedPicture(GraphicClassName(GraphicClass)));
     QImage Picture;
     if (!Picture.loadFromData(AStream, Format))
-        throw EInvalidGraphic(QStringLiteral("The %1 picture is damaged or incomplete and cannot be shown.")
-                                  .arg(GraphicClassName(GraphicClass)));
+        throw EInvalidGraphic(TesResourceString::DamagedPicture(GraphicClassName(GraphicClass)));
     APicture = Picture;
 }
 
 void LoadPictureFromBlob(const QByteArray& ABlob, QImage& APicture)
 {
     LoadPictureFromStream(ABlob, APicture);
+}
+
+void LoadPictureFromBlob(const TField* ABlobField, QImage& APicture)
+{
+    LoadPictureFromStream(ABlobField && !ABlobField->IsNull() ? ABlobField->AsBytes() : QByteArray(), APicture);
 }
 
 QList<int> JpegQualitySteps(int ALowestQuality)
@@ -141,7 +143,7 @@ int EncodeJpegShrinking(
     const QImage& AImage, QByteArray& AStream, int ALowestQuality, qint64 AMaxBytes, QList<int>* ATried)
 {
     if (AImage.isNull())
-        throw EInvalidGraphic(QStringLiteral("There is no picture to store."));
+        throw EInvalidGraphic(TesResourceString::NoPictureToStore());
     int Quality = 0;
     for (const int Step : JpegQualitySteps(ALowestQuality)) {
         Quality = Step;
@@ -153,7 +155,7 @@ int EncodeJpegShrinking(
         QImageWriter Writer(&Buffer, "jpeg");
         Writer.setQuality(Step);
         if (!Writer.write(AImage))
-            throw EInvalidGraphic(QStringLiteral("The picture cannot be stored as JPEG: %1").arg(Writer.errorString()));
+            throw EInvalidGraphic(TesResourceString::PictureNotStoredAsJpeg(Writer.errorString()));
         if (AStream.size() <= AMaxBytes)
             break;
     }
@@ -166,7 +168,7 @@ int ShrinkJpegToStream(const QString& APath, QByteArray& AStream, QList<int>* AT
     Reader.setAutoTransform(true);
     const QImage Image = Reader.read();
     if (Image.isNull())
-        throw EInvalidGraphic(QStringLiteral("The picture file '%1' cannot be read: %2")
-                                  .arg(QFileInfo(APath).fileName(), Reader.errorString()));
+        throw EInvalidGraphic(
+            TesResourceString::PictureFileUnreadable(QFileInfo(APath).fileName(), Reader.errorString()));
     return EncodeJpegShrinking(Image, AStream, FileJpegLowestQuality, MaxStoredJpegBytes, ATried);
 }

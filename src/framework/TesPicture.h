@@ -1,25 +1,26 @@
 #pragma once
 
+#include "framework/TesTypes.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QString>
 
-#include <stdexcept>
-
 // Picture routines: telling a stored picture's format from its first bytes, decoding it,
 // and re-encoding JPEG pictures until they are small enough to store. They work on QImage
 // and byte arrays only, so worker threads may call them as well as the window thread.
 
+class TField;
+
 enum class TGraphicClass { gcNone, gcTiff, gcJpeg, gcPng, gcMetafile, gcEnhMetafile, gcGif, gcIcon };
 
-// Raised for data that is no picture of a known format, or that fails to decode.
-// what() holds the UTF-8 text shown to the user.
-class EInvalidGraphic : public std::runtime_error
+// Raised for data that is no picture of a known format, or that fails to decode; its
+// message is meant for the user.
+class EInvalidGraphic : public EError
 {
 public:
-    explicit EInvalidGraphic(const QString& AMessage);
-    QString Message() const { return QString::fromUtf8(what()); }
+    using EError::EError;
 };
 
 // A picture of a known format that cannot be decoded on this system (Windows metafiles).
@@ -39,8 +40,10 @@ QString GraphicClassName(TGraphicClass AGraphicClass);
 // raises EInvalidGraphic("Invalid image"); a damaged picture raises EInvalidGraphic with
 // the reason; a metafile raises EUnsupportedGraphic. APicture is left unchanged on failure.
 void LoadPictureFromStream(const QByteArray& AStream, QImage& APicture);
-// The same for the contents of a picture blob.
+// The same for the contents of a picture blob, or of the blob field's current value
+// (a null field or a null value clears the picture).
 void LoadPictureFromBlob(const QByteArray& ABlob, QImage& APicture);
+void LoadPictureFromBlob(const TField* ABlobField, QImage& APicture);
 
 // Largest size in bytes of a JPEG picture as it is stored with a record.
 constexpr qint64 MaxStoredJpegBytes = 30000;

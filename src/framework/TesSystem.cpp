@@ -1,6 +1,7 @@
 #include "framework/TesSystem.h"
 
 #include "framework/DataModuleTessel.h"
+#include "framework/TesSettings.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -83,7 +84,8 @@ bool IsShiftDown()
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
 }
 
-bool IsRunningUnderDebugger()
+namespace {
+bool ReadTracedFlag()
 {
     QFile Status(QStringLiteral("/proc/self/status"));
     if (!Status.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -94,6 +96,15 @@ bool IsRunningUnderDebugger()
             return Line.mid(10).trimmed().toLongLong() != 0;
     }
     return false;
+}
+} // namespace
+
+bool IsRunningUnderDebugger()
+{
+    const bool Debugged = ReadTracedFlag();
+    if (Settings)
+        Settings->IsDebugged = Debugged;
+    return Debugged;
 }
 
 bool IsBlackSkinName(const QString& ASkinName)

@@ -19,7 +19,9 @@ void EnableFormControls(QWidget* AForm1, QWidget* AForm2 = nullptr);
 bool IsCtrlDown();
 bool IsShiftDown();
 
-// Whether a debugger is attached to the program (TracerPid in /proc/self/status).
+// Whether a debugger is attached to the program (TracerPid in /proc/self/status); also
+// written to Settings.IsDebugged, which shows the developer's extras. The program calls
+// it once at start.
 bool IsRunningUnderDebugger();
 
 // Whether a skin name is one of the two black skins, on which texts are drawn white.

@@ -121,4 +121,20 @@ TEST(TesExceptionGuard, CrashReportFallsBackWhenTheFolderCannotBeMade)
     QFile::remove(Path);
 }
 
+TEST(TesExceptionGuardDeathTest, UncaughtExceptionWritesACrashReportBeforeTheEnd)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            TExceptionGuard::SetCrashReportFolder(QDir::homePath() + QStringLiteral("/Velora"));
+            TExceptionGuard::InstallTerminateHandler();
+            try {
+                throw std::runtime_error("Nobody catches this");
+            } catch (...) {
+                std::terminate();
+            }
+        },
+        "Nobody catches this.*A crash report was written to '.*Velora crash report");
+}
+
 } // namespace

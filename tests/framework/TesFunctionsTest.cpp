@@ -1,5 +1,7 @@
 #include "framework/TesFunctions.h"
 
+#include "framework/TesSettings.h"
+
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -94,6 +96,23 @@ TEST(TesFunctions, StripLeadingArticleDropsOnlyWholeLeadingWords)
         EXPECT_EQ(StripLeadingArticle(QString::fromUtf8(Case.Name), OmitWords), QString::fromUtf8(Case.Expected))
             << Case.Name;
     EXPECT_EQ(StripLeadingArticle(QStringLiteral("The Queen"), QStringList()), QStringLiteral("The Queen"));
+}
+
+TEST(TesFunctions, StripLeadingArticleReadsTheSettingsWordList)
+{
+    EXPECT_EQ(StripLeadingArticle(QStringLiteral("The Queen")), QStringLiteral("The Queen")); // no Settings yet
+    TSettings Local;
+    Local.SortOmitWord = { QStringLiteral("der"), QStringLiteral("The") };
+    Settings = &Local;
+    EXPECT_EQ(StripLeadingArticle(QStringLiteral("Der Kaiser ")), QStringLiteral("Kaiser"));
+    EXPECT_EQ(StripLeadingArticle(QStringLiteral("Theatre Royal")), QStringLiteral("Theatre Royal"));
+    Settings = nullptr;
+}
+
+TEST(TesFunctions, QuotedStrDoublesInnerQuotes)
+{
+    EXPECT_EQ(QuotedStr(QStringLiteral("O'Neil's.fdb")), QStringLiteral("'O''Neil''s.fdb'"));
+    EXPECT_EQ(QuotedStr(QString()), QStringLiteral("''"));
 }
 
 struct TSizeCase

@@ -1,5 +1,7 @@
 #include "framework/TesPicture.h"
 
+#include "platform/db/DataSet.h"
+
 #include <QBuffer>
 #include <QImageWriter>
 #include <QRandomGenerator>
@@ -196,6 +198,27 @@ TEST(TesPicture, LoadEmptyClearsAndFailuresKeepThePicture)
         EXPECT_TRUE(Error.Message().contains(QStringLiteral("PNG"))) << Error.what();
     }
     EXPECT_EQ(Picture.size(), QSize(48, 32));
+}
+
+TEST(TesPicture, LoadFromTheBlobFieldOfTheCurrentRow)
+{
+    TDataSet Pictures;
+    Pictures.setObjectName(QStringLiteral("tabPictures"));
+    Pictures.AddFieldDef(QStringLiteral("IMAGE"), ftBlob);
+    Pictures.CreateDataSet();
+    Pictures.Append();
+    Pictures.FieldByName(QStringLiteral("IMAGE"))->SetValue(Encode(SmallPicture(), "png"));
+    Pictures.Post();
+    Pictures.Append(); // a row without picture
+    Pictures.Post();
+
+    QImage Picture;
+    Pictures.First();
+    LoadPictureFromBlob(Pictures.FieldByName(QStringLiteral("IMAGE")), Picture);
+    EXPECT_EQ(Picture.size(), QSize(48, 32));
+    Pictures.Next();
+    LoadPictureFromBlob(Pictures.FieldByName(QStringLiteral("IMAGE")), Picture);
+    EXPECT_TRUE(Picture.isNull());
 }
 
 TEST(TesPicture, MetafilesAreReportedAsUnsupportedNotCrashing)

@@ -1,6 +1,7 @@
 #include "framework/TesSystem.h"
 
 #include "framework/DataModuleTessel.h"
+#include "framework/TesSettings.h"
 
 #include <QDialog>
 #include <QFile>
@@ -114,6 +115,18 @@ TEST(TesSystem, BlackSkins)
     Module.SetSkinName(QStringLiteral("Office2007Black"));
     EXPECT_TRUE(IsBlackSkin());
     DMTessel = nullptr;
+}
+
+TEST(TesSystem, DebuggerFlagGoesToSettings)
+{
+    TSettings Local;
+    Settings = &Local;
+    for (const bool Preset : { false, true }) {
+        Local.IsDebugged = Preset;
+        const bool Debugged = IsRunningUnderDebugger();
+        EXPECT_EQ(Local.IsDebugged, Debugged);
+    }
+    Settings = nullptr;
 }
 
 struct TShellCase

@@ -2,6 +2,7 @@
 // the lookup refresh, the web search and the update check; these checks keep
 // its answers in the grammar the program reads.
 #include "CatalogTestServer.h"
+#include "framework/TesCodec.h"
 #include "framework/TesWeb.h"
 #include "platform/net/HttpClient.h"
 
@@ -10,11 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString Decoded(const QString& AField)
-{
-    return QString::fromLatin1(QByteArray::fromBase64(AField.toLatin1()));
-}
 
 class WebCatalogServerTest : public ::testing::Test
 {
@@ -42,7 +38,7 @@ protected:
         QStringList LFields;
         for (const QString& LRecord : ARecords) {
             SplitCommaList(LRecord, LFields);
-            LValues.append(Decoded(LFields.value(AField)));
+            LValues.append(DecodeBase64ToText(LFields.value(AField)));
         }
         return LValues;
     }
@@ -65,19 +61,33 @@ TEST_F(WebCatalogServerTest, RequestLogKeepsQueriesAsSent)
     EXPECT_FALSE(LRequest.HasParam(QStringLiteral("more")));
 }
 
-TEST_F(WebCatalogServerTest, LookupListHoldsCountriesThenKeywords)
+TEST_F(WebCatalogServerTest, LookupListHoldsCountriesThenKeywordsInTheLanguageAsked)
 {
-    const auto [LCountries, LKeywords]
-        = SplitTwoLists(Get(TWebQuery(CatalogPath::LookupList).AddValue(QStringLiteral("p1"), QStringLiteral("en"))));
-    QStringList LCountryNumbers, LKeywordNumbers;
-    for (const TCatalogItem& LItem : FServer.Countries())
-        LCountryNumbers.append(LItem.Number);
-    for (const TCatalogItem& LItem : FServer.Keywords())
-        LKeywordNumbers.append(LItem.Number);
-    EXPECT_EQ(Column(LCountries, 0), LCountryNumbers);
-    EXPECT_EQ(Column(LKeywords, 0), LKeywordNumbers);
-    // Names outside ASCII travel as escapes inside the Base64 text.
-    EXPECT_TRUE(Column(LCountries, 1).contains(QStringLiteral("C\\u00f4te d'Ivoire")));
+    for (const QString& LLanguage : { QStringLiteral("en"), QStringLiteral("de") }) {
+        SCOPED_TRACE(qPrintable(LLanguage));
+        const auto [LCountries, LKeywords]
+            = SplitTwoLists(Get(TWebQuery(CatalogPath::LookupList).AddValue(QStringLiteral("p1"), LLanguage)));
+        const auto LExpect = [&](const QStringList& ARecords, const QList<TCatalogItem>& AItems) {
+            QStringList LNumbers, LNames;
+            for (const TCatalogItem& LItem : AItems) {
+                LNumbers.append(LItem.Number);
+                LNames.append(LItem.Name(LLanguage));
+            }
+            EXPECT_EQ(Column(ARecords, 0), LNumbers);
+            // Names outside ASCII travel as escapes; the program's own decoder gets them back.
+            QStringList LDecodedNames;
+            for (const QString& LName : Column(ARecords, 1))
+                LDecodedNames.append(UnescapeWebText(LName));
+            EXPECT_EQ(LDecodedNames, LNames);
+        };
+        LExpect(LCountries, FServer.Countries());
+        LExpect(LKeywords, FServer.Keywords());
+    }
+    EXPECT_TRUE(Column(
+        SplitTwoLists(Get(TWebQuery(CatalogPath::LookupList).AddValue(QStringLiteral("p1"), QStringLiteral("en"))))
+            .first,
+        1)
+                    .contains(QStringLiteral("C\\u00f4te d'Ivoire")));
 }
 
 TEST_F(WebCatalogServerTest, FaultsPutOneBadRecordInFront)
@@ -104,7 +114,7 @@ TEST_F(WebCatalogServerTest, FaultsPutOneBadRecordInFront)
         QStringList LFields;
         SplitCommaList(LCountries.first(), LFields);
         EXPECT_EQ(LFields.size(), LCase.FieldCount);
-        EXPECT_EQ(Decoded(LFields.value(LCase.Field)), LCase.Value);
+        EXPECT_EQ(DecodeBase64ToText(LFields.value(LCase.Field)), LCase.Value);
     }
 }
 
@@ -113,9 +123,9 @@ TEST_F(WebCatalogServerTest, PacketsCarryEveryMatchOnce)
     FServer.SetPacketSize(4);
     const QString LCount = Get(TWebQuery(CatalogPath::RecCount, true)
                                    .AddOptional(QStringLiteral("p1"), QString())
-                                   .AddOptional(QStringLiteral("p2"), QStringLiteral("9"))
+                                   .AddOptional(QStringLiteral("p2"), QStringLiteral("3"))
                                    .AddOptional(QStringLiteral("p3"), QString()));
-    const QList<const TCatalogStamp*> LExpected = FServer.Match(QString(), QStringLiteral("9"), QString());
+    const QList<const TCatalogStamp*> LExpected = FServer.Match(QString(), QStringLiteral("3"), QString());
     ASSERT_GT(LExpected.size(), 4);
     EXPECT_EQ(LCount, QStringLiteral("4;%1").arg(LExpected.size()));
 
@@ -125,15 +135,15 @@ TEST_F(WebCatalogServerTest, PacketsCarryEveryMatchOnce)
         QStringList LRecords;
         SplitBracketList(Get(TWebQuery(CatalogPath::MainSearch, true)
                                  .AddValue(QStringLiteral("p10"), QStringLiteral("en"))
-                                 .AddOptional(QStringLiteral("p12"), QStringLiteral("9"))
+                                 .AddOptional(QStringLiteral("p12"), QStringLiteral("3"))
                                  .AddValue(QStringLiteral("p14"), QString::number(LPacket))),
             LRecords);
         QStringList LFields;
         for (const QString& LRecord : LRecords) {
             SplitCommaList(LRecord, LFields);
             ASSERT_EQ(LFields.size(), 24);
-            LNumbers.append(Decoded(LFields.at(0)));
-            if (Decoded(LFields.at(21)) == QLatin1String("1")) {
+            LNumbers.append(DecodeBase64ToText(LFields.at(0)));
+            if (DecodeBase64ToText(LFields.at(21)) == QLatin1String("1")) {
                 EXPECT_EQ(
                     QByteArray::fromBase64(LFields.at(23).toLatin1()), FServer.FindStamp(LNumbers.last())->Picture);
                 LWithPicture.insert(LNumbers.last());

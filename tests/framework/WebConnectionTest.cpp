@@ -1,6 +1,8 @@
 #include "CatalogTestServer.h"
 #include "TestMessages.h"
+#include "framework/TesResourceString.h"
 #include "framework/TesWeb.h"
+#include "platform/net/HttpClient.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -95,6 +97,18 @@ TEST_F(WebConnectionTest, HourglassShowsWhileTheProbeRuns)
     EXPECT_EQ(CheckInternetConnection(), icServiceMessage);
     EXPECT_EQ(LShapeDuringMessage, int(Qt::WaitCursor));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(WebConnectionTest, TransportErrorsSayWhatTheProgramSays)
+{
+    // The transport sits below the program's texts and keeps its own copy of this one.
+    const QString LUrl = FServer.BaseUrl() + QStringLiteral("/Nimbo/Missing.php");
+    try {
+        HttpGetText(LUrl);
+        FAIL() << "no error for a missing page";
+    } catch (const EHttpError& AError) {
+        EXPECT_EQ(AError.Message(), TesResourceString::CannotOpenUrl(LUrl));
+    }
 }
 
 } // namespace

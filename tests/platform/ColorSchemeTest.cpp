@@ -79,30 +79,6 @@ TEST(ColorScheme, UnknownNamesFallBackToOffice2010Blue)
     EXPECT_EQ(ApplyColorScheme(nullptr, QStringLiteral("Office2013White")), QStringLiteral("Office2010Blue"));
 }
 
-TEST(ColorScheme, StyleAndColourNameTheScheme)
-{
-    const struct
-    {
-        TRibbonStyle Style;
-        const char* Colour;
-        const char* Scheme;
-    } LCases[] = {
-        { TRibbonStyle::rs2007, "Blue", "Office2007Blue" },
-        { TRibbonStyle::rs2007, "Silver", "Office2007Silver" },
-        { TRibbonStyle::rs2007, "Black", "Office2007Black" },
-        { TRibbonStyle::rs2010, "Blue", "Office2010Blue" },
-        { TRibbonStyle::rs2010, "silver", "Office2010Silver" },
-        { TRibbonStyle::rs2010, "Black", "Office2010Black" },
-        { TRibbonStyle::rs2010, "Purple", "Office2010Blue" },
-        { TRibbonStyle::rs2007, "", "Office2007Blue" },
-    };
-    for (const auto& LCase : LCases) {
-        const QString LName = ColorSchemeNameFor(LCase.Style, QLatin1String(LCase.Colour));
-        EXPECT_EQ(LName, QLatin1String(LCase.Scheme)) << LCase.Colour;
-        EXPECT_TRUE(ColorSchemeNames().contains(LName));
-    }
-}
-
 TEST(ColorScheme, TheRibbonPassesItsSchemeToItsBackstageView)
 {
     TSchemedWindow W;

@@ -205,6 +205,29 @@ TEST_F(DataSetDatabaseTest, RowThatNoLongerMatchesIsAnErrorAndStaysPending)
     EXPECT_EQ(Value("SELECT ISSUED_YEAR FROM STM_ITEM WHERE ID = 1").toInt(), 1840);
 }
 
+TEST_F(DataSetDatabaseTest, ChangeThatWouldTouchSeveralRowsIsTakenBackAlone)
+{
+    TDataSet items;
+    OpenItems(items);
+    items.KeyFields = QStringLiteral("ISSUED_YEAR"); // not unique: rows 1 and 2 share 1840
+    int failed = 0;
+    items.OnReconcileError = [&](TDataSet&, const QString&, TUpdateStatus, TReconcileAction&) { ++failed; };
+    ASSERT_TRUE(items.Locate("ID", 1));
+    items.Edit();
+    items.FieldByName("NOTE")->SetAsString("only mine");
+    items.Post();
+    ASSERT_TRUE(items.Locate("ID", 3));
+    items.Edit();
+    items.FieldByName("NOTE")->SetAsString("applied");
+    items.Post();
+
+    EXPECT_EQ(ApplyAndCommit(items), 1);
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(Value("SELECT NOTE FROM STM_ITEM WHERE ID = 1").toString(), "first");
+    EXPECT_TRUE(Value("SELECT NOTE FROM STM_ITEM WHERE ID = 2").isNull());
+    EXPECT_EQ(Value("SELECT NOTE FROM STM_ITEM WHERE ID = 3").toString(), "applied");
+}
+
 TEST_F(DataSetDatabaseTest, SaveRollsEverythingBackWhenOneDataSetFailsAndARetrySavesAll)
 {
     TDataSet items;

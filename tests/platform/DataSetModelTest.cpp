@@ -46,7 +46,8 @@ TEST_F(DataSetModelTest, ShowsVisibleFieldsWithTheirLabels)
     EXPECT_EQ(model.ColumnOf("HIDDEN"), -1);
     EXPECT_EQ(model.data(model.index(2, 1)).toString(), "Stamp 3");
     EXPECT_TRUE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
-    EXPECT_FALSE(model.flags(model.index(0, model.ColumnOf("STATUS_NAME"))) & Qt::ItemIsEditable);
+    ds.FieldByName("NAME")->SetReadOnly(true);
+    EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
 }
 
 TEST_F(DataSetModelTest, EditsGoThroughTheDataSet)
@@ -62,6 +63,12 @@ TEST_F(DataSetModelTest, EditsGoThroughTheDataSet)
     EXPECT_EQ(ds.RecNo(), 4);
     EXPECT_EQ(ds.FieldByName("NAME")->AsString(), "Renamed");
     EXPECT_EQ(ds.UpdateStatus(), usModified);
+
+    // A display-only column (a check mark, a computed text) takes the value without an edit.
+    ASSERT_TRUE(model.setData(model.index(1, model.ColumnOf("STATUS_NAME")), QStringLiteral("have")));
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(ds.RowStatus(1), usUnmodified);
+    EXPECT_EQ(model.data(model.index(1, model.ColumnOf("STATUS_NAME"))).toString(), "have");
 
     QSignalSpy failed(&model, &TDataSetModel::EditFailed);
     EXPECT_FALSE(model.setData(model.index(0, 0), QStringLiteral("not a number")));
@@ -79,9 +86,17 @@ TEST_F(DataSetModelTest, FollowsEveryChangeUnderTheModelTester)
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
 
+    QSignalSpy current(&model, &TDataSetModel::CurrentRowChanged);
+    ASSERT_TRUE(model.SetCurrentRow(3));
+    EXPECT_EQ(ds.FieldByName("ID")->AsInteger(), 4);
+    ds.First();
+    EXPECT_EQ(current.last().at(0).toInt(), 0);
+    EXPECT_FALSE(model.SetCurrentRow(5));
+
     Add(6, "Stamp 6");
     EXPECT_EQ(model.rowCount(), 6);
     EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(current.last().at(0).toInt(), 5);
     ds.SetRecNo(2);
     ds.Insert();
     EXPECT_EQ(model.rowCount(), 7);
@@ -148,6 +163,48 @@ TEST_F(DataSetModelTest, DisabledControlsNestAndEndWithOneReset)
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(model.rowCount(), 6);
     EXPECT_EQ(model.data(model.index(0, 1)).toString(), "Stamp 2");
+
+    // A walk that changes nothing keeps the views as they are and tells the new row.
+    QSignalSpy current(&model, &TDataSetModel::CurrentRowChanged);
+    ds.DisableControls();
+    for (ds.First(); !ds.Eof(); ds.Next()) { }
+    EXPECT_EQ(current.count(), 0);
+    ds.EnableControls();
+    EXPECT_EQ(resets.count(), 1);
+    ASSERT_EQ(current.count(), 1);
+    EXPECT_EQ(current.last().at(0).toInt(), 5);
+    Add(8, "Stamp 8");
+    EXPECT_EQ(model.rowCount(), 7);
+
+    // The scope helper enables them again when a rebuild fails half-way.
+    try {
+        TDisableControlsScope detached(&ds);
+        ds.First();
+        ds.Delete();
+        throw EDataSetError("rebuild failed");
+    } catch (const EDataSetError&) { }
+    EXPECT_FALSE(ds.ControlsDisabled());
+    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(model.rowCount(), 6);
 }
 
+} // namespace
+
+namespace {
+TEST(DataSetModelLifeTest, ModelOutlivesItsDataSet)
+{
+    auto* dataSet = new TDataSet;
+    dataSet->AddFieldDef(QStringLiteral("ID"), ftInteger);
+    dataSet->CreateDataSet();
+    dataSet->Append();
+    dataSet->Post();
+    TDataSetModel model(dataSet);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    delete dataSet;
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 0);
+    EXPECT_FALSE(model.data(model.index(0, 0)).isValid());
+}
 } // namespace

@@ -466,6 +466,24 @@ TEST_F(DataSetTest, SwitchingTheIndexKeepsTheCurrentRowAndPostRepositions)
     EXPECT_EQ(ds.IndexName(), QString());
 }
 
+TEST_F(DataSetTest, RowsPostedUnderAnIndexLandWhereAFullSortPutsThem)
+{
+    ds.AddIndex("ByYear", "ISSUED_YEAR;NAME", "NAME");
+    ds.SetIndexName("ByYear");
+    for (int i = 1; i <= 60; ++i)
+        Add(i, QStringLiteral("n%1").arg(i % 7), (i * 37) % 11);
+    ASSERT_TRUE(ds.Locate("ID", 30));
+    ds.Edit();
+    ds.FieldByName("ISSUED_YEAR")->SetAsInteger(-1);
+    ds.Post();
+    EXPECT_EQ(ds.RecNo(), 1);
+    const QList<int> incremental = Ids();
+
+    ds.SetIndexName(QString());
+    ds.SetIndexName("ByYear");
+    EXPECT_EQ(Ids(), incremental);
+}
+
 TEST_F(DataSetTest, RowStateNamesAndReconcileLine)
 {
     EXPECT_EQ(UpdateKindName(usInserted), "rsInserted");

@@ -174,6 +174,13 @@ TEST_F(FbConnectionTest, ParametersAreConvertedToTheColumnType)
     EXPECT_EQ(result.Rows[0][3], QVariant(QDate(2001, 2, 3)));
     EXPECT_EQ(result.Rows[0][4], QVariant(QStringLiteral("17")));
 
+    // Empty date and time values store NULL, never a made-up day.
+    FConnection.Execute(QStringLiteral("UPDATE ITEMS SET DAY_VAL = ?, TIME_VAL = ?, STAMP_VAL = ? WHERE ID = 42"),
+        { QDate(), QTime(), QDateTime() });
+    const TFbResult empty = FConnection.Select(QStringLiteral("SELECT DAY_VAL, TIME_VAL, STAMP_VAL FROM ITEMS"));
+    for (const QVariant& value : empty.Rows.at(0))
+        EXPECT_FALSE(value.isValid());
+
     try {
         FConnection.Execute(QStringLiteral("INSERT INTO ITEMS (ID) VALUES (?)"), { QStringLiteral("twelve") });
         FAIL() << "text that is no number was accepted";

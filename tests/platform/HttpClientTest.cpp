@@ -183,7 +183,7 @@ TEST_F(HttpClientTest, WorksFromSeveralThreadsAtOnce)
     const QStringList LTargets = {
         CatalogPath::LookupList + QStringLiteral("?p1=en"),
         CatalogPath::LookupList + QStringLiteral("?p1=de"),
-        CatalogPath::RecCount + QStringLiteral("?&p1=47&p2&p3"),
+        CatalogPath::RecCount + QStringLiteral("?&p1=83&p2&p3"),
         CatalogPath::SetupPrefix + QStringLiteral("2014"),
     };
     std::vector<std::future<QByteArray>> LWorkers;

@@ -309,16 +309,17 @@ TEST_F(IniFileTest, FailedWriteLeavesTheOldFileWhole)
     small.rlim_cur = 64;
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool raised = false;
+    QString message;
     try {
         ini.WriteString(QStringLiteral("Main"), QStringLiteral("A"), QString(4096, QLatin1Char('x')));
-    } catch (const EIniError&) {
-        raised = true;
+    } catch (const EIniError& error) {
+        message = error.Message();
     }
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_TRUE(raised);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot write the file '"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("disk may be full"))) << message.toStdString();
     EXPECT_EQ(ReadRaw(Ini()), before);
     EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("test.ini") });
 }

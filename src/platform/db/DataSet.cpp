@@ -201,12 +201,17 @@ void TDataSet::Open()
     if (!FTableCreated)
         throw EDataSetError(
             QStringLiteral("%1: There is neither an SQL text nor a created table to open.").arg(Name()));
+    try {
+        ResolveIndex(FIndexName);
+    } catch (const EDataSetError&) {
+        // An index over fields the table no longer has is dropped, not fatal.
+        ResolveIndex(QString());
+    }
     const bool notify = Notifying();
     if (notify)
         emit BeginResetRows();
     FState = dsBrowse;
     FCurrent = -1;
-    ResolveIndex(FIndexName);
     RebuildView(0);
     if (notify)
         emit EndResetRows();
@@ -279,6 +284,9 @@ QVariant TDataSet::ConvertValue(const TField* AField, const QVariant& AValue) co
     if (AValue.isNull() || !AValue.isValid())
         return QVariant();
     const bool textual = AValue.typeId() == QMetaType::QString;
+    // A null text is no value at all; an empty one is a value for text fields only.
+    if (textual && AValue.toString().isNull())
+        return QVariant();
     if (textual && AValue.toString().isEmpty() && AField->DataType() != ftString && AField->DataType() != ftMemo)
         return QVariant();
     bool ok = true;
@@ -408,7 +416,8 @@ void TDataSet::SetCurrent(int AIndex, bool AScrolled)
 {
     const bool moved = AIndex != FCurrent;
     FCurrent = AIndex;
-    if (moved && Notifying())
+    // Moving is no change of the rows: while detached it is told once at the end.
+    if (moved && FDisableCount == 0)
         emit CurrentRowChanged(FCurrent);
     if (AScrolled)
         DoScroll();
@@ -594,8 +603,11 @@ void TDataSet::StartInsert(int AViewPos)
         FRows.pop_back();
         auto at = std::find_if(FRows.begin(), FRows.end(), [before](const auto& r) { return r.get() == before; });
         FRows.insert(at, std::move(self));
+        RenumberOrder();
+    } else {
+        // Appending is the bulk case (imports): no renumbering of the rows before.
+        row->Order = FRows.size() > 1 ? FRows[FRows.size() - 2]->Order + 1 : 0;
     }
-    RenumberOrder();
     row->Status = usInserted;
     if (autoInc)
         row->Current[autoInc->Index()] = generated;
@@ -748,12 +760,17 @@ void TDataSet::RemoveFromStore(TRow* ARow)
 
 void TDataSet::LogChange(TRow* ARow)
 {
-    if (std::find(FChangeLog.begin(), FChangeLog.end(), ARow) == FChangeLog.end())
-        FChangeLog.push_back(ARow);
+    if (ARow->Logged)
+        return;
+    ARow->Logged = true;
+    FChangeLog.push_back(ARow);
 }
 
 void TDataSet::UnlogChange(TRow* ARow)
 {
+    if (!ARow->Logged)
+        return;
+    ARow->Logged = false;
     FChangeLog.erase(std::remove(FChangeLog.begin(), FChangeLog.end(), ARow), FChangeLog.end());
 }
 
@@ -783,10 +800,15 @@ void TDataSet::EnableControls()
         return;
     if (--FDisableCount > 0)
         return;
-    // Whatever happened while detached, the views catch up with one reset.
-    emit BeginResetRows();
-    emit EndResetRows();
-    FResetPending = false;
+    // Whatever changed while detached, the views catch up with one reset. A mere walk
+    // over the rows changed nothing, and a reset would cost the views their selection.
+    if (FResetPending) {
+        FResetPending = false;
+        emit BeginResetRows();
+        emit EndResetRows();
+    } else {
+        emit ControlsThawed();
+    }
     emit CurrentRowChanged(FCurrent);
 }
 

@@ -6,6 +6,7 @@
 #include <QFuture>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -228,6 +229,7 @@ public:
     bool Eof() const { return FEof; }
     bool Bof() const { return FBof; }
     bool IsEmpty() const { return FView.empty(); }
+    // Visible rows, a row being inserted included.
     int RecordCount() const { return int(FView.size()); }
     // Position of the current row from 1; 0 when there is none.
     int RecNo() const { return FCurrent < 0 ? 0 : FCurrent + 1; }
@@ -283,7 +285,8 @@ public:
     // Empty name: rows in load order. Keeps the current row.
     void SetIndexName(const QString& AName);
 
-    // --- Controls: nested; the model adapter sees one reset when the last one ends.
+    // --- Controls: nested; when the last one ends the model adapter sees one reset if
+    // rows or values changed meanwhile, and the current row in any case.
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return FDisableCount > 0; }
@@ -344,6 +347,7 @@ signals:
     void RowChanged(int ARow);
     void CurrentRowChanged(int ARow);
     void ControlsFrozen();
+    void ControlsThawed();
 
 private:
     friend class TField;
@@ -355,6 +359,7 @@ private:
         TUpdateStatus Status = usUnmodified;
         TBookmark Id = 0;
         qint64 Order = 0; // load and insertion order, the tie-breaker of every index
+        bool Logged = false; // in the change log
     };
 
     TRow* CurrentRecord() const { return FCurrent >= 0 ? FView[FCurrent] : nullptr; }
@@ -413,4 +418,27 @@ private:
     bool FResetPending = false;
     TFbConnection* FConnection = nullptr;
     QString FSQL;
+};
+
+// Keeps a dataset's controls disabled for one scope, however it ends, so that long
+// walks and rebuilds reach the views once. Nests like the calls it wraps.
+class TDisableControlsScope
+{
+public:
+    explicit TDisableControlsScope(TDataSet* ADataSet)
+        : FDataSet(ADataSet)
+    {
+        if (FDataSet)
+            FDataSet->DisableControls();
+    }
+    ~TDisableControlsScope()
+    {
+        if (FDataSet)
+            FDataSet->EnableControls();
+    }
+    TDisableControlsScope(const TDisableControlsScope&) = delete;
+    TDisableControlsScope& operator=(const TDisableControlsScope&) = delete;
+
+private:
+    QPointer<TDataSet> FDataSet;
 };

@@ -81,7 +81,14 @@ bool TDataSet::Accepts(TRow* ARow)
     const TRow* saved = FFilterRow;
     FFilterRow = ARow;
     const auto restore = qScopeGuard([&] { FFilterRow = saved; });
-    return FFilter(*this);
+    try {
+        return FFilter(*this);
+    } catch (const std::exception& e) {
+        // The filter runs while the views are being rebuilt, where an exception would
+        // leave them half-told; a row the filter cannot judge stays visible.
+        qWarning("%s: the filter failed on a row: %s", qPrintable(Name()), e.what());
+        return true;
+    }
 }
 
 void TDataSet::SetFilter(TFilterPredicate APredicate)
@@ -153,7 +160,7 @@ void TDataSet::RebuildView(TBookmark AKeep)
 
 void TDataSet::Reposition(TRow* ARow)
 {
-    const int from = ViewIndexOf(ARow);
+    const int from = CurrentRecord() == ARow ? FCurrent : ViewIndexOf(ARow);
     if (from < 0)
         return;
     if (!Accepts(ARow)) {
@@ -170,19 +177,30 @@ void TDataSet::Reposition(TRow* ARow)
     }
     if (FIndexFields.isEmpty())
         return;
-    std::vector<TRow*> rest = FView;
-    rest.erase(rest.begin() + from);
-    const int to = int(std::lower_bound(rest.begin(), rest.end(), ARow, [this](const TRow* a, const TRow* b) {
-        return RowLess(a, b);
-    }) - rest.begin());
+    // Binary search over the view as if the row were not in it (posts one at a
+    // time in bulk stay cheap), then one rotation moves it.
+    const int others = int(FView.size()) - 1;
+    auto other = [&](int AIndex) { return FView[AIndex < from ? AIndex : AIndex + 1]; };
+    int low = 0;
+    int high = others;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (RowLess(other(middle), ARow))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    const int to = low;
     if (to == from)
         return;
     const bool notify = Notifying();
     // Qt counts the destination before the move: one further down when moving down.
     if (notify)
         emit BeginMoveRow(from, to > from ? to + 1 : to);
-    rest.insert(rest.begin() + to, ARow);
-    FView.swap(rest);
+    if (to > from)
+        std::rotate(FView.begin() + from, FView.begin() + from + 1, FView.begin() + to + 1);
+    else
+        std::rotate(FView.begin() + to, FView.begin() + from, FView.begin() + from + 1);
     if (notify)
         emit EndMoveRow();
     FCurrent = -1;

@@ -2,6 +2,15 @@
 
 #include "platform/db/DataSet.h"
 
+namespace {
+QString MessageOf(const std::exception& AError)
+{
+    if (const auto* error = dynamic_cast<const EDataSetError*>(&AError))
+        return error->Message();
+    return QString::fromUtf8(AError.what());
+}
+} // namespace
+
 TDataSetModel::TDataSetModel(TDataSet* ADataSet, QObject* AParent)
     : QAbstractTableModel(AParent)
     , FDataSet(ADataSet)
@@ -19,6 +28,7 @@ TDataSetModel::TDataSetModel(TDataSet* ADataSet, QObject* AParent)
     connect(ADataSet, &TDataSet::EndMoveRow, this, &TDataSetModel::DataSetEndMove);
     connect(ADataSet, &TDataSet::RowChanged, this, &TDataSetModel::DataSetRowChanged);
     connect(ADataSet, &TDataSet::ControlsFrozen, this, &TDataSetModel::DataSetFrozen);
+    connect(ADataSet, &TDataSet::ControlsThawed, this, [this] { FFrozen = false; });
     connect(ADataSet, &TDataSet::CurrentRowChanged, this, &TDataSetModel::CurrentRowChanged);
     // A dataset that goes first takes its rows with it.
     connect(ADataSet, &QObject::destroyed, this, [this] {
@@ -57,6 +67,22 @@ int TDataSetModel::ColumnOf(const QString& AFieldName) const
     return -1;
 }
 
+bool TDataSetModel::SetCurrentRow(int ARow)
+{
+    if (!FDataSet || !FDataSet->Active() || ARow < 0 || ARow >= FDataSet->RecordCount())
+        return false;
+    if (ARow == FDataSet->CurrentRow())
+        return true;
+    try {
+        FDataSet->SetRecNo(ARow + 1);
+    } catch (const std::exception& e) {
+        // Views call this from their event handlers, where nothing may escape.
+        emit EditFailed(MessageOf(e));
+        return false;
+    }
+    return true;
+}
+
 int TDataSetModel::rowCount(const QModelIndex& AParent) const
 {
     if (AParent.isValid() || !FDataSet)
@@ -86,8 +112,9 @@ bool TDataSetModel::setData(const QModelIndex& AIndex, const QVariant& AValue, i
         return false;
     try {
         FDataSet->SetRowValue(AIndex.row(), FColumns[AIndex.column()], AValue);
-    } catch (const EDataSetError& e) {
-        emit EditFailed(e.Message());
+    } catch (const std::exception& e) {
+        // Views call this from their event handlers, where nothing may escape.
+        emit EditFailed(MessageOf(e));
         return false;
     }
     return true;
@@ -99,7 +126,9 @@ Qt::ItemFlags TDataSetModel::flags(const QModelIndex& AIndex) const
     if (!field)
         return Qt::NoItemFlags;
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (!field->ReadOnly() && !field->DisplayOnly() && field->DataType() != ftBlob)
+    // Display-only columns stay editable: a check mark in a selection list is one,
+    // and writing it must not make the row look changed.
+    if (!field->ReadOnly() && field->DataType() != ftBlob)
         result |= Qt::ItemIsEditable;
     return result;
 }

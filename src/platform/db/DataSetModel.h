@@ -9,7 +9,8 @@ class TField;
 
 // Shows a dataset in any item view: one column per visible field (header = display
 // label), one row per visible dataset row in the dataset's order. Edits go through
-// the dataset (edit, write, post), so its events and row states stay in charge.
+// the dataset (edit, write, post), so its events and row states stay in charge;
+// read-only fields and binary blobs are not editable.
 //
 // Does not own the dataset; follows its inserts, deletes, moves and resets, and
 // while the dataset's controls are disabled it keeps showing the old row count until
@@ -25,6 +26,10 @@ public:
     TField* Field(int AColumn) const;
     // Column of a field by name; -1 when it is not shown.
     int ColumnOf(const QString& AFieldName) const;
+
+    // Moves the dataset to a row, as a view's current index does (posting a pending edit).
+    // False when the row does not exist or the pending edit could not be posted.
+    bool SetCurrentRow(int ARow);
 
     int rowCount(const QModelIndex& AParent = QModelIndex()) const override;
     int columnCount(const QModelIndex& AParent = QModelIndex()) const override;

@@ -10,13 +10,7 @@ QFuture<TDataSetFetch> TDataSet::OpenInBackground() const
     TFbConnection* connection = FConnection;
     const QString sql = FSQL;
     const QVariantList params = Params;
-    const QString name = Name();
-    return QtConcurrent::run([connection, sql, params, name] {
-        TDataSetFetch fetch = Fetch(connection, sql, params);
-        if (!fetch.Error.isEmpty() && !name.isEmpty())
-            fetch.Error = name + QStringLiteral(": ") + fetch.Error;
-        return fetch;
-    });
+    return QtConcurrent::run([connection, sql, params] { return Fetch(connection, sql, params); });
 }
 
 void TDataSet::AdoptResult(const TDataSetFetch& AFetch)
@@ -24,7 +18,7 @@ void TDataSet::AdoptResult(const TDataSetFetch& AFetch)
     if (Active())
         Close();
     if (!AFetch.Error.isEmpty())
-        throw EDataSetError(AFetch.Error);
+        throw EDataSetError(Name().isEmpty() ? AFetch.Error : Name() + QStringLiteral(": ") + AFetch.Error);
 
     const QStringList keys = SplitFieldList(KeyFields);
     const bool notify = Notifying();

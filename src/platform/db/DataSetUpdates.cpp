@@ -11,22 +11,30 @@
 void TDataSet::CommitUpdates()
 {
     CheckActive();
+    if (FChangeLog.empty())
+        return;
+    bool deleted = false;
     for (TRow* row : FChangeLog) {
+        row->Logged = false;
         if (row->Status == usDeleted) {
-            RemoveFromStore(row);
+            deleted = true;
         } else {
             row->Original = row->Current;
             row->Status = usUnmodified;
         }
     }
-    const bool any = !FChangeLog.empty();
     FChangeLog.clear();
-    if (any && Notifying())
+    // Deleted rows are in no view; they only leave the store, all in one pass.
+    if (deleted)
+        FRows.erase(std::remove_if(FRows.begin(), FRows.end(), [](const auto& r) { return r->Status == usDeleted; }),
+            FRows.end());
+    if (Notifying())
         emit RowChanged(-1);
 }
 
 void TDataSet::RevertRow(TRow* ARow)
 {
+    ARow->Logged = false;
     if (ARow->Status == usInserted) {
         RemoveFromStore(ARow);
         return;
@@ -47,8 +55,21 @@ void TDataSet::CancelUpdates()
         emit BeginResetRows();
     std::vector<TRow*> log;
     log.swap(FChangeLog);
-    for (TRow* row : log)
-        RevertRow(row);
+    bool inserted = false;
+    for (TRow* row : log) {
+        row->Logged = false;
+        if (row->Status == usInserted) {
+            inserted = true;
+        } else {
+            row->Current = row->Original;
+            row->Status = usUnmodified;
+        }
+    }
+    // Rows inserted since the last commit go, all in one pass. An insert being
+    // edited was already cancelled above, so every inserted row left is logged.
+    if (inserted)
+        FRows.erase(std::remove_if(FRows.begin(), FRows.end(), [](const auto& r) { return r->Status == usInserted; }),
+            FRows.end());
     RebuildView(keep);
     if (notify)
         emit EndResetRows();

@@ -83,6 +83,7 @@ class TFbAttached
 public:
     TFbAttached(const TFbAttached&) = delete;
     TFbAttached& operator=(const TFbAttached&) = delete;
+    // Valid only while the connection object lives.
     TFbConnection* Connection() const { return FConnection; }
 
 protected:
@@ -142,7 +143,8 @@ public:
     bool IsSelect() const;
     bool IsDdl() const;
 
-    // Runs the statement and returns the number of rows it inserted, updated or deleted.
+    // Runs the statement and returns the number of rows it inserted, updated or deleted
+    // (for a SELECT: the rows it gave).
     qint64 Execute(TFbTransaction& ATransaction, const QVariantList& AParams = {});
     // Runs the statement and fetches every row (also for EXECUTE PROCEDURE and
     // INSERT ... RETURNING, which give one row).

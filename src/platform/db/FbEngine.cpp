@@ -163,6 +163,23 @@ bool IsIntegerVariant(const QVariant& AValue)
     }
 }
 
+// An empty date edit hands over an invalid QDate, which Qt does not call null.
+bool IsNullValue(const QVariant& AValue)
+{
+    if (!AValue.isValid() || AValue.isNull())
+        return true;
+    switch (AValue.typeId()) {
+    case QMetaType::QDate:
+        return !AValue.toDate().isValid();
+    case QMetaType::QTime:
+        return !AValue.toTime().isValid();
+    case QMetaType::QDateTime:
+        return !AValue.toDateTime().isValid();
+    default:
+        return false;
+    }
+}
+
 // How one parameter value travels in the input message.
 struct TParam
 {
@@ -345,7 +362,7 @@ IMessageMetadata* FbBindParams(IMessageMetadata* AInMeta, const QVariantList& AP
         const TFbSlot& slot = slotList.at(i);
         const QVariant& value = AParams.at(i);
         TParam& param = params[i];
-        if (!value.isValid() || value.isNull()) {
+        if (IsNullValue(value)) {
             param.Kind = TParam::Null;
         } else if (slot.Type == SQL_BLOB) {
             param.Kind = TParam::Blob;

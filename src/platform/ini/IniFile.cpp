@@ -154,17 +154,20 @@ void TIniFile::Store(const TContent& AContent)
     // Unbuffered, so that a short write (full disk, size limit) shows in the count:
     // through the buffer QSaveFile drops the rest silently and commits a cut file.
     QSaveFile file(FFileName);
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    if (written && file.write(data) != data.size()) {
-        written = false;
+    const QString diskFull = QStringLiteral("Not all of it could be written; the disk may be full.");
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        reason = file.errorString();
+    } else if (file.write(data) != data.size()) {
+        reason = file.error() != QFileDevice::NoError ? file.errorString() : diskFull;
         file.cancelWriting();
+    } else if (!file.commit()) {
+        reason = file.errorString();
+    } else {
+        return;
     }
-    if (!written || !file.commit()) {
-        const QString reason = file.error() != QFileDevice::NoError
-            ? file.errorString()
-            : QStringLiteral("Not all of it could be written; the disk may be full.");
-        throw EIniError(QStringLiteral("Cannot write the file %1.\n%2").arg(Quoted(FFileName), reason));
-    }
+    throw EIniError(
+        QStringLiteral("Cannot write the file %1.\n%2").arg(Quoted(FFileName), reason.isEmpty() ? diskFull : reason));
 }
 
 QString TIniFile::ReadString(const QString& ASection, const QString& AIdent, const QString& ADefault) const

@@ -78,15 +78,6 @@ const TColorScheme& ColorSchemeByName(const QString& AName)
     return LSchemes.front();
 }
 
-QString ColorSchemeNameFor(TRibbonStyle AStyle, const QString& AColour)
-{
-    QString LColour = QStringLiteral("Blue");
-    for (const char* LKnown : { "Silver", "Black" })
-        if (AColour.trimmed().compare(QLatin1String(LKnown), Qt::CaseInsensitive) == 0)
-            LColour = QLatin1String(LKnown);
-    return QStringLiteral("Office") + RibbonStyleName(AStyle) + LColour;
-}
-
 bool IsBlackScheme(const QString& AName)
 {
     return ColorSchemeByName(AName).Black;

@@ -48,11 +48,6 @@ QStringList ColorSchemeNames();
 // can never leave the window without colours.
 const TColorScheme& ColorSchemeByName(const QString& AName);
 
-// The scheme of a ribbon style in one of the colours "Blue", "Silver" or "Black"
-// (compared without regard to case): the 2007 style with "Silver" is "Office2007Silver".
-// Any other colour gives the blue scheme of that style.
-QString ColorSchemeNameFor(TRibbonStyle AStyle, const QString& AColour);
-
 // True for the two black schemes (after the fallback for unknown names).
 bool IsBlackScheme(const QString& AName);
 
