@@ -4,6 +4,7 @@
 #include "platform/db/DataSetModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
@@ -379,6 +380,56 @@ TEST_F(GridTableViewTest, ViewOptionsAndIndicator)
     EXPECT_EQ(view->rowHeight(0), 80);
     view->SetShowIndicator(false);
     EXPECT_FALSE(chooserButton->isVisible());
+}
+
+// Picture columns draw from the cache: one decode per row shown, however often the
+// rows are painted; a changed row height asks for a new size.
+TEST(GridTableViewPictures, DecodedOncePerRowAndSize)
+{
+    TDataSet ds;
+    ds.AddFieldDef(QStringLiteral("ID"), ftInteger);
+    ds.AddFieldDef(QStringLiteral("IMAGE"), ftBlob);
+    ds.CreateDataSet();
+    QImage image(90, 60, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    for (int i = 0; i < 200; ++i) {
+        ds.Append();
+        ds.FieldByName("ID")->SetAsInteger(i + 1);
+        ds.FieldByName("IMAGE")->SetValue(i == 0 ? QByteArray("broken") : png);
+        ds.Post();
+    }
+    TDataSetModel model(&ds);
+    TGridTableView view;
+    TGridColumn picture;
+    picture.FieldName = QStringLiteral("IMAGE");
+    picture.Caption = QStringLiteral("Image");
+    picture.EditorKind = TGridEditorKind::Picture;
+    view.AddColumn(picture);
+    view.SetKeyFieldName(QStringLiteral("ID"));
+    view.setModel(&model);
+    view.SetDataRowHeight(80);
+    view.resize(300, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    view.viewport()->repaint();
+    const int shown = view.PictureCache()->DecodeCount();
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, 10);
+    for (int i = 0; i < 5; ++i)
+        view.viewport()->repaint();
+    EXPECT_EQ(view.PictureCache()->DecodeCount(), shown);
+    // The broken picture of the first row paints as the placeholder.
+    const QImage cell = view.RowPicture(model.index(0, model.ColumnOf("IMAGE")), QSize(96, 76));
+    EXPECT_EQ(cell, TGridPictureCache::NoPicture(QSize(96, 76)));
+
+    view.SetDataRowHeight(100);
+    view.viewport()->repaint();
+    EXPECT_GT(view.PictureCache()->DecodeCount(), shown);
 }
 
 } // namespace

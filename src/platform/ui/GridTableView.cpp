@@ -368,6 +368,9 @@ TGridTableView::TGridTableView(QWidget* AParent)
     , FPictureCache(FOwnPictureCache.get())
 {
     setObjectName(QStringLiteral("tvGrid"));
+    viewport()->setObjectName(QStringLiteral("tvGridViewport"));
+    verticalScrollBar()->setObjectName(QStringLiteral("sbRowsVertical"));
+    horizontalScrollBar()->setObjectName(QStringLiteral("sbRowsHorizontal"));
     setHorizontalHeader(FHeader);
     setVerticalHeader(FIndicator);
     FIndicator->setDefaultSectionSize(fontMetrics().height() + 6);
