@@ -231,7 +231,7 @@ TGridEditResult TCollectionDataSetEvents::SaveGridEditsCore()
         }
     }
     const int ViewBy = GetViewByIndex ? GetViewByIndex() : -1;
-    if (ViewBy >= 0 && ViewBy < ViewByFields().size() && ViewBy != ViewByKeywordsIndex)
+    if (ViewBy >= 0 && ViewBy < ViewByFields().size() && ViewBy != vbKeywords)
         Result.ReloadViewBy = Result.ChangedColumns.contains(ViewByFields().at(ViewBy).Column);
     if (Result.ReloadViewBy && ReloadViewBy) {
         try {

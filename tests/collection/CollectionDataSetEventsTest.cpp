@@ -156,7 +156,7 @@ TEST_F(CollectionDataSetEventsDatabase, InPlaceSavesAndTheirFollowUps)
         { "NOTE", QStringLiteral("a note"), -1, false, nullptr, false },
         { "SHAPE", QStringLiteral("Round"), 11, true, nullptr, false },
         { "ISSUED_YEAR", 1999, 2, true, nullptr, true },
-        { "SERIES", QStringLiteral("Ships"), ViewByKeywordsIndex, false, FLists->tabSeries, true },
+        { "SERIES", QStringLiteral("Ships"), vbKeywords, false, FLists->tabSeries, true },
         { "COLOR", QStringLiteral("Green"), 0, false, FLists->tabColor, false },
         { "COU_ID", Germany, 0, true, FLists->tabCountryInColl, true },
     };
