@@ -1,5 +1,6 @@
 #include "data/VeloraGenerateCollection.h"
 
+#include "data/VeloraDataBaseManagment.h"
 #include "data/VeloraDerivedColumns.h"
 #include "framework/TesTypes.h"
 #include "platform/db/FbConnection.h"
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QStringList>
+#include <QUuid>
 #include <QVector>
 
 #include <algorithm>
@@ -220,11 +222,11 @@ TGenerateCollectionResult GenerateCollection(TFbConnection* AConnection, const T
                << random.Pick(Denominations) << QVariant(qlonglong(random.Between(1, 500)) * 10000)
                << TextOrNull(random.Pick(Colors)) << random.Pick(Emissions) << random.Pick(Formats)
                << TextOrNull(random.Pick(Perforations)) << TextOrNull(random.Pick(PrintingTypes))
-               << random.Pick(Conditions) << TextOrNull(michel) << CatalogNumberKey(michel) << TextOrNull(gibbons)
-               << CatalogNumberKey(gibbons) << TextOrNull(scott) << CatalogNumberKey(scott)
+               << random.Pick(Conditions) << TextOrNull(michel) << CatalogNumberKey(michel, ckEmptyWithoutRun) << TextOrNull(gibbons)
+               << CatalogNumberKey(gibbons, ckEmptyWithoutRun) << TextOrNull(scott) << CatalogNumberKey(scott, ckEmptyWithoutRun)
                << TextOrNull(random.Chance(0.3) ? QString::number(random.Between(1, 99999)) : QString())
-               << TextOrNull(random.Pick(Albums)) << random.Between(1, 4) << added << NewGuidText()
-               << (withPicture ? QVariant(1) : QVariant())
+               << TextOrNull(random.Pick(Albums)) << random.Between(1, 4) << added
+               << QUuid::createUuid().toString(QUuid::WithBraces).toUpper() << (withPicture ? QVariant(1) : QVariant())
                << (withPicture ? QVariant(pictures.at(int(index % pictures.size()))) : QVariant());
         insertRecord->Execute(*transaction, values);
         result.Pictures += withPicture ? 1 : 0;

@@ -1,5 +1,6 @@
 #include "data/VeloraSortTextRebuild.h"
 
+#include "data/VeloraDataBaseManagment.h"
 #include "data/VeloraDerivedColumns.h"
 #include "platform/db/FbConnection.h"
 
