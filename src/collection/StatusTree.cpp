@@ -132,6 +132,9 @@ public:
         }
         TDataSet* List = FTree->tabViewByStatusList;
         const int Row = FGroups.at(int(AIndex.internalId() - 1)).Rows.at(AIndex.row());
+        // The list may have been closed (another database) before the next rebuild.
+        if (!List->Active() || Row >= List->RecordCount())
+            return QVariant();
         switch (ARole) {
         case Qt::DisplayRole:
             return List->RowValue(Row, List->FieldByName(QStringLiteral("NAME_SHOW"))->Index());
@@ -246,6 +249,18 @@ bool TStatusTree::SetViewByStatusGrid(bool ALocate)
                 Remembered << Id;
     }
 
+    // The model follows the datasets however the rebuild ends, a failed open included.
+    struct TRebuildModel
+    {
+        TStatusTreeModel* Model;
+        bool Done = false;
+        ~TRebuildModel()
+        {
+            if (!Done)
+                Model->Rebuild();
+        }
+    } RebuildModel { FModel };
+
     tabViewByStatusGroup->Close();
     tabViewByStatusGroup->SetConnection(Connection);
     tabViewByStatusGroup->SetSQL(StatusGroupSql());
@@ -293,6 +308,7 @@ bool TStatusTree::SetViewByStatusGrid(bool ALocate)
         tabViewByStatusList->First();
     }
     FModel->Rebuild();
+    RebuildModel.Done = true;
     emit TreeChanged();
     return Result;
 }
