@@ -1,6 +1,5 @@
 #include "shell/FormVeloraMain.h"
 
-
 #include "data/DataModuleVelora.h"
 #include "data/VeloraDataBaseManagment.h"
 #include "data/VeloraDatabaseOpen.h"
@@ -36,12 +35,12 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
-#include <QScopeGuard>
 #include <QUrl>
 #include <QVBoxLayout>
 
