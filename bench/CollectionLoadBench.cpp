@@ -169,7 +169,14 @@ QString WithIdTieBreak(QString ASql)
     return ASql.replace(QStringLiteral("ORDER BY COL.NAME"), QStringLiteral("ORDER BY COL.NAME,COL.ID"));
 }
 
-enum TStatement { stPage, stIdsFirst, stPageWithId, stIdsFirstWithId };
+// The country filter without COALESCE around the column, so the engine may use the
+// foreign-key index on COU_ID.
+QString WithPlainCountryFilter(QString ASql)
+{
+    return ASql.replace(QStringLiteral("(COALESCE(COL.COU_ID, -1) IN ("), QStringLiteral("(COL.COU_ID IN ("));
+}
+
+enum TStatement { stPage, stIdsFirst, stPageWithId, stIdsFirstWithId, stPagePlainCountry };
 
 void FetchFloor(benchmark::State& AState, TScenario AScenario, TStatement AStatement)
 {
@@ -177,6 +184,8 @@ void FetchFloor(benchmark::State& AState, TScenario AScenario, TStatement AState
     QString sql = idsFirst ? IdsFirstSqlFor(AScenario) : PageSqlFor(AScenario);
     if (AStatement == stPageWithId || AStatement == stIdsFirstWithId)
         sql = WithIdTieBreak(sql);
+    if (AStatement == stPagePlainCountry)
+        sql = WithPlainCountryFilter(sql);
     TDataSet page;
     page.SetConnection(GDM->ADConnection1);
     page.SetSQL(sql);
@@ -248,6 +257,10 @@ void BM_PageEndedById_FirstPage(benchmark::State& S)
 {
     FetchFloor(S, scFirstPage, stPageWithId);
 }
+void BM_PlainCountryFilter_CountryViewBy(benchmark::State& S)
+{
+    FetchFloor(S, scCountry, stPagePlainCountry);
+}
 void BM_IdsFirstEndedById_FirstPage(benchmark::State& S)
 {
     FetchFloor(S, scFirstPage, stIdsFirstWithId);
@@ -270,6 +283,7 @@ BENCHMARK(BM_IdsFirst_SearchAllFields)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_IdsFirst_LastPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PageEndedById_FirstPage)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_IdsFirstEndedById_FirstPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainCountryFilter_CountryViewBy)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
