@@ -1,5 +1,6 @@
 #include "shell/FormVeloraMain.h"
 
+#include "collection/FormVeloraCollection.h"
 #include "data/DataModuleVelora.h"
 #include "data/VeloraDataBaseManagment.h"
 #include "data/VeloraDatabaseOpen.h"
@@ -59,6 +60,23 @@ const TGroupInfo GroupInfos[] = {
 // arrive (return new TfrmVeloraCollection(AOwner), ...); until then an honest empty page.
 QWidget* CreateGroupWindow(int AGroupIndex, QWidget* AOwner)
 {
+    if (AGroupIndex == TfrmVeloraMain::giCollection) {
+        auto* collection = new TfrmVeloraCollection(AOwner);
+        if (auto* main = qobject_cast<TfrmVeloraMain*>(AOwner)) {
+            QPointer<TfrmVeloraMain> host(main);
+            collection->FTakeExternalCalls = [host] {
+                TfrmVeloraCollection::TExternalCalls calls;
+                if (!host)
+                    return calls;
+                calls.AdvancedSearch = host->bCollectionAdvancedSearch;
+                calls.AddSingle = host->bCollectionAddSingel;
+                calls.AddAutomatic = host->bCollectionAddAutomatic;
+                host->bCollectionAdvancedSearch = host->bCollectionAddSingel = host->bCollectionAddAutomatic = false;
+                return calls;
+            };
+        }
+        return collection;
+    }
     const TGroupInfo& info = GroupInfos[AGroupIndex];
     return new TfrmVeloraAreaPlaceholder(
         QString::fromLatin1(info.ObjectName), QString::fromLatin1(info.Caption), AOwner);

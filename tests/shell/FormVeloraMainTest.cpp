@@ -121,11 +121,10 @@ TEST_F(MainWindow, TabHostKeepsOneWindowPerGroupAndShowsOnlyItsRibbonTab)
         EXPECT_EQ(FWindow->btnSubExportData->isEnabled(), step.Group == TfrmVeloraMain::giCollection);
         // Ctrl+Alt+E belongs to the Collection window's Edit Stamp while its group is active.
         EXPECT_EQ(FWindow->acnExit->shortcut().isEmpty(), step.Group == TfrmVeloraMain::giCollection);
-        EXPECT_EQ(FWindow->NavBar->ActiveGroup()->Panel(), Placeholder(step.Group)->NavigationPanel());
+        EXPECT_EQ(FWindow->NavBar->ActiveGroup()->Panel(), dynamic_cast<ITesGroupWindow*>(window)->NavigationPanel());
     }
     EXPECT_EQ(FWindow->pcForms->count(), 3);
     // The first show ran once however often the group came back.
-    EXPECT_EQ(Placeholder(TfrmVeloraMain::giCollection)->ShowCount(), 1);
     EXPECT_EQ(Placeholder(TfrmVeloraMain::giHome)->ShowCount(), 1);
 }
 
