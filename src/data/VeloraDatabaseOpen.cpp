@@ -51,8 +51,11 @@ bool OpenDatabase(const QString& APath)
     busy->labStatus->setText(TesResourceString::OpeningDatabase());
     busy->ShowBusy();
 
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(path).isFile()) {
+        busy.reset();
+        TMessageService::Information(TesResourceString::SpecifiedFileNotExist());
         return false;
+    }
     // SetConnection keeps the open database when the new file fails, so "connected" alone
     // does not say that the new file is open.
     if (!DMVelora->SetConnection(path) || !SameDatabaseFile(DMVelora->ADConnection1->Params().Database, path))

@@ -10,8 +10,8 @@ class TFbConnection;
 
 // Opens APath on both connections of DMVelora and records it in Database.ini as the
 // main database. A blank path asks with a file dialog (Cancel: false). A file that does
-// not exist, or that the engine cannot open, leaves the open database as it was
-// (SetConnection has shown the engine's error) and writes nothing. Returns true when the
+// not exist ("The specified file does not exist."), or that the engine cannot open (the
+// engine's error), leaves the open database as it was and writes nothing. Returns true when the
 // database is open and recorded.
 bool OpenDatabase(const QString& APath);
 

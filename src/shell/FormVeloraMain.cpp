@@ -19,8 +19,11 @@
 #include "platform/ui/NavigationPaneSplitter.h"
 #include "platform/ui/Ribbon.h"
 #include "shell/FormVeloraAreaPlaceholder.h"
+#include "shell/FormVeloraDlgAbout.h"
+#include "shell/FormVeloraDlgFirstStart.h"
 #include "shell/VeloraLinks.h"
 #include "shell/VeloraStartup.h"
+#include "shell/VeloraUpdateCheck.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,12 +61,14 @@ const TGroupInfo GroupInfos[] = {
 
 // The window of a navigation group. The areas plug their real windows in here as they
 // arrive (return new TfrmVeloraCollection(AOwner), ...); until then an honest empty page.
-QWidget* CreateGroupWindow(int AGroupIndex, QWidget* AOwner)
+QWidget* CreateGroupWindow(int AGroupIndex, TfrmVeloraMain* AOwner)
 {
+    if (AGroupIndex == TfrmVeloraMain::giHome)
+        return new TfrmVeloraHome(AOwner, AOwner);
     if (AGroupIndex == TfrmVeloraMain::giCollection) {
         auto* collection = new TfrmVeloraCollection(AOwner);
-        if (auto* main = qobject_cast<TfrmVeloraMain*>(AOwner)) {
-            QPointer<TfrmVeloraMain> host(main);
+        if (AOwner) {
+            QPointer<TfrmVeloraMain> host(AOwner);
             collection->FTakeExternalCalls = [host] {
                 TfrmVeloraCollection::TExternalCalls calls;
                 if (!host)
@@ -80,6 +85,24 @@ QWidget* CreateGroupWindow(int AGroupIndex, QWidget* AOwner)
     const TGroupInfo& info = GroupInfos[AGroupIndex];
     return new TfrmVeloraAreaPlaceholder(
         QString::fromLatin1(info.ObjectName), QString::fromLatin1(info.Caption), AOwner);
+}
+
+// The Home window is a plain window; the others are group windows of the tab host.
+void ActivateGroupWindow(QWidget* AWindow, bool AForceRefresh)
+{
+    if (auto* groupWindow = dynamic_cast<ITesGroupWindow*>(AWindow))
+        groupWindow->FormActivate(AForceRefresh);
+    else if (auto* home = qobject_cast<TfrmVeloraHome*>(AWindow))
+        home->FormActivate(AForceRefresh);
+}
+
+QWidget* GroupNavigationPanel(QWidget* AWindow)
+{
+    if (auto* groupWindow = dynamic_cast<ITesGroupWindow*>(AWindow))
+        return groupWindow->NavigationPanel();
+    if (auto* home = qobject_cast<TfrmVeloraHome*>(AWindow))
+        return home->pnlNavBar;
+    return nullptr;
 }
 
 const char* const TabClassProperty = "VeloraTabClass";
@@ -166,6 +189,12 @@ TfrmVeloraMain::TfrmVeloraMain(QWidget* AParent)
         connect(DMVelora, &TDMVelora::DatabaseLabelChanged, this, &TfrmVeloraMain::SetDatabaseLabel);
         SetDatabaseLabel(TesResourceString::CurrentDatabaseLabel(DMVelora->FDatabaseName));
     }
+    FUpdateCheck = std::make_unique<TVeloraUpdateCheck>(this);
+    // The setup program of a new version was handed over: close at once, without asking.
+    FUpdateCheck->OnCloseApplication = [this] {
+        FForceClose = true;
+        QTimer::singleShot(0, this, &QWidget::close);
+    };
     VeloraMainWindow = this;
     StartApplication();
 }
@@ -253,7 +282,7 @@ void TfrmVeloraMain::FormShow()
 void TfrmVeloraMain::tmrOnShowTimer()
 {
     tmrOnShow->stop();
-    // UPDATE CHECK: the scheduled CheckIfUpdateAvailable runs here once it exists.
+    FUpdateCheck->CheckIfUpdateAvailable();
     FillAboutTexts();
     cbDatabaseList->setToolTip(cbDatabaseList->currentText().trimmed());
     ShowFirstStart();
@@ -261,8 +290,10 @@ void TfrmVeloraMain::tmrOnShowTimer()
 
 void TfrmVeloraMain::ShowFirstStart()
 {
-    // WELCOME DIALOG: when Settings->FirstRun is set, TfrmVeloraDlgFirstStart is shown here
-    // modally over this window once it exists.
+    if (!Settings->FirstRun)
+        return;
+    TfrmVeloraDlgFirstStart dialog(this);
+    dialog.exec();
 }
 
 void TfrmVeloraMain::FillAboutTexts()
@@ -303,6 +334,18 @@ void TfrmVeloraMain::acnExitExecute()
     close();
 }
 
+void TfrmVeloraMain::acnSettingsExecute()
+{
+    TfrmVeloraSettings settings(this, this);
+    settings.exec();
+}
+
+void TfrmVeloraMain::acnAboutExecute()
+{
+    TfrmVeloraDlgAbout about(this);
+    about.exec();
+}
+
 // ---- Settings host ----------------------------------------------------------
 
 void TfrmVeloraMain::MngUserSettings(TUserSettingsAction AAction)
@@ -336,13 +379,98 @@ QString TfrmVeloraMain::OpenDatabaseFolder() const
 
 void TfrmVeloraMain::ApplySkin()
 {
-    const QString applied = ApplyColorScheme(this, Settings->ColorSchemeName);
+    PreviewSkin(Settings->ColorSchemeName, Settings->RibbonStyleName);
+}
+
+void TfrmVeloraMain::PreviewSkin(const QString& AColorSchemeName, const QString& ARibbonStyleName)
+{
+    const QString applied = ApplyColorScheme(this, AColorSchemeName);
     Ribbon->SetColorScheme(applied);
     BackstageView->SetColorScheme(applied);
     NavBar->SetColorScheme(applied);
-    Ribbon->SetRibbonStyle(Settings->RibbonStyleName);
+    Ribbon->SetRibbonStyle(ARibbonStyleName);
+    // The label sits on the status bar, which is dark in the black schemes.
+    QPalette palette = labCurrentDatabase->palette();
+    palette.setColor(
+        QPalette::WindowText, IsBlackScheme(applied) ? QColor(Qt::white) : ColorSchemeByName(applied).StatusBarText);
+    labCurrentDatabase->setPalette(palette);
     if (DMTessel)
         DMTessel->SetSkinName(applied);
+}
+
+void TfrmVeloraMain::CheckForUpdate()
+{
+    FUpdateCheck->CheckForUpdate();
+}
+
+void TfrmVeloraMain::CurrencyChanged()
+{
+    // COLLECTION: the Collection window renews its price format here once it exists.
+}
+
+// ---- Home tab host --------------------------------------------------------------
+
+void TfrmVeloraMain::ClearStatusBarTexts()
+{
+    SetStatusBarText(0, QString());
+    SetStatusBarText(1, QString());
+}
+
+bool TfrmVeloraMain::NavigationPaneCollapsed() const
+{
+    return NavBar->IsCollapsed();
+}
+
+void TfrmVeloraMain::SetNavigationPaneCollapsed(bool ACollapsed)
+{
+    NavBar->SetCollapsed(ACollapsed);
+}
+
+void TfrmVeloraMain::ActivateGroup(int AGroupIndex, TCollectionRequest ARequest)
+{
+    switch (ARequest) {
+    case crAddSingle:
+        bCollectionAddSingel = true;
+        break;
+    case crAddAutomatic:
+        bCollectionAddAutomatic = true;
+        break;
+    case crAdvancedSearch:
+        bCollectionAdvancedSearch = true;
+        break;
+    case crNone:
+        break;
+    }
+    NavBar->SetActiveGroupIndex(AGroupIndex);
+}
+
+void TfrmVeloraMain::RunAction(THomeAction AAction)
+{
+    switch (AAction) {
+    case haDatabaseBackup:
+        acnDatabaseBackup->trigger();
+        break;
+    case haDatabaseRestore:
+        acnDatabaseRestore->trigger();
+        break;
+    case haHelpFile:
+        acnHelpFile->trigger();
+        break;
+    case haOnlineSupport:
+        acnOnlineSupport->trigger();
+        break;
+    case haAbout:
+        acnAbout->trigger();
+        break;
+    }
+}
+
+void TfrmVeloraMain::ShowPicture(const QByteArray& APicture, const QString& ACaption)
+{
+    Q_UNUSED(APicture);
+    Q_UNUSED(ACaption);
+    // PICTURES: the picture window shows the record's picture here once it exists.
+    TMessageService::Information(TesResourceString::AreaNotBuiltYet(QStringLiteral("Picture")), this);
 }
 
 // ---- Main window services ----------------------------------------------------
@@ -425,7 +553,7 @@ void TfrmVeloraMain::NavBarActiveGroupChanged()
     if (index < giHome || index > giStatistics)
         return;
     QWidget* window = OpenFormInTab(QString::fromLatin1(GroupInfos[index].ClassName),
-        [index](QWidget* AOwner) { return CreateGroupWindow(index, AOwner); });
+        [this, index](QWidget*) { return CreateGroupWindow(index, this); });
     QAction* module = acnModuleHome;
     switch (index) {
     case giHome:
@@ -441,8 +569,7 @@ void TfrmVeloraMain::NavBarActiveGroupChanged()
         break;
     }
     FLastGroupIndex = index;
-    if (auto* groupWindow = dynamic_cast<ITesGroupWindow*>(window))
-        groupWindow->FormActivate(false);
+    ActivateGroupWindow(window, false);
     UpdateModuleButtons(module);
     btnSubExportData->setEnabled(index == giCollection);
     pcFormsChange();
@@ -488,18 +615,17 @@ void TfrmVeloraMain::SetActiveGroup(QWidget* AWindow)
         group = nbgStatistics;
         tab = rtModulStatistics;
     }
-    auto* groupWindow = dynamic_cast<ITesGroupWindow*>(AWindow);
-    if (groupWindow || AWindow == FfrmVeloraHome) {
+    if (QWidget* panel = GroupNavigationPanel(AWindow)) {
         HideActiveGroupControls(NavBar->ActiveGroup());
-        ShowActiveGroupControl(group, groupWindow ? groupWindow->NavigationPanel() : nullptr);
+        ShowActiveGroupControl(group, panel);
     }
     {
         const QSignalBlocker blocker(NavBar);
         NavBar->SetActiveGroup(group);
     }
     // The Collection window reloads only when its own rules say so.
-    if (AWindow == FfrmVeloraCollection && groupWindow)
-        groupWindow->FormActivate(false);
+    if (AWindow == FfrmVeloraCollection)
+        ActivateGroupWindow(AWindow, false);
     if (FRibbonChange) {
         Ribbon->SetTabVisible(tab, true);
         Ribbon->SetActiveTab(tab);
@@ -542,8 +668,7 @@ void TfrmVeloraMain::RefreshActiveForm()
     if (!page)
         return;
     FActiveTab = page;
-    if (auto* groupWindow = dynamic_cast<ITesGroupWindow*>(WindowOnPage(page)))
-        groupWindow->FormActivate(true);
+    ActivateGroupWindow(WindowOnPage(page), true);
 }
 
 // ---- Databases ------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include "framework/TesMainWindow.h"
 #include "framework/TesUserSettings.h"
+#include "shell/FormVeloraHome.h"
+#include "shell/FormVeloraSettingsMain.h"
 
 #include <QKeySequence>
 #include <QMainWindow>
@@ -9,6 +11,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -27,6 +30,7 @@ class TNavigationPaneSplitter;
 class TRibbon;
 class TRibbonButton;
 class TRibbonTab;
+class TVeloraUpdateCheck;
 
 // The program's only top-level window: ribbon with backstage view, navigation pane with
 // the groups Home, Collection and Statistics, a tab host whose hidden pages hold the window
@@ -36,7 +40,11 @@ class TRibbonTab;
 // its destructor can save General.ini while Settings and the data modules still exist.
 // Owns its ribbon, pages and the group windows (one per class, made on first use and kept
 // until exit). Registers itself as VeloraMainWindow while it lives. User-interface thread.
-class TfrmVeloraMain : public QMainWindow, public IUserSettingsHost, public ITesMainWindow
+class TfrmVeloraMain : public QMainWindow,
+                       public IUserSettingsHost,
+                       public ITesMainWindow,
+                       public IVeloraHomeHost,
+                       public IVeloraSettingsHost
 {
     Q_OBJECT
 public:
@@ -59,6 +67,22 @@ public:
     bool Downloading(bool AShowMessage) override;
     QWidget* ResidentEditor() const override { return FfrmVeloraCollectionAddSingle; }
     QWidget* MainWidget() override { return this; }
+
+    // IVeloraHomeHost
+    void ClearStatusBarTexts() override;
+    bool NavigationPaneCollapsed() const override;
+    void SetNavigationPaneCollapsed(bool ACollapsed) override;
+    void ActivateGroup(int AGroupIndex, TCollectionRequest ARequest) override;
+    void RunAction(THomeAction AAction) override;
+    bool HomeLatestAddedRefresh() const override { return FbHomeLatestAddedRefresh; }
+    void SetHomeLatestAddedRefresh(bool AValue) override { FbHomeLatestAddedRefresh = AValue; }
+    void ShowPicture(const QByteArray& APicture, const QString& ACaption) override;
+
+    // IVeloraSettingsHost
+    IUserSettingsHost& UserSettingsHost() override { return *this; }
+    void PreviewSkin(const QString& AColorSchemeName, const QString& ARibbonStyleName) override;
+    void CheckForUpdate() override;
+    void CurrencyChanged() override;
 
     void MngUserSettings(TUserSettingsAction AAction);
 
@@ -189,6 +213,8 @@ private:
     void FillAboutTexts();
 
     void acnExitExecute();
+    void acnSettingsExecute();
+    void acnAboutExecute();
     void acnHelpFileExecute();
     void acnOnlineSupportExecute();
     void acnContactUsExecute();
@@ -197,6 +223,7 @@ private:
     void acnDatabaseBackupExecute();
     void acnDatabaseRestoreExecute();
 
+    std::unique_ptr<TVeloraUpdateCheck> FUpdateCheck;
     bool FShownOnce = false;
     QString FEngineVersion;
     int FLastGroupIndex = -1;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -103,8 +104,10 @@ void TfrmVeloraMain::CreateActions()
             TMessageService::Information(TesResourceString::AreaNotBuiltYet(AAction->text()), this);
         }));
     };
-    for (QAction* action : { acnSettings, acnDataCountry, acnDataKeywords, acnDataStatus, acnAbout })
+    for (QAction* action : { acnDataCountry, acnDataKeywords, acnDataStatus })
         notBuilt(action);
+    connect(acnSettings, &QAction::triggered, this, Guarded(this, &TfrmVeloraMain::acnSettingsExecute));
+    connect(acnAbout, &QAction::triggered, this, Guarded(this, &TfrmVeloraMain::acnAboutExecute));
 
     connect(acnDatabaseManage, &QAction::triggered, this, Guarded(this, &TfrmVeloraMain::acnDatabaseManageExecute));
     connect(acnDatabaseBackup, &QAction::triggered, this, Guarded(this, &TfrmVeloraMain::acnDatabaseBackupExecute));
@@ -130,6 +133,7 @@ void TfrmVeloraMain::CreateRibbon()
     Ribbon = new TRibbon(this);
     Ribbon->setObjectName(QStringLiteral("Ribbon"));
     Ribbon->SetApplicationButton(QStringLiteral("Edit"), QStringLiteral("E"));
+    Ribbon->QuickAccessToolBar()->setObjectName(QStringLiteral("tbQuickBar"));
     Ribbon->AddQuickAccessAction(acnSettings);
     Ribbon->AddQuickAccessAction(acnDatabaseManage);
     Ribbon->SetHelpAction(acnHelpFile);

@@ -14,13 +14,6 @@
 #include <memory>
 #include <set>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& AText, std::ostream* AStream)
-{
-    *AStream << '"' << AText.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 namespace {
 
 QByteArray Png(const QColor& AColor, const QSize& ASize = QSize(60, 40))

@@ -11,14 +11,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// Readable failure messages for Qt strings.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& AText, std::ostream* AStream)
-{
-    *AStream << '"' << AText.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 namespace {
 
 // A page of stamps in a real in-memory dataset, shown by a table view in a shown window.

@@ -92,6 +92,7 @@ TEST(FirstStartOpen, AFileThatIsNotThereReturnsToCreateAndWritesNothing)
 
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(dialog.FbOK);
+    EXPECT_EQ(TestMessages::LastText(), QStringLiteral("The specified file does not exist."));
     EXPECT_TRUE(dialog.rbDatabaseCreate->isChecked());
     EXPECT_TRUE(dialog.dbeNewDatabase->isEnabled());
     EXPECT_FALSE(dialog.dbeOpenDatabase->isEnabled());

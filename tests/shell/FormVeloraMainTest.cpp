@@ -15,14 +15,17 @@
 #include "platform/ui/NavigationPane.h"
 #include "platform/ui/Ribbon.h"
 #include "shell/FormVeloraAreaPlaceholder.h"
+#include "shell/FormVeloraHome.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -38,7 +41,13 @@ protected:
     {
         FTessel = std::make_unique<TDMTessel>();
         DMTessel = FTessel.get();
+        // Web services only on 127.0.0.1 (nobody listens there: no update, no refresh), and
+        // no welcome dialog, which would wait for an answer.
+        qputenv("VELORA_SERVICE_URL", "http://127.0.0.1:1");
         ASSERT_TRUE(ForceUserStuffPath(*Settings));
+        TIniFile general(Settings->UserStuffPath + QStringLiteral("General.ini"));
+        general.WriteBool(QStringLiteral("Main"), QStringLiteral("FIRTS_RUN"), false);
+        general.WriteInteger(QStringLiteral("Main"), QStringLiteral("CHECK_UPDATE"), 4);
         Settings->IniDatabaseUserSettings = Settings->UserStuffPath + QStringLiteral("Database.ini");
         FPath = FVelora.OpenCopy(TTestDatabase::tdEmpty);
         AddDatabaseToList(FPath, true);
@@ -121,11 +130,13 @@ TEST_F(MainWindow, TabHostKeepsOneWindowPerGroupAndShowsOnlyItsRibbonTab)
         EXPECT_EQ(FWindow->btnSubExportData->isEnabled(), step.Group == TfrmVeloraMain::giCollection);
         // Ctrl+Alt+E belongs to the Collection window's Edit Stamp while its group is active.
         EXPECT_EQ(FWindow->acnExit->shortcut().isEmpty(), step.Group == TfrmVeloraMain::giCollection);
-        EXPECT_EQ(FWindow->NavBar->ActiveGroup()->Panel(), dynamic_cast<ITesGroupWindow*>(window)->NavigationPanel());
+        QWidget* panel = step.Group == TfrmVeloraMain::giHome
+            ? qobject_cast<TfrmVeloraHome*>(window)->pnlNavBar
+            : dynamic_cast<ITesGroupWindow*>(window)->NavigationPanel();
+        EXPECT_EQ(FWindow->NavBar->ActiveGroup()->Panel(), panel);
+        EXPECT_TRUE(panel->isVisibleTo(FWindow));
     }
     EXPECT_EQ(FWindow->pcForms->count(), 3);
-    // The first show ran once however often the group came back.
-    EXPECT_EQ(Placeholder(TfrmVeloraMain::giHome)->ShowCount(), 1);
 }
 
 TEST_F(MainWindow, RefreshReloadsOnlyTheActiveWindow)
@@ -133,8 +144,10 @@ TEST_F(MainWindow, RefreshReloadsOnlyTheActiveWindow)
     Create();
     FWindow->NavBar->SetActiveGroupIndex(TfrmVeloraMain::giStatistics);
     FWindow->RefreshActiveForm();
+    FWindow->NavBar->SetActiveGroupIndex(TfrmVeloraMain::giCollection);
     EXPECT_EQ(Placeholder(TfrmVeloraMain::giStatistics)->ForcedActivateCount(), 1);
-    EXPECT_EQ(Placeholder(TfrmVeloraMain::giHome)->ForcedActivateCount(), 0);
+    FWindow->RefreshActiveForm();
+    EXPECT_EQ(Placeholder(TfrmVeloraMain::giStatistics)->ForcedActivateCount(), 1);
 }
 
 TEST_F(MainWindow, DatabaseComboOpensAPathWithApostrophes)
@@ -142,6 +155,7 @@ TEST_F(MainWindow, DatabaseComboOpensAPathWithApostrophes)
     const QString other = TTestDatabase::Copy(TTestDatabase::tdEmpty, QStringLiteral("O'Brien's - 'best'.fdb"));
     AddDatabaseToList(other, false);
     Create();
+    FWindow->NavBar->SetActiveGroupIndex(TfrmVeloraMain::giStatistics);
     QComboBox* combo = FWindow->cbDatabaseList;
     ASSERT_EQ(combo->count(), 2);
     EXPECT_EQ(combo->currentData().toString(), FPath);
@@ -157,8 +171,8 @@ TEST_F(MainWindow, DatabaseComboOpensAPathWithApostrophes)
         EXPECT_EQ(each->currentData().toString(), other);
         EXPECT_EQ(each->currentIndex(), 0); // the main database comes first
     }
-    EXPECT_EQ(Placeholder(TfrmVeloraMain::giHome)->ForcedActivateCount(), 1);
-    EXPECT_TRUE(FWindow->Ribbon->IsTabVisible(FWindow->rtModulHome));
+    EXPECT_EQ(Placeholder(TfrmVeloraMain::giStatistics)->ForcedActivateCount(), 1);
+    EXPECT_TRUE(FWindow->Ribbon->IsTabVisible(FWindow->rtModulStatistics));
 }
 
 TEST_F(MainWindow, AFailedChangeLeavesLabelCombosAndConnectionInAgreement)
@@ -169,6 +183,7 @@ TEST_F(MainWindow, AFailedChangeLeavesLabelCombosAndConnectionInAgreement)
     garbage.close();
     AddDatabaseToList(garbage.fileName(), false);
     Create();
+    FWindow->NavBar->SetActiveGroupIndex(TfrmVeloraMain::giStatistics);
     const QString label = FWindow->labCurrentDatabase->text();
     FWindow->cbEditDatabaseList->setCurrentIndex(ComboIndexOf(FWindow->cbEditDatabaseList, garbage.fileName()));
     FWindow->btnEditOpen->click();
@@ -182,13 +197,11 @@ TEST_F(MainWindow, AFailedChangeLeavesLabelCombosAndConnectionInAgreement)
     EXPECT_EQ(TIniFile(Settings->IniDatabaseUserSettings)
                   .ReadString(QStringLiteral("DatabaseMain"), QStringLiteral("DatabaseName"), QString()),
         FPath);
-    EXPECT_EQ(Placeholder(TfrmVeloraMain::giHome)->ForcedActivateCount(), 0);
+    EXPECT_EQ(Placeholder(TfrmVeloraMain::giStatistics)->ForcedActivateCount(), 0);
 }
 
 TEST_F(MainWindow, AChangedDatabaseGetsItsStartLookupsReopened)
 {
-    // The catalogue refresh that follows an open finds no service (and asks only here).
-    qputenv("VELORA_SERVICE_URL", "http://127.0.0.1:1");
     TDMVeloraList lists(DMVelora);
     DMVeloraList = &lists;
     struct TReset
@@ -259,6 +272,36 @@ TEST_F(MainWindow, CloseQuestionNoKeepsEverythingYesSavesGeneralIni)
     TIniFile ini(GeneralIni());
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("START_MODULE"), -1), 2);
     EXPECT_FALSE(ini.ReadBool(QStringLiteral("Main"), QStringLiteral("FIRTS_RUN"), true));
+}
+
+TEST_F(MainWindow, WelcomeDialogOnTheFirstRunOnly)
+{
+    TIniFile(GeneralIni()).WriteBool(QStringLiteral("Main"), QStringLiteral("FIRTS_RUN"), true);
+    Create();
+    QString shown;
+    // The dialog is modal: look at it and close it from the event loop it runs.
+    QTimer::singleShot(0, [&shown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = modal->objectName();
+            modal->close();
+        }
+    });
+    FWindow->tmrOnShowTimer();
+    EXPECT_EQ(shown, QStringLiteral("frmVeloraDlgFirstStart"));
+    EXPECT_TRUE(FWindow->isVisible());
+
+    delete FWindow.data();
+    EXPECT_FALSE(TIniFile(GeneralIni()).ReadBool(QStringLiteral("Main"), QStringLiteral("FIRTS_RUN"), true));
+    // The next run shows no welcome.
+    Create();
+    QTimer::singleShot(0, [&shown] {
+        shown = QApplication::activeModalWidget() ? QApplication::activeModalWidget()->objectName() : QString();
+        if (QApplication::activeModalWidget())
+            QApplication::activeModalWidget()->close();
+    });
+    FWindow->tmrOnShowTimer();
+    QApplication::processEvents();
+    EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
 }
 
 TEST_F(MainWindow, AboutPageNamesTheEngineVersionTheEngineReports)

@@ -14,8 +14,9 @@
 
 #include <gtest/gtest.h>
 
-// The real program, started under a virtual X server, reaches its main window on a
-// database that the first-start dialog created.
+// The real program, started under a virtual X server: in a fresh home it shows the
+// first-start dialog; once that dialog has created a database, it reaches its main window,
+// and a second start only hands over to it.
 
 namespace {
 
@@ -45,26 +46,46 @@ QString WindowTree(const QString& AXWinInfo, const QString& ADisplay)
     return QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
 }
 
+// The main window's title is the application title; the first-start dialog's is longer
+// (the welcome dialog that follows the main window on a first run has the same one).
+const QString MainWindowTitle = QStringLiteral("\"Velora 2014\": (\"velora\"");
+const QString WelcomeWindow = QStringLiteral("\"Welcome to Velora 2014\"");
+
+void StartProgram(QProcess& AProcess, const QString& ADisplay)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), ADisplay);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The update check and the catalogue refresh may only reach 127.0.0.1.
+    env.insert(QStringLiteral("VELORA_SERVICE_URL"), QStringLiteral("http://127.0.0.1:1"));
+    AProcess.setProcessEnvironment(env);
+    AProcess.setProcessChannelMode(QProcess::MergedChannels);
+    AProcess.start(QStringLiteral(VELORA_PROGRAM), {});
+    ASSERT_TRUE(AProcess.waitForStarted(10000));
+}
+
+// Waits until a window whose line holds AWindow shows up; returns the last window tree.
+QString WaitForWindow(QProcess& AProcess, const QString& AXWinInfo, const QString& ADisplay, const QString& AWindow)
+{
+    QString tree;
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired() && AProcess.state() == QProcess::Running) {
+        tree = WindowTree(AXWinInfo, ADisplay);
+        if (tree.contains(AWindow))
+            break;
+        QThread::msleep(250);
+    }
+    return tree;
+}
+
 } // namespace
 
-TEST(ProgramStart, AfterTheFirstStartTheRealProgramReachesItsMainWindow)
+TEST(ProgramStart, FirstStartDialogThenTheMainWindowOnTheDatabaseItCreated)
 {
     const QString xvfbProgram = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString xwininfoProgram = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
     if (xvfbProgram.isEmpty() || xwininfoProgram.isEmpty())
         GTEST_SKIP() << "Xvfb and xwininfo are needed (scripts/install-deps.sh installs them)";
-
-    QString created;
-    {
-        TTestVelora velora;
-        ASSERT_FALSE(velora.DM().SetConnection(QString()));
-        TfrmVeloraDlgStartSelectDatabase dialog;
-        dialog.show();
-        dialog.btnOK->click(); // the proposed file, with the sample records (the answerer says Yes)
-        ASSERT_EQ(dialog.result(), QDialog::Accepted);
-        created = velora.DM().ADConnection1->Params().Database;
-        // The embedded engine lets one process at a time have the file: ours lets go here.
-    }
 
     QProcess xvfb;
     const TProcessEnd endXvfb { xvfb };
@@ -80,28 +101,43 @@ TEST(ProgramStart, AfterTheFirstStartTheRealProgramReachesItsMainWindow)
     ASSERT_TRUE(number.contains('\n')) << "the X server gave no display number";
     const QString display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
 
+    // A fresh home: the first-start dialog comes up, not the main window.
+    {
+        QProcess firstRun;
+        const TProcessEnd endFirstRun { firstRun };
+        StartProgram(firstRun, display);
+        const QString tree = WaitForWindow(firstRun, xwininfoProgram, display, WelcomeWindow);
+        EXPECT_TRUE(tree.contains(WelcomeWindow)) << tree.toStdString();
+        EXPECT_FALSE(tree.contains(MainWindowTitle));
+    }
+
+    QString created;
+    {
+        TTestVelora velora;
+        ASSERT_FALSE(velora.DM().SetConnection(QString()));
+        TfrmVeloraDlgStartSelectDatabase dialog;
+        dialog.show();
+        dialog.btnOK->click(); // the proposed file, with the sample records (the answerer says Yes)
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        created = velora.DM().ADConnection1->Params().Database;
+        // The embedded engine lets one process at a time have the file: ours lets go here.
+    }
+
     QProcess program;
     const TProcessEnd endProgram { program };
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(VELORA_PROGRAM), {});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    StartProgram(program, display);
+    const QString tree = WaitForWindow(program, xwininfoProgram, display, MainWindowTitle);
+    EXPECT_TRUE(tree.contains(MainWindowTitle)) << tree.toStdString() << program.readAll().toStdString();
+    EXPECT_EQ(program.state(), QProcess::Running);
 
-    // The main window's title is the application title; the welcome dialog's is longer.
-    const QString mainWindow = QStringLiteral("\"Velora 2014\": (\"velora\"");
-    QString tree;
-    QDeadlineTimer deadline(60000);
-    while (!deadline.hasExpired() && program.state() == QProcess::Running) {
-        tree = WindowTree(xwininfoProgram, display);
-        if (tree.contains(mainWindow))
-            break;
-        QThread::msleep(250);
-    }
-    EXPECT_TRUE(tree.contains(mainWindow)) << tree.toStdString() << program.readAll().toStdString();
-    EXPECT_FALSE(tree.contains(QStringLiteral("Welcome to Velora 2014")));
+    // A second start hands over to the running program and ends without a window.
+    QProcess second;
+    const TProcessEnd endSecond { second };
+    StartProgram(second, display);
+    EXPECT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(WindowTree(xwininfoProgram, display).count(MainWindowTitle), 1);
     EXPECT_EQ(program.state(), QProcess::Running);
     // A database that failed to open would hold the start in an error box before the main
     // window; the one it opened is the one the first start recorded.

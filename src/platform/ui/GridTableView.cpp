@@ -700,16 +700,25 @@ void TGridTableView::updateGeometries()
 {
     QTableView::updateGeometries();
     const int footerHeight = FFooterVisible ? fontMetrics().height() + 10 : 0;
+    const int extra = ExtraHeaderHeight();
     const QMargins margins = viewportMargins();
-    if (margins.bottom() != footerHeight)
-        setViewportMargins(margins.left(), margins.top(), margins.right(), footerHeight);
+    const int top = (FHeader->isHidden() ? 0 : FHeader->height()) + extra;
+    if (margins.bottom() != footerHeight || margins.top() != top)
+        setViewportMargins(margins.left(), top, margins.right(), footerHeight);
+    if (extra > 0) {
+        const QRect area = viewport()->geometry();
+        const int headerHeight = FHeader->isHidden() ? 0 : FHeader->height();
+        FHeader->setGeometry(area.left(), area.top() - headerHeight, area.width(), headerHeight);
+        FIndicator->setGeometry(FIndicator->x(), area.top(), FIndicator->width(), area.height());
+        LayoutExtraHeader(QRect(area.left(), area.top() - headerHeight - extra, area.width(), extra));
+    }
     if (FFooterVisible) {
         const QRect area = viewport()->geometry();
         FFooter->setGeometry(area.left(), area.bottom() + 1, area.width(), footerHeight);
     }
     if (FShowIndicator) {
         const int frame = frameWidth();
-        FChooserButton->setGeometry(frame, frame, FIndicator->width(), FHeader->height());
+        FChooserButton->setGeometry(frame, frame, FIndicator->width(), FHeader->height() + extra);
         FChooserButton->raise();
     }
 }

@@ -139,6 +139,10 @@ protected:
     void focusOutEvent(QFocusEvent* AEvent) override;
     void updateGeometries() override;
     void scrollContentsBy(int ADx, int ADy) override;
+    // Room above the column header for a derived view's own header row (bands), and
+    // where that row goes; called on every geometry update.
+    virtual int ExtraHeaderHeight() const { return 0; }
+    virtual void LayoutExtraHeader(const QRect&) { }
 
 private:
     friend class TGridFooter;
