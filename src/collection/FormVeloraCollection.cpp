@@ -9,6 +9,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/FbConnection.h"
+#include "platform/ui/CheckListDropDown.h"
 #include "platform/ui/GridCardView.h"
 #include "platform/ui/GridPictureCache.h"
 #include "platform/ui/GridTableView.h"
@@ -268,7 +269,7 @@ QWidget* TfrmVeloraCollection::CreateFilterPanel()
     cbParFilterDate2->setCurrentIndex(1);
     dbeFilterParDate1 = Named(new QLineEdit(panel), QStringLiteral("dbeFilterParDate1"));
     dbeFilterParDate2 = Named(new QLineEdit(panel), QStringLiteral("dbeFilterParDate2"));
-    dbeFilterParStatus = NewCombo(panel, QStringLiteral("dbeFilterParStatus"), {});
+    dbeFilterParStatus = Named(new TCheckListDropDown(panel), QStringLiteral("dbeFilterParStatus"));
     for (QWidget* each :
         std::initializer_list<QWidget*> { cbParFilterYear, dbeFilterParIssuedYearFrom, dbeFilterParIssuedYearTo,
             cbParFilterDate1, dbeFilterParDate1, cbParFilterDate2, dbeFilterParDate2, dbeFilterParStatus })
@@ -280,7 +281,8 @@ QWidget* TfrmVeloraCollection::CreateFilterPanel()
         const QString number = QString::number(row + 1);
         cbParFilter[row] = NewCombo(panel, QStringLiteral("cbParFilter") + number, {});
         dbeFilterParEdit[row] = Named(new QLineEdit(panel), QStringLiteral("dbeFilterPar%1Edit").arg(number));
-        dbeFilterParCheck[row] = NewCombo(panel, QStringLiteral("dbeFilterPar%1Check").arg(number), {});
+        dbeFilterParCheck[row]
+            = Named(new TCheckListDropDown(panel), QStringLiteral("dbeFilterPar%1Check").arg(number));
         dbeFilterParCheck[row]->hide();
         quick->addWidget(cbParFilter[row]);
         quick->addWidget(dbeFilterParEdit[row]);
@@ -590,7 +592,7 @@ void TfrmVeloraCollection::UpdateDetails()
 
 void TfrmVeloraCollection::acnShowDetailExecute()
 {
-    const bool show = !panRightDetail->isVisible();
+    const bool show = panRightDetail->isHidden();
     panRightDetail->setVisible(show);
     acnShowDetail->setChecked(show);
 }

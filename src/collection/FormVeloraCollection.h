@@ -23,6 +23,7 @@ class QTabWidget;
 class QTimer;
 class QTreeView;
 class QTableView;
+class TCheckListDropDown;
 class TDataSet;
 class TDataSetModel;
 class TGridCardView;
@@ -161,8 +162,8 @@ public:
     QLineEdit* dbeFilterParDate2;
     QComboBox* cbParFilter[3];
     QLineEdit* dbeFilterParEdit[3];
-    QComboBox* dbeFilterParCheck[3];
-    QComboBox* dbeFilterParStatus;
+    TCheckListDropDown* dbeFilterParCheck[3];
+    TCheckListDropDown* dbeFilterParStatus;
     QLineEdit* dbeFilterString;
     QComboBox* dbeFilterFields;
     QLabel* labTemp;

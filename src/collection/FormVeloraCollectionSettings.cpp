@@ -36,8 +36,9 @@ public:
 
 void TfrmVeloraCollection::LoadSaveLayoutSettings(int AAction)
 {
-    if ((AAction != 0 && AAction != 1) || !Settings || Settings->IniGeneralUserSettings.isEmpty())
+    if ((AAction != 0 && AAction != 1) || !Settings)
         return;
+    // Without a usable file the options read as their defaults and are not stored.
     TIniFile ini(Settings->IniGeneralUserSettings);
     if (AAction == 1) {
         const bool details = ini.ReadBool(Section, QStringLiteral("DETAILS"), true);
@@ -72,6 +73,8 @@ void TfrmVeloraCollection::LoadSaveLayoutSettings(int AAction)
         return;
     }
 
+    if (Settings->IniGeneralUserSettings.isEmpty())
+        return;
     // A user folder that cannot take the file costs the options of this run, nothing more.
     try {
         ini.BeginUpdate();
