@@ -27,10 +27,6 @@ QString DatabaseFileForPath(const QString& APath);
 // when the records cannot be saved; nothing of them is then stored.
 void ImportSampleData(TFbConnection* AConnection);
 
-// The sort text of a name or series: without a leading omit word of Settings, first
-// character upper-cased when it is one of a to z.
-QString NameSortText(const QString& AName);
-
 // --- The list of known databases in Database.ini (Settings->IniDatabaseUserSettings;
 // when that is empty the list is empty and nothing is written).
 

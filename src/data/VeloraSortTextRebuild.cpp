@@ -1,6 +1,7 @@
 #include "data/VeloraSortTextRebuild.h"
 
 #include "data/VeloraDataBaseManagment.h"
+#include "data/VeloraDerivedColumns.h"
 #include "platform/db/FbConnection.h"
 
 #include <QVector>

@@ -248,6 +248,41 @@ QString CreateDatabaseError(const QString& AErrorText)
     return ErrorAtCreatingDatabase() + LineBreak + ErrorMessagePrefix() + AErrorText;
 }
 
+// ---- Backup and restore ------------------------------------------------------
+
+QString NoDatabaseOpen()
+{
+    return QStringLiteral("No database is open.");
+}
+
+QString BackupWouldOverwriteDatabase(const QString& ABackupFile)
+{
+    return QStringLiteral("The backup file %1 would replace the database itself.").arg(QuotedStr(ABackupFile))
+        + LineBreak + QStringLiteral("Please choose another directory.");
+}
+
+QString BackupFailed(const QString& AErrorText)
+{
+    return QStringLiteral("The backup could not be created. An earlier backup of the same name is unchanged.")
+        + LineBreak + ErrorMessagePrefix() + AErrorText;
+}
+
+QString RestoreFailed(const QString& AErrorText)
+{
+    return QStringLiteral("The backup could not be restored. The database is unchanged.") + LineBreak
+        + ErrorMessagePrefix() + AErrorText;
+}
+
+QString BackupIncomplete()
+{
+    return QStringLiteral("The backup file is incomplete or damaged.");
+}
+
+QString BackupHoldsNoCollection(const QString& ABackupFile)
+{
+    return QStringLiteral("The file %1 is not a backup of a Velora database.").arg(QuotedStr(ABackupFile));
+}
+
 // ---- Web services ------------------------------------------------------------
 
 QString ServerUnavailable()

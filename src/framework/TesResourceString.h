@@ -80,6 +80,20 @@ QString ErrorAtCreatingDatabase(); // "Error at Creating Database."
 // A new database could not be made; nothing of it is left on disk.
 QString CreateDatabaseError(const QString& AErrorText);
 
+// ---- Backup and restore ------------------------------------------------------
+// A backup or restore was asked for while no database is open.
+QString NoDatabaseOpen();
+// The backup's name would be the database file itself (a database named "*.fbk").
+QString BackupWouldOverwriteDatabase(const QString& ABackupFile);
+// The backup service failed; an earlier backup of the same name is kept.
+QString BackupFailed(const QString& AErrorText);
+// The restore failed; the open database was left as it was and is open again.
+QString RestoreFailed(const QString& AErrorText);
+// The restore stopped before the end of the backup file.
+QString BackupIncomplete();
+// The engine restored the file, but it holds no collection.
+QString BackupHoldsNoCollection(const QString& ABackupFile);
+
 // ---- Web services ------------------------------------------------------------
 QString ServerUnavailable();
 QString CannotOpenUrl(const QString& AUrl);

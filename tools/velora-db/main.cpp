@@ -1,6 +1,7 @@
 #include "data/DataModuleVelora.h"
 #include "data/VeloraDataBaseManagment.h"
 #include "data/VeloraDatabaseSchema.h"
+#include "data/VeloraGenerateCollection.h"
 #include "framework/TesSettings.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ui/MessageService.h"
@@ -18,6 +19,9 @@
 // Command-line access to collection files through the same code the program uses:
 //   velora-db create FILE [--sample]   make a new collection (with the sample records)
 //   velora-db info FILE                rows per table of a collection
+//   velora-db generate FILE N [--pictures SHARE]
+//                                      add N made-up records (a new file is created first),
+//                                      a picture on SHARE (0 to 1) of them
 // The Resource folder is looked for beside this tool, or given by --resources or the
 // environment variable VELORA_RESOURCE_DIR. Messages go to stderr; the exit code is
 // 0 on success, 1 on failure and 2 for a wrong command line.
@@ -90,6 +94,33 @@ int RunInfo(const QString& AFileName)
     return 0;
 }
 
+int RunGenerate(const QString& AFileName, const QString& ACount, const QString& APictureShare)
+{
+    bool countOk = false;
+    const qint64 count = ACount.toLongLong(&countOk);
+    bool shareOk = true;
+    const double share = APictureShare.isEmpty() ? 0.0 : APictureShare.toDouble(&shareOk);
+    if (!countOk || count <= 0 || !shareOk || share < 0.0 || share > 1.0) {
+        Err() << "N must be a positive number and SHARE a number from 0 to 1." << Qt::endl;
+        return 2;
+    }
+    const QString fileName = QFileInfo(AFileName).absoluteFilePath();
+    if (!QFileInfo::exists(fileName) && RunCreate(fileName, false) != 0)
+        return 1;
+    TFbConnection connection;
+    connection.SetParams(TDMVelora::ConnectionParams(fileName));
+    connection.Open();
+    TGenerateCollectionOptions options;
+    options.Count = count;
+    options.PictureShare = share;
+    const TGenerateCollectionResult result = GenerateCollection(
+        &connection, options, [count](qint64 ADone) { Err() << ADone << " of " << count << " records" << Qt::endl; });
+    connection.Close();
+    Out() << result.Records << " records, " << result.KeywordLinks << " keyword links, " << result.StatusLinks
+          << " status links, " << result.Pictures << " pictures" << Qt::endl;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -102,18 +133,23 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Creates and inspects Velora collection files."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create or info"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create, info or generate"));
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("the collection file (.fdb)"));
     const QCommandLineOption sampleOption(QStringLiteral("sample"), QStringLiteral("Import the sample records."));
     const QCommandLineOption resourceOption(QStringLiteral("resources"),
         QStringLiteral("Folder of Language.dat, DatabaseInfo.dat and SampleData.dat."), QStringLiteral("folder"));
+    const QCommandLineOption picturesOption(QStringLiteral("pictures"),
+        QStringLiteral("Share of generated records (0 to 1) that get a picture."), QStringLiteral("share"));
     parser.addOption(sampleOption);
     parser.addOption(resourceOption);
+    parser.addOption(picturesOption);
     parser.process(app);
 
     const QStringList arguments = parser.positionalArguments();
-    if (arguments.size() != 2
-        || (arguments.at(0) != QLatin1String("create") && arguments.at(0) != QLatin1String("info"))) {
+    const bool generate = arguments.size() == 3 && arguments.at(0) == QLatin1String("generate");
+    if (!generate
+        && (arguments.size() != 2
+            || (arguments.at(0) != QLatin1String("create") && arguments.at(0) != QLatin1String("info")))) {
         Err() << parser.helpText();
         return 2;
     }
@@ -131,7 +167,8 @@ int main(int argc, char* argv[])
         Settings = settings.get();
         std::unique_ptr<TDMVelora> dataModule(new TDMVelora);
         DMVelora = dataModule.get();
-        const int result = RunCreate(arguments.at(1), parser.isSet(sampleOption));
+        const int result = generate ? RunGenerate(arguments.at(1), arguments.at(2), parser.value(picturesOption))
+                                    : RunCreate(arguments.at(1), parser.isSet(sampleOption));
         DMVelora = nullptr;
         Settings = nullptr;
         return result;
