@@ -15,8 +15,7 @@ class TStatusTree;
 
 // The synthetic rows of the status tree: "System" group, and its "all" and "undefined".
 constexpr int StatusSystemGroupId = 0;
-constexpr int StatusAllId = -1;
-constexpr int StatusUndefinedId = -2;
+// "all" and "undefined" are StatusAllId and StatusUndefinedId of CollectionFilterState.h.
 
 // The statements that build the tree; kept to the letter, as other windows expect them.
 QString StatusGroupSql();

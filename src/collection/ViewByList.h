@@ -1,5 +1,6 @@
 #pragma once
 
+#include "collection/CollectionFilterState.h"
 #include "platform/db/DataSet.h"
 
 #include <QColor>
@@ -44,10 +45,8 @@ QString ViewByListSql(int AIndex, const QString& AWhere = QString());
 
 // --- Rows of the view-by list and the status tree, and the rule that keeps "all" exclusive.
 
-// The two added rows are told from value rows by SORT: a value may well read "all".
-constexpr int ViewBySortAll = -10;
-constexpr int ViewBySortUndefined = -9;
-constexpr int ViewBySortValue = 1;
+// The two added rows are told from value rows by SORT (ViewBySortAll, ViewBySortUndefined,
+// ViewBySortValue in CollectionFilterState.h): a value may well read "all".
 
 enum TCheckRowKind { crkAll, crkUndefined, crkValue };
 TCheckRowKind ViewByRowKind(int ASort);
