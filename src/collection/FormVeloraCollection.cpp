@@ -1,6 +1,9 @@
 #include "collection/FormVeloraCollection.h"
 
+#include "collection/StatusTree.h"
+#include "collection/ViewByList.h"
 #include "data/DataModuleVelora.h"
+#include "data/DataModuleVeloraTemp.h"
 #include "framework/DataModuleTessel.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesExceptionGuard.h"
@@ -42,8 +45,6 @@
 
 namespace {
 
-constexpr int FilterPanelCollapsedHeight = 38;
-constexpr int FilterPanelOpenHeight = 124;
 constexpr int DetailsPaneWidth = 264;
 constexpr int DetailsPaneMinimum = 250;
 const QString SearchPlaceholder = QStringLiteral("Search Records");
@@ -141,6 +142,14 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     dsCollectionList = new TDataSetModel(tabCollectionList, this);
     dsCollectionList->setObjectName(QStringLiteral("dsCollectionList"));
     FPictureCache = new TGridPictureCache();
+    FLoader = new TCollectionLoader(DMVelora, tabCollectionList, tabTemp, this, this);
+    FStatusTree = new TStatusTree(DMVelora, this);
+    FStatusTree->setObjectName(QStringLiteral("StatusTree"));
+    FViewByList = new TViewByList(DMVelora, this);
+    FViewByList->setObjectName(QStringLiteral("ViewByList"));
+    dsFilteredBy = new TDataSetModel(FViewByList->tabFilteredBy, this);
+    dsFilteredBy->setObjectName(QStringLiteral("dsFilteredBy"));
+    tabCollectionList->AfterScroll = [this](TDataSet&) { Restart(tmrDetails); };
 
     tmrFormShow = NewTimer(this, QStringLiteral("tmrFormShow"), 10);
     tmrExecuteExternalCall = NewTimer(this, QStringLiteral("tmrExecuteExternalCall"), 1);
@@ -152,6 +161,19 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
 
     CreateActions();
     CreateControls();
+    tlViewByStatus->setModel(FStatusTree->Model());
+    dbgViewBy->setModel(dsFilteredBy);
+    connect(FStatusTree, &TStatusTree::ReloadRequested, this, Guarded([this] { NavigationReload(-1); }));
+    connect(FViewByList, &TViewByList::ReloadRequested, this,
+        Guarded([this] { NavigationReload(FViewByList->KnownCheckedCount()); }));
+    connect(cbViewBy, &QComboBox::activated, this, Guarded(this, &TfrmVeloraCollection::ViewByChanged));
+    connect(btnItemsNext, &QPushButton::clicked, FLoader, Guarded(FLoader, &TCollectionLoader::btnItemsNextClick));
+    connect(btnItemsPrior, &QPushButton::clicked, FLoader, Guarded(FLoader, &TCollectionLoader::btnItemsPriorClick));
+    // Typed values are taken as they are; the next load repairs a window typed backwards.
+    for (QSpinBox* spin : { dbeParItemsFrom, dbeParItemsTo })
+        connect(spin, &QSpinBox::valueChanged, FLoader, [this] {
+            FLoader->SetPageWindow({ dbeParItemsFrom->value(), dbeParItemsTo->value() });
+        });
 
     // FormCreate
     MngGridEvents(false);
@@ -176,6 +198,10 @@ TfrmVeloraCollection::~TfrmVeloraCollection()
     MngGridEvents(false);
     LoadSaveGridLayouts(0);
     LoadSaveLayoutSettings(0);
+    // The loader and the handlers reach into the page; they go before it does.
+    tabCollectionList->AfterScroll = nullptr;
+    delete FLoader;
+    FLoader = nullptr;
     for (QWidget* view :
         { ViewWidget(cvDetail), ViewWidget(cvDetailPicture), ViewWidget(cvCardDetail), ViewWidget(cvCardPicture) })
         delete view; // before the picture cache they share
@@ -473,23 +499,20 @@ void TfrmVeloraCollection::InitControls()
     dbeFilterParIssuedYearFrom->clear();
     dbeFilterParIssuedYearTo->clear();
     PC1->setCurrentIndex(0);
-    FMultiEditTable = FInProgress = FDetailsEdit = FMainGridEdit = false;
+    FMultiEditTable = FDetailsEdit = FMainGridEdit = false;
     const qreal dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
-    gbViewByStatus->setFixedHeight(qRound(dpi) == 120 ? 224 : 215);
+    gbViewByStatus->setFixedHeight(StatusGroupOpenHeight(qRound(dpi)));
 }
 
 void TfrmVeloraCollection::InitFields()
 {
     FFormShow = false;
-    FDatabaseName.clear();
-    FRecCount = FRecCountView = 0;
-    FInProgress = false;
     FMainFilterActive = FQuickFilterActive = false;
     FFilterString.clear();
     FFilterBuilderText.clear();
     FmsFilterBuilder.clear();
     FMSNoPicture = NoPictureJpeg();
-    FMultiInsert = FMultiEditTable = FDetailsEdit = FMainGridEdit = FbExport = false;
+    FMultiEditTable = FDetailsEdit = FMainGridEdit = FbExport = false;
     FSortFields = FSortAscFields = { QStringLiteral("NAME") };
     FSortDescFields.clear();
     UpdateDetails();
@@ -504,7 +527,26 @@ void TfrmVeloraCollection::FormShow()
 
 void TfrmVeloraCollection::ReloadAll()
 {
-    TBusyScope busy(VeloraMainWindow ? VeloraMainWindow->MainWidget() : nullptr, this);
+    TBusyScope busy(BusyMainForm(), this);
+    FStatusTree->SetViewByStatusGrid(true);
+    SetDataSetFilteredBy(true);
+    SetDataSetMain(true, -1);
+}
+
+void TfrmVeloraCollection::NavigationReload(qint64 AKnownCount)
+{
+    TBusyScope busy(BusyMainForm(), this);
+    // A new status choice changes the counts of the view-by list as well.
+    if (AKnownCount < 0)
+        SetDataSetFilteredBy(true);
+    SetDataSetMain(AKnownCount < 0, AKnownCount);
+}
+
+void TfrmVeloraCollection::ViewByChanged()
+{
+    TBusyScope busy(BusyMainForm(), this);
+    FViewByList->SetViewByIndex(cbViewBy->currentIndex());
+    SetDataSetFilteredBy(false);
     SetDataSetMain(true, -1);
 }
 
@@ -524,7 +566,7 @@ void TfrmVeloraCollection::FormActivate(bool AForceRefresh)
     UpdatePinPicture();
     const bool connected = DMVelora && DMVelora->ADConnection1->Connected();
     const QString openDatabase = DMVelora ? DMVelora->FDatabaseName : QString();
-    if ((!tabCollectionList->Active() && connected) || FDatabaseName != openDatabase || AForceRefresh) {
+    if ((!tabCollectionList->Active() && connected) || FLoader->FDatabaseName != openDatabase || AForceRefresh) {
         ReloadAll();
         if (dbgViewBy->isVisible() && dbgViewBy->isEnabled())
             dbgViewBy->setFocus();
@@ -558,16 +600,132 @@ void TfrmVeloraCollection::tmrExecuteExternalCallTimer()
 
 void TfrmVeloraCollection::SetDataSetMain(bool ARecount, qint64 AKnownCount)
 {
-    Q_UNUSED(ARecount);
-    Q_UNUSED(AKnownCount);
-    if (!DMVelora || !DMVelora->ADConnection1->Connected())
-        return;
-    FDatabaseName = DMVelora->FDatabaseName;
+    FLoader->SetDataSetMain(ARecount, AKnownCount);
 }
 
 void TfrmVeloraCollection::SetNumberOfRecordsCaption(bool AVisible)
 {
-    Q_UNUSED(AVisible);
+    FLoader->SetNumberOfRecordsCaption(AVisible);
+}
+
+TCollectionFilterState TfrmVeloraCollection::CollectFilterState()
+{
+    TCollectionFilterState state;
+    state.CheckedStatusIds = CollectCheckedStatusIds(FStatusTree->tabViewByStatusList);
+    state.ViewByIndex = cbViewBy->currentIndex();
+    state.ViewByChecks = CollectViewByChecks(FViewByList->tabFilteredBy);
+
+    state.YearColumn = cbParFilterYear->currentIndex();
+    state.YearFrom = dbeFilterParIssuedYearFrom->text();
+    state.YearTo = dbeFilterParIssuedYearTo->text();
+    state.DateColumn1 = cbParFilterDate1->currentIndex();
+    state.DateColumn2 = cbParFilterDate2->currentIndex();
+    state.Date1 = dbeFilterParDate1->text();
+    state.Date2 = dbeFilterParDate2->text();
+    TDataSet* parameters = DMVeloraTemp ? DMVeloraTemp->cdsFilterParameters : nullptr;
+    for (int row = 0; row < 3; ++row) {
+        TQuickFilterRow& quick = state.QuickFilter[row];
+        quick.ParameterName = cbParFilter[row]->currentText();
+        if (parameters && parameters->Active() && !quick.ParameterName.isEmpty()) {
+            for (int each = 0; each < parameters->RecordCount(); ++each) {
+                TField* name = parameters->FieldByName(QStringLiteral("ParameterName"));
+                if (parameters->RowValue(each, name->Index()).toString() == quick.ParameterName) {
+                    quick.IsParameter = true;
+                    quick.ParameterFieldName
+                        = parameters
+                              ->RowValue(each, parameters->FieldByName(QStringLiteral("ParameterFieldName"))->Index())
+                              .toString();
+                    break;
+                }
+            }
+        }
+        quick.TextVisible = !dbeFilterParEdit[row]->isHidden();
+        quick.Text = dbeFilterParEdit[row]->text();
+        quick.CheckVisible = !dbeFilterParCheck[row]->isHidden();
+        quick.CheckText = dbeFilterParCheck[row]->DisplayText();
+    }
+    for (const QVariant& tag : dbeFilterParStatus->CheckedTags())
+        state.StatusFilterIds.append(tag.toInt());
+
+    state.SearchText = dbeFilterString->text();
+    state.SearchPlaceholder = SearchPlaceholder;
+    state.SearchField = dbeFilterFields->currentIndex();
+    state.FilterBuilderEnabled = chkFilterBuilderEnabled->isChecked();
+    state.FilterBuilderText = FFilterBuilderText;
+    state.SortFields = FSortFields;
+    state.SortAscFields = FSortAscFields;
+    state.SortDescFields = FSortDescFields;
+    state.SortSettings = SortSettingsFromSettings();
+    return state;
+}
+
+void TfrmVeloraCollection::SetStatusBarTexts(const QString& APanel0, const QString& APanel1)
+{
+    if (VeloraMainWindow) {
+        VeloraMainWindow->SetStatusBarText(0, APanel0);
+        VeloraMainWindow->SetStatusBarText(1, APanel1);
+    }
+}
+
+void TfrmVeloraCollection::SetItemsCountCaption(const QString& AText, std::optional<bool> AVisible)
+{
+    labItemsCount->setText(AText);
+    if (AVisible)
+        labItemsCount->setVisible(*AVisible);
+}
+
+void TfrmVeloraCollection::ShowPageWindow(TPageWindow AWindow)
+{
+    const QSignalBlocker fromBlocker(dbeParItemsFrom);
+    const QSignalBlocker toBlocker(dbeParItemsTo);
+    dbeParItemsFrom->setValue(AWindow.From);
+    dbeParItemsTo->setValue(AWindow.To);
+}
+
+int TfrmVeloraCollection::SelectedRecordCount()
+{
+    if (const TGridTableView* table = TableView(FActiveView))
+        return int(table->SelectedRowsInOrder().size());
+    if (const TGridCardView* cards = CardView(FActiveView))
+        return int(cards->SelectedRowsInOrder().size());
+    return -1;
+}
+
+void TfrmVeloraCollection::BeginPageLoad()
+{
+    dbgList->setUpdatesEnabled(false);
+    MngGridEvents(false);
+}
+
+void TfrmVeloraCollection::EndPageLoad()
+{
+    MngGridEvents(true);
+    dbgList->setUpdatesEnabled(true);
+    UpdateDetails();
+}
+
+bool TfrmVeloraCollection::SetDataSetFilteredBy(bool ALocate)
+{
+    TBusyScope* busy = TBusyScope::Current();
+    FViewByList->SetViewByIndex(cbViewBy->currentIndex());
+    return FViewByList->SetDataSetFilteredBy(ALocate, FStatusTree->StatusClause(), busy ? busy->Dialog() : nullptr);
+}
+
+void TfrmVeloraCollection::DebugLine(const QString& ALine)
+{
+    if (Settings && Settings->IsDebugged)
+        dbeDebuggerMemo->appendPlainText(ALine);
+}
+
+QWidget* TfrmVeloraCollection::BusyMainForm()
+{
+    return VeloraMainWindow ? VeloraMainWindow->MainWidget() : nullptr;
+}
+
+void TfrmVeloraCollection::FocusGrid()
+{
+    if (QWidget* view = ViewWidget(FActiveView); view && view->isVisible())
+        view->setFocus();
 }
 
 // ---- Details -------------------------------------------------------------------

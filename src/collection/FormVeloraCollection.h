@@ -1,5 +1,6 @@
 #pragma once
 
+#include "collection/CollectionLoader.h"
 #include "collection/CollectionViewColumns.h"
 #include "framework/TesTDI.h"
 
@@ -29,6 +30,8 @@ class TDataSetModel;
 class TGridCardView;
 class TGridPictureCache;
 class TGridTableView;
+class TStatusTree;
+class TViewByList;
 
 // The Collection window: a page of the records of the open collection in one of four
 // views (two tables, two kinds of cards), the filter panel above, the filter builder bar
@@ -47,7 +50,7 @@ class TGridTableView;
 // main window exists. Life cycle: created (nothing loaded), first load pending (10 ms
 // after the first show), loaded (every activation applies the reload rule).
 // User-interface thread only; page opens run on a worker while a loading box turns.
-class TfrmVeloraCollection : public TTesTDIChildForm, public ITesGroupWindow
+class TfrmVeloraCollection : public TTesTDIChildForm, public ITesGroupWindow, public ICollectionLoaderHost
 {
     Q_OBJECT
 public:
@@ -93,11 +96,26 @@ public:
     // The INI section of a view in the two layout files.
     static QString GridLayoutSection(int AView);
 
-    // --- Loading.
+    // --- Loading (the page itself is the loader's work).
+    TCollectionLoader* Loader() const { return FLoader; }
     // Reloads the page: with ARecount the count is found again; else AKnownCount (other
     // than -1) becomes the count. The caller wraps it in a busy scope.
     void SetDataSetMain(bool ARecount, qint64 AKnownCount);
     void SetNumberOfRecordsCaption(bool AVisible);
+
+    // ICollectionLoaderHost: the one place where the controls become a filter state.
+    TCollectionFilterState CollectFilterState() override;
+    void SetStatusBarTexts(const QString& APanel0, const QString& APanel1) override;
+    void SetItemsCountCaption(const QString& AText, std::optional<bool> AVisible) override;
+    void ShowPageWindow(TPageWindow AWindow) override;
+    int SelectedRecordCount() override;
+    void BeginPageLoad() override;
+    void EndPageLoad() override;
+    bool SetDataSetFilteredBy(bool ALocate) override;
+    void DebugLine(const QString& ALine) override;
+    QWidget* BusyMainForm() override;
+    QWidget* BusyForm() override { return this; }
+    void FocusGrid() override;
     // The first load, 10 ms after the first show (tests call it at once).
     void tmrFormShowTimer();
     void tmrExecuteExternalCallTimer();
@@ -105,10 +123,6 @@ public:
 
     // --- Fields.
     bool FFormShow = false;
-    QString FDatabaseName;
-    qint64 FRecCount = 0;
-    qint64 FRecCountView = 0;
-    bool FInProgress = false;
     QStringList FSortFields;
     QStringList FSortAscFields;
     QStringList FSortDescFields;
@@ -118,7 +132,6 @@ public:
     QString FFilterBuilderText;
     QByteArray FmsFilterBuilder;
     QByteArray FMSNoPicture;
-    bool FMultiInsert = false;
     bool FMultiEditTable = false;
     bool FDetailsEdit = false;
     bool FMainGridEdit = false;
@@ -128,6 +141,10 @@ public:
     TDataSet* tabCollectionList;
     TDataSet* tabTemp;
     TDataSetModel* dsCollectionList;
+    // The navigation panel's status tree and view-by list, with the model of the latter.
+    TStatusTree* FStatusTree;
+    TViewByList* FViewByList;
+    TDataSetModel* dsFilteredBy;
     TGridPictureCache* FPictureCache;
 
     QWidget* panFilter;
@@ -233,6 +250,10 @@ private:
     bool Indicator(int AView) const;
     void MarkPictureSizeButtons(int ASize);
 
+    void ViewByChanged();
+    void NavigationReload(qint64 AKnownCount);
+
+    TCollectionLoader* FLoader;
     int FActiveView = cvDetailPicture;
     bool FGridEventsAttached = false;
     QString FCurrency;

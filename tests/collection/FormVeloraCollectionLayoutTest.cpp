@@ -186,8 +186,9 @@ TEST_F(CollectionLayout, ButtonsFollowTheActiveView)
         EXPECT_EQ(window->acnAutoWidth->isEnabled(), each.AutoWidth);
         EXPECT_EQ(window->acnShowIndicator->isEnabled(), each.Indicator);
         EXPECT_TRUE(window->acnShowGridLines->isChecked());
-        if (!each.AutoWidth)
+        if (!each.AutoWidth) {
             EXPECT_FALSE(window->acnAutoWidth->isChecked());
+        }
     }
 }
 
