@@ -19,6 +19,8 @@
 #include "platform/ui/NavigationPaneSplitter.h"
 #include "platform/ui/Ribbon.h"
 #include "shell/FormVeloraAreaPlaceholder.h"
+#include "shell/FormVeloraDatabaseBackupRestore.h"
+#include "shell/FormVeloraDatabaseManage.h"
 #include "shell/FormVeloraDlgAbout.h"
 #include "shell/FormVeloraDlgFirstStart.h"
 #include "shell/VeloraLinks.h"
@@ -39,6 +41,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -796,24 +799,29 @@ void TfrmVeloraMain::acnDatabaseManageExecute()
     if (Downloading(true))
         return;
     FbDatabaseManage = true;
-    // DATABASE MANAGEMENT: the management window runs here modally; afterwards a changed or
-    // restored database gives DatabaseChanged, a backup DatabaseAfterBackup, a changed list
-    // FillDatabaseCombo.
-    TMessageService::Information(TesResourceString::AreaNotBuiltYet(acnDatabaseManage->text()), this);
-    FbDatabaseManage = false;
-    FillDatabaseCombo();
+    const auto clearFlag = qScopeGuard([this] { FbDatabaseManage = false; });
+    const TDatabaseManageResult result = ShowDatabaseManage(this);
+    if (result.DatabaseChange || result.DatabaseRestore || result.Reconnected)
+        DatabaseChanged();
+    else if (result.DatabaseBackup)
+        DatabaseAfterBackup();
+    else if (result.DatabaseListChange)
+        FillDatabaseCombo();
 }
 
 void TfrmVeloraMain::acnDatabaseBackupExecute()
 {
     if (Downloading(true) || !DMVelora || !DMVelora->ADConnection1->Connected())
         return;
-    TMessageService::Information(TesResourceString::AreaNotBuiltYet(acnDatabaseBackup->text()), this);
+    if (ShowBackupRestore(this, 1).Ok)
+        DatabaseAfterBackup();
 }
 
 void TfrmVeloraMain::acnDatabaseRestoreExecute()
 {
     if (Downloading(true) || !DMVelora || !DMVelora->ADConnection1->Connected())
         return;
-    TMessageService::Information(TesResourceString::AreaNotBuiltYet(acnDatabaseRestore->text()), this);
+    const TBackupRestoreResult result = ShowBackupRestore(this, 2);
+    if (result.Ok || result.Reconnected)
+        DatabaseChanged();
 }
