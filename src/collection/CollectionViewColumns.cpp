@@ -124,6 +124,21 @@ QStringList PickItemsOf(const QString& AField)
     return {};
 }
 
+// The text in quotes, so that the number format shows it as it is; a double quote
+// inside goes in single quotes.
+QString QuotedLiteral(const QString& AText)
+{
+    QString quoted;
+    const QStringList parts = AText.split(QLatin1Char('"'));
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            quoted += QStringLiteral("'\"'");
+        if (!parts.at(i).isEmpty())
+            quoted += QLatin1Char('"') + parts.at(i) + QLatin1Char('"');
+    }
+    return quoted;
+}
+
 TGridColumn MakeColumn(const TColumnDef& ADef, int AView)
 {
     TGridColumn column;
@@ -256,4 +271,12 @@ int CollectionPictureSizeOf(int AView, int AMeasure)
             return size;
     }
     return -1;
+}
+
+QString CurrencyDisplayFormat(const QString& ACurrency)
+{
+    if (ACurrency.isEmpty())
+        return QString::fromLatin1(CollectionValueFormat);
+    const QString symbol = QLatin1Char(' ') + QuotedLiteral(ACurrency);
+    return QStringLiteral(",0.00") + symbol + QStringLiteral(";-,0.00") + symbol;
 }

@@ -27,10 +27,11 @@ QVector<TGridColumn> CollectionViewColumns(int AView);
 // The value columns whose footer sums the table views show, in footer order.
 QStringList CollectionValueFields();
 
-// Number format of the value columns: the grid's pattern without the currency, which
-// the window shows as literal text after the number (a symbol such as "Rs." must never
-// be read as part of the pattern).
+// Number format of the value columns without a currency.
 inline constexpr const char* CollectionValueFormat = ",0.00;-,0.00";
+// The same with the currency after the number, quoted as literal text so that a symbol
+// such as "Rs." or "0,-" is never read as part of the number pattern.
+QString CurrencyDisplayFormat(const QString& ACurrency);
 
 // Picture sizes: 0 small, 1 medium, 2 large. What a size means depends on the view:
 // Detail & Picture: row height (First) and IMAGE column width (Second);

@@ -266,7 +266,7 @@ void TfrmVeloraCollection::SetCurrencyFormat()
     FCurrency = Settings ? Settings->Currency : QString();
     // The currency is shown after the number as plain text; it never becomes part of
     // the number pattern, where a "." or "," of a symbol would be read as a digit mark.
-    const QString format = QString::fromLatin1(CollectionValueFormat);
+    const QString format = CurrencyDisplayFormat(FCurrency);
     for (int view = cvDetail; view <= cvCardPicture; ++view) {
         for (const QString& field : CollectionValueFields()) {
             if (TGridTableView* table = TableView(view)) {

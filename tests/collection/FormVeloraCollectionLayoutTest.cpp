@@ -313,3 +313,36 @@ TEST_F(CollectionLayout, AnUnusableUserFolderCostsTheLayoutsButNotTheWindow)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CollectionCurrency, TheSymbolFollowsTheNumberAsItIsWritten)
+{
+    const QString plain = QString::fromLatin1(CollectionValueFormat);
+    // Symbols holding the pattern's own characters (".", ",", "0", "#", ";") and quotes.
+    for (const QString currency : { QStringLiteral("€"), QStringLiteral("Rs."), QStringLiteral("0,- Kč"),
+             QStringLiteral("#1;x"), QStringLiteral("a\"b'c"), QStringLiteral("\"") }) {
+        SCOPED_TRACE(currency.toStdString());
+        const QString format = CurrencyDisplayFormat(currency);
+        EXPECT_EQ(GridFormatFloat(format, 1234.5), GridFormatFloat(plain, 1234.5) + QLatin1Char(' ') + currency);
+        EXPECT_EQ(GridFormatFloat(format, -7.25), GridFormatFloat(plain, -7.25) + QLatin1Char(' ') + currency);
+    }
+    EXPECT_EQ(CurrencyDisplayFormat(QString()), plain);
+}
+
+TEST_F(CollectionLayout, ValueColumnsAndTheirSumsShowTheCurrency)
+{
+    Settings->Currency = QStringLiteral("Rs.");
+    auto window = NewWindow();
+    for (const QString& field : CollectionValueFields()) {
+        for (TGridTableView* table : { window->tvListDetails, window->tvListDetailsPicture }) {
+            const TGridColumn column = table->Column(table->ColumnIndex(field));
+            EXPECT_EQ(column.DisplayFormat, CurrencyDisplayFormat(QStringLiteral("Rs.")));
+            EXPECT_EQ(column.FooterKind, TGridFooterKind::Sum);
+        }
+        const TGridColumn row = window->tvListCardDetails->Column(window->tvListCardDetails->RowIndex(field));
+        EXPECT_EQ(row.DisplayFormat, CurrencyDisplayFormat(QStringLiteral("Rs.")));
+    }
+}
+
+} // namespace
