@@ -9,6 +9,7 @@
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesMainWindow.h"
 #include "framework/TesSettings.h"
+#include "framework/TesStopWatch.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/FbConnection.h"
@@ -553,9 +554,16 @@ void TfrmVeloraCollection::ViewByChanged()
 void TfrmVeloraCollection::tmrFormShowTimer()
 {
     tmrFormShow->stop();
+    std::unique_ptr<TStopWatch> watch;
+    if (Settings && Settings->IsDebugged) {
+        DebugLine(QString());
+        watch = std::make_unique<TStopWatch>(true);
+    }
     UpdatePinPicture();
     ReloadAll();
     FFormShow = true;
+    if (watch)
+        DebugLine(QStringLiteral("tmrFormShowTimer: %1").arg(watch->ElapsedMilliseconds()));
     Restart(tmrExecuteExternalCall);
 }
 

@@ -408,7 +408,8 @@ void TfrmVeloraMain::CheckForUpdate()
 
 void TfrmVeloraMain::CurrencyChanged()
 {
-    // COLLECTION: the Collection window renews its price format here once it exists.
+    if (auto* collection = qobject_cast<TfrmVeloraCollection*>(FfrmVeloraCollection.data()))
+        collection->SetCurrencyFormat();
 }
 
 // ---- Home tab host --------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 #include "collection/FormVeloraCollection.h"
 #include "framework/TesFolders.h"
+#include "framework/TesMainWindow.h"
 #include "framework/TesSettings.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/GridCardView.h"
@@ -343,6 +344,71 @@ TEST_F(CollectionLayout, ValueColumnsAndTheirSumsShowTheCurrency)
         const TGridColumn row = window->tvListCardDetails->Column(window->tvListCardDetails->RowIndex(field));
         EXPECT_EQ(row.DisplayFormat, CurrencyDisplayFormat(QStringLiteral("Rs.")));
     }
+}
+
+} // namespace
+
+namespace {
+
+// A main window as far as the Collection window reaches it: a widget that carries the
+// stand-in actions of the ribbon's Collection tab, disabled, as the shell makes them.
+class TRibbonHost : public ITesMainWindow
+{
+public:
+    TRibbonHost()
+    {
+        for (const char* name :
+            { "acnCollectionGridViewDetail", "acnCollectionGridViewCardPicture", "acnCollectionShowGridLines",
+                "acnCollectionAutoWidth", "acnCollectionImageLarge", "acnCollectionShowDetail" }) {
+            auto* action = new QAction(&FWidget);
+            action->setObjectName(QString::fromLatin1(name));
+            action->setEnabled(false);
+        }
+        VeloraMainWindow = this;
+    }
+    ~TRibbonHost() override { VeloraMainWindow = nullptr; }
+    QAction* Stand(const char* AName) { return FWidget.findChild<QAction*>(QString::fromLatin1(AName)); }
+    void SetStatusBarText(int, const QString&) override { }
+    void SetDatabaseLabel(const QString&) override { }
+    void RefreshActiveForm() override { }
+    bool Downloading(bool) override { return false; }
+    QWidget* ResidentEditor() const override { return nullptr; }
+    QWidget* MainWidget() override { return &FWidget; }
+
+    QWidget FWidget;
+};
+
+TEST_F(CollectionLayout, RibbonButtonsRunTheWindowsActionsAndShowTheirState)
+{
+    TRibbonHost host;
+    auto window = NewWindow();
+    // Detail & Picture at start: auto width belongs to the card views.
+    EXPECT_FALSE(host.Stand("acnCollectionAutoWidth")->isEnabled());
+    EXPECT_TRUE(host.Stand("acnCollectionShowGridLines")->isEnabled());
+    EXPECT_TRUE(host.Stand("acnCollectionShowGridLines")->isChecked());
+    EXPECT_TRUE(host.Stand("acnCollectionShowDetail")->isChecked());
+
+    host.Stand("acnCollectionGridViewCardPicture")->trigger();
+    EXPECT_EQ(window->ActiveView(), cvCardPicture);
+    EXPECT_TRUE(host.Stand("acnCollectionGridViewCardPicture")->isChecked());
+    EXPECT_TRUE(host.Stand("acnCollectionAutoWidth")->isEnabled());
+
+    host.Stand("acnCollectionImageLarge")->trigger();
+    EXPECT_EQ(window->PictureSize(cvCardPicture), 2);
+    EXPECT_TRUE(host.Stand("acnCollectionImageLarge")->isChecked());
+
+    host.Stand("acnCollectionShowGridLines")->trigger();
+    EXPECT_FALSE(window->tvListCardPicture->CardBorder());
+    EXPECT_FALSE(host.Stand("acnCollectionShowGridLines")->isChecked());
+
+    host.Stand("acnCollectionShowDetail")->trigger();
+    EXPECT_TRUE(window->panRightDetail->isHidden());
+    EXPECT_FALSE(host.Stand("acnCollectionShowDetail")->isChecked());
+
+    host.Stand("acnCollectionGridViewDetail")->trigger();
+    EXPECT_EQ(window->ActiveView(), cvDetail);
+    EXPECT_FALSE(host.Stand("acnCollectionGridViewCardPicture")->isChecked());
+    EXPECT_FALSE(host.Stand("acnCollectionImageLarge")->isEnabled());
 }
 
 } // namespace
