@@ -21,9 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -38,9 +36,6 @@ QString RestoreWorkFile(const QString& ADatabaseFile)
 {
     return ADatabaseFile + QStringLiteral(".restore");
 }
-
-// The engine's last words of a complete restore (verbose output).
-const QString RestoreCompletionLine = QStringLiteral("finishing, closing, and going home");
 
 // Throws unless AFile opens as a collection: a backup of some other database must not
 // take the collection's place.
@@ -58,50 +53,6 @@ void CheckIsCollection(const QString& AFile, const QString& ABackupFile)
     } catch (const std::exception&) {
         throw EError(TesResourceString::BackupHoldsNoCollection(ABackupFile));
     }
-}
-
-// Runs a backup or restore and raises its failure also when the engine does not: an
-// "ERROR:" line of the output, or (with ACompletionLine) output that stops before the line
-// the service writes at its very end. A restore from a backup file that ends too soon asks
-// for the next volume outside the service and the service ends as if it had succeeded,
-// leaving an incomplete database.
-void RunCheckedService(const std::function<void(const TFbServiceProgress&)>& AWork, const TFbServiceProgress& AProgress,
-    const QString& ACompletionLine = QString())
-{
-    QStringList errors;
-    bool completed = ACompletionLine.isEmpty();
-    RunServiceOnWorker(
-        [&](const TFbServiceProgress& AForward) {
-            AWork([&](const QString& ALine) {
-                if (ALine.contains(QStringLiteral("ERROR:")))
-                    errors << ALine.trimmed();
-                if (!completed && ALine.contains(ACompletionLine))
-                    completed = true;
-                AForward(ALine);
-            });
-        },
-        AProgress);
-    if (!errors.isEmpty())
-        throw EError(errors.join(QLatin1Char('\n')));
-    if (!completed)
-        throw EError(TesResourceString::BackupIncomplete());
-}
-
-// The engine's restore reads the process's standard input when a backup file ends too
-// soon (it asks for the next volume). The program never reads there; with a terminal
-// behind it the restore would wait for a key, so it gets an empty input once for all.
-void DetachStandardInput()
-{
-    static const bool detached = [] {
-        const int empty = ::open("/dev/null", O_RDONLY);
-        if (empty < 0)
-            return false;
-        const bool ok = ::dup2(empty, STDIN_FILENO) >= 0;
-        if (empty != STDIN_FILENO)
-            ::close(empty);
-        return ok;
-    }();
-    Q_UNUSED(detached);
 }
 
 void RenameOver(const QString& AFrom, const QString& ATo)
@@ -219,7 +170,7 @@ void BackupDatabase(TDMVelora& ADM, const QString& ABackupFile, const TFbService
 
     const TFbConnectionParams params = TDMVelora::ConnectionParams(database);
     try {
-        RunCheckedService(
+        RunServiceOnWorker(
             [&](const TFbServiceProgress& AForward) { FbBackup(params, ABackupFile, AForward); }, AProgress);
     } catch (const std::exception& e) {
         throw EError(TesResourceString::BackupFailed(ErrorText(e)));
@@ -245,12 +196,11 @@ void RestoreDatabase(
 
     // The backup is restored and checked beside the database, which stays open meanwhile:
     // whatever goes wrong up to here has not touched it.
-    DetachStandardInput();
     try {
         QFile::remove(work);
         const TFbConnectionParams target = TDMVelora::ConnectionParams(work);
-        RunCheckedService([&](const TFbServiceProgress& AForward) { FbRestore(ABackupFile, target, AForward); },
-            AProgress, RestoreCompletionLine);
+        RunServiceOnWorker(
+            [&](const TFbServiceProgress& AForward) { FbRestore(ABackupFile, target, AForward); }, AProgress);
         CheckIsCollection(work, ABackupFile);
     } catch (const std::exception& e) {
         QFile::remove(work);

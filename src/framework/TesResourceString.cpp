@@ -273,10 +273,6 @@ QString RestoreFailed(const QString& AErrorText)
         + ErrorMessagePrefix() + AErrorText;
 }
 
-QString BackupIncomplete()
-{
-    return QStringLiteral("The backup file is incomplete or damaged.");
-}
 
 QString BackupHoldsNoCollection(const QString& ABackupFile)
 {

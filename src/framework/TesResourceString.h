@@ -89,8 +89,6 @@ QString BackupWouldOverwriteDatabase(const QString& ABackupFile);
 QString BackupFailed(const QString& AErrorText);
 // The restore failed; the open database was left as it was and is open again.
 QString RestoreFailed(const QString& AErrorText);
-// The restore stopped before the end of the backup file.
-QString BackupIncomplete();
 // The engine restored the file, but it holds no collection.
 QString BackupHoldsNoCollection(const QString& ABackupFile);
 

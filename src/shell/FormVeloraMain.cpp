@@ -36,12 +36,12 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
-#include <QScopeGuard>
 #include <QUrl>
 #include <QVBoxLayout>
 

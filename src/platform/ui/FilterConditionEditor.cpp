@@ -282,7 +282,7 @@ public:
         FAnd->setObjectName(QStringLiteral("labBetweenAnd"));
         FLayout->addWidget(FItem, 2);
         FLayout->addWidget(FOperator, 2);
-        FLayout->addStretch(3);
+        FLayout->addStretch(1);
         FLayout->addWidget(FRemove);
         connect(FItem, &QComboBox::currentIndexChanged, this, [this] {
             RebuildOperators();
@@ -366,9 +366,9 @@ private:
             return;
         }
         // Values go after the operator, the second one after "and".
-        FLayout->insertWidget(2, FValue, 2);
+        FLayout->insertWidget(2, FValue, 3);
         FLayout->insertWidget(3, FAnd);
-        FLayout->insertWidget(4, FValue2, 2);
+        FLayout->insertWidget(4, FValue2, 3);
         UpdateValueVisibility();
     }
 

@@ -160,11 +160,14 @@ private:
     void HeaderClicked(int ALogicalIndex);
     void ColumnDropped(const QString& AFieldName, int ABeforeLogical);
     void ColumnsTouched();
+    void ApplyOrder();
+    void TakeHeaderOrder();
     void ComputeFooter() const;
     bool IncSearch(const QString& AText);
     QString RowKey(int ARow) const;
 
     std::vector<TColumnState> FColumns;
+    QStringList FOrder; // field names in the order shown, hidden columns included
     std::vector<int> FModelToColumn; // model column -> index into FColumns, -1 for none
     TGridHeaderView* FHeader;
     TGridIndicator* FIndicator;

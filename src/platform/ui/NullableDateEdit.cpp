@@ -12,6 +12,8 @@ TNullableDateEdit::TNullableDateEdit(QWidget* AParent)
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     setDate(QDate::currentDate());
     lineEdit()->clear();
+    lineEdit()->setObjectName(QStringLiteral("edtNullableDateText"));
+    calendarWidget()->setObjectName(QStringLiteral("calNullableDate"));
     // While empty the edit shows no text, so a date picked in the calendar would not
     // show either: take it explicitly.
     connect(calendarWidget(), &QCalendarWidget::clicked, this, &TNullableDateEdit::SetDate);

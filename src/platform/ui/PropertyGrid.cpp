@@ -11,6 +11,7 @@ TPropertyGrid::TPropertyGrid(QWidget* AParent)
     , FStyles(DefaultGridStyles())
 {
     setObjectName(QStringLiteral("vgDetails"));
+    viewport()->setObjectName(QStringLiteral("vgDetailsViewport"));
     setColumnCount(2);
     setHeaderHidden(true);
     setRootIsDecorated(true);
