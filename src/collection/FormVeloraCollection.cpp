@@ -284,6 +284,11 @@ QWidget* TfrmVeloraCollection::CreateFilterPanel()
     const QStringList dateItems { QStringLiteral("Date of Issue"), QStringLiteral("Date of Expiry"),
         QStringLiteral("Postmark Date"), QStringLiteral("Purchase Date"), QStringLiteral("Records Added"),
         QStringLiteral("Records Last Edit") };
+    // The rows below the search box show only while the panel is open.
+    panFilterParams = Named(new QWidget(panel), QStringLiteral("panFilterParams"));
+    auto* params = new QVBoxLayout(panFilterParams);
+    params->setContentsMargins(0, 0, 0, 0);
+    rows->addWidget(panFilterParams);
     auto* ranges = new QHBoxLayout;
     cbParFilterYear = NewCombo(panel, QStringLiteral("cbParFilterYear"),
         { QStringLiteral("Year of Issue"), QStringLiteral("Year of Expiry") });
@@ -301,7 +306,7 @@ QWidget* TfrmVeloraCollection::CreateFilterPanel()
         std::initializer_list<QWidget*> { cbParFilterYear, dbeFilterParIssuedYearFrom, dbeFilterParIssuedYearTo,
             cbParFilterDate1, dbeFilterParDate1, cbParFilterDate2, dbeFilterParDate2, dbeFilterParStatus })
         ranges->addWidget(each);
-    rows->addLayout(ranges);
+    params->addLayout(ranges);
 
     auto* quick = new QHBoxLayout;
     for (int row = 0; row < 3; ++row) {
@@ -315,7 +320,8 @@ QWidget* TfrmVeloraCollection::CreateFilterPanel()
         quick->addWidget(dbeFilterParEdit[row]);
         quick->addWidget(dbeFilterParCheck[row]);
     }
-    rows->addLayout(quick);
+    params->addLayout(quick);
+    rows->addStretch(1);
     return panel;
 }
 
@@ -497,6 +503,7 @@ void TfrmVeloraCollection::InitControls()
     dbeParItemsTo->setValue(Settings ? Settings->PageSize : 1000);
     labItemsCount->hide();
     panFilter->setFixedHeight(FilterPanelCollapsedHeight);
+    panFilterParams->hide();
     dbeFilterParIssuedYearFrom->clear();
     dbeFilterParIssuedYearTo->clear();
     PC1->setCurrentIndex(0);

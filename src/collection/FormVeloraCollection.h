@@ -148,6 +148,7 @@ public:
     TGridPictureCache* FPictureCache;
 
     QWidget* panFilter;
+    QWidget* panFilterParams;
     QWidget* panFilterBuilder;
     QStackedWidget* dbgList; // its current page is the level lvList
     TGridTableView* tvListDetails;
