@@ -1,5 +1,6 @@
 #include "shell/FormVeloraMain.h"
 
+#include "collection/FormVeloraCollection.h"
 #include "data/DataModuleVelora.h"
 #include "data/VeloraDataBaseManagment.h"
 #include "data/VeloraDatabaseOpen.h"
@@ -67,6 +68,23 @@ QWidget* CreateGroupWindow(int AGroupIndex, TfrmVeloraMain* AOwner)
 {
     if (AGroupIndex == TfrmVeloraMain::giHome)
         return new TfrmVeloraHome(AOwner, AOwner);
+    if (AGroupIndex == TfrmVeloraMain::giCollection) {
+        auto* collection = new TfrmVeloraCollection(AOwner);
+        if (AOwner) {
+            QPointer<TfrmVeloraMain> host(AOwner);
+            collection->FTakeExternalCalls = [host] {
+                TfrmVeloraCollection::TExternalCalls calls;
+                if (!host)
+                    return calls;
+                calls.AdvancedSearch = host->bCollectionAdvancedSearch;
+                calls.AddSingle = host->bCollectionAddSingel;
+                calls.AddAutomatic = host->bCollectionAddAutomatic;
+                host->bCollectionAdvancedSearch = host->bCollectionAddSingel = host->bCollectionAddAutomatic = false;
+                return calls;
+            };
+        }
+        return collection;
+    }
     const TGroupInfo& info = GroupInfos[AGroupIndex];
     return new TfrmVeloraAreaPlaceholder(
         QString::fromLatin1(info.ObjectName), QString::fromLatin1(info.Caption), AOwner);
@@ -390,7 +408,8 @@ void TfrmVeloraMain::CheckForUpdate()
 
 void TfrmVeloraMain::CurrencyChanged()
 {
-    // COLLECTION: the Collection window renews its price format here once it exists.
+    if (auto* collection = qobject_cast<TfrmVeloraCollection*>(FfrmVeloraCollection.data()))
+        collection->SetCurrencyFormat();
 }
 
 // ---- Home tab host --------------------------------------------------------------

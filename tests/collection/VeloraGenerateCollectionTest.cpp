@@ -67,4 +67,3 @@ TEST(VeloraGenerateCollection, RecordsLookLikeTheProgramsOwn)
     EXPECT_TRUE(sawArticle);
     EXPECT_TRUE(sawLetterNumber);
 }
-
