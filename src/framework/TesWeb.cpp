@@ -2,10 +2,8 @@
 
 #include "platform/net/HttpClient.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/WaitCursor.h"
 
-#include <QCursor>
-#include <QGuiApplication>
-#include <QThread>
 #include <QUrl>
 
 namespace {
@@ -13,29 +11,6 @@ namespace {
 const char* const CServiceUrlVariable = "VELORA_SERVICE_URL";
 const char* const CDefaultServiceUrl = "http://catalog.velora.invalid";
 const char* const CProbePath = "/Common/IsInternetConnection.php";
-
-// Sets the hourglass for its lifetime, so every way out of the probe restores the cursor.
-class TWaitCursor
-{
-public:
-    TWaitCursor()
-        : FActive(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
-            && QThread::currentThread() == QCoreApplication::instance()->thread())
-    {
-        if (FActive)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~TWaitCursor()
-    {
-        if (FActive)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-
-private:
-    bool FActive;
-};
 
 QStringList SplitExactly(const QString& AText, QChar ADelimiter)
 {
