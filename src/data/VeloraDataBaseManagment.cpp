@@ -2,6 +2,7 @@
 
 #include "data/DataModuleVelora.h"
 #include "data/SampleDataFormat.h"
+#include "data/VeloraDatabaseOpen.h"
 #include "data/VeloraDatabaseSchema.h"
 #include "data/VeloraDerivedColumns.h"
 #include "framework/FormVeloraDlgLoadingMsgOnly.h"
@@ -53,11 +54,6 @@ QString ComparablePath(const QString& APath)
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
-
-QString DefaultDatabaseFolder()
-{
-    return QDir::homePath() + QStringLiteral("/Velora Database/");
 }
 
 // Digits of a number that goes into an SQL text unquoted; empty when it is no integer.
@@ -155,11 +151,8 @@ private:
 
 QString AskDatabaseFileName()
 {
-    QString folder = DefaultDatabaseFolder();
-    if (DMVelora && DMVelora->ADConnection1->Connected() && !DMVelora->FDatabasePath.isEmpty())
-        folder = DMVelora->FDatabasePath;
-    const QString chosen = QFileDialog::getSaveFileName(nullptr, TesResourceString::CreateNewDatabaseTitle(), folder,
-        TesResourceString::DatabaseFileFilter(), nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString chosen = QFileDialog::getSaveFileName(nullptr, TesResourceString::CreateNewDatabaseTitle(),
+        DatabaseDialogFolder(), TesResourceString::DatabaseFileFilter(), nullptr, QFileDialog::DontConfirmOverwrite);
     if (chosen.trimmed().isEmpty())
         return QString();
     return ReplaceExtension(chosen.trimmed());
