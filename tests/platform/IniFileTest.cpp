@@ -6,10 +6,45 @@
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
+
+// Root passes file permissions only through its capabilities to override them. While
+// this lives, the process runs without those two, so permissions bind it as they bind
+// any user (the tests run as root in CI). They come back at the end: they stay in the
+// permitted set, and every test runs in a process of its own.
+class TPermissionsBindRoot
+{
+public:
+    TPermissionsBindRoot()
+    {
+        if (geteuid() != 0)
+            return;
+        if (syscall(SYS_capget, &FHeader, FSaved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = { FSaved[0], FSaved[1] };
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        FDropped = syscall(SYS_capset, &FHeader, reduced) == 0;
+    }
+    ~TPermissionsBindRoot()
+    {
+        if (FDropped)
+            syscall(SYS_capset, &FHeader, FSaved);
+    }
+    TPermissionsBindRoot(const TPermissionsBindRoot&) = delete;
+    TPermissionsBindRoot& operator=(const TPermissionsBindRoot&) = delete;
+
+    bool Binds() const { return geteuid() != 0 || FDropped; }
+
+private:
+    __user_cap_header_struct FHeader { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct FSaved[2] {};
+    bool FDropped = false;
+};
 
 class IniFileTest : public ::testing::Test
 {
@@ -326,8 +361,9 @@ TEST_F(IniFileTest, FailedWriteLeavesTheOldFileWhole)
 
 TEST_F(IniFileTest, WriteInReadOnlyFolderLeavesTheOldFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind root";
+    const TPermissionsBindRoot bind;
+    if (!bind.Binds())
+        GTEST_SKIP() << "file permissions cannot be made to bind root here";
     const QByteArray before = "[Main]\nA=old\n";
     WriteRaw(Ini(), before);
     QFile::setPermissions(FDir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -341,8 +377,9 @@ TEST_F(IniFileTest, WriteInReadOnlyFolderLeavesTheOldFile)
 // write: that would lose everything else it holds.
 TEST_F(IniFileTest, UnreadableFileIsNeverOverwritten)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind root";
+    const TPermissionsBindRoot bind;
+    if (!bind.Binds())
+        GTEST_SKIP() << "file permissions cannot be made to bind root here";
     const QByteArray before = "[Main]\nA=old\n[Other]\nB=kept\n";
     WriteRaw(Ini(), before);
     QFile::setPermissions(Ini(), QFileDevice::WriteOwner);
