@@ -291,6 +291,8 @@ void ImportSampleData(TFbConnection* AConnection)
     setUp(
         statistics, QStringLiteral("STM_STATISTICS"), QStringLiteral("SELECT    * FROM    STM_STATISTICS "), QString());
 
+    // Every sample row takes its IDs at once; one commit covers them all.
+    const TFbGeneratorBatch generatorBatch(*AConnection);
     statistics.Edit();
     statistics.FieldByName(QStringLiteral("COUNTRY_COUNT"))->SetAsInteger(5);
     statistics.Post();

@@ -338,6 +338,50 @@ TEST_F(FbConnectionTest, GeneratorNameIsCheckedBeforeUse)
     EXPECT_EQ(FConnection.GenId(QStringLiteral("ITEMS_ID_GEN"), 0), 0);
 }
 
+// A bulk insert fetches its IDs in one shared transaction instead of committing each;
+// that transaction is committed before any row using the IDs can be, and never left open.
+TEST_F(FbConnectionTest, GeneratorBatchSharesOneTransactionCommittedBeforeTheSave)
+{
+    const auto openWriteTransactions = [this] {
+        return FConnection
+            .SelectValue(QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS"
+                                        " WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION AND MON$READ_ONLY = 0"))
+            .toLongLong();
+    };
+    const QString generator = QStringLiteral("ITEMS_ID_GEN");
+    {
+        const TFbGeneratorBatch batch(FConnection);
+        EXPECT_EQ(FConnection.GenId(generator), 1);
+        EXPECT_EQ(FConnection.GenId(generator), 2);
+        {
+            const TFbGeneratorBatch inner(FConnection);
+            EXPECT_EQ(FConnection.GenId(generator, 10), 12);
+        }
+        // The inner batch joined the outer one: its end committed nothing.
+        EXPECT_EQ(openWriteTransactions(), 1);
+
+        auto save = FConnection.StartTransaction();
+        FConnection.Execute(QStringLiteral("INSERT INTO ITEMS (ID, NAME) VALUES (12, 'batch')"), {}, save.get());
+        EXPECT_EQ(openWriteTransactions(), 2);
+        save->Commit();
+        EXPECT_EQ(openWriteTransactions(), 0);
+
+        EXPECT_EQ(FConnection.GenId(generator), 13);
+        EXPECT_EQ(openWriteTransactions(), 1);
+    }
+    EXPECT_EQ(openWriteTransactions(), 0);
+
+    // Closing the connection inside a batch ends the shared transaction cleanly.
+    {
+        const TFbGeneratorBatch batch(FConnection);
+        EXPECT_EQ(FConnection.GenId(generator), 14);
+        FConnection.Close();
+    }
+    FConnection.Open();
+    EXPECT_EQ(FConnection.GenId(generator), 15);
+    EXPECT_EQ(openWriteTransactions(), 0);
+}
+
 TEST(FbOpen, MissingGarbageAndEmptyPathsFailCleanly)
 {
     const QString garbage = FbTestPath(QStringLiteral("garbage"));

@@ -136,10 +136,12 @@ void TFbAttached::CheckAttached() const
 // ---------------------------------------------------------------------------
 // TFbTransaction
 
-TFbTransaction::TFbTransaction(TFbConnection* AConnection, ITransaction* AHandle, TFbIsolation AIsolation)
+TFbTransaction::TFbTransaction(
+    TFbConnection* AConnection, ITransaction* AHandle, TFbIsolation AIsolation, bool AReadOnly)
     : TFbAttached(AConnection)
     , FHandle(AHandle)
     , FIsolation(AIsolation)
+    , FReadOnly(AReadOnly)
 { }
 
 TFbTransaction::~TFbTransaction()
@@ -173,6 +175,9 @@ void TFbTransaction::Commit()
 {
     TLocker lock(&FConnection->FMutex);
     ITransaction* handle = Handle();
+    // A read-only one cannot store an ID, so its many short commits need not wait.
+    if (!FReadOnly && this != FConnection->FGeneratorTransaction.get())
+        FConnection->CommitGeneratorValues();
     TFbStatus status;
     handle->commit(status.W());
     status.Check(); // on failure the transaction stays active; the caller rolls back
@@ -183,6 +188,8 @@ void TFbTransaction::CommitRetaining()
 {
     TLocker lock(&FConnection->FMutex);
     ITransaction* handle = Handle();
+    if (!FReadOnly)
+        FConnection->CommitGeneratorValues();
     TFbStatus status;
     handle->commitRetaining(status.W());
     status.Check();
@@ -560,6 +567,11 @@ void TFbConnection::Close()
         TLocker lock(&FMutex);
         if (!FAttachment)
             return;
+        try {
+            CommitGeneratorValues();
+        } catch (const std::exception& error) {
+            qWarning("Committing generator values failed: %s", error.what());
+        }
         // Result sets first, then statements, then transactions: each needs the next.
         const QSet<TFbAttached*> objects = FAttachedObjects;
         for (int pass = 0; pass < 3; ++pass) {
@@ -574,6 +586,7 @@ void TFbConnection::Close()
                 FAttachedObjects.remove(object);
             }
         }
+        FGeneratorTransaction.reset();
         TFbStatus status;
         FAttachment->detach(status.W());
         if (status.Failed()) {
@@ -608,7 +621,7 @@ std::unique_ptr<TFbTransaction> TFbConnection::StartTransaction(TFbIsolation AIs
             = FAttachment->startTransaction(status.W(), tpb->getBufferLength(status.W()), tpb->getBuffer(status.W()));
     tpb->dispose();
     status.Check();
-    return std::unique_ptr<TFbTransaction>(new TFbTransaction(this, handle, AIsolation));
+    return std::unique_ptr<TFbTransaction>(new TFbTransaction(this, handle, AIsolation, false));
 }
 
 namespace {
@@ -629,7 +642,7 @@ std::unique_ptr<TFbTransaction> TFbConnection::StartReadTransaction()
     CheckConnected();
     TFbStatus status;
     ITransaction* handle = BeginReadTransaction(FAttachment, status);
-    return std::unique_ptr<TFbTransaction>(new TFbTransaction(this, handle, TFbIsolation::ReadCommitted));
+    return std::unique_ptr<TFbTransaction>(new TFbTransaction(this, handle, TFbIsolation::ReadCommitted, true));
 }
 
 std::unique_ptr<TFbStatement> TFbConnection::Prepare(const QString& ASql, TFbTransaction* ATransaction)
@@ -717,10 +730,48 @@ qint64 TFbConnection::GenId(const QString& AGenerator, qint64 AIncrement)
         throw EFbError(QStringLiteral("\"%1\" is not a valid generator name.").arg(AGenerator));
     const QString sql = QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(AGenerator).arg(AIncrement);
     TLocker lock(&FMutex);
+    if (FGeneratorBatches > 0) {
+        if (!FGeneratorTransaction)
+            FGeneratorTransaction = StartTransaction();
+        return SelectValue(sql, {}, FGeneratorTransaction.get()).toLongLong();
+    }
     std::unique_ptr<TFbTransaction> transaction = StartTransaction();
     const QVariant value = SelectValue(sql, {}, transaction.get());
     transaction->Commit();
     return value.toLongLong();
+}
+
+void TFbConnection::CommitGeneratorValues()
+{
+    TLocker lock(&FMutex);
+    if (!FGeneratorTransaction)
+        return;
+    // Taken first: a failed commit rolls back (the values stay used) and the next
+    // GenId starts afresh.
+    const std::unique_ptr<TFbTransaction> transaction = std::move(FGeneratorTransaction);
+    if (transaction->Active())
+        transaction->Commit();
+}
+
+TFbGeneratorBatch::TFbGeneratorBatch(TFbConnection& AConnection)
+    : FConnection(AConnection)
+{
+    TLocker lock(&FConnection.FMutex);
+    ++FConnection.FGeneratorBatches;
+}
+
+TFbGeneratorBatch::~TFbGeneratorBatch()
+{
+    TLocker lock(&FConnection.FMutex);
+    if (--FConnection.FGeneratorBatches > 0)
+        return;
+    try {
+        FConnection.CommitGeneratorValues();
+    } catch (const std::exception& error) {
+        // Only a broken connection fails here, and then no save with these IDs can
+        // commit either.
+        qWarning("Committing generator values failed: %s", error.what());
+    }
 }
 
 void TFbConnection::ExecuteScript(const QString& AScript)

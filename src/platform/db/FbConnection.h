@@ -121,11 +121,13 @@ public:
 
 private:
     friend class TFbConnection;
-    TFbTransaction(TFbConnection* AConnection, Firebird::ITransaction* AHandle, TFbIsolation AIsolation);
+    TFbTransaction(
+        TFbConnection* AConnection, Firebird::ITransaction* AHandle, TFbIsolation AIsolation, bool AReadOnly);
     void ReleaseHandles() override;
 
     Firebird::ITransaction* FHandle;
     TFbIsolation FIsolation;
+    bool FReadOnly;
 };
 
 class TFbCursor;
@@ -249,7 +251,11 @@ public:
     std::unique_ptr<TFbCursor> OpenCursor(const QString& ASql, const QVariantList& AParams = {},
         TFbTransaction* ATransaction = nullptr, const std::atomic_bool* AAbort = nullptr);
 
-    // Next value of a generator (outside any transaction, as generators are).
+    // Next value of a generator. Generators stand outside transactions (a rollback never
+    // takes a value back), but the new value is only safe on disk once a transaction
+    // commits. Normally the call commits a small transaction of its own, which costs a
+    // forced write each time; inside a TFbGeneratorBatch the calls share one
+    // transaction instead (see there).
     qint64 GenId(const QString& AGenerator, qint64 AIncrement = 1);
 
     // Runs a script of statements (see FbSplitScript). DDL is committed at once so
@@ -275,14 +281,37 @@ signals:
 private:
     friend class TFbAttached;
     friend class TFbTransaction;
+    friend class TFbGeneratorBatch;
     friend class TFbStatement;
     friend class TFbCursor;
     // Attaches to a file the script's CREATE DATABASE statement made.
     void CreateAndAttach(const TFbConnectionParams& AParams, int APageSize, const QString& ACharSet);
     void CheckConnected() const;
+    // Commits the generator values of a running batch; nothing when there are none.
+    void CommitGeneratorValues();
 
     mutable QRecursiveMutex FMutex;
     TFbConnectionParams FParams;
     Firebird::IAttachment* FAttachment = nullptr;
     QSet<TFbAttached*> FAttachedObjects;
+    int FGeneratorBatches = 0;
+    std::unique_ptr<TFbTransaction> FGeneratorTransaction;
+};
+
+// Lets GenId calls on one connection share a transaction for as long as it lives, so
+// that a bulk insert through datasets with a GeneratorName pays one commit for all its
+// new IDs instead of one each. The shared transaction is committed before any other
+// transaction of the connection that may write commits, so a row is never committed with
+// an ID whose generator value was not; and when the batch ends. Nested batches join the outer one.
+// Lives on the stack of the thread that inserts; same threading as the connection.
+class TFbGeneratorBatch
+{
+public:
+    explicit TFbGeneratorBatch(TFbConnection& AConnection);
+    ~TFbGeneratorBatch();
+    TFbGeneratorBatch(const TFbGeneratorBatch&) = delete;
+    TFbGeneratorBatch& operator=(const TFbGeneratorBatch&) = delete;
+
+private:
+    TFbConnection& FConnection;
 };
