@@ -1,5 +1,6 @@
 #include "data/VeloraDerivedColumns.h"
 
+#include "framework/TesDataSetHelpers.h"
 #include "framework/TesFunctions.h"
 #include "framework/TesSettings.h"
 #include "platform/db/DataSet.h"
@@ -13,16 +14,6 @@ bool IsEmptyValue(const QVariant& AValue)
 {
     return !AValue.isValid() || AValue.isNull()
         || (AValue.typeId() == QMetaType::QString && AValue.toString().isEmpty());
-}
-
-// A null differs from every value, an empty text included, as in the modified-record test.
-bool SameValue(const QVariant& ALeft, const QVariant& ARight)
-{
-    const bool LeftNull = !ALeft.isValid() || ALeft.isNull();
-    const bool RightNull = !ARight.isValid() || ARight.isNull();
-    if (LeftNull || RightNull)
-        return LeftNull == RightNull;
-    return ALeft == ARight;
 }
 
 void SetIfPresent(TDataSet* ARecord, const QString& AField, const QVariant& AValue)
@@ -150,7 +141,7 @@ bool FieldChanged(const TField* AField)
     // An inserted row has no old value: anything but an empty value is new.
     if (!Old.isValid() || Old.isNull())
         return !IsEmptyValue(Value);
-    return !SameValue(Value, Old);
+    return !SameFieldValue(Value, Old);
 }
 
 void ApplyNameAndSeriesRules(TDataSet* ARecord)

@@ -12,9 +12,7 @@ QString NewRecordsFirstField()
     return QStringLiteral("NEW_SORT");
 }
 
-namespace {
-// A null differs from every value, an empty text included.
-bool SameValue(const QVariant& ALeft, const QVariant& ARight)
+bool SameFieldValue(const QVariant& ALeft, const QVariant& ARight)
 {
     const bool LeftNull = !ALeft.isValid() || ALeft.isNull();
     const bool RightNull = !ARight.isValid() || ARight.isNull();
@@ -22,7 +20,6 @@ bool SameValue(const QVariant& ALeft, const QVariant& ARight)
         return LeftNull == RightNull;
     return ALeft == ARight;
 }
-} // namespace
 
 void SortDataSetByFields(TDataSet* ADataSet, const QStringList& ASortFields, const QStringList& ADescFields,
     bool AIndexWithoutFields, bool ANewRecordsFirst)
@@ -92,7 +89,7 @@ bool IsRecordModified(const TDataSet* ADataSet)
             continue;
         if (Field->DataType() == ftBlob)
             continue;
-        if (!SameValue(Field->AsVariant(), Field->OldValue()))
+        if (!SameFieldValue(Field->AsVariant(), Field->OldValue()))
             return true;
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class TDataSet;
 
@@ -23,6 +24,10 @@ void SortDataSetByFields(TDataSet* ADataSet, const QStringList& ASortFields, con
 
 // Drops the local order of an open dataset; its rows go back to their loaded order.
 void ClearDataSetSort(TDataSet* ADataSet);
+
+// Whether two field values are the same: a null (or invalid) value equals only another
+// null, so an empty text differs from null, as a change to a record sees it.
+bool SameFieldValue(const QVariant& ALeft, const QVariant& ARight);
 
 // Whether the current record of ADataSet holds a change worth saving: a new record, or a
 // field written back to the database (binary blobs aside; the edit stamp and the status
