@@ -698,16 +698,9 @@ void TDataSet::Cancel()
     FEditBuffer.clear();
     if (was == dsInsert) {
         const int pos = FCurrent;
-        const bool notify = Notifying();
-        if (notify)
-            emit BeginRemoveRow(pos);
-        FView.erase(FView.begin() + pos);
-        if (notify)
-            emit EndRemoveRow();
+        RemoveViewRow(pos);
         RemoveFromStore(row);
-        FCurrent = -1;
-        SetCurrent(FView.empty() ? -1 : std::min(pos, int(FView.size()) - 1), false);
-        FEof = FBof = FView.empty();
+        SetCurrentNear(pos, false);
     } else if (Notifying()) {
         emit RowChanged(FCurrent);
     }
@@ -728,12 +721,7 @@ void TDataSet::Delete()
         throw EDataSetError(QStringLiteral("%1: Cannot perform this operation on an empty dataset.").arg(Name()));
     Fire(BeforeDelete);
     const int pos = FCurrent;
-    const bool notify = Notifying();
-    if (notify)
-        emit BeginRemoveRow(pos);
-    FView.erase(FView.begin() + pos);
-    if (notify)
-        emit EndRemoveRow();
+    RemoveViewRow(pos);
     if (row->Status == usInserted) {
         // Never written: it simply disappears.
         UnlogChange(row);
@@ -744,11 +732,26 @@ void TDataSet::Delete()
         UnlogChange(row);
         LogChange(row);
     }
-    FCurrent = -1;
-    SetCurrent(FView.empty() ? -1 : std::min(pos, int(FView.size()) - 1), false);
-    FEof = FBof = FView.empty();
+    SetCurrentNear(pos, false);
     Fire(AfterDelete);
     DoScroll();
+}
+
+void TDataSet::RemoveViewRow(int APos)
+{
+    const bool notify = Notifying();
+    if (notify)
+        emit BeginRemoveRow(APos);
+    FView.erase(FView.begin() + APos);
+    if (notify)
+        emit EndRemoveRow();
+}
+
+void TDataSet::SetCurrentNear(int APos, bool AScrolled)
+{
+    FCurrent = -1;
+    SetCurrent(FView.empty() ? -1 : std::min(APos, int(FView.size()) - 1), AScrolled);
+    FEof = FBof = FView.empty();
 }
 
 void TDataSet::RemoveFromStore(TRow* ARow)

@@ -377,6 +377,10 @@ private:
     bool RowLess(const TRow* ALeft, const TRow* ARight) const;
     void Reposition(TRow* ARow);
     void SetCurrent(int AIndex, bool AScrolled);
+    // Takes the row at APos out of the view, telling the model.
+    void RemoveViewRow(int APos);
+    // After a removal: the row that took APos's place is current, or the last one.
+    void SetCurrentNear(int APos, bool AScrolled);
     void DoScroll();
     void LogChange(TRow* ARow);
     void UnlogChange(TRow* ARow);

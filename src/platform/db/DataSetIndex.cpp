@@ -164,15 +164,8 @@ void TDataSet::Reposition(TRow* ARow)
     if (from < 0)
         return;
     if (!Accepts(ARow)) {
-        const bool notify = Notifying();
-        if (notify)
-            emit BeginRemoveRow(from);
-        FView.erase(FView.begin() + from);
-        if (notify)
-            emit EndRemoveRow();
-        FCurrent = -1;
-        SetCurrent(FView.empty() ? -1 : std::min(from, int(FView.size()) - 1), false);
-        FEof = FBof = FView.empty();
+        RemoveViewRow(from);
+        SetCurrentNear(from, false);
         return;
     }
     if (FIndexFields.isEmpty())

@@ -86,16 +86,9 @@ void TDataSet::RevertRecord()
     UnlogChange(row);
     if (row->Status == usInserted) {
         const int pos = FCurrent;
-        const bool notify = Notifying();
-        if (notify)
-            emit BeginRemoveRow(pos);
-        FView.erase(FView.begin() + pos);
-        if (notify)
-            emit EndRemoveRow();
+        RemoveViewRow(pos);
         RemoveFromStore(row);
-        FCurrent = -1;
-        SetCurrent(FView.empty() ? -1 : std::min(pos, int(FView.size()) - 1), true);
-        FEof = FBof = FView.empty();
+        SetCurrentNear(pos, true);
         return;
     }
     RevertRow(row);
