@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDoubleSpinBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -136,4 +138,19 @@ QVariant GridEditorValue(QWidget* AEditor)
         return combo->currentText().isEmpty() ? QVariant() : QVariant(combo->currentText());
     }
     return QVariant();
+}
+
+TGridEditorEnd GridEditorEndOf(const QEvent* AEvent)
+{
+    if (AEvent->type() == QEvent::KeyPress) {
+        const auto key = static_cast<const QKeyEvent*>(AEvent);
+        if (key->key() == Qt::Key_Escape)
+            return TGridEditorEnd::Cancel;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier))
+            return TGridEditorEnd::Commit;
+    } else if (AEvent->type() == QEvent::FocusOut) {
+        if (static_cast<const QFocusEvent*>(AEvent)->reason() != Qt::PopupFocusReason)
+            return TGridEditorEnd::Commit;
+    }
+    return TGridEditorEnd::None;
 }

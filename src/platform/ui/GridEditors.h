@@ -4,6 +4,7 @@
 
 #include <QVariant>
 
+class QEvent;
 class QWidget;
 
 // The in-place editors of the grid widgets, one per editor kind, shared by the card
@@ -14,3 +15,9 @@ QWidget* GridCreateEditor(const TGridColumn& AColumn, QWidget* AParent);
 void GridSetEditorValue(QWidget* AEditor, const QVariant& AValue);
 // Null for an empty editor.
 QVariant GridEditorValue(QWidget* AEditor);
+
+// How an event that reaches an open editor ends the edit: Escape cancels; Enter commits
+// (Shift+Enter stays in the editor, a new line in a memo); losing the focus commits,
+// except to a popup of the editor (calendar, drop-down list), which is part of the edit.
+enum class TGridEditorEnd { None, Commit, Cancel };
+TGridEditorEnd GridEditorEndOf(const QEvent* AEvent);

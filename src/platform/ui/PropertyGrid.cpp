@@ -292,20 +292,12 @@ void TPropertyGrid::CloseEditor(bool ACommit)
 bool TPropertyGrid::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
     if (AWatched == FEditor) {
-        if (AEvent->type() == QEvent::KeyPress) {
-            auto key = static_cast<QKeyEvent*>(AEvent);
-            if (key->key() == Qt::Key_Escape) {
-                CloseEditor(false);
+        const TGridEditorEnd end = GridEditorEndOf(AEvent);
+        if (end != TGridEditorEnd::None) {
+            CloseEditor(end == TGridEditorEnd::Commit);
+            // The key is used up; the focus change goes on as usual.
+            if (AEvent->type() == QEvent::KeyPress)
                 return true;
-            }
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-                && !(key->modifiers() & Qt::ShiftModifier)) {
-                CloseEditor(true);
-                return true;
-            }
-        } else if (AEvent->type() == QEvent::FocusOut) {
-            if (static_cast<QFocusEvent*>(AEvent)->reason() != Qt::PopupFocusReason)
-                CloseEditor(true);
         }
     }
     return QTreeWidget::eventFilter(AWatched, AEvent);
