@@ -29,13 +29,20 @@ QString WithTrailingSlash(const QString& AFolder)
 }
 
 // The information rows are plain queries whose cached changes go back to one table.
-void SetUpInfoQuery(TDataSet* ADataSet, TFbConnection* AConnection, const QString& ATable, const QString& ASql)
+// Failed rows go to AModule's reconcile list.
+void OpenInfoQuery(TDataSet* ADataSet, TDMVelora* AModule, const QString& ATable, const QString& ASql)
 {
+    ADataSet->Close();
     ADataSet->UpdateTableName = ATable;
     ADataSet->KeyFields = QStringLiteral("ID");
     ADataSet->GeneratorName.clear();
-    ADataSet->SetConnection(AConnection);
+    ADataSet->SetConnection(AModule->ADConnection1);
     ADataSet->SetSQL(ASql);
+    ADataSet->OnReconcileError
+        = [AModule](TDataSet& ADataSet, const QString& AError, TUpdateStatus AKind, TReconcileAction& AAction) {
+              AModule->ReconcileErrorHandler(ADataSet, AError, AKind, AAction);
+          };
+    ADataSet->Open();
 }
 
 } // namespace
@@ -250,26 +257,14 @@ void TDMVelora::ADConnection1AfterConnect()
 
 void TDMVelora::SetDataSetDatabaseInfo()
 {
-    tabDatabaseInfo->Close();
-    SetUpInfoQuery(tabDatabaseInfo, ADConnection1, QStringLiteral("COM_DATABASE"),
-        QStringLiteral("SELECT   * FROM   COM_DATABASE "));
-    tabDatabaseInfo->OnReconcileError
-        = [this](TDataSet& ADataSet, const QString& AError, TUpdateStatus AKind, TReconcileAction& AAction) {
-              ReconcileErrorHandler(ADataSet, AError, AKind, AAction);
-          };
-    tabDatabaseInfo->Open();
+    OpenInfoQuery(
+        tabDatabaseInfo, this, QStringLiteral("COM_DATABASE"), QStringLiteral("SELECT   * FROM   COM_DATABASE "));
 }
 
 void TDMVelora::SetDataSetStatistics()
 {
-    tabStatistics->Close();
-    SetUpInfoQuery(tabStatistics, ADConnection1, QStringLiteral("STM_STATISTICS"),
+    OpenInfoQuery(tabStatistics, this, QStringLiteral("STM_STATISTICS"),
         QStringLiteral("SELECT   * FROM   STM_STATISTICS WHERE   (ID = 1)"));
-    tabStatistics->OnReconcileError
-        = [this](TDataSet& ADataSet, const QString& AError, TUpdateStatus AKind, TReconcileAction& AAction) {
-              ReconcileErrorHandler(ADataSet, AError, AKind, AAction);
-          };
-    tabStatistics->Open();
 }
 
 void TDMVelora::WriteDatabaseInfo(const QString& AFieldName, const QVariant& AValue)
