@@ -412,7 +412,9 @@ void AddDatabaseToList(const QString& APath, bool AMakeMain)
     const QString path = APath.trimmed();
     if (iniFile.isEmpty() || path.isEmpty())
         return;
+    // One read of the list, and its changes stored together.
     TIniFile ini(iniFile);
+    ini.BeginUpdate();
     bool listed = false;
     int number = 1;
     for (; ini.ValueExists(NumberedSection(number), NameKey); ++number) {
@@ -423,6 +425,7 @@ void AddDatabaseToList(const QString& APath, bool AMakeMain)
         ini.WriteString(NumberedSection(number), NameKey, path);
     if (AMakeMain)
         ini.WriteString(MainSection, NameKey, path);
+    ini.EndUpdate();
 }
 
 bool RemoveDatabaseFromList(const QString& APath)
@@ -430,7 +433,10 @@ bool RemoveDatabaseFromList(const QString& APath)
     const QString iniFile = DatabaseIniFile();
     if (iniFile.isEmpty())
         return false;
+    // One read of the list; the entries move up in one write, so a failed write never
+    // leaves the list half moved.
     TIniFile ini(iniFile);
+    ini.BeginUpdate();
     const QString mainPath = ini.ReadString(MainSection, NameKey, QString());
     if (!mainPath.trimmed().isEmpty() && SameDatabaseFile(mainPath, APath)) {
         TMessageService::Information(TesResourceString::CannotRemoveOpenedDatabase());
@@ -449,6 +455,7 @@ bool RemoveDatabaseFromList(const QString& APath)
         ini.WriteString(
             NumberedSection(number), NameKey, ini.ReadString(NumberedSection(number + 1), NameKey, QString()));
     ini.EraseSection(NumberedSection(last));
+    ini.EndUpdate();
     return true;
 }
 
@@ -457,7 +464,9 @@ void FillDatabaseList(QStringList& AList)
     const QString iniFile = DatabaseIniFile();
     if (iniFile.isEmpty())
         return;
+    // One read of the file for all the entries; nothing is written.
     TIniFile ini(iniFile);
+    ini.BeginUpdate();
     QStringList paths;
     const QString mainPath = ini.ReadString(MainSection, NameKey, QString()).trimmed();
     if (!mainPath.isEmpty()) {

@@ -171,7 +171,10 @@ void MngUserSettings(TUserSettingsAction AAction, IUserSettingsHost& AHost)
     TIniFile ini(S.IniGeneralUserSettings);
     switch (AAction) {
     case gaLoad:
+        // One read of the file for all the keys; nothing is written.
+        ini.BeginUpdate();
         LoadUserSettings(S, ini, AHost);
+        ini.EndUpdate();
         break;
     case gaSave:
         SaveUserSettings(S, ini, AHost);

@@ -35,7 +35,9 @@ private:
 // exists but cannot be read reads as empty and raises on any write.
 // Between BeginUpdate and EndUpdate the writes are collected in memory (reads see
 // them) and stored at once by the outermost EndUpdate; an object destroyed before
-// that drops them, so a batch is stored whole or not at all.
+// that drops them, so a batch is stored whole or not at all. Reads inside a batch come
+// from the one copy read at BeginUpdate, so a long series of reads also belongs in one
+// (an EndUpdate without writes stores nothing).
 // The object is cheap; create one where it is needed. One thread at a time.
 class TIniFile
 {

@@ -106,7 +106,9 @@ bool RestoreGridLayout(TGridTableView& AView, const QString& AIniPath, const QSt
 {
     if (AIniPath.isEmpty())
         return false;
-    const TIniFile ini(AIniPath);
+    // One read of the file for all the keys; nothing is written.
+    TIniFile ini(AIniPath);
+    ini.BeginUpdate();
     if (!ini.SectionExists(ASection))
         return false;
     const auto stored = ReadColumns(ini, ASection);
@@ -149,7 +151,9 @@ bool RestoreGridLayout(TGridCardView& AView, const QString& AIniPath, const QStr
 {
     if (AIniPath.isEmpty())
         return false;
-    const TIniFile ini(AIniPath);
+    // One read of the file for all the keys; nothing is written.
+    TIniFile ini(AIniPath);
+    ini.BeginUpdate();
     if (!ini.SectionExists(ASection))
         return false;
     const auto stored = ReadColumns(ini, ASection);
