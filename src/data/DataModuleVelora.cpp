@@ -23,11 +23,6 @@ namespace {
 
 QString g_resourceFolder;
 
-QString WithTrailingSlash(const QString& AFolder)
-{
-    return AFolder.endsWith(QLatin1Char('/')) ? AFolder : AFolder + QLatin1Char('/');
-}
-
 // The information rows are plain queries whose cached changes go back to one table.
 // Failed rows go to AModule's reconcile list.
 void OpenInfoQuery(TDataSet* ADataSet, TDMVelora* AModule, const QString& ATable, const QString& ASql)
@@ -56,7 +51,7 @@ QString VeloraResourceFolder()
 
 void SetVeloraResourceFolder(const QString& AFolder)
 {
-    g_resourceFolder = AFolder.isEmpty() ? QString() : WithTrailingSlash(AFolder);
+    g_resourceFolder = AFolder.isEmpty() ? QString() : IncludeTrailingPathDelimiter(AFolder);
 }
 
 TDMVelora::TDMVelora(QObject* AParent)
@@ -191,7 +186,7 @@ bool TDMVelora::SetConnection(const QString& ADatabase)
         }
         const QFileInfo info(path);
         FDatabaseName = info.fileName();
-        FDatabasePath = WithTrailingSlash(info.absolutePath());
+        FDatabasePath = IncludeTrailingPathDelimiter(info.absolutePath());
         OpenBoth(newParams);
     } catch (const std::exception& e) {
         const QString message = TesResourceString::OpenDatabaseError(QString::fromUtf8(e.what()));
