@@ -19,14 +19,13 @@ TImageList::TImageList(const QString& AName, const QSize& ASize)
     , FSize(ASize)
 { }
 
-int TImageList::AddSvg(const QString& APictureName, const QString& AResourcePath)
+int TImageList::AddSvg(const QString& APictureName, QSvgRenderer& ARenderer)
 {
-    QSvgRenderer Renderer(AResourcePath);
     QPixmap Pixmap(FSize);
     Pixmap.fill(Qt::transparent);
-    if (Renderer.isValid()) {
+    if (ARenderer.isValid()) {
         QPainter Painter(&Pixmap);
-        Renderer.render(&Painter);
+        ARenderer.render(&Painter);
     }
     return Add(APictureName, Pixmap);
 }
@@ -102,19 +101,19 @@ void TDMTessel::CreateImageLists()
               "select-all", "clear-all", "database", "web-download", "print", "export", "settings", "help", "close" };
     for (const char* Picture : Pictures) {
         const QString Name = QString::fromLatin1(Picture);
-        const QString Path = QStringLiteral(":/framework/icons/%1.svg").arg(Name);
-        MainImageList.AddSvg(Name, Path);
-        ImageList16.AddSvg(Name, Path);
-        ImageList32.AddSvg(Name, Path);
+        QSvgRenderer Renderer(QStringLiteral(":/framework/icons/%1.svg").arg(Name));
+        MainImageList.AddSvg(Name, Renderer);
+        ImageList16.AddSvg(Name, Renderer);
+        ImageList32.AddSvg(Name, Renderer);
     }
     // In TStatusImageIndex order.
     static const char* const StatusPictures[] = { "status-have-off", "status-wish-off", "status-trade-off",
         "status-have-on", "status-wish-on", "status-trade-on" };
     for (const char* Picture : StatusPictures) {
         const QString Name = QString::fromLatin1(Picture);
-        const QString Path = QStringLiteral(":/framework/icons/%1.svg").arg(Name);
-        ImageListStatus16.AddSvg(Name, Path);
-        ImageListStatus32.AddSvg(Name, Path);
+        QSvgRenderer Renderer(QStringLiteral(":/framework/icons/%1.svg").arg(Name));
+        ImageListStatus16.AddSvg(Name, Renderer);
+        ImageListStatus32.AddSvg(Name, Renderer);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QVariantMap>
 
 class QDate;
+class QSvgRenderer;
 
 // A fixed-size list of pictures addressed by index, as buttons, grids and pickers use
 // them. Each entry also has a name so that code can find a picture without magic numbers.
@@ -27,8 +28,9 @@ public:
     QString Name() const { return FName; }
     QSize Size() const { return FSize; }
     int Count() const { return static_cast<int>(FPixmaps.size()); }
-    // Renders an SVG picture at the list's size and appends it; returns its index.
-    int AddSvg(const QString& APictureName, const QString& AResourcePath);
+    // Renders an SVG picture at the list's size and appends it (a transparent picture
+    // when the renderer holds none); returns its index. One renderer serves every list.
+    int AddSvg(const QString& APictureName, QSvgRenderer& ARenderer);
     int Add(const QString& APictureName, const QPixmap& APixmap);
     void Clear();
     // A null pixmap / icon for an index out of range.
