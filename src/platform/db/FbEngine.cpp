@@ -415,45 +415,37 @@ IMessageMetadata* FbBindParams(IMessageMetadata* AInMeta, const QVariantList& AP
     for (int i = 0; i < params.size(); ++i) {
         const TParam& param = params.at(i);
         const unsigned index = unsigned(i);
+        // The nullable form of the type ("+ 1"): a null is sent through the same slot.
+        const auto bindAs = [&](unsigned AType, unsigned ALength) {
+            builder->setType(AStatus.W(), index, AType + 1);
+            builder->setLength(AStatus.W(), index, ALength);
+            builder->setScale(AStatus.W(), index, 0);
+        };
         switch (param.Kind) {
         case TParam::Null:
         case TParam::Blob:
             break; // keeps the parameter's own type
         case TParam::Int64:
-            builder->setType(AStatus.W(), index, SQL_INT64 + 1);
-            builder->setLength(AStatus.W(), index, sizeof(ISC_INT64));
-            builder->setScale(AStatus.W(), index, 0);
+            bindAs(SQL_INT64, sizeof(ISC_INT64));
             break;
         case TParam::Double:
-            builder->setType(AStatus.W(), index, SQL_DOUBLE + 1);
-            builder->setLength(AStatus.W(), index, sizeof(double));
-            builder->setScale(AStatus.W(), index, 0);
+            bindAs(SQL_DOUBLE, sizeof(double));
             break;
         case TParam::Boolean:
-            builder->setType(AStatus.W(), index, SQL_BOOLEAN + 1);
-            builder->setLength(AStatus.W(), index, sizeof(FB_BOOLEAN));
-            builder->setScale(AStatus.W(), index, 0);
+            bindAs(SQL_BOOLEAN, sizeof(FB_BOOLEAN));
             break;
         case TParam::Date:
-            builder->setType(AStatus.W(), index, SQL_TYPE_DATE + 1);
-            builder->setLength(AStatus.W(), index, sizeof(ISC_DATE));
-            builder->setScale(AStatus.W(), index, 0);
+            bindAs(SQL_TYPE_DATE, sizeof(ISC_DATE));
             break;
         case TParam::Time:
-            builder->setType(AStatus.W(), index, SQL_TYPE_TIME + 1);
-            builder->setLength(AStatus.W(), index, sizeof(ISC_TIME));
-            builder->setScale(AStatus.W(), index, 0);
+            bindAs(SQL_TYPE_TIME, sizeof(ISC_TIME));
             break;
         case TParam::Timestamp:
-            builder->setType(AStatus.W(), index, SQL_TIMESTAMP + 1);
-            builder->setLength(AStatus.W(), index, sizeof(ISC_TIMESTAMP));
-            builder->setScale(AStatus.W(), index, 0);
+            bindAs(SQL_TIMESTAMP, sizeof(ISC_TIMESTAMP));
             break;
         case TParam::Text:
-            builder->setType(AStatus.W(), index, SQL_VARYING + 1);
-            builder->setLength(AStatus.W(), index, unsigned(qMax(1, int(param.Bytes.size()))));
+            bindAs(SQL_VARYING, unsigned(qMax(1, int(param.Bytes.size()))));
             builder->setCharSet(AStatus.W(), index, param.CharSet);
-            builder->setScale(AStatus.W(), index, 0);
             break;
         }
         if (AStatus.Failed()) {
