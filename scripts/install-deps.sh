@@ -10,7 +10,7 @@ PACKAGES=(
   libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   iso-codes
-  xvfb xauth
+  xvfb xauth x11-utils
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include "data/DataModuleVelora.h"
 #include "data/SampleDataFormat.h"
 #include "data/VeloraDatabaseSchema.h"
+#include "data/VeloraDerivedColumns.h"
 #include "framework/FormVeloraDlgLoadingMsgOnly.h"
 #include "framework/TesCodec.h"
 #include "framework/TesFunctions.h"
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QTextStream>
-#include <QUuid>
 
 #include <cstdio>
 #include <memory>
@@ -166,25 +166,6 @@ QString AskDatabaseFileName()
 }
 
 } // namespace
-
-QString NameSortText(const QString& AName)
-{
-    const QStringList omitWords = Settings ? Settings->SortOmitWord : QStringList();
-    QString text = StripLeadingArticle(AName, omitWords).trimmed();
-    if (!text.isEmpty() && text.at(0) >= QLatin1Char('a') && text.at(0) <= QLatin1Char('z'))
-        text[0] = text.at(0).toUpper();
-    return text;
-}
-
-QVariant CatalogNumberKey(const QString& ANumber, bool AMinusOneWhenNone)
-{
-    const QString digits = ExtractDigits(ANumber, true);
-    if (digits.length() >= 1 && digits.length() <= 9)
-        return digits.toInt();
-    if (AMinusOneWhenNone && !ANumber.trimmed().isEmpty())
-        return -1;
-    return QVariant();
-}
 
 QString DatabaseFileForPath(const QString& APath)
 {
@@ -363,8 +344,8 @@ void ImportSampleData(TFbConnection* AConnection)
         set("FORMAT", record.Format);
         set("EMISSION", record.Emission);
         set("MICHEL_NUMBER", record.MichelNumber);
-        const QVariant michelKey = CatalogNumberKey(record.MichelNumber);
-        if (!michelKey.isNull())
+        const QVariant michelKey = CatalogNumberKey(record.MichelNumber, ckEmptyWithoutRun);
+        if (michelKey.isValid())
             set("MICHEL_NUMBER_K", michelKey);
         if (!IntegerText(record.IssuedYear).isEmpty())
             set("ISSUED_YEAR", IntegerText(record.IssuedYear).toInt());
@@ -412,7 +393,7 @@ void ImportSampleData(TFbConnection* AConnection)
             set("IMAGE", record.Picture);
             set("NIMBO_IMAGE_EXISTS", 1);
         }
-        set("UNIQUE_GUID", QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
+        set("UNIQUE_GUID", NewGuidText());
         set("RECORD_ADDED", QDateTime(QDate::currentDate(), QTime(0, 0)));
         collection.Post();
     }

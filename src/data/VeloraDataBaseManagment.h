@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 
 class TFbConnection;
 
@@ -27,15 +26,6 @@ QString DatabaseFileForPath(const QString& APath);
 // nothing when the connection is not open or the file does not exist. Raises EError
 // when the records cannot be saved; nothing of them is then stored.
 void ImportSampleData(TFbConnection* AConnection);
-
-// The sort text of a name or series: without a leading omit word of Settings, first
-// character upper-cased when it is one of a to z.
-QString NameSortText(const QString& AName);
-
-// The integer sort key of a catalogue number (the _K columns): its first run of digits
-// when that run has 1 to 9 digits. Otherwise null, or -1 with AMinusOneWhenNone for a
-// number that is not blank (the Michel key of some writers).
-QVariant CatalogNumberKey(const QString& ANumber, bool AMinusOneWhenNone = false);
 
 // --- The list of known databases in Database.ini (Settings->IniDatabaseUserSettings;
 // when that is empty the list is empty and nothing is written).

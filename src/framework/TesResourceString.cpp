@@ -248,6 +248,37 @@ QString CreateDatabaseError(const QString& AErrorText)
     return ErrorAtCreatingDatabase() + LineBreak + ErrorMessagePrefix() + AErrorText;
 }
 
+// ---- Backup and restore ------------------------------------------------------
+
+QString NoDatabaseOpen()
+{
+    return QStringLiteral("No database is open.");
+}
+
+QString BackupWouldOverwriteDatabase(const QString& ABackupFile)
+{
+    return QStringLiteral("The backup file %1 would replace the database itself.").arg(QuotedStr(ABackupFile))
+        + LineBreak + QStringLiteral("Please choose another directory.");
+}
+
+QString BackupFailed(const QString& AErrorText)
+{
+    return QStringLiteral("The backup could not be created. An earlier backup of the same name is unchanged.")
+        + LineBreak + ErrorMessagePrefix() + AErrorText;
+}
+
+QString RestoreFailed(const QString& AErrorText)
+{
+    return QStringLiteral("The backup could not be restored. The database is unchanged.") + LineBreak
+        + ErrorMessagePrefix() + AErrorText;
+}
+
+
+QString BackupHoldsNoCollection(const QString& ABackupFile)
+{
+    return QStringLiteral("The file %1 is not a backup of a Velora database.").arg(QuotedStr(ABackupFile));
+}
+
 // ---- Web services ------------------------------------------------------------
 
 QString ServerUnavailable()
@@ -306,6 +337,35 @@ QString StopCaption()
     return QStringLiteral("Stop");
 }
 
+// ---- Home tab, settings window, update check ----------------------------------
+
+QString WordAlreadyExists()
+{
+    return QStringLiteral("This word already exists.");
+}
+QString UpdatingRecords()
+{
+    return QStringLiteral("Updating Records...");
+}
+QString NewerVersionAvailableQuestion()
+{
+    return QStringLiteral("A newer version of Velora is available, would you like more information?");
+}
+QString SetupFileNotWritten(const QString& APath, const QString& AReason)
+{
+    return QStringLiteral("The setup program could not be saved as %1.").arg(QuotedStr(APath)) + LineBreak + AReason;
+}
+QString SetupFileNameUnusable(const QString& AServiceFileName)
+{
+    return QStringLiteral("The update service named no usable file for the setup program (%1).")
+        .arg(QuotedStr(AServiceFileName));
+}
+QString SetupNotOpened(const QString& APath)
+{
+    return QStringLiteral("The setup program was saved as %1, but it could not be started. Please start it yourself.")
+        .arg(QuotedStr(APath));
+}
+
 // ---- Unexpected errors -------------------------------------------------------
 
 QString OutOfMemory()
@@ -326,6 +386,36 @@ QString SeriousError(const QString& AErrorText, const QString& ACrashReportPath)
 QString EndedByUnhandledError()
 {
     return QStringLiteral("The program ended because of an error that nothing handled.");
+}
+
+// ---- Start, main window and first start --------------------------------------
+
+QString WelcomeCaption()
+{
+    return QStringLiteral("Welcome to ") + ApplicationTitle();
+}
+QString ThankYouForInstalling()
+{
+    return QStringLiteral("Thank you for installing ") + ApplicationTitle();
+}
+QString CannotManageDatabaseWhileDownloading()
+{
+    return QStringLiteral("You cannot manage the database while downloading stamp information.");
+}
+QString DatabaseEngineAboutLine(const QString& AEngineVersion)
+{
+    const QString version = AEngineVersion.trimmed();
+    return version.isEmpty()
+        ? QStringLiteral("Database powered by Firebird Database Engine Embedded.")
+        : QStringLiteral("Database powered by Firebird Database Engine v%1 Embedded.").arg(version);
+}
+QString AutomaticImportAboutLine()
+{
+    return QStringLiteral("Automatic import powered by Nimbo - free online database.");
+}
+QString AreaNotBuiltYet(const QString& AAreaCaption)
+{
+    return QStringLiteral("The %1 area is not built yet.").arg(AAreaCaption);
 }
 
 } // namespace TesResourceString

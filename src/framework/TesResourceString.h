@@ -80,6 +80,18 @@ QString ErrorAtCreatingDatabase(); // "Error at Creating Database."
 // A new database could not be made; nothing of it is left on disk.
 QString CreateDatabaseError(const QString& AErrorText);
 
+// ---- Backup and restore ------------------------------------------------------
+// A backup or restore was asked for while no database is open.
+QString NoDatabaseOpen();
+// The backup's name would be the database file itself (a database named "*.fbk").
+QString BackupWouldOverwriteDatabase(const QString& ABackupFile);
+// The backup service failed; an earlier backup of the same name is kept.
+QString BackupFailed(const QString& AErrorText);
+// The restore failed; the open database was left as it was and is open again.
+QString RestoreFailed(const QString& AErrorText);
+// The engine restored the file, but it holds no collection.
+QString BackupHoldsNoCollection(const QString& ABackupFile);
+
 // ---- Web services ------------------------------------------------------------
 QString ServerUnavailable();
 QString CannotOpenUrl(const QString& AUrl);
@@ -99,11 +111,33 @@ QString LoadingStatusText(); // "Loading ..."
 QString LoadingReportText(); // "Loading report .... "
 QString StopCaption(); // "Stop"
 
+// ---- Home tab, settings window, update check ----------------------------------
+QString WordAlreadyExists(); // "This word already exists."
+QString UpdatingRecords(); // "Updating Records..."
+QString NewerVersionAvailableQuestion();
+// The setup program could not be saved at APath.
+QString SetupFileNotWritten(const QString& APath, const QString& AReason);
+// The update service named no file name that can be saved.
+QString SetupFileNameUnusable(const QString& AServiceFileName);
+// The desktop did not take the downloaded setup program.
+QString SetupNotOpened(const QString& APath);
+
 // ---- Unexpected errors -------------------------------------------------------
 QString OutOfMemory();
 QString UnknownError();
 // An error that should never happen; with the crash report's path when one was written.
 QString SeriousError(const QString& AErrorText, const QString& ACrashReportPath);
 QString EndedByUnhandledError();
+
+// ---- Start, main window and first start --------------------------------------
+QString WelcomeCaption(); // "Welcome to Velora 2014"
+QString ThankYouForInstalling(); // "Thank you for installing Velora 2014"
+QString CannotManageDatabaseWhileDownloading();
+// The About line of the database engine with the engine's own version text; without one
+// the line names the engine only.
+QString DatabaseEngineAboutLine(const QString& AEngineVersion);
+QString AutomaticImportAboutLine();
+// The empty page shown for an area of the program that is not there yet.
+QString AreaNotBuiltYet(const QString& AAreaCaption);
 
 } // namespace TesResourceString

@@ -3,6 +3,7 @@
 #include "TestDatabase.h"
 #include "data/DataModuleVelora.h"
 #include "data/VeloraDataBaseManagment.h"
+#include "data/VeloraDerivedColumns.h"
 #include "platform/db/FbConnection.h"
 
 #include <QRegularExpression>
@@ -58,34 +59,11 @@ TEST(VeloraGenerateCollection, RecordsLookLikeTheProgramsOwn)
     for (const QVector<QVariant>& row : rows.Rows) {
         EXPECT_EQ(row.at(1).toString(), NameSortText(row.at(0).toString()));
         EXPECT_EQ(row.at(3).toString(), NameSortText(row.at(2).toString()));
-        EXPECT_EQ(row.at(5), CatalogNumberKey(row.at(4).toString()));
-        EXPECT_EQ(row.at(7), CatalogNumberKey(row.at(6).toString()));
+        EXPECT_EQ(row.at(5), CatalogNumberKey(row.at(4).toString(), ckEmptyWithoutRun));
+        EXPECT_EQ(row.at(7), CatalogNumberKey(row.at(6).toString(), ckEmptyWithoutRun));
         sawArticle = sawArticle || row.at(0).toString().startsWith(QStringLiteral("The "));
         sawLetterNumber = sawLetterNumber || row.at(4).toString().contains(QRegularExpression(QStringLiteral("[a-z]")));
     }
     EXPECT_TRUE(sawArticle);
     EXPECT_TRUE(sawLetterNumber);
-}
-
-TEST(VeloraGenerateCollection, CatalogNumberKeys)
-{
-    struct TCase
-    {
-        const char* Number;
-        QVariant Key;
-        QVariant MinusOneKey;
-    };
-    const TCase cases[] = {
-        { "A123b45", 123, 123 },
-        { "ab", QVariant(), -1 },
-        { "12345678901", QVariant(), -1 },
-        { "   ", QVariant(), QVariant() },
-        { "", QVariant(), QVariant() },
-        { "987654321", 987654321, 987654321 },
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Number);
-        EXPECT_EQ(CatalogNumberKey(QString::fromLatin1(c.Number)), c.Key);
-        EXPECT_EQ(CatalogNumberKey(QString::fromLatin1(c.Number), true), c.MinusOneKey);
-    }
 }

@@ -66,6 +66,16 @@ TEST_F(FbServiceTest, BackupOfTheOpenDatabaseRestoresOverIt)
 
 TEST_F(FbServiceTest, FailedRestoreLeavesTheDatabaseAsItWas)
 {
+    // A backup cut short: the engine's own service reports success for it.
+    FbBackup({ FPath }, FBackup);
+    const QString truncated = QDir::homePath() + QStringLiteral("/backups/truncated.fbk");
+    {
+        QFile whole(FBackup);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        QFile file(truncated);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(whole.read(whole.size() / 2));
+    }
     FConnection.Close();
     const QString garbage = QDir::homePath() + QStringLiteral("/backups/garbage.fbk");
     {
@@ -73,7 +83,7 @@ TEST_F(FbServiceTest, FailedRestoreLeavesTheDatabaseAsItWas)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(50000, 'x'));
     }
-    for (const QString& source : { garbage, QDir::homePath() + QStringLiteral("/backups/missing.fbk") }) {
+    for (const QString& source : { truncated, garbage, QDir::homePath() + QStringLiteral("/backups/missing.fbk") }) {
         SCOPED_TRACE(source.toStdString());
         try {
             FbRestore(source, { FPath });

@@ -14,13 +14,6 @@
 #include <memory>
 #include <set>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& AText, std::ostream* AStream)
-{
-    *AStream << '"' << AText.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 namespace {
 
 QByteArray Png(const QColor& AColor, const QSize& ASize = QSize(60, 40))
@@ -318,6 +311,38 @@ TEST_F(GridCardViewTest, KeyboardAndMouseMoveTheCurrentCardAndKeepTheSelectionOr
     EXPECT_EQ(view->SelectedRowsInOrder(), QList<int>({ 3, 2, 1 }));
 }
 
+// The user moves card rows by dragging their captions, and hides one by dragging it
+// onto the open chooser, which then offers it again.
+TEST_F(GridCardViewTest, CaptionsDragToMoveAndHideRows)
+{
+    Fill(10);
+    Show(500, 400);
+    QSignalSpy changed(view.get(), &TGridCardView::ColumnsChanged);
+    auto drag = [&](const QString& AField, const QPoint& ATo) {
+        const QPoint from = view->CardRowRect(0, AField).topLeft() + QPoint(5, 5);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(view->viewport(), from + QPoint(0, 30));
+        QTest::mouseMove(view->viewport(), ATo);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, ATo);
+    };
+    drag("COU_NAME", view->CardRowRect(0, "IMAGE").center());
+    EXPECT_EQ(view->RowFieldOrder(), QStringList({ "COU_NAME", "IMAGE", "NAME_YEAR" }));
+    drag("COU_NAME", view->CardRowRect(0, "NAME_YEAR").center());
+    EXPECT_EQ(view->RowFieldOrder(), QStringList({ "IMAGE", "NAME_YEAR", "COU_NAME" }));
+    EXPECT_EQ(changed.count(), 2);
+
+    view->SetColumnChooserVisible(true);
+    TGridColumnChooser* chooser = view->ColumnChooser();
+    chooser->move(view->mapToGlobal(QPoint(view->width() + 50, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chooser));
+    EXPECT_TRUE(chooser->ListedFields().isEmpty());
+    drag("NAME_YEAR", view->viewport()->mapFromGlobal(chooser->frameGeometry().center()));
+    EXPECT_FALSE(view->RowVisible("NAME_YEAR"));
+    EXPECT_EQ(chooser->ListedFields(), QStringList({ "NAME_YEAR" }));
+    chooser->ShowListedColumn("NAME_YEAR");
+    EXPECT_TRUE(view->RowVisible("NAME_YEAR"));
+}
+
 TEST_F(GridCardViewTest, EditFieldWritesThroughTheModel)
 {
     Fill(10);
@@ -337,6 +362,21 @@ TEST_F(GridCardViewTest, EditFieldWritesThroughTheModel)
     ASSERT_NE(editor, nullptr);
     editor->setText(QStringLiteral("Nowhere"));
     QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(ds.ChangeCount(), 1);
+
+    // A value the dataset refuses is reported with its field and changes nothing.
+    TGridColumn id;
+    id.FieldName = QStringLiteral("ID");
+    id.Caption = QStringLiteral("Auto Index");
+    view->AddRow(id);
+    QSignalSpy failed(view.get(), &TGridCardView::EditFailed);
+    editor = qobject_cast<QLineEdit*>(view->EditField(5, "ID"));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("not a number"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.first().at(0).toInt(), 5);
+    EXPECT_EQ(failed.first().at(1).toString(), "ID");
     EXPECT_EQ(ds.ChangeCount(), 1);
 
     // Pictures and read-only rows have no in-place editor.

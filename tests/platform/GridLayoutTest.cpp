@@ -12,13 +12,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& AText, std::ostream* AStream)
-{
-    *AStream << '"' << AText.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 namespace {
 
 TGridColumn Column(const char* AField, int AWidth, bool AVisible = true)

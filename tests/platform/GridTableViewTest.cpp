@@ -4,20 +4,13 @@
 #include "platform/db/DataSetModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 #include <memory>
-
-// Readable failure messages for Qt strings.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& AText, std::ostream* AStream)
-{
-    *AStream << '"' << AText.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 
@@ -120,6 +113,30 @@ TEST_F(GridTableViewTest, ShowsOnlyTheDefinedColumnsInDesignOrder)
     EXPECT_TRUE(header->isSectionHidden(model->ColumnOf("NAME_SORT")));
     EXPECT_EQ(view->ModelColumnOf(view->ColumnIndex("ISSUED_YEAR")), -1);
     EXPECT_EQ(header->visualIndex(model->ColumnOf("STATUS_NAME")) + 1, header->visualIndex(model->ColumnOf("NAME")));
+}
+
+// Every page load resets the model; what the user did to the columns stays.
+TEST_F(GridTableViewTest, UserColumnLayoutSurvivesAModelReset)
+{
+    QSignalSpy changed(view.get(), &TGridTableView::ColumnsChanged);
+    QHeaderView* header = view->horizontalHeader();
+    header->moveSection(
+        header->visualIndex(model->ColumnOf("SELL_VALUE1")), header->visualIndex(model->ColumnOf("NAME")));
+    header->resizeSection(model->ColumnOf("COU_NAME"), 171);
+    view->SetColumnVisible("STATUS_NAME", false);
+    const QStringList order = view->VisualFieldOrder();
+    EXPECT_EQ(order, QStringList({ "ID", "STATUS_NAME", "SELL_VALUE1", "NAME", "COU_NAME", "ISSUED_YEAR" }));
+    EXPECT_GE(changed.count(), 2);
+
+    ds.DisableControls();
+    ds.First();
+    ds.Delete();
+    ds.EnableControls();
+    EXPECT_EQ(model->rowCount(), 5);
+    EXPECT_EQ(view->VisualFieldOrder(), order);
+    EXPECT_EQ(header->visualIndex(model->ColumnOf("SELL_VALUE1")) + 1, header->visualIndex(model->ColumnOf("NAME")));
+    EXPECT_EQ(header->sectionSize(model->ColumnOf("COU_NAME")), 171);
+    EXPECT_TRUE(header->isSectionHidden(model->ColumnOf("STATUS_NAME")));
 }
 
 TEST_F(GridTableViewTest, FooterSumsFollowTheModel)
@@ -331,8 +348,21 @@ TEST_F(GridTableViewTest, ColumnChooserListsHiddenColumnsAndShowsThem)
     EXPECT_GT(header->visualIndex(model->ColumnOf("COU_NAME")), header->visualIndex(model->ColumnOf("SELL_VALUE1")));
     EXPECT_EQ(changed.count(), 2);
 
+    // A header dragged onto the open chooser hides its column and lists it.
+    chooser->move(view->mapToGlobal(QPoint(view->width() + 50, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chooser));
+    QWidget* headerArea = header->viewport();
+    const QPoint from = HeaderPoint("COU_NAME");
+    const QPoint to = headerArea->mapFromGlobal(chooser->frameGeometry().center());
+    QTest::mousePress(headerArea, Qt::LeftButton, {}, from);
+    QTest::mouseMove(headerArea, from + QPoint(30, 0));
+    QTest::mouseMove(headerArea, to);
+    QTest::mouseRelease(headerArea, Qt::LeftButton, {}, to);
+    EXPECT_FALSE(view->ColumnVisible("COU_NAME"));
+    EXPECT_EQ(chooser->ListedFields(), QStringList({ "COU_NAME" }));
+    EXPECT_TRUE(view->SortFields().isEmpty());
+
     // Shown before a given column, as a drop on the header does.
-    view->SetColumnVisible("COU_NAME", false);
     view->ShowColumn("COU_NAME", "NAME");
     EXPECT_EQ(header->visualIndex(model->ColumnOf("COU_NAME")) + 1, header->visualIndex(model->ColumnOf("NAME")));
 }
@@ -350,6 +380,56 @@ TEST_F(GridTableViewTest, ViewOptionsAndIndicator)
     EXPECT_EQ(view->rowHeight(0), 80);
     view->SetShowIndicator(false);
     EXPECT_FALSE(chooserButton->isVisible());
+}
+
+// Picture columns draw from the cache: one decode per row shown, however often the
+// rows are painted; a changed row height asks for a new size.
+TEST(GridTableViewPictures, DecodedOncePerRowAndSize)
+{
+    TDataSet ds;
+    ds.AddFieldDef(QStringLiteral("ID"), ftInteger);
+    ds.AddFieldDef(QStringLiteral("IMAGE"), ftBlob);
+    ds.CreateDataSet();
+    QImage image(90, 60, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    for (int i = 0; i < 200; ++i) {
+        ds.Append();
+        ds.FieldByName("ID")->SetAsInteger(i + 1);
+        ds.FieldByName("IMAGE")->SetValue(i == 0 ? QByteArray("broken") : png);
+        ds.Post();
+    }
+    TDataSetModel model(&ds);
+    TGridTableView view;
+    TGridColumn picture;
+    picture.FieldName = QStringLiteral("IMAGE");
+    picture.Caption = QStringLiteral("Image");
+    picture.EditorKind = TGridEditorKind::Picture;
+    view.AddColumn(picture);
+    view.SetKeyFieldName(QStringLiteral("ID"));
+    view.setModel(&model);
+    view.SetDataRowHeight(80);
+    view.resize(300, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    view.viewport()->repaint();
+    const int shown = view.PictureCache()->DecodeCount();
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, 10);
+    for (int i = 0; i < 5; ++i)
+        view.viewport()->repaint();
+    EXPECT_EQ(view.PictureCache()->DecodeCount(), shown);
+    // The broken picture of the first row paints as the placeholder.
+    const QImage cell = view.RowPicture(model.index(0, model.ColumnOf("IMAGE")), QSize(96, 76));
+    EXPECT_EQ(cell, TGridPictureCache::NoPicture(QSize(96, 76)));
+
+    view.SetDataRowHeight(100);
+    view.viewport()->repaint();
+    EXPECT_GT(view.PictureCache()->DecodeCount(), shown);
 }
 
 } // namespace

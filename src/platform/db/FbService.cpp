@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Firebird;
 
@@ -107,16 +109,56 @@ void ReplaceWith(const QString& AWorkFile, const QString& ATarget)
     }
 }
 
+// The engine's last words of a complete restore (verbose output).
+const char* const RestoreCompletionLine = "finishing, closing, and going home";
+
+// A restore from a backup file that ends too soon asks for the next volume on the
+// process's standard input, outside the service, and the service then ends as if it had
+// succeeded. The program never reads there; with a terminal behind it the restore would
+// even wait for a key. It gets an empty input once for all.
+void DetachStandardInput()
+{
+    static const bool detached = [] {
+        const int empty = ::open("/dev/null", O_RDONLY);
+        if (empty < 0)
+            return false;
+        const bool ok = ::dup2(empty, STDIN_FILENO) >= 0;
+        if (empty != STDIN_FILENO)
+            ::close(empty);
+        return ok;
+    }();
+    Q_UNUSED(detached);
+}
+
+// Runs the service and raises its failure also where the engine reports none: an
+// "ERROR:" line of its output, or (with ACompletionLine) output that stops before the
+// line the service writes at its very end.
 void Run(const TFbConnectionParams& AParams, const QString& AWorkFile, const QString& ATarget,
-    const std::function<void(IXpbBuilder*, TFbStatus&)>& ABuild, const TFbServiceProgress& AProgress)
+    const std::function<void(IXpbBuilder*, TFbStatus&)>& ABuild, const TFbServiceProgress& AProgress,
+    const QString& ACompletionLine = QString())
 {
     QFile::remove(AWorkFile); // a leftover of an earlier failure
+    QStringList errors;
+    bool completed = ACompletionLine.isEmpty();
+    const TFbServiceProgress watch = [&](const QString& ALine) {
+        if (ALine.contains(QStringLiteral("ERROR:")))
+            errors << ALine.trimmed();
+        if (!completed && ALine.contains(ACompletionLine))
+            completed = true;
+        if (AProgress)
+            AProgress(ALine);
+    };
     TFbStatus status;
     IXpbBuilder* start = NewStart(status);
     try {
         ABuild(start, status);
         status.Check();
-        RunService(AParams, start, AProgress);
+        RunService(AParams, start, watch);
+        if (!errors.isEmpty())
+            throw EFbError(errors.join(QLatin1Char('\n')));
+        if (!completed)
+            throw EFbError(
+                QStringLiteral("The service stopped before its end: the backup file is incomplete or damaged."));
     } catch (...) {
         start->dispose();
         QFile::remove(AWorkFile);
@@ -147,6 +189,7 @@ void FbRestore(const QString& ABackupFile, const TFbConnectionParams& ATarget, c
 {
     if (!QFileInfo::exists(ABackupFile))
         throw EFbError(QStringLiteral("The backup file \"%1\" does not exist.").arg(ABackupFile));
+    DetachStandardInput();
     const QString work = WorkFile(ATarget.Database);
     Run(
         ATarget, work, ATarget.Database,
@@ -157,5 +200,5 @@ void FbRestore(const QString& ABackupFile, const TFbConnectionParams& ATarget, c
             AStart->insertInt(AStatus.W(), isc_spb_options, isc_spb_res_create);
             AStart->insertTag(AStatus.W(), isc_spb_verbose);
         },
-        AProgress);
+        AProgress, QString::fromLatin1(RestoreCompletionLine));
 }

@@ -56,10 +56,20 @@ size_t WriteBody(char* AData, size_t ASize, size_t ACount, void* ABody)
     return ASize * ACount;
 }
 
-int Progress(void* AAbort, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+struct TProgressData
 {
-    const auto* LAbort = static_cast<const std::atomic_bool*>(AAbort);
-    return LAbort != nullptr && LAbort->load() ? 1 : 0;
+    const std::atomic_bool* Abort = nullptr;
+    const THttpProgress* Report = nullptr;
+};
+
+int Progress(void* AData, curl_off_t ADownloadTotal, curl_off_t ADownloadNow, curl_off_t, curl_off_t)
+{
+    const auto* LData = static_cast<const TProgressData*>(AData);
+    if (LData->Abort != nullptr && LData->Abort->load())
+        return 1;
+    if (LData->Report != nullptr && *LData->Report)
+        (*LData->Report)(static_cast<qint64>(ADownloadNow), static_cast<qint64>(ADownloadTotal));
+    return 0;
 }
 
 struct TEasyDeleter
@@ -101,6 +111,11 @@ THttpTimeouts HttpTimeouts()
 
 QByteArray HttpGetText(const QString& AUrl, const std::atomic_bool* AAbort)
 {
+    return HttpGetText(AUrl, AAbort, THttpProgress());
+}
+
+QByteArray HttpGetText(const QString& AUrl, const std::atomic_bool* AAbort, const THttpProgress& AProgress)
+{
     EnsureCurlInitialized();
     const auto LFail = [&AUrl](THttpErrorKind AKind, int AStatus, const QString& ADetail) {
         return EHttpError(AKind, AUrl, AStatus, ADetail);
@@ -139,7 +154,8 @@ QByteArray HttpGetText(const QString& AUrl, const std::atomic_bool* AAbort)
     curl_easy_setopt(LHandle, CURLOPT_WRITEDATA, &LBody);
     curl_easy_setopt(LHandle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(LHandle, CURLOPT_XFERINFOFUNCTION, &Progress);
-    curl_easy_setopt(LHandle, CURLOPT_XFERINFODATA, const_cast<std::atomic_bool*>(AAbort));
+    TProgressData LProgressData { AAbort, &AProgress };
+    curl_easy_setopt(LHandle, CURLOPT_XFERINFODATA, &LProgressData);
     curl_easy_setopt(LHandle, CURLOPT_ERRORBUFFER, LErrorText);
 
     // The transfer is driven here rather than by curl_easy_perform so that the

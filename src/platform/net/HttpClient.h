@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 
 // Why a request failed. Callers tell a dead network from a refusing server and
@@ -52,3 +53,10 @@ THttpTimeouts HttpTimeouts();
 // Raises EHttpError on a failed connection, an HTTP status of 400 or above, a
 // reply cut short, or an abort.
 QByteArray HttpGetText(const QString& AUrl, const std::atomic_bool* AAbort = nullptr);
+
+// Told how far a transfer got: the bytes received so far and the size the server
+// announced (0 while unknown). Called on the requesting thread, between reads.
+using THttpProgress = std::function<void(qint64 AReceived, qint64 ATotal)>;
+
+// The same request, reporting its progress to AProgress (may be empty).
+QByteArray HttpGetText(const QString& AUrl, const std::atomic_bool* AAbort, const THttpProgress& AProgress);

@@ -3,6 +3,7 @@
 #include "platform/ui/GridEditors.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -670,6 +671,59 @@ void TGridCardView::mousePressEvent(QMouseEvent* AEvent)
         return;
     }
     SelectRow(hit.Row, AEvent->modifiers());
+    const QRect rowRect = hit.FieldName.isEmpty() ? QRect() : CardRowRect(hit.Row, hit.FieldName);
+    const TGridColumn row = hit.FieldName.isEmpty() ? TGridColumn() : FRows[RowIndex(hit.FieldName)].Column;
+    const int captionWidth = row.Caption.isEmpty() ? 0 : std::min(FCaptionWidth, rowRect.width() / 2);
+    if (!rowRect.isNull() && AEvent->position().x() < rowRect.left() + captionWidth) {
+        FDragField = hit.FieldName;
+        FDragStart = AEvent->position().toPoint();
+    }
+}
+
+void TGridCardView::mouseMoveEvent(QMouseEvent* AEvent)
+{
+    if (!FDragField.isEmpty() && !FDragging
+        && (AEvent->position().toPoint() - FDragStart).manhattanLength() >= QApplication::startDragDistance()) {
+        FDragging = true;
+        viewport()->setCursor(Qt::DragMoveCursor);
+    }
+    QAbstractScrollArea::mouseMoveEvent(AEvent);
+}
+
+void TGridCardView::mouseReleaseEvent(QMouseEvent* AEvent)
+{
+    const QString field = FDragField;
+    const bool dragging = FDragging;
+    FDragField.clear();
+    FDragging = false;
+    viewport()->unsetCursor();
+    if (!dragging) {
+        QAbstractScrollArea::mouseReleaseEvent(AEvent);
+        return;
+    }
+    const TGridColumn row = FRows[RowIndex(field)].Column;
+    if (ColumnChooserVisible() && FChooser->frameGeometry().contains(AEvent->globalPosition().toPoint())) {
+        if (row.Chooseable)
+            SetRowVisible(field, false);
+        return;
+    }
+    const TGridCardHit hit = HitTest(AEvent->position().toPoint());
+    if (hit.FieldName.isEmpty() || hit.FieldName == field)
+        return;
+    // Dropped on a row below its place it goes after that row, above it before.
+    const int from = RowIndex(field);
+    const int to = RowIndex(hit.FieldName);
+    QString before = hit.FieldName;
+    if (to > from) {
+        before.clear();
+        for (int i = to + 1; i < int(FRows.size()); ++i) {
+            if (FRows[i].Column.Visible) {
+                before = FRows[i].Column.FieldName;
+                break;
+            }
+        }
+    }
+    MoveRow(field, before);
 }
 
 void TGridCardView::mouseDoubleClickEvent(QMouseEvent* AEvent)
@@ -773,9 +827,14 @@ void TGridCardView::CloseEditor(bool ACommit)
     editor->removeEventFilter(this);
     if (ACommit && FEditIndex.isValid() && FModel) {
         const QVariant value = GridEditorValue(editor);
-        if (value != FEditIndex.data(Qt::EditRole) && !FModel->setData(FEditIndex, value, Qt::EditRole))
-            emit EditFailed(FEditIndex.row(),
-                FRows.empty() ? QString() : FModel->headerData(FEditIndex.column(), Qt::Horizontal).toString());
+        if (value != FEditIndex.data(Qt::EditRole) && !FModel->setData(FEditIndex, value, Qt::EditRole)) {
+            QString field;
+            for (const TRowState& row : FRows) {
+                if (row.ModelColumn == FEditIndex.column())
+                    field = row.Column.FieldName;
+            }
+            emit EditFailed(FEditIndex.row(), field);
+        }
     }
     FEditIndex = QPersistentModelIndex();
     editor->hide();

@@ -124,6 +124,8 @@ protected:
     void resizeEvent(QResizeEvent* AEvent) override;
     void mousePressEvent(QMouseEvent* AEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
+    void mouseMoveEvent(QMouseEvent* AEvent) override;
+    void mouseReleaseEvent(QMouseEvent* AEvent) override;
     void keyPressEvent(QKeyEvent* AEvent) override;
     void focusInEvent(QFocusEvent* AEvent) override;
     void focusOutEvent(QFocusEvent* AEvent) override;
@@ -169,4 +171,9 @@ private:
     QPointer<QWidget> FEditor;
     QPersistentModelIndex FEditIndex;
     QPointer<TGridColumnChooser> FChooser;
+    // A card row caption being dragged: to another place on the card, or onto the
+    // open chooser to hide it.
+    QString FDragField;
+    QPoint FDragStart;
+    bool FDragging = false;
 };

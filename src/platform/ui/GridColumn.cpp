@@ -13,22 +13,50 @@
 
 namespace {
 
+bool IsPatternChar(QChar AChar)
+{
+    return AChar == QLatin1Char('0') || AChar == QLatin1Char('#') || AChar == QLatin1Char(',')
+        || AChar == QLatin1Char('.');
+}
+
+// Text in single or double quotes is literal, so that a currency symbol such as "Rs."
+// can follow a number without its "." being read as a decimal point. Returns the
+// section with the quotes removed and, per character, whether it came from a quote.
+QString Unquote(const QString& ASection, QVector<bool>& AQuoted)
+{
+    QString text;
+    AQuoted.clear();
+    QChar quote;
+    for (const QChar c : ASection) {
+        if (quote.isNull() && (c == QLatin1Char('"') || c == QLatin1Char('\''))) {
+            quote = c;
+        } else if (!quote.isNull() && c == quote) {
+            quote = QChar();
+        } else {
+            text.append(c);
+            AQuoted.append(!quote.isNull());
+        }
+    }
+    return text;
+}
+
 QString FormatSection(const QString& ASection, double AValue)
 {
-    // The digit pattern runs from the first to the last of "0#,."; what stands
-    // around it is literal text.
+    // The digit pattern runs from the first to the last of "0#,." outside quotes; what
+    // stands around it is literal text.
+    QVector<bool> quoted;
+    const QString section = Unquote(ASection, quoted);
     int first = -1, last = -1;
-    for (int i = 0; i < ASection.size(); ++i) {
-        const QChar c = ASection.at(i);
-        if (c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char(',') || c == QLatin1Char('.')) {
+    for (int i = 0; i < section.size(); ++i) {
+        if (!quoted.at(i) && IsPatternChar(section.at(i))) {
             if (first < 0)
                 first = i;
             last = i;
         }
     }
     if (first < 0)
-        return ASection;
-    const QString pattern = ASection.mid(first, last - first + 1);
+        return section;
+    const QString pattern = section.mid(first, last - first + 1);
     const bool grouping = pattern.contains(QLatin1Char(','));
     const int point = pattern.indexOf(QLatin1Char('.'));
     int minDecimals = 0, maxDecimals = 0;
@@ -63,7 +91,26 @@ QString FormatSection(const QString& ASection, double AValue)
     }
     if (minIntDigits == 0 && std::fabs(AValue) < 1.0 && text.startsWith(QLatin1Char('0')))
         text.remove(0, 1);
-    return ASection.left(first) + text + ASection.mid(last + 1);
+    return section.left(first) + text + section.mid(last + 1);
+}
+
+// Splits a format into its sections at the ";" outside quotes.
+QStringList SplitSections(const QString& AFormat)
+{
+    QStringList sections(QString {});
+    QChar quote;
+    for (const QChar c : AFormat) {
+        if (quote.isNull() && c == QLatin1Char(';')) {
+            sections.append(QString());
+            continue;
+        }
+        if (quote.isNull() && (c == QLatin1Char('"') || c == QLatin1Char('\'')))
+            quote = c;
+        else if (!quote.isNull() && c == quote)
+            quote = QChar();
+        sections.last().append(c);
+    }
+    return sections;
 }
 
 } // namespace
@@ -72,7 +119,7 @@ QString GridFormatFloat(const QString& AFormat, double AValue)
 {
     if (AFormat.isEmpty())
         return QLocale().toString(AValue, 'g', 15);
-    const QStringList sections = AFormat.split(QLatin1Char(';'));
+    const QStringList sections = SplitSections(AFormat);
     if (AValue == 0.0 && sections.size() > 2 && !sections.at(2).isEmpty())
         return FormatSection(sections.at(2), 0.0);
     if (AValue < 0.0 && sections.size() > 1 && !sections.at(1).isEmpty())

@@ -45,7 +45,9 @@ struct TGridColumn
 // Formats a number with a Delphi-style pattern: up to three sections separated by ";"
 // (positive, negative, zero), "0" a digit always shown, "#" a digit shown when
 // significant, "," anywhere in the digits turns on thousands grouping, "." the decimal
-// point, any other character is literal. A negative section carries its own sign.
+// point, any other character is literal, and so is any text in single or double quotes
+// (a currency symbol such as "Rs." after the number). A negative section carries its
+// own sign.
 QString GridFormatFloat(const QString& AFormat, double AValue);
 
 // The text a cell shows for a value: numbers through the column's display format,

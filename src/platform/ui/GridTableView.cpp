@@ -83,9 +83,29 @@ protected:
     void mousePressEvent(QMouseEvent* AEvent) override
     {
         PressModifiers = AEvent->modifiers();
+        FPressedSection = logicalIndexAt(AEvent->position().toPoint());
         QHeaderView::mousePressEvent(AEvent);
     }
 
+    // A header dragged onto the open column chooser hides its column.
+    void mouseReleaseEvent(QMouseEvent* AEvent) override
+    {
+        const int pressed = FPressedSection;
+        FPressedSection = -1;
+        if (pressed >= 0 && OnDropOnChooser && OnDropOnChooser(pressed, AEvent->globalPosition().toPoint())) {
+            // Let the header end its own drag where it started, so nothing moves.
+            QMouseEvent back(AEvent->type(), QPointF(sectionViewportPosition(pressed) + 1, 1), AEvent->globalPosition(),
+                AEvent->button(), AEvent->buttons(), AEvent->modifiers());
+            QHeaderView::mouseReleaseEvent(&back);
+            return;
+        }
+        QHeaderView::mouseReleaseEvent(AEvent);
+    }
+
+public:
+    std::function<bool(int, const QPoint&)> OnDropOnChooser;
+
+protected:
     void dragEnterEvent(QDragEnterEvent* AEvent) override
     {
         if (AEvent->mimeData()->hasFormat(QLatin1String(GridColumnMimeType)))
@@ -173,6 +193,7 @@ protected:
 
 private:
     TGridTableView* FView;
+    int FPressedSection = -1;
 };
 
 // The row indicator: a narrow column left of the rows with a mark at the current row.
@@ -300,12 +321,10 @@ public:
             const int side = FView->style()->pixelMetric(QStyle::PM_IndicatorWidth);
             check.rect = QRect(0, 0, side, side);
             check.rect.moveCenter(AOption.rect.center());
+            // An empty value shows as unchecked, as the editor would start.
             check.state = QStyle::State_Enabled
-                | (value.isNull()            ? QStyle::State_NoChange
-                        : value.toInt() != 0 ? QStyle::State_On
-                                             : QStyle::State_Off);
-            if (!value.isNull() || true)
-                FView->style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, APainter, FView);
+                | (!value.isNull() && value.toInt() != 0 ? QStyle::State_On : QStyle::State_Off);
+            FView->style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, APainter, FView);
         } else {
             const QString value
                 = column ? GridDisplayText(*column, AIndex.data(Qt::EditRole)) : AIndex.data().toString();
@@ -349,6 +368,9 @@ TGridTableView::TGridTableView(QWidget* AParent)
     , FPictureCache(FOwnPictureCache.get())
 {
     setObjectName(QStringLiteral("tvGrid"));
+    viewport()->setObjectName(QStringLiteral("tvGridViewport"));
+    verticalScrollBar()->setObjectName(QStringLiteral("sbRowsVertical"));
+    horizontalScrollBar()->setObjectName(QStringLiteral("sbRowsHorizontal"));
     setHorizontalHeader(FHeader);
     setVerticalHeader(FIndicator);
     FIndicator->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -369,7 +391,12 @@ TGridTableView::TGridTableView(QWidget* AParent)
     FChooserButton->setVisible(false);
     connect(FChooserButton, &QToolButton::clicked, this, [this] { SetColumnChooserVisible(!ColumnChooserVisible()); });
     connect(FHeader, &QHeaderView::sectionClicked, this, &TGridTableView::HeaderClicked);
-    connect(FHeader, &QHeaderView::sectionMoved, this, &TGridTableView::ColumnsTouched);
+    connect(FHeader, &QHeaderView::sectionMoved, this, [this] {
+        if (FApplying)
+            return;
+        TakeHeaderOrder();
+        ColumnsTouched();
+    });
     connect(FHeader, &QHeaderView::sectionResized, this, [this](int ALogical, int, int ANewSize) {
         if (FApplying)
             return;
@@ -379,6 +406,13 @@ TGridTableView::TGridTableView(QWidget* AParent)
         FFooter->update();
     });
     FHeader->OnDrop = [this](const QString& AField, int ABefore) { ColumnDropped(AField, ABefore); };
+    FHeader->OnDropOnChooser = [this](int ALogical, const QPoint& AGlobal) {
+        const TGridColumn* column = ColumnOfModel(ALogical);
+        if (!column || !column->Chooseable || !ColumnChooserVisible() || !FChooser->frameGeometry().contains(AGlobal))
+            return false;
+        SetColumnVisible(column->FieldName, false);
+        return true;
+    };
 }
 
 TGridTableView::~TGridTableView() = default;
@@ -429,6 +463,7 @@ void TGridTableView::ModelChanged()
 int TGridTableView::AddColumn(const TGridColumn& AColumn)
 {
     FColumns.push_back({ AColumn, -1 });
+    FOrder << AColumn.FieldName;
     ResolveColumns();
     return int(FColumns.size()) - 1;
 }
@@ -436,6 +471,7 @@ int TGridTableView::AddColumn(const TGridColumn& AColumn)
 void TGridTableView::ClearColumns()
 {
     FColumns.clear();
+    FOrder.clear();
     ResolveColumns();
 }
 
@@ -486,16 +522,9 @@ void TGridTableView::ResolveColumns()
     // all the view shows the model as it is.
     for (int s = 0; s < sections; ++s)
         FHeader->setSectionHidden(s, !FColumns.empty() && FModelToColumn[s] < 0);
-    // Design order first, the unused model columns after.
-    int visual = 0;
-    for (const TColumnState& state : FColumns) {
-        if (state.ModelColumn < 0)
-            continue;
-        const int from = FHeader->visualIndex(state.ModelColumn);
-        if (from != visual)
-            FHeader->moveSection(from, visual);
-        ++visual;
-    }
+    // The header forgets its order when the model resets (a new page): the view's own
+    // order goes back on, the unused model columns after it.
+    ApplyOrder();
     for (size_t i = 0; i < FColumns.size(); ++i)
         ApplyColumn(int(i));
     FApplying = false;
@@ -523,27 +552,23 @@ void TGridTableView::ShowColumn(const QString& AFieldName, const QString& ABefor
     const int index = ColumnIndex(AFieldName);
     if (index < 0 || FColumns[index].ModelColumn < 0)
         return;
+    const QString field = FColumns[index].Column.FieldName;
     FColumns[index].Column.Visible = true;
+    FOrder.removeAll(field);
+    const int before = ColumnIndex(ABeforeField);
+    int position = before >= 0 ? FOrder.indexOf(FColumns[before].Column.FieldName) : -1;
+    if (position < 0) {
+        // After the last visible column.
+        position = 0;
+        for (int i = 0; i < FOrder.size(); ++i) {
+            if (ColumnVisible(FOrder[i]))
+                position = i + 1;
+        }
+    }
+    FOrder.insert(position, field);
     FApplying = true; // one ColumnsChanged for the whole change
     ApplyColumn(index);
-    const int before = ColumnIndex(ABeforeField);
-    const int from = FHeader->visualIndex(FColumns[index].ModelColumn);
-    if (before >= 0 && FColumns[before].ModelColumn >= 0) {
-        int to = FHeader->visualIndex(FColumns[before].ModelColumn);
-        if (from < to)
-            --to;
-        FHeader->moveSection(from, to);
-    } else {
-        // At the end of the visible columns.
-        int last = -1;
-        for (int v = 0; v < FHeader->count(); ++v) {
-            if (!FHeader->isSectionHidden(FHeader->logicalIndex(v))
-                && FHeader->logicalIndex(v) != FColumns[index].ModelColumn)
-                last = v;
-        }
-        int to = from < last ? last : last + 1;
-        FHeader->moveSection(from, std::max(to, 0));
-    }
+    ApplyOrder();
     FApplying = false;
     ColumnsTouched();
 }
@@ -602,40 +627,62 @@ void TGridTableView::SetColumnFooterFormat(const QString& AFieldName, const QStr
 
 QStringList TGridTableView::VisualFieldOrder() const
 {
-    QList<std::pair<int, QString>> order;
-    for (const TColumnState& state : FColumns) {
-        const int visual = state.ModelColumn >= 0 ? FHeader->visualIndex(state.ModelColumn) : INT_MAX;
-        order << std::make_pair(visual, state.Column.FieldName);
+    return FOrder;
+}
+
+void TGridTableView::ApplyOrder()
+{
+    const bool applying = FApplying;
+    FApplying = true;
+    int visual = 0;
+    for (const QString& field : FOrder) {
+        const int section = ModelColumnOf(ColumnIndex(field));
+        if (section < 0)
+            continue;
+        const int from = FHeader->visualIndex(section);
+        if (from != visual)
+            FHeader->moveSection(from, visual);
+        ++visual;
     }
-    std::stable_sort(order.begin(), order.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
-    QStringList fields;
-    for (const auto& entry : order)
-        fields << entry.second;
-    return fields;
+    FApplying = applying;
+    FFooter->update();
+}
+
+void TGridTableView::TakeHeaderOrder()
+{
+    // The columns on the header in the order shown; those the model lacks keep
+    // their place.
+    QList<std::pair<int, QString>> shown;
+    for (const TColumnState& state : FColumns) {
+        if (state.ModelColumn >= 0)
+            shown << std::make_pair(FHeader->visualIndex(state.ModelColumn), state.Column.FieldName);
+    }
+    std::sort(shown.begin(), shown.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+    QStringList order;
+    for (const auto& entry : shown)
+        order << entry.second;
+    for (int i = 0; i < FOrder.size(); ++i) {
+        if (ModelColumnOf(ColumnIndex(FOrder[i])) < 0)
+            order.insert(std::min(i, int(order.size())), FOrder[i]);
+    }
+    FOrder = order;
 }
 
 void TGridTableView::SetVisualFieldOrder(const QStringList& AFieldNames)
 {
-    int visual = 0;
-    QList<int> placed;
-    auto place = [&](int AIndex) {
-        if (AIndex < 0 || placed.contains(AIndex) || FColumns[AIndex].ModelColumn < 0)
-            return;
-        placed << AIndex;
-        const int from = FHeader->visualIndex(FColumns[AIndex].ModelColumn);
-        if (from != visual)
-            FHeader->moveSection(from, visual);
-        ++visual;
-    };
-    FApplying = true;
-    for (const QString& field : AFieldNames)
-        place(ColumnIndex(field));
+    QStringList order;
+    for (const QString& name : AFieldNames) {
+        const int index = ColumnIndex(name);
+        if (index >= 0 && !order.contains(FColumns[index].Column.FieldName))
+            order << FColumns[index].Column.FieldName;
+    }
     // The columns not named keep their order behind the named ones.
-    const QStringList rest = VisualFieldOrder();
-    for (const QString& field : rest)
-        place(ColumnIndex(field));
-    FApplying = false;
-    FFooter->update();
+    for (const QString& field : std::as_const(FOrder)) {
+        if (!order.contains(field))
+            order << field;
+    }
+    FOrder = order;
+    ApplyOrder();
 }
 
 void TGridTableView::ColumnsTouched()
@@ -700,16 +747,25 @@ void TGridTableView::updateGeometries()
 {
     QTableView::updateGeometries();
     const int footerHeight = FFooterVisible ? fontMetrics().height() + 10 : 0;
+    const int extra = ExtraHeaderHeight();
     const QMargins margins = viewportMargins();
-    if (margins.bottom() != footerHeight)
-        setViewportMargins(margins.left(), margins.top(), margins.right(), footerHeight);
+    const int top = (FHeader->isHidden() ? 0 : FHeader->height()) + extra;
+    if (margins.bottom() != footerHeight || margins.top() != top)
+        setViewportMargins(margins.left(), top, margins.right(), footerHeight);
+    if (extra > 0) {
+        const QRect area = viewport()->geometry();
+        const int headerHeight = FHeader->isHidden() ? 0 : FHeader->height();
+        FHeader->setGeometry(area.left(), area.top() - headerHeight, area.width(), headerHeight);
+        FIndicator->setGeometry(FIndicator->x(), area.top(), FIndicator->width(), area.height());
+        LayoutExtraHeader(QRect(area.left(), area.top() - headerHeight - extra, area.width(), extra));
+    }
     if (FFooterVisible) {
         const QRect area = viewport()->geometry();
         FFooter->setGeometry(area.left(), area.bottom() + 1, area.width(), footerHeight);
     }
     if (FShowIndicator) {
         const int frame = frameWidth();
-        FChooserButton->setGeometry(frame, frame, FIndicator->width(), FHeader->height());
+        FChooserButton->setGeometry(frame, frame, FIndicator->width(), FHeader->height() + extra);
         FChooserButton->raise();
     }
 }

@@ -139,6 +139,10 @@ protected:
     void focusOutEvent(QFocusEvent* AEvent) override;
     void updateGeometries() override;
     void scrollContentsBy(int ADx, int ADy) override;
+    // Room above the column header for a derived view's own header row (bands), and
+    // where that row goes; called on every geometry update.
+    virtual int ExtraHeaderHeight() const { return 0; }
+    virtual void LayoutExtraHeader(const QRect&) { }
 
 private:
     friend class TGridFooter;
@@ -156,11 +160,14 @@ private:
     void HeaderClicked(int ALogicalIndex);
     void ColumnDropped(const QString& AFieldName, int ABeforeLogical);
     void ColumnsTouched();
+    void ApplyOrder();
+    void TakeHeaderOrder();
     void ComputeFooter() const;
     bool IncSearch(const QString& AText);
     QString RowKey(int ARow) const;
 
     std::vector<TColumnState> FColumns;
+    QStringList FOrder; // field names in the order shown, hidden columns included
     std::vector<int> FModelToColumn; // model column -> index into FColumns, -1 for none
     TGridHeaderView* FHeader;
     TGridIndicator* FIndicator;

@@ -12,8 +12,16 @@ TNullableDateEdit::TNullableDateEdit(QWidget* AParent)
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     setDate(QDate::currentDate());
     lineEdit()->clear();
+    lineEdit()->setObjectName(QStringLiteral("edtNullableDateText"));
+    calendarWidget()->setObjectName(QStringLiteral("calNullableDate"));
+    // While empty the edit shows no text, so a date picked in the calendar would not
+    // show either: take it explicitly.
+    connect(calendarWidget(), &QCalendarWidget::clicked, this, &TNullableDateEdit::SetDate);
+    connect(calendarWidget(), &QCalendarWidget::activated, this, &TNullableDateEdit::SetDate);
     connect(this, &QDateEdit::dateChanged, this, [this](const QDate& ADate) {
-        if (FSetting)
+        // Emptying the text makes the spin box interpret "" as some date; that is
+        // not a date the user chose.
+        if (FSetting || (FNull && lineEdit()->text().isEmpty()))
             return;
         // Any date the user picks or types ends the empty state.
         const bool wasNull = FNull;
@@ -56,7 +64,9 @@ void TNullableDateEdit::SetNull(bool AValue)
         return;
     FNull = AValue;
     if (AValue) {
+        FSetting = true;
         lineEdit()->clear();
+        FSetting = false;
         emit DateChanged(QDate());
     } else {
         lineEdit()->setText(textFromDateTime(QDateTime(date(), QTime())));

@@ -1,0 +1,833 @@
+#include "collection/FormVeloraCollection.h"
+
+#include "collection/StatusTree.h"
+#include "collection/ViewByList.h"
+#include "data/DataModuleVelora.h"
+#include "data/DataModuleVeloraTemp.h"
+#include "framework/DataModuleTessel.h"
+#include "framework/TesBusyScope.h"
+#include "framework/TesExceptionGuard.h"
+#include "framework/TesMainWindow.h"
+#include "framework/TesSettings.h"
+#include "framework/TesStopWatch.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/db/FbConnection.h"
+#include "platform/ui/CheckListDropDown.h"
+#include "platform/ui/GridCardView.h"
+#include "platform/ui/GridPictureCache.h"
+#include "platform/ui/GridTableView.h"
+#include "platform/ui/NavigationPane.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int DetailsPaneWidth = 264;
+constexpr int DetailsPaneMinimum = 250;
+const QString SearchPlaceholder = QStringLiteral("Search Records");
+
+QTimer* NewTimer(QObject* AOwner, const QString& AName, int AInterval)
+{
+    auto* timer = new QTimer(AOwner);
+    timer->setObjectName(AName);
+    timer->setSingleShot(true);
+    timer->setInterval(AInterval);
+    return timer;
+}
+
+// A timer that is "disabled and enabled again" starts its interval anew.
+void Restart(QTimer* ATimer)
+{
+    ATimer->stop();
+    ATimer->start();
+}
+
+QAction* NewAction(QObject* AOwner, const QString& AName, const QString& ACaption, bool ACheckable = false)
+{
+    auto* action = new QAction(ACaption, AOwner);
+    action->setObjectName(AName);
+    action->setCheckable(ACheckable);
+    return action;
+}
+
+template <typename T> T* Named(T* AWidget, const QString& AName)
+{
+    AWidget->setObjectName(AName);
+    return AWidget;
+}
+
+QComboBox* NewCombo(QWidget* AParent, const QString& AName, const QStringList& AItems)
+{
+    auto* combo = Named(new QComboBox(AParent), AName);
+    combo->addItems(AItems);
+    return combo;
+}
+
+// The picture shown while no record is current: a plain light square with a frame,
+// made once as JPEG so that it goes the same road as a stored picture.
+QByteArray NoPictureJpeg()
+{
+    QImage image(175, 175, QImage::Format_RGB32);
+    image.fill(QColor(240, 240, 240));
+    QPainter painter(&image);
+    painter.setPen(QColor(200, 200, 200));
+    painter.drawRect(image.rect().adjusted(0, 0, -1, -1));
+    painter.drawLine(20, 155, 155, 20);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 90);
+    return bytes;
+}
+
+// Pin image of the navigation panel's header; a click toggles the navigation pane.
+class TPinLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    std::function<void()> OnMouseDown;
+
+protected:
+    void mousePressEvent(QMouseEvent* AEvent) override
+    {
+        if (AEvent->button() == Qt::LeftButton && OnMouseDown)
+            OnMouseDown();
+        QLabel::mousePressEvent(AEvent);
+    }
+};
+
+TNavigationPane* MainNavigationPane()
+{
+    if (!VeloraMainWindow || !VeloraMainWindow->MainWidget())
+        return nullptr;
+    return VeloraMainWindow->MainWidget()->findChild<TNavigationPane*>(QStringLiteral("NavBar"));
+}
+
+} // namespace
+
+TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
+    : TTesTDIChildForm(AOwner)
+{
+    setObjectName(QStringLiteral("frmVeloraCollection"));
+    setWindowTitle(QStringLiteral("Collections"));
+
+    tabCollectionList = new TDataSet(this);
+    tabCollectionList->setObjectName(QStringLiteral("tabCollectionList"));
+    tabTemp = new TDataSet(this);
+    tabTemp->setObjectName(QStringLiteral("tabTemp"));
+    dsCollectionList = new TDataSetModel(tabCollectionList, this);
+    dsCollectionList->setObjectName(QStringLiteral("dsCollectionList"));
+    FPictureCache = new TGridPictureCache();
+    FLoader = new TCollectionLoader(DMVelora, tabCollectionList, tabTemp, this, this);
+    FStatusTree = new TStatusTree(DMVelora, this);
+    FStatusTree->setObjectName(QStringLiteral("StatusTree"));
+    FViewByList = new TViewByList(DMVelora, this);
+    FViewByList->setObjectName(QStringLiteral("ViewByList"));
+    dsFilteredBy = new TDataSetModel(FViewByList->tabFilteredBy, this);
+    dsFilteredBy->setObjectName(QStringLiteral("dsFilteredBy"));
+    tabCollectionList->AfterScroll = [this](TDataSet&) { Restart(tmrDetails); };
+
+    tmrFormShow = NewTimer(this, QStringLiteral("tmrFormShow"), 10);
+    tmrExecuteExternalCall = NewTimer(this, QStringLiteral("tmrExecuteExternalCall"), 1);
+    tmrDetails = NewTimer(this, QStringLiteral("tmrDetails"), 100);
+    connect(tmrFormShow, &QTimer::timeout, this, Guarded(this, &TfrmVeloraCollection::tmrFormShowTimer));
+    connect(tmrExecuteExternalCall, &QTimer::timeout, this,
+        Guarded(this, &TfrmVeloraCollection::tmrExecuteExternalCallTimer));
+    connect(tmrDetails, &QTimer::timeout, this, Guarded(this, &TfrmVeloraCollection::UpdateDetails));
+
+    CreateActions();
+    CreateControls();
+    tlViewByStatus->setModel(FStatusTree->Model());
+    dbgViewBy->setModel(dsFilteredBy);
+    connect(FStatusTree, &TStatusTree::ReloadRequested, this, Guarded([this] { NavigationReload(-1); }));
+    connect(FViewByList, &TViewByList::ReloadRequested, this,
+        Guarded([this] { NavigationReload(FViewByList->KnownCheckedCount()); }));
+    connect(cbViewBy, &QComboBox::activated, this, Guarded(this, &TfrmVeloraCollection::ViewByChanged));
+    connect(btnItemsNext, &QPushButton::clicked, FLoader, Guarded(FLoader, &TCollectionLoader::btnItemsNextClick));
+    connect(btnItemsPrior, &QPushButton::clicked, FLoader, Guarded(FLoader, &TCollectionLoader::btnItemsPriorClick));
+    // Typed values are taken as they are; the next load repairs a window typed backwards.
+    for (QSpinBox* spin : { dbeParItemsFrom, dbeParItemsTo })
+        connect(spin, &QSpinBox::valueChanged, FLoader, [this] {
+            FLoader->SetPageWindow({ dbeParItemsFrom->value(), dbeParItemsTo->value() });
+        });
+
+    // FormCreate
+    MngGridEvents(false);
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPointSize(8);
+    setFont(font);
+    InitControls();
+    InitFields();
+    SetCurrencyFormat();
+    LoadSaveLayoutSettings(1);
+    LoadSaveGridLayouts(1);
+    SetFooterVisible();
+    for (TGridTableView* view : { tvListDetails, tvListDetailsPicture })
+        view->SetSortLists(FSortFields, FSortAscFields, FSortDescFields);
+    SetButtons(-1);
+    BindRibbonActions();
+}
+
+TfrmVeloraCollection::~TfrmVeloraCollection()
+{
+    // FormDestroy: the layouts and options outlive the window.
+    MngGridEvents(false);
+    LoadSaveGridLayouts(0);
+    LoadSaveLayoutSettings(0);
+    // The loader and the handlers reach into the page; they go before it does.
+    tabCollectionList->AfterScroll = nullptr;
+    delete FLoader;
+    FLoader = nullptr;
+    for (QWidget* view :
+        { ViewWidget(cvDetail), ViewWidget(cvDetailPicture), ViewWidget(cvCardDetail), ViewWidget(cvCardPicture) })
+        delete view; // before the picture cache they share
+    delete FPictureCache;
+}
+
+// ---- Controls ------------------------------------------------------------------
+
+void TfrmVeloraCollection::CreateControls()
+{
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    splRightDetail = Named(new QSplitter(Qt::Horizontal, this), QStringLiteral("splRightDetail"));
+    outer->addWidget(splRightDetail);
+
+    auto* centre = new QWidget(splRightDetail);
+    auto* column = new QVBoxLayout(centre);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    panFilter = CreateFilterPanel();
+    panFilter->setParent(centre);
+    column->addWidget(panFilter);
+    dbgList = Named(new QStackedWidget(centre), QStringLiteral("dbgList"));
+    column->addWidget(dbgList, 1);
+    panFilterBuilder = Named(new QWidget(centre), QStringLiteral("panFilterBuilder"));
+    auto* builder = new QHBoxLayout(panFilterBuilder);
+    builder->setContentsMargins(4, 2, 4, 2);
+    chkFilterBuilderEnabled = Named(new QCheckBox(panFilterBuilder), QStringLiteral("chkFilterBuilderEnabled"));
+    labFilterBuilder = Named(new QLabel(panFilterBuilder), QStringLiteral("labFilterBuilder"));
+    builder->addWidget(chkFilterBuilderEnabled);
+    builder->addWidget(labFilterBuilder, 1);
+    column->addWidget(panFilterBuilder);
+    splRightDetail->addWidget(centre);
+
+    panRightDetail = CreateDetailsPane();
+    splRightDetail->addWidget(panRightDetail);
+    splRightDetail->setStretchFactor(0, 1);
+    splRightDetail->setStretchFactor(1, 0);
+    // The details pane never collapses to nothing under the splitter.
+    splRightDetail->setCollapsible(1, false);
+    splRightDetail->setSizes({ 800, DetailsPaneWidth });
+
+    pnlNavBar = CreateNavigationPanel();
+    CreateViews();
+}
+
+QWidget* TfrmVeloraCollection::CreateFilterPanel()
+{
+    auto* panel = Named(new QWidget(this), QStringLiteral("panFilter"));
+    auto* rows = new QVBoxLayout(panel);
+    rows->setContentsMargins(4, 4, 4, 4);
+
+    auto* top = new QHBoxLayout;
+    dbeFilterString = Named(new QLineEdit(panel), QStringLiteral("dbeFilterString"));
+    dbeFilterFields = NewCombo(panel, QStringLiteral("dbeFilterFields"),
+        { QStringLiteral("Search By All Fields"), QStringLiteral("Name"), QStringLiteral("Country"),
+            QStringLiteral("Series"), QStringLiteral("Color"), QStringLiteral("Format "), QStringLiteral("Emmission"),
+            QStringLiteral("Michel No."), QStringLiteral("Stanley G. No."), QStringLiteral("Scott No."),
+            QStringLiteral("Catalog No."), QStringLiteral("Custom Index"), QStringLiteral("Custom 1"),
+            QStringLiteral("Custom 2"), QStringLiteral("Auto Index") });
+    labTemp = Named(new QLabel(panel), QStringLiteral("labTemp"));
+    cxLabel1 = Named(new QLabel(QStringLiteral("Records:"), panel), QStringLiteral("cxLabel1"));
+    dbeParItemsFrom = Named(new QSpinBox(panel), QStringLiteral("dbeParItemsFrom"));
+    dbeParItemsTo = Named(new QSpinBox(panel), QStringLiteral("dbeParItemsTo"));
+    for (QSpinBox* spin : { dbeParItemsFrom, dbeParItemsTo })
+        spin->setRange(0, std::numeric_limits<int>::max());
+    labItemsCount = Named(new QLabel(panel), QStringLiteral("labItemsCount"));
+    btnItemsPrior = Named(new QPushButton(QStringLiteral("Prior"), panel), QStringLiteral("btnItemsPrior"));
+    btnItemsNext = Named(new QPushButton(QStringLiteral("Next"), panel), QStringLiteral("btnItemsNext"));
+    top->addWidget(dbeFilterString, 2);
+    top->addWidget(dbeFilterFields, 1);
+    top->addWidget(labTemp);
+    top->addStretch(1);
+    for (QWidget* each : std::initializer_list<QWidget*> {
+             cxLabel1, dbeParItemsFrom, dbeParItemsTo, labItemsCount, btnItemsPrior, btnItemsNext })
+        top->addWidget(each);
+    rows->addLayout(top);
+
+    const QStringList dateItems { QStringLiteral("Date of Issue"), QStringLiteral("Date of Expiry"),
+        QStringLiteral("Postmark Date"), QStringLiteral("Purchase Date"), QStringLiteral("Records Added"),
+        QStringLiteral("Records Last Edit") };
+    // The rows below the search box show only while the panel is open.
+    panFilterParams = Named(new QWidget(panel), QStringLiteral("panFilterParams"));
+    auto* params = new QVBoxLayout(panFilterParams);
+    params->setContentsMargins(0, 0, 0, 0);
+    rows->addWidget(panFilterParams);
+    auto* ranges = new QHBoxLayout;
+    cbParFilterYear = NewCombo(panel, QStringLiteral("cbParFilterYear"),
+        { QStringLiteral("Year of Issue"), QStringLiteral("Year of Expiry") });
+    dbeFilterParIssuedYearFrom = Named(new QLineEdit(panel), QStringLiteral("dbeFilterParIssuedYearFrom"));
+    dbeFilterParIssuedYearTo = Named(new QLineEdit(panel), QStringLiteral("dbeFilterParIssuedYearTo"));
+    for (QLineEdit* year : { dbeFilterParIssuedYearFrom, dbeFilterParIssuedYearTo })
+        year->setMaxLength(4);
+    cbParFilterDate1 = NewCombo(panel, QStringLiteral("cbParFilterDate1"), dateItems);
+    cbParFilterDate2 = NewCombo(panel, QStringLiteral("cbParFilterDate2"), dateItems);
+    cbParFilterDate2->setCurrentIndex(1);
+    dbeFilterParDate1 = Named(new QLineEdit(panel), QStringLiteral("dbeFilterParDate1"));
+    dbeFilterParDate2 = Named(new QLineEdit(panel), QStringLiteral("dbeFilterParDate2"));
+    dbeFilterParStatus = Named(new TCheckListDropDown(panel), QStringLiteral("dbeFilterParStatus"));
+    for (QWidget* each :
+        std::initializer_list<QWidget*> { cbParFilterYear, dbeFilterParIssuedYearFrom, dbeFilterParIssuedYearTo,
+            cbParFilterDate1, dbeFilterParDate1, cbParFilterDate2, dbeFilterParDate2, dbeFilterParStatus })
+        ranges->addWidget(each);
+    params->addLayout(ranges);
+
+    auto* quick = new QHBoxLayout;
+    for (int row = 0; row < 3; ++row) {
+        const QString number = QString::number(row + 1);
+        cbParFilter[row] = NewCombo(panel, QStringLiteral("cbParFilter") + number, {});
+        dbeFilterParEdit[row] = Named(new QLineEdit(panel), QStringLiteral("dbeFilterPar%1Edit").arg(number));
+        dbeFilterParCheck[row]
+            = Named(new TCheckListDropDown(panel), QStringLiteral("dbeFilterPar%1Check").arg(number));
+        dbeFilterParCheck[row]->hide();
+        quick->addWidget(cbParFilter[row]);
+        quick->addWidget(dbeFilterParEdit[row]);
+        quick->addWidget(dbeFilterParCheck[row]);
+    }
+    params->addLayout(quick);
+    rows->addStretch(1);
+    return panel;
+}
+
+QWidget* TfrmVeloraCollection::CreateNavigationPanel()
+{
+    // Lives hidden in this window until the main window moves it into its navigation pane.
+    auto* panel = Named(new QWidget(this), QStringLiteral("pnlNavBar"));
+    panel->hide();
+    auto* rows = new QVBoxLayout(panel);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* header = new QHBoxLayout;
+    header->addWidget(new QLabel(QStringLiteral("Quick Filter"), panel), 1);
+    auto* pin = new TPinLabel(panel);
+    pin->OnMouseDown = [this] { RunGuarded([this] { imgbtnNavBarMouseDown(); }); };
+    imgbtnNavBar = Named(pin, QStringLiteral("imgbtnNavBar"));
+    header->addWidget(imgbtnNavBar);
+    rows->addLayout(header);
+
+    auto* splitter = Named(new QSplitter(Qt::Vertical, panel), QStringLiteral("spQuickFilter"));
+    gbViewByStatus = Named(new QGroupBox(QStringLiteral("Status"), splitter), QStringLiteral("gbViewByStatus"));
+    auto* statusRows = new QVBoxLayout(gbViewByStatus);
+    tlViewByStatus = Named(new QTreeView(gbViewByStatus), QStringLiteral("tlViewByStatus"));
+    tlViewByStatus->setHeaderHidden(true);
+    statusRows->addWidget(tlViewByStatus);
+    auto* viewBy = Named(new QGroupBox(QStringLiteral("View by"), splitter), QStringLiteral("gbViewBy"));
+    auto* viewByRows = new QVBoxLayout(viewBy);
+    cbViewBy = NewCombo(viewBy, QStringLiteral("cbViewBy"),
+        { QStringLiteral("Country"), QStringLiteral("Series"), QStringLiteral("Year of Issue"),
+            QStringLiteral("Keywords"), QStringLiteral("Group"), QStringLiteral("Album"), QStringLiteral("Format"),
+            QStringLiteral("Emission"), QStringLiteral("Color"), QStringLiteral("Perforation"), QStringLiteral("Size"),
+            QStringLiteral("Shape"), QStringLiteral("Material"), QStringLiteral("Printing Type"),
+            QStringLiteral("Printing By"), QStringLiteral("Location"), QStringLiteral("Condition"),
+            QStringLiteral("Postmark"), QStringLiteral("Postmark City"), QStringLiteral("Hinged"),
+            QStringLiteral("Gum Condition"), QStringLiteral("Issued By"), QStringLiteral("Purchase From") });
+    dbgViewBy = Named(new QTableView(viewBy), QStringLiteral("dbgViewBy"));
+    dbgViewBy->verticalHeader()->hide();
+    viewByRows->addWidget(cbViewBy);
+    viewByRows->addWidget(dbgViewBy, 1);
+    splitter->addWidget(gbViewByStatus);
+    splitter->addWidget(viewBy);
+    rows->addWidget(splitter, 1);
+    return panel;
+}
+
+QWidget* TfrmVeloraCollection::CreateDetailsPane()
+{
+    auto* pane = Named(new QWidget(this), QStringLiteral("panRightDetail"));
+    pane->setMinimumWidth(DetailsPaneMinimum);
+    auto* rows = new QVBoxLayout(pane);
+    rows->setContentsMargins(2, 2, 2, 2);
+    dbeImage = Named(new QLabel(pane), QStringLiteral("dbeImage"));
+    dbeImage->setAlignment(Qt::AlignCenter);
+    dbeImage->setMinimumHeight(180);
+    dbeImage->setAttribute(Qt::WA_TranslucentBackground);
+    dblNameYear = Named(new QLabel(pane), QStringLiteral("dblNameYear"));
+    dblNameYear->setWordWrap(true);
+    dblNameYear->setAlignment(Qt::AlignCenter);
+    PC1 = Named(new QTabWidget(pane), QStringLiteral("PC1"));
+    PC1->addTab(Named(new QWidget(PC1), QStringLiteral("tsDetails")), QStringLiteral("Details"));
+    PC1->addTab(Named(new QWidget(PC1), QStringLiteral("tsKeywordsStatus")), QStringLiteral("Keywords / Status"));
+    PC1->addTab(Named(new QWidget(PC1), QStringLiteral("tsImages")), QStringLiteral("Images"));
+    tsDebugged = Named(new QWidget(PC1), QStringLiteral("tsDebugged"));
+    auto* debugRows = new QVBoxLayout(tsDebugged);
+    dbeDebuggerMemo = Named(new QPlainTextEdit(tsDebugged), QStringLiteral("dbeDebuggerMemo"));
+    dbeDebuggerMemo->setReadOnly(true);
+    debugRows->addWidget(dbeDebuggerMemo);
+    PC1->addTab(tsDebugged, QStringLiteral("D"));
+    rows->addWidget(dbeImage);
+    rows->addWidget(dblNameYear);
+    rows->addWidget(PC1, 1);
+    pane->resize(DetailsPaneWidth, pane->height());
+    return pane;
+}
+
+void TfrmVeloraCollection::CreateActions()
+{
+    acnGridViewDetail = NewAction(this, QStringLiteral("acnGridViewDetail"), QStringLiteral("Detail"), true);
+    acnGridViewDetailPicture
+        = NewAction(this, QStringLiteral("acnGridViewDetailPicture"), QStringLiteral("Detail & Picture"), true);
+    acnGridViewCardDetailPicture
+        = NewAction(this, QStringLiteral("acnGridViewCardDetailPicture"), QStringLiteral("Card Detail"), true);
+    acnGridViewCardPicture
+        = NewAction(this, QStringLiteral("acnGridViewCardPicture"), QStringLiteral("Card Picture"), true);
+    acnShowDetail = NewAction(this, QStringLiteral("acnShowDetail"), QStringLiteral("Show Detail"), true);
+    acnShowGridLines = NewAction(this, QStringLiteral("acnShowGridLines"), QStringLiteral("Show Grid Lines"), true);
+    acnShowIndicator = NewAction(this, QStringLiteral("acnShowIndicator"), QStringLiteral("Show Indicator"), true);
+    acnAutoWidth = NewAction(this, QStringLiteral("acnAutoWidth"), QStringLiteral("Auto Width"), true);
+    acnGridPictureSmall = NewAction(this, QStringLiteral("acnGridPictureSmall"), QStringLiteral("Small"), true);
+    acnGridPictureMedium = NewAction(this, QStringLiteral("acnGridPictureMedium"), QStringLiteral("Medium"), true);
+    acnGridPictureLarge = NewAction(this, QStringLiteral("acnGridPictureLarge"), QStringLiteral("Large"), true);
+    acnGridRestoreDefaults
+        = NewAction(this, QStringLiteral("acnGridRestoreDefaults"), QStringLiteral("Restore Defaults"));
+    acnGridViewColumnCustomization = NewAction(
+        this, QStringLiteral("acnGridViewColumnCustomization"), QStringLiteral("Column Customization"), true);
+    acnAdvancedSearch = NewAction(this, QStringLiteral("acnAdvancedSearch"), QStringLiteral("Advanced Filter"));
+    acnAddSingle = NewAction(this, QStringLiteral("acnAddSingle"), QStringLiteral("Add Stamp Manually"));
+    acnAddWebSearch = NewAction(this, QStringLiteral("acnAddWebSearch"), QStringLiteral("Add Stamps Automatically"));
+    // Not there yet: their windows arrive with the filter panel and the record actions.
+    for (QAction* pending : { acnAdvancedSearch, acnAddSingle, acnAddWebSearch })
+        pending->setEnabled(false);
+
+    // A triggered checkable action has already toggled itself; the handlers set the
+    // state they produced, so the check always tells the truth.
+    connect(acnGridViewDetail, &QAction::triggered, this, Guarded([this] { SetActiveView(cvDetail); }));
+    connect(acnGridViewDetailPicture, &QAction::triggered, this, Guarded([this] { SetActiveView(cvDetailPicture); }));
+    connect(acnGridViewCardDetailPicture, &QAction::triggered, this, Guarded([this] { SetActiveView(cvCardDetail); }));
+    connect(acnGridViewCardPicture, &QAction::triggered, this, Guarded([this] { SetActiveView(cvCardPicture); }));
+    connect(acnShowDetail, &QAction::triggered, this, Guarded(this, &TfrmVeloraCollection::acnShowDetailExecute));
+    connect(acnShowGridLines, &QAction::triggered, this, Guarded(this, &TfrmVeloraCollection::acnShowGridLinesExecute));
+    connect(acnShowIndicator, &QAction::triggered, this, Guarded(this, &TfrmVeloraCollection::acnShowIndicatorExecute));
+    connect(acnAutoWidth, &QAction::triggered, this, Guarded(this, &TfrmVeloraCollection::acnAutoWidthExecute));
+    connect(
+        acnGridPictureSmall, &QAction::triggered, this, Guarded([this] { acnGridPictureExecute(PictureSizeSmall); }));
+    connect(
+        acnGridPictureMedium, &QAction::triggered, this, Guarded([this] { acnGridPictureExecute(PictureSizeMedium); }));
+    connect(
+        acnGridPictureLarge, &QAction::triggered, this, Guarded([this] { acnGridPictureExecute(PictureSizeLarge); }));
+    connect(acnGridRestoreDefaults, &QAction::triggered, this,
+        Guarded(this, &TfrmVeloraCollection::acnGridRestoreDefaultsExecute));
+    connect(acnGridViewColumnCustomization, &QAction::triggered, this,
+        Guarded(this, &TfrmVeloraCollection::acnGridViewColumnCustomizationExecute));
+    for (QAction* action : actions())
+        addAction(action);
+}
+
+void TfrmVeloraCollection::BindRibbonActions()
+{
+    QWidget* main = VeloraMainWindow ? VeloraMainWindow->MainWidget() : nullptr;
+    if (!main)
+        return;
+    // The main window's Collection tab carries stand-ins by these names; each follows
+    // the window's own action and runs it.
+    const std::pair<const char*, QAction*> bindings[] = {
+        { "acnCollectionGridViewDetail", acnGridViewDetail },
+        { "acnCollectionGridViewDetailPicture", acnGridViewDetailPicture },
+        { "acnCollectionGridViewCardDetailPicture", acnGridViewCardDetailPicture },
+        { "acnCollectionGridViewCardPicture", acnGridViewCardPicture },
+        { "acnCollectionImageSmall", acnGridPictureSmall },
+        { "acnCollectionImageMedium", acnGridPictureMedium },
+        { "acnCollectionImageLarge", acnGridPictureLarge },
+        { "acnCollectionColumnCustomization", acnGridViewColumnCustomization },
+        { "acnCollectionShowGridLines", acnShowGridLines },
+        { "acnCollectionShowIndicator", acnShowIndicator },
+        { "acnCollectionAutoWidth", acnAutoWidth },
+        { "acnCollectionRestoreDefaults", acnGridRestoreDefaults },
+        { "acnCollectionShowDetail", acnShowDetail },
+    };
+    for (const auto& [name, own] : bindings) {
+        QAction* stand = main->findChild<QAction*>(QString::fromLatin1(name));
+        if (!stand)
+            continue;
+        QAction* mine = own;
+        auto follow = [stand, mine] {
+            stand->setEnabled(mine->isEnabled());
+            stand->setCheckable(mine->isCheckable());
+            stand->setChecked(mine->isChecked());
+        };
+        follow();
+        connect(mine, &QAction::changed, stand, follow);
+        connect(stand, &QAction::triggered, mine, [mine, follow] {
+            mine->trigger();
+            follow();
+        });
+    }
+}
+
+void TfrmVeloraCollection::InitControls()
+{
+    const bool debugged = Settings && Settings->IsDebugged;
+    PC1->setTabVisible(PC1->indexOf(tsDebugged), debugged);
+    labTemp->setText(QStringLiteral("."));
+    labTemp->hide();
+    dbeFilterString->setPlaceholderText(SearchPlaceholder);
+    dbeFilterString->clear();
+    labFilterBuilder->clear();
+    chkFilterBuilderEnabled->setChecked(false);
+    panFilterBuilder->hide();
+    dbeParItemsFrom->setValue(0);
+    dbeParItemsTo->setValue(Settings ? Settings->PageSize : 1000);
+    labItemsCount->hide();
+    panFilter->setFixedHeight(FilterPanelCollapsedHeight);
+    panFilterParams->hide();
+    dbeFilterParIssuedYearFrom->clear();
+    dbeFilterParIssuedYearTo->clear();
+    PC1->setCurrentIndex(0);
+    FMultiEditTable = FDetailsEdit = FMainGridEdit = false;
+    const qreal dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
+    gbViewByStatus->setFixedHeight(StatusGroupOpenHeight(qRound(dpi)));
+}
+
+void TfrmVeloraCollection::InitFields()
+{
+    FFormShow = false;
+    FMainFilterActive = FQuickFilterActive = false;
+    FFilterString.clear();
+    FFilterBuilderText.clear();
+    FmsFilterBuilder.clear();
+    FMSNoPicture = NoPictureJpeg();
+    FMultiEditTable = FDetailsEdit = FMainGridEdit = FbExport = false;
+    FSortFields = FSortAscFields = { QStringLiteral("NAME") };
+    FSortDescFields.clear();
+    UpdateDetails();
+}
+
+// ---- Life cycle ----------------------------------------------------------------
+
+void TfrmVeloraCollection::FormShow()
+{
+    Restart(tmrFormShow);
+}
+
+void TfrmVeloraCollection::ReloadAll()
+{
+    TBusyScope busy(BusyMainForm(), this);
+    FStatusTree->SetViewByStatusGrid(true);
+    SetDataSetFilteredBy(true);
+    SetDataSetMain(true, -1);
+}
+
+void TfrmVeloraCollection::NavigationReload(qint64 AKnownCount)
+{
+    TBusyScope busy(BusyMainForm(), this);
+    // A new status choice changes the counts of the view-by list as well.
+    if (AKnownCount < 0)
+        SetDataSetFilteredBy(true);
+    SetDataSetMain(AKnownCount < 0, AKnownCount);
+}
+
+void TfrmVeloraCollection::ViewByChanged()
+{
+    TBusyScope busy(BusyMainForm(), this);
+    FViewByList->SetViewByIndex(cbViewBy->currentIndex());
+    SetDataSetFilteredBy(false);
+    SetDataSetMain(true, -1);
+}
+
+void TfrmVeloraCollection::tmrFormShowTimer()
+{
+    tmrFormShow->stop();
+    std::unique_ptr<TStopWatch> watch;
+    if (Settings && Settings->IsDebugged) {
+        DebugLine(QString());
+        watch = std::make_unique<TStopWatch>(true);
+    }
+    UpdatePinPicture();
+    ReloadAll();
+    FFormShow = true;
+    if (watch)
+        DebugLine(QStringLiteral("tmrFormShowTimer: %1").arg(watch->ElapsedMilliseconds()));
+    Restart(tmrExecuteExternalCall);
+}
+
+void TfrmVeloraCollection::FormActivate(bool AForceRefresh)
+{
+    if (!FFormShow)
+        return;
+    UpdatePinPicture();
+    const bool connected = DMVelora && DMVelora->ADConnection1->Connected();
+    const QString openDatabase = DMVelora ? DMVelora->FDatabaseName : QString();
+    if ((!tabCollectionList->Active() && connected) || FLoader->FDatabaseName != openDatabase || AForceRefresh) {
+        ReloadAll();
+        if (dbgViewBy->isVisible() && dbgViewBy->isEnabled())
+            dbgViewBy->setFocus();
+        else if (tlViewByStatus->isVisible() && tlViewByStatus->isEnabled())
+            tlViewByStatus->setFocus();
+    }
+    Restart(tmrExecuteExternalCall);
+    SetNumberOfRecordsCaption(true);
+}
+
+void TfrmVeloraCollection::tmrExecuteExternalCallTimer()
+{
+    tmrExecuteExternalCall->stop();
+    if (!FTakeExternalCalls)
+        return;
+    // Taking the requests clears them, so a failing action is not asked for again.
+    const TExternalCalls calls = FTakeExternalCalls();
+    if (calls.AdvancedSearch) {
+        if (panFilter->height() == FilterPanelCollapsedHeight)
+            acnAdvancedSearch->trigger();
+        if (dbeFilterString->isVisible() && dbeFilterString->isEnabled())
+            dbeFilterString->setFocus();
+    } else if (calls.AddSingle) {
+        acnAddSingle->trigger();
+    } else if (calls.AddAutomatic) {
+        acnAddWebSearch->trigger();
+    }
+}
+
+// ---- Loading -------------------------------------------------------------------
+
+void TfrmVeloraCollection::SetDataSetMain(bool ARecount, qint64 AKnownCount)
+{
+    FLoader->SetDataSetMain(ARecount, AKnownCount);
+}
+
+void TfrmVeloraCollection::SetNumberOfRecordsCaption(bool AVisible)
+{
+    FLoader->SetNumberOfRecordsCaption(AVisible);
+}
+
+TCollectionFilterState TfrmVeloraCollection::CollectFilterState()
+{
+    TCollectionFilterState state;
+    state.CheckedStatusIds = CollectCheckedStatusIds(FStatusTree->tabViewByStatusList);
+    state.ViewByIndex = cbViewBy->currentIndex();
+    state.ViewByChecks = CollectViewByChecks(FViewByList->tabFilteredBy);
+
+    state.YearColumn = cbParFilterYear->currentIndex();
+    state.YearFrom = dbeFilterParIssuedYearFrom->text();
+    state.YearTo = dbeFilterParIssuedYearTo->text();
+    state.DateColumn1 = cbParFilterDate1->currentIndex();
+    state.DateColumn2 = cbParFilterDate2->currentIndex();
+    state.Date1 = dbeFilterParDate1->text();
+    state.Date2 = dbeFilterParDate2->text();
+    TDataSet* parameters = DMVeloraTemp ? DMVeloraTemp->cdsFilterParameters : nullptr;
+    for (int row = 0; row < 3; ++row) {
+        TQuickFilterRow& quick = state.QuickFilter[row];
+        quick.ParameterName = cbParFilter[row]->currentText();
+        if (parameters && parameters->Active() && !quick.ParameterName.isEmpty()) {
+            for (int each = 0; each < parameters->RecordCount(); ++each) {
+                TField* name = parameters->FieldByName(QStringLiteral("ParameterName"));
+                if (parameters->RowValue(each, name->Index()).toString() == quick.ParameterName) {
+                    quick.IsParameter = true;
+                    quick.ParameterFieldName
+                        = parameters
+                              ->RowValue(each, parameters->FieldByName(QStringLiteral("ParameterFieldName"))->Index())
+                              .toString();
+                    break;
+                }
+            }
+        }
+        quick.TextVisible = !dbeFilterParEdit[row]->isHidden();
+        quick.Text = dbeFilterParEdit[row]->text();
+        quick.CheckVisible = !dbeFilterParCheck[row]->isHidden();
+        quick.CheckText = dbeFilterParCheck[row]->DisplayText();
+    }
+    for (const QVariant& tag : dbeFilterParStatus->CheckedTags())
+        state.StatusFilterIds.append(tag.toInt());
+
+    state.SearchText = dbeFilterString->text();
+    state.SearchPlaceholder = SearchPlaceholder;
+    state.SearchField = dbeFilterFields->currentIndex();
+    state.FilterBuilderEnabled = chkFilterBuilderEnabled->isChecked();
+    state.FilterBuilderText = FFilterBuilderText;
+    state.SortFields = FSortFields;
+    state.SortAscFields = FSortAscFields;
+    state.SortDescFields = FSortDescFields;
+    state.SortSettings = SortSettingsFromSettings();
+    return state;
+}
+
+void TfrmVeloraCollection::SetStatusBarTexts(const QString& APanel0, const QString& APanel1)
+{
+    if (VeloraMainWindow) {
+        VeloraMainWindow->SetStatusBarText(0, APanel0);
+        VeloraMainWindow->SetStatusBarText(1, APanel1);
+    }
+}
+
+void TfrmVeloraCollection::SetItemsCountCaption(const QString& AText, std::optional<bool> AVisible)
+{
+    labItemsCount->setText(AText);
+    if (AVisible)
+        labItemsCount->setVisible(*AVisible);
+}
+
+void TfrmVeloraCollection::ShowPageWindow(TPageWindow AWindow)
+{
+    const QSignalBlocker fromBlocker(dbeParItemsFrom);
+    const QSignalBlocker toBlocker(dbeParItemsTo);
+    dbeParItemsFrom->setValue(AWindow.From);
+    dbeParItemsTo->setValue(AWindow.To);
+}
+
+int TfrmVeloraCollection::SelectedRecordCount()
+{
+    if (const TGridTableView* table = TableView(FActiveView))
+        return int(table->SelectedRowsInOrder().size());
+    if (const TGridCardView* cards = CardView(FActiveView))
+        return int(cards->SelectedRowsInOrder().size());
+    return -1;
+}
+
+void TfrmVeloraCollection::BeginPageLoad()
+{
+    dbgList->setUpdatesEnabled(false);
+    MngGridEvents(false);
+}
+
+void TfrmVeloraCollection::EndPageLoad()
+{
+    MngGridEvents(true);
+    dbgList->setUpdatesEnabled(true);
+    UpdateDetails();
+}
+
+bool TfrmVeloraCollection::SetDataSetFilteredBy(bool ALocate)
+{
+    TBusyScope* busy = TBusyScope::Current();
+    FViewByList->SetViewByIndex(cbViewBy->currentIndex());
+    return FViewByList->SetDataSetFilteredBy(ALocate, FStatusTree->StatusClause(), busy ? busy->Dialog() : nullptr);
+}
+
+void TfrmVeloraCollection::DebugLine(const QString& ALine)
+{
+    if (Settings && Settings->IsDebugged)
+        dbeDebuggerMemo->appendPlainText(ALine);
+}
+
+QWidget* TfrmVeloraCollection::BusyMainForm()
+{
+    return VeloraMainWindow ? VeloraMainWindow->MainWidget() : nullptr;
+}
+
+void TfrmVeloraCollection::FocusGrid()
+{
+    if (QWidget* view = ViewWidget(FActiveView); view && view->isVisible())
+        view->setFocus();
+}
+
+// ---- Details -------------------------------------------------------------------
+
+void TfrmVeloraCollection::UpdateDetails()
+{
+    const int row = tabCollectionList->Active() ? tabCollectionList->CurrentRow() : -1;
+    TField* picture = row >= 0 ? tabCollectionList->FindField(QStringLiteral("IMAGE")) : nullptr;
+    TField* nameYear = row >= 0 ? tabCollectionList->FindField(QStringLiteral("NAME_YEAR")) : nullptr;
+    const QSize size(175, 175);
+    QImage image;
+    if (picture && !picture->IsNull())
+        image = FPictureCache->Picture(tabCollectionList->FieldByName(QStringLiteral("ID"))->AsString(), size,
+            [picture] { return picture->AsBytes(); });
+    if (image.isNull())
+        image = QImage::fromData(FMSNoPicture, "JPG");
+    dbeImage->setPixmap(QPixmap::fromImage(image));
+    dblNameYear->setText(nameYear ? nameYear->AsString() : QStringLiteral("Name & Year"));
+}
+
+// ---- View options --------------------------------------------------------------
+
+void TfrmVeloraCollection::acnShowDetailExecute()
+{
+    const bool show = panRightDetail->isHidden();
+    panRightDetail->setVisible(show);
+    acnShowDetail->setChecked(show);
+}
+
+void TfrmVeloraCollection::acnShowGridLinesExecute()
+{
+    SetGridLines(FActiveView, !GridLines(FActiveView));
+    SetButtons(0);
+}
+
+void TfrmVeloraCollection::acnShowIndicatorExecute()
+{
+    if (!IsCardView(FActiveView))
+        SetIndicator(FActiveView, !Indicator(FActiveView));
+    SetButtons(0);
+}
+
+void TfrmVeloraCollection::acnAutoWidthExecute()
+{
+    if (TGridCardView* cards = CardView(FActiveView))
+        cards->SetCardAutoWidth(!cards->CardAutoWidth());
+    SetButtons(0);
+}
+
+void TfrmVeloraCollection::acnGridPictureExecute(int ASize)
+{
+    SetPictureSize(FActiveView, ASize);
+    MarkPictureSizeButtons(ASize);
+}
+
+void TfrmVeloraCollection::acnGridRestoreDefaultsExecute()
+{
+    LoadSaveLayoutSettings(2);
+    LoadSaveGridLayouts(2);
+    SetButtons(0);
+}
+
+void TfrmVeloraCollection::acnGridViewColumnCustomizationExecute()
+{
+    if (TGridTableView* table = TableView(FActiveView))
+        table->SetColumnChooserVisible(!table->ColumnChooserVisible());
+    else if (TGridCardView* cards = CardView(FActiveView))
+        cards->SetColumnChooserVisible(!cards->ColumnChooserVisible());
+    const TGridTableView* table = TableView(FActiveView);
+    const TGridCardView* cards = CardView(FActiveView);
+    acnGridViewColumnCustomization->setChecked(
+        table ? table->ColumnChooserVisible() : cards && cards->ColumnChooserVisible());
+}
+
+void TfrmVeloraCollection::UpdatePinPicture()
+{
+    const TNavigationPane* pane = MainNavigationPane();
+    const bool collapsed = pane && pane->IsCollapsed();
+    const auto icon
+        = style()->standardIcon(collapsed ? QStyle::SP_TitleBarUnshadeButton : QStyle::SP_TitleBarShadeButton);
+    imgbtnNavBar->setPixmap(icon.pixmap(16, 16));
+    imgbtnNavBar->setToolTip(collapsed ? QStringLiteral("Unpin") : QStringLiteral("Pin"));
+}
+
+void TfrmVeloraCollection::imgbtnNavBarMouseDown()
+{
+    if (TNavigationPane* pane = MainNavigationPane())
+        pane->SetCollapsed(!pane->IsCollapsed());
+    UpdatePinPicture();
+}

@@ -1,0 +1,261 @@
+#pragma once
+
+#include "collection/CollectionLoader.h"
+#include "collection/CollectionViewColumns.h"
+#include "framework/TesTDI.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QSplitter;
+class QStackedWidget;
+class QTabWidget;
+class QTimer;
+class QTreeView;
+class QTableView;
+class TCheckListDropDown;
+class TDataSet;
+class TDataSetModel;
+class TGridCardView;
+class TGridPictureCache;
+class TGridTableView;
+class TStatusTree;
+class TViewByList;
+
+// The Collection window: a page of the records of the open collection in one of four
+// views (two tables, two kinds of cards), the filter panel above, the filter builder bar
+// below, the details pane on the right and a navigation panel (status tree and view-by
+// list) that the main window moves into its navigation pane.
+//
+// It keeps the view options (active view, picture sizes, grid lines, indicators, card
+// auto widths, details pane, sort lists) in section "Collection" of General.ini and the
+// column layouts of its four views in GridCustom.ini, with the designed layouts in
+// GridDefault.ini for "Restore Defaults".
+//
+// Ownership: made once by the main window's tab host (owner: the application window),
+// kept until the program ends; its destructor stores the options and layouts, so it must
+// go while Settings still exists. Owns its datasets, models, timers and actions. Its
+// ribbon counterparts (the main window's Collection tab) are bound by object name when a
+// main window exists. Life cycle: created (nothing loaded), first load pending (10 ms
+// after the first show), loaded (every activation applies the reload rule).
+// User-interface thread only; page opens run on a worker while a loading box turns.
+class TfrmVeloraCollection : public TTesTDIChildForm, public ITesGroupWindow, public ICollectionLoaderHost
+{
+    Q_OBJECT
+public:
+    explicit TfrmVeloraCollection(QWidget* AOwner = nullptr);
+    ~TfrmVeloraCollection() override;
+
+    // ITesGroupWindow: reloads when the page is closed on an open connection, when
+    // another database was opened since the last load, or when forced; then writes the
+    // record counts. Does nothing before the first load.
+    void FormActivate(bool AForceRefresh) override;
+    QWidget* NavigationPanel() const override { return pnlNavBar; }
+
+    // The requests the Home tab leaves in the main window; the shell hands over a
+    // function that returns them and clears them.
+    struct TExternalCalls
+    {
+        bool AdvancedSearch = false;
+        bool AddSingle = false;
+        bool AddAutomatic = false;
+    };
+    std::function<TExternalCalls()> FTakeExternalCalls;
+
+    // --- Views.
+    int ActiveView() const { return FActiveView; }
+    // What the view buttons do: shows the view, marks its button and updates the others.
+    void SetActiveView(int AView);
+    TGridTableView* TableView(int AView) const;
+    TGridCardView* CardView(int AView) const;
+    QWidget* ViewWidget(int AView) const;
+    // Picture size (0 to 2) a view shows now; -1 for Detail or a size set by hand.
+    int PictureSize(int AView) const;
+    void SetPictureSize(int AView, int ASize);
+    void SetButtons(int ARefreshType);
+    void SetFooterVisible();
+    void SetCurrencyFormat();
+    void MngGridEvents(bool AEnable);
+    // 1 reads, 0 writes section Collection of General.ini; other values do nothing.
+    void LoadSaveLayoutSettings(int AAction);
+    // 0 stores every view into GridCustom.ini; 1 stores the designed layouts into
+    // GridDefault.ini and restores every view from GridCustom.ini; 2 restores the active
+    // view from GridDefault.ini.
+    void LoadSaveGridLayouts(int AAction);
+    // The INI section of a view in the two layout files.
+    static QString GridLayoutSection(int AView);
+
+    // --- Loading (the page itself is the loader's work).
+    TCollectionLoader* Loader() const { return FLoader; }
+    // Reloads the page: with ARecount the count is found again; else AKnownCount (other
+    // than -1) becomes the count. The caller wraps it in a busy scope.
+    void SetDataSetMain(bool ARecount, qint64 AKnownCount);
+    void SetNumberOfRecordsCaption(bool AVisible);
+
+    // ICollectionLoaderHost: the one place where the controls become a filter state.
+    TCollectionFilterState CollectFilterState() override;
+    void SetStatusBarTexts(const QString& APanel0, const QString& APanel1) override;
+    void SetItemsCountCaption(const QString& AText, std::optional<bool> AVisible) override;
+    void ShowPageWindow(TPageWindow AWindow) override;
+    int SelectedRecordCount() override;
+    void BeginPageLoad() override;
+    void EndPageLoad() override;
+    bool SetDataSetFilteredBy(bool ALocate) override;
+    void DebugLine(const QString& ALine) override;
+    QWidget* BusyMainForm() override;
+    QWidget* BusyForm() override { return this; }
+    void FocusGrid() override;
+    // The first load, 10 ms after the first show (tests call it at once).
+    void tmrFormShowTimer();
+    void tmrExecuteExternalCallTimer();
+    bool FormShown() const { return FFormShow; }
+
+    // --- Fields.
+    bool FFormShow = false;
+    QStringList FSortFields;
+    QStringList FSortAscFields;
+    QStringList FSortDescFields;
+    bool FMainFilterActive = false;
+    bool FQuickFilterActive = false;
+    QString FFilterString;
+    QString FFilterBuilderText;
+    QByteArray FmsFilterBuilder;
+    QByteArray FMSNoPicture;
+    bool FMultiEditTable = false;
+    bool FDetailsEdit = false;
+    bool FMainGridEdit = false;
+    bool FbExport = false;
+
+    // --- Components (by the names the other windows and tests use).
+    TDataSet* tabCollectionList;
+    TDataSet* tabTemp;
+    TDataSetModel* dsCollectionList;
+    // The navigation panel's status tree and view-by list, with the model of the latter.
+    TStatusTree* FStatusTree;
+    TViewByList* FViewByList;
+    TDataSetModel* dsFilteredBy;
+    TGridPictureCache* FPictureCache;
+
+    QWidget* panFilter;
+    QWidget* panFilterParams;
+    QWidget* panFilterBuilder;
+    QStackedWidget* dbgList; // its current page is the level lvList
+    TGridTableView* tvListDetails;
+    TGridTableView* tvListDetailsPicture;
+    TGridCardView* tvListCardDetails;
+    TGridCardView* tvListCardPicture;
+    QWidget* panRightDetail;
+    QSplitter* splRightDetail;
+    QLabel* dbeImage;
+    QLabel* dblNameYear;
+    QTabWidget* PC1;
+    QWidget* tsDebugged;
+    QPlainTextEdit* dbeDebuggerMemo;
+
+    QWidget* pnlNavBar;
+    QLabel* imgbtnNavBar;
+    QGroupBox* gbViewByStatus;
+    QTreeView* tlViewByStatus;
+    QComboBox* cbViewBy;
+    QTableView* dbgViewBy;
+
+    // Filter panel with the page window at its top right.
+    QComboBox* cbParFilterYear;
+    QLineEdit* dbeFilterParIssuedYearFrom;
+    QLineEdit* dbeFilterParIssuedYearTo;
+    QComboBox* cbParFilterDate1;
+    QComboBox* cbParFilterDate2;
+    QLineEdit* dbeFilterParDate1;
+    QLineEdit* dbeFilterParDate2;
+    QComboBox* cbParFilter[3];
+    QLineEdit* dbeFilterParEdit[3];
+    TCheckListDropDown* dbeFilterParCheck[3];
+    TCheckListDropDown* dbeFilterParStatus;
+    QLineEdit* dbeFilterString;
+    QComboBox* dbeFilterFields;
+    QLabel* labTemp;
+    QLabel* labFilterBuilder;
+    QCheckBox* chkFilterBuilderEnabled;
+    QLabel* cxLabel1;
+    QSpinBox* dbeParItemsFrom;
+    QSpinBox* dbeParItemsTo;
+    QLabel* labItemsCount;
+    QPushButton* btnItemsPrior;
+    QPushButton* btnItemsNext;
+
+    QTimer* tmrFormShow;
+    QTimer* tmrExecuteExternalCall;
+    QTimer* tmrDetails;
+
+    QAction* acnGridViewDetail;
+    QAction* acnGridViewDetailPicture;
+    QAction* acnGridViewCardDetailPicture;
+    QAction* acnGridViewCardPicture;
+    QAction* acnShowDetail;
+    QAction* acnShowGridLines;
+    QAction* acnShowIndicator;
+    QAction* acnAutoWidth;
+    QAction* acnGridPictureSmall;
+    QAction* acnGridPictureMedium;
+    QAction* acnGridPictureLarge;
+    QAction* acnGridRestoreDefaults;
+    QAction* acnGridViewColumnCustomization;
+    // Served by the requests of the Home tab; their work arrives with the filter panel
+    // and the record actions.
+    QAction* acnAdvancedSearch;
+    QAction* acnAddSingle;
+    QAction* acnAddWebSearch;
+
+protected:
+    void FormShow() override;
+
+private:
+    // FormVeloraCollection.cpp
+    void CreateControls();
+    QWidget* CreateFilterPanel();
+    QWidget* CreateNavigationPanel();
+    QWidget* CreateDetailsPane();
+    void CreateActions();
+    void BindRibbonActions();
+    void InitControls();
+    void InitFields();
+    void ReloadAll();
+    void UpdatePinPicture();
+    void UpdateDetails();
+
+    void acnShowDetailExecute();
+    void acnShowGridLinesExecute();
+    void acnShowIndicatorExecute();
+    void acnAutoWidthExecute();
+    void acnGridPictureExecute(int ASize);
+    void acnGridRestoreDefaultsExecute();
+    void acnGridViewColumnCustomizationExecute();
+    void imgbtnNavBarMouseDown();
+
+    // FormVeloraCollectionViews.cpp
+    void CreateViews();
+    void SetGridLines(int AView, bool AValue);
+    bool GridLines(int AView) const;
+    void SetIndicator(int AView, bool AValue);
+    bool Indicator(int AView) const;
+    void MarkPictureSizeButtons(int ASize);
+
+    void ViewByChanged();
+    void NavigationReload(qint64 AKnownCount);
+
+    TCollectionLoader* FLoader;
+    int FActiveView = cvDetailPicture;
+    bool FGridEventsAttached = false;
+    QString FCurrency;
+};

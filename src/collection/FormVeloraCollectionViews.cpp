@@ -1,0 +1,304 @@
+// The four views of the Collection window: their columns and card rows, the view
+// switch, picture sizes, grid lines, indicators, footers and the state of the buttons
+// that follow the active view.
+
+#include "collection/FormVeloraCollection.h"
+#include "framework/DataModuleTessel.h"
+#include "framework/TesSettings.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/ui/GridCardView.h"
+#include "platform/ui/GridTableView.h"
+
+#include <QAction>
+#include <QStackedWidget>
+#include <QTimer>
+
+namespace {
+
+TGridCellStyle CellStyle(const QString& AStyleName)
+{
+    TGridCellStyle cell;
+    if (!DMTessel || AStyleName.isEmpty())
+        return cell;
+    const TGridStyle style = DMTessel->Style(AStyleName);
+    cell.Color = style.Color;
+    cell.TextColor = style.TextColor;
+    cell.Font = style.Font;
+    cell.HasFont = !style.Name.isEmpty();
+    return cell;
+}
+
+// The grid layer knows nothing of the program's style table; the views get their
+// colours from the shared style sheets here.
+TGridStyles StylesOf(const QString& ASheetName)
+{
+    TGridStyles styles = DefaultGridStyles();
+    if (!DMTessel)
+        return styles;
+    const TGridStyleSheet sheet = DMTessel->StyleSheet(ASheetName);
+    auto take = [](TGridCellStyle& ATarget, const QString& AName) {
+        if (!AName.isEmpty())
+            ATarget = CellStyle(AName);
+    };
+    take(styles.Content, sheet.Content);
+    take(styles.Header, sheet.Header);
+    take(styles.InactiveSelection, sheet.Inactive);
+    take(styles.IncSearch, sheet.IncSearch);
+    take(styles.CardCaptions, sheet.CaptionRow.isEmpty() ? QString() : QStringLiteral("scCardCaptions"));
+    take(styles.CardDetails, QStringLiteral("scCardDetails"));
+    take(styles.SortField, QStringLiteral("csRowSortField"));
+    take(styles.Selection, QStringLiteral("csRowSelection"));
+    return styles;
+}
+
+} // namespace
+
+void TfrmVeloraCollection::CreateViews()
+{
+    tvListDetails = new TGridTableView(dbgList);
+    tvListDetailsPicture = new TGridTableView(dbgList);
+    tvListCardDetails = new TGridCardView(dbgList);
+    tvListCardPicture = new TGridCardView(dbgList);
+    for (int view = cvDetail; view <= cvCardPicture; ++view) {
+        QWidget* widget = ViewWidget(view);
+        widget->setObjectName(CollectionViewName(view));
+        dbgList->addWidget(widget);
+    }
+    for (TGridTableView* table : { tvListDetails, tvListDetailsPicture }) {
+        for (const TGridColumn& column : CollectionViewColumns(table == tvListDetails ? cvDetail : cvDetailPicture))
+            table->AddColumn(column);
+        table->SetKeyFieldName(QStringLiteral("ID"));
+        table->SetPictureCache(FPictureCache);
+        table->SetStyles(StylesOf(QStringLiteral("dbgTableView")));
+        table->SetIncSearchEnabled(true);
+        table->SetShowGridLines(false);
+        table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table->setModel(dsCollectionList);
+    }
+    tvListDetailsPicture->SetDataRowHeight(CollectionPictureSize(cvDetailPicture, PictureSizeSmall).First);
+
+    for (TGridCardView* cards : { tvListCardDetails, tvListCardPicture }) {
+        for (const TGridColumn& row : CollectionViewColumns(cards == tvListCardDetails ? cvCardDetail : cvCardPicture))
+            cards->AddRow(row);
+        cards->SetKeyFieldName(QStringLiteral("ID"));
+        cards->SetPictureCache(FPictureCache);
+        cards->SetStyles(StylesOf(QStringLiteral("dbgCardView")));
+        cards->SetModel(dsCollectionList);
+    }
+    tvListCardDetails->SetCardWidth(400);
+    tvListCardDetails->SetCaptionWidth(82);
+    tvListCardPicture->SetCardWidth(CollectionPictureSize(cvCardPicture, PictureSizeSmall).First);
+    tvListCardPicture->SetCaptionWidth(65);
+
+    // Footers follow the columns the user shows or hides.
+    for (TGridTableView* table : { tvListDetails, tvListDetailsPicture })
+        connect(table, &TGridTableView::ColumnsChanged, this, &TfrmVeloraCollection::SetFooterVisible);
+    dbgList->setCurrentWidget(tvListDetailsPicture);
+}
+
+QWidget* TfrmVeloraCollection::ViewWidget(int AView) const
+{
+    switch (AView) {
+    case cvDetail:
+        return tvListDetails;
+    case cvDetailPicture:
+        return tvListDetailsPicture;
+    case cvCardDetail:
+        return tvListCardDetails;
+    case cvCardPicture:
+        return tvListCardPicture;
+    default:
+        return nullptr;
+    }
+}
+
+TGridTableView* TfrmVeloraCollection::TableView(int AView) const
+{
+    return AView == cvDetail ? tvListDetails : AView == cvDetailPicture ? tvListDetailsPicture : nullptr;
+}
+
+TGridCardView* TfrmVeloraCollection::CardView(int AView) const
+{
+    return AView == cvCardDetail ? tvListCardDetails : AView == cvCardPicture ? tvListCardPicture : nullptr;
+}
+
+void TfrmVeloraCollection::SetActiveView(int AView)
+{
+    QWidget* widget = ViewWidget(AView);
+    if (!widget)
+        return;
+    // The record the user was on stays current in the new view.
+    const int row = tabCollectionList->Active() ? tabCollectionList->CurrentRow() : -1;
+    FActiveView = AView;
+    dbgList->setCurrentWidget(widget);
+    if (row >= 0) {
+        if (TGridTableView* table = TableView(AView)) {
+            const int column = table->ModelColumnOf(table->ColumnIndex(QStringLiteral("ID")));
+            table->setCurrentIndex(dsCollectionList->index(row, qMax(0, column)));
+            table->scrollTo(table->currentIndex());
+        } else if (TGridCardView* cards = CardView(AView)) {
+            cards->SetCurrentRow(row);
+            cards->ScrollToRow(row);
+        }
+    }
+    const QAction* buttons[]
+        = { acnGridViewDetail, acnGridViewDetailPicture, acnGridViewCardDetailPicture, acnGridViewCardPicture };
+    for (int view = cvDetail; view <= cvCardPicture; ++view)
+        const_cast<QAction*>(buttons[view])->setChecked(view == AView);
+    SetButtons(0);
+}
+
+int TfrmVeloraCollection::PictureSize(int AView) const
+{
+    switch (AView) {
+    case cvDetailPicture:
+        return CollectionPictureSizeOf(AView, tvListDetailsPicture->DataRowHeight());
+    case cvCardDetail:
+    case cvCardPicture: {
+        const TGridCardView* cards = CardView(AView);
+        const int row = cards->RowIndex(QStringLiteral("IMAGE"));
+        return row < 0 ? -1 : CollectionPictureSizeOf(AView, cards->Column(row).LineCount);
+    }
+    default:
+        return -1;
+    }
+}
+
+void TfrmVeloraCollection::SetPictureSize(int AView, int ASize)
+{
+    const TCollectionPictureSize size = CollectionPictureSize(AView, ASize);
+    if (size.First == 0)
+        return;
+    switch (AView) {
+    case cvDetailPicture:
+        tvListDetailsPicture->SetDataRowHeight(size.First);
+        tvListDetailsPicture->SetColumnWidth(QStringLiteral("IMAGE"), size.Second);
+        break;
+    case cvCardDetail:
+        tvListCardDetails->SetRowWidth(QStringLiteral("IMAGE"), size.First);
+        tvListCardDetails->SetRowLineCount(QStringLiteral("IMAGE"), size.Second);
+        break;
+    case cvCardPicture:
+        tvListCardPicture->SetCardWidth(size.First);
+        tvListCardPicture->SetRowLineCount(QStringLiteral("IMAGE"), size.Second);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmVeloraCollection::MarkPictureSizeButtons(int ASize)
+{
+    acnGridPictureSmall->setChecked(ASize == PictureSizeSmall);
+    acnGridPictureMedium->setChecked(ASize == PictureSizeMedium);
+    acnGridPictureLarge->setChecked(ASize == PictureSizeLarge);
+}
+
+void TfrmVeloraCollection::SetGridLines(int AView, bool AValue)
+{
+    if (TGridTableView* table = TableView(AView))
+        table->SetShowGridLines(AValue);
+    else if (TGridCardView* cards = CardView(AView))
+        cards->SetCardBorder(AValue);
+}
+
+bool TfrmVeloraCollection::GridLines(int AView) const
+{
+    if (const TGridTableView* table = TableView(AView))
+        return table->ShowGridLines();
+    if (const TGridCardView* cards = CardView(AView))
+        return cards->CardBorder();
+    return false;
+}
+
+void TfrmVeloraCollection::SetIndicator(int AView, bool AValue)
+{
+    // The indicator carries the column chooser's button, so both go together.
+    if (TGridTableView* table = TableView(AView))
+        table->SetShowIndicator(AValue);
+}
+
+bool TfrmVeloraCollection::Indicator(int AView) const
+{
+    const TGridTableView* table = TableView(AView);
+    return table && table->ShowIndicator();
+}
+
+void TfrmVeloraCollection::SetButtons(int ARefreshType)
+{
+    if (ARefreshType == -1 || ARefreshType == 0) {
+        const bool card = IsCardView(FActiveView);
+        const bool pictures = FActiveView != cvDetail;
+        for (QAction* size : { acnGridPictureSmall, acnGridPictureMedium, acnGridPictureLarge })
+            size->setEnabled(pictures);
+        acnShowGridLines->setEnabled(true);
+        acnShowGridLines->setChecked(GridLines(FActiveView));
+        acnAutoWidth->setEnabled(card);
+        const TGridCardView* cards = CardView(FActiveView);
+        acnAutoWidth->setChecked(cards && cards->CardAutoWidth());
+        acnShowIndicator->setEnabled(!card);
+        acnShowIndicator->setChecked(Indicator(FActiveView));
+        if (pictures)
+            MarkPictureSizeButtons(PictureSize(FActiveView));
+        const TGridTableView* table = TableView(FActiveView);
+        acnGridViewColumnCustomization->setChecked(
+            table ? table->ColumnChooserVisible() : cards && cards->ColumnChooserVisible());
+    }
+    SetFooterVisible();
+}
+
+void TfrmVeloraCollection::SetFooterVisible()
+{
+    TGridTableView* table = TableView(FActiveView);
+    if (!table)
+        return;
+    bool anyValue = false;
+    for (const QString& field : CollectionValueFields())
+        anyValue = anyValue || table->ColumnVisible(field);
+    table->SetFooterVisible(anyValue);
+}
+
+void TfrmVeloraCollection::SetCurrencyFormat()
+{
+    FCurrency = Settings ? Settings->Currency : QString();
+    // The currency is shown after the number as plain text; it never becomes part of
+    // the number pattern, where a "." or "," of a symbol would be read as a digit mark.
+    const QString format = CurrencyDisplayFormat(FCurrency);
+    for (int view = cvDetail; view <= cvCardPicture; ++view) {
+        for (const QString& field : CollectionValueFields()) {
+            if (TGridTableView* table = TableView(view)) {
+                table->SetColumnDisplayFormat(field, format);
+                table->SetColumnFooterFormat(field, format);
+            } else if (TGridCardView* cards = CardView(view)) {
+                cards->SetRowDisplayFormat(field, format);
+            }
+        }
+    }
+}
+
+void TfrmVeloraCollection::MngGridEvents(bool AEnable)
+{
+    // The details pane reads the current record; while a page loads it must not.
+    if (AEnable == FGridEventsAttached)
+        return;
+    FGridEventsAttached = AEnable;
+    if (AEnable) {
+        connect(dsCollectionList, &TDataSetModel::CurrentRowChanged, tmrDetails, [this] { tmrDetails->start(); });
+        connect(tvListDetails->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& ACurrent) { dsCollectionList->SetCurrentRow(ACurrent.row()); });
+        connect(tvListDetailsPicture->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& ACurrent) { dsCollectionList->SetCurrentRow(ACurrent.row()); });
+        for (TGridCardView* cards : { tvListCardDetails, tvListCardPicture })
+            connect(cards, &TGridCardView::CurrentRowChanged, this,
+                [this](int ARow) { dsCollectionList->SetCurrentRow(ARow); });
+    } else {
+        disconnect(dsCollectionList, nullptr, tmrDetails, nullptr);
+        disconnect(tvListDetails->selectionModel(), nullptr, this, nullptr);
+        disconnect(tvListDetailsPicture->selectionModel(), nullptr, this, nullptr);
+        for (TGridCardView* cards : { tvListCardDetails, tvListCardPicture })
+            disconnect(cards, nullptr, this, nullptr);
+    }
+}

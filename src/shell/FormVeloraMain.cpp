@@ -1,0 +1,828 @@
+#include "shell/FormVeloraMain.h"
+
+#include "collection/FormVeloraCollection.h"
+#include "data/DataModuleVelora.h"
+#include "data/VeloraDataBaseManagment.h"
+#include "data/VeloraDatabaseOpen.h"
+#include "framework/DataModuleTessel.h"
+#include "framework/TesBusyScope.h"
+#include "framework/TesExceptionGuard.h"
+#include "framework/TesResourceString.h"
+#include "framework/TesSettings.h"
+#include "framework/TesSystem.h"
+#include "framework/TesTDI.h"
+#include "platform/db/FbConnection.h"
+#include "platform/ui/Backstage.h"
+#include "platform/ui/ColorScheme.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/NavigationPane.h"
+#include "platform/ui/NavigationPaneSplitter.h"
+#include "platform/ui/Ribbon.h"
+#include "shell/FormVeloraAreaPlaceholder.h"
+#include "shell/FormVeloraDatabaseBackupRestore.h"
+#include "shell/FormVeloraDatabaseManage.h"
+#include "shell/FormVeloraDlgAbout.h"
+#include "shell/FormVeloraDlgFirstStart.h"
+#include "shell/VeloraLinks.h"
+#include "shell/VeloraStartup.h"
+#include "shell/VeloraUpdateCheck.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+TfrmVeloraMain* frmVeloraMain = nullptr;
+
+namespace {
+
+struct TGroupInfo
+{
+    const char* ClassName;
+    const char* ObjectName;
+    const char* Caption;
+};
+
+const TGroupInfo GroupInfos[] = {
+    { "TfrmVeloraHome", "frmVeloraHome", "Home" },
+    { "TfrmVeloraCollection", "frmVeloraCollection", "Collection" },
+    { "TfrmVeloraStatistics", "frmVeloraStatistics", "Statistics" },
+};
+
+// The window of a navigation group. The areas plug their real windows in here as they
+// arrive (return new TfrmVeloraCollection(AOwner), ...); until then an honest empty page.
+QWidget* CreateGroupWindow(int AGroupIndex, TfrmVeloraMain* AOwner)
+{
+    if (AGroupIndex == TfrmVeloraMain::giHome)
+        return new TfrmVeloraHome(AOwner, AOwner);
+    if (AGroupIndex == TfrmVeloraMain::giCollection) {
+        auto* collection = new TfrmVeloraCollection(AOwner);
+        if (AOwner) {
+            QPointer<TfrmVeloraMain> host(AOwner);
+            collection->FTakeExternalCalls = [host] {
+                TfrmVeloraCollection::TExternalCalls calls;
+                if (!host)
+                    return calls;
+                calls.AdvancedSearch = host->bCollectionAdvancedSearch;
+                calls.AddSingle = host->bCollectionAddSingel;
+                calls.AddAutomatic = host->bCollectionAddAutomatic;
+                host->bCollectionAdvancedSearch = host->bCollectionAddSingel = host->bCollectionAddAutomatic = false;
+                return calls;
+            };
+        }
+        return collection;
+    }
+    const TGroupInfo& info = GroupInfos[AGroupIndex];
+    return new TfrmVeloraAreaPlaceholder(
+        QString::fromLatin1(info.ObjectName), QString::fromLatin1(info.Caption), AOwner);
+}
+
+// The Home window is a plain window; the others are group windows of the tab host.
+void ActivateGroupWindow(QWidget* AWindow, bool AForceRefresh)
+{
+    if (auto* groupWindow = dynamic_cast<ITesGroupWindow*>(AWindow))
+        groupWindow->FormActivate(AForceRefresh);
+    else if (auto* home = qobject_cast<TfrmVeloraHome*>(AWindow))
+        home->FormActivate(AForceRefresh);
+}
+
+QWidget* GroupNavigationPanel(QWidget* AWindow)
+{
+    if (auto* groupWindow = dynamic_cast<ITesGroupWindow*>(AWindow))
+        return groupWindow->NavigationPanel();
+    if (auto* home = qobject_cast<TfrmVeloraHome*>(AWindow))
+        return home->pnlNavBar;
+    return nullptr;
+}
+
+const char* const TabClassProperty = "VeloraTabClass";
+
+// The window a page of the tab host holds.
+QWidget* WindowOnPage(QWidget* APage)
+{
+    return APage ? APage->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+class TWaitCursor
+{
+public:
+    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+TfrmVeloraMain::TfrmVeloraMain(QWidget* AParent)
+    : QMainWindow(AParent)
+{
+    setObjectName(QStringLiteral("frmVeloraMain"));
+    setWindowTitle(TesResourceString::ApplicationTitle());
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("panClient"));
+    setCentralWidget(client);
+    CreateActions();
+    CreateRibbon();
+    CreateBackstage();
+    CreateNavigation();
+
+    pcForms = new QStackedWidget;
+    pcForms->setObjectName(QStringLiteral("pcForms"));
+    splNavBar = new TNavigationPaneSplitter(NavBar, pcForms, client);
+    splNavBar->setObjectName(QStringLiteral("splNavBar"));
+    splNavBar->SetMinimumSize(50);
+    panNimboProgress = new QWidget(client);
+    panNimboProgress->setObjectName(QStringLiteral("panNimboProgress"));
+    panNimboProgress->hide();
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Ribbon);
+    layout->addWidget(splNavBar, 1);
+    layout->addWidget(panNimboProgress);
+
+    StatusBarMain = new QStatusBar(this);
+    StatusBarMain->setObjectName(QStringLiteral("StatusBarMain"));
+    setStatusBar(StatusBarMain);
+    for (int panel = 0; panel < 2; ++panel) {
+        StatusBarPanel[panel] = new QLabel(StatusBarMain);
+        StatusBarPanel[panel]->setObjectName(QStringLiteral("StatusBarPanel%1").arg(panel));
+        StatusBarPanel[panel]->setFixedWidth(250);
+        StatusBarMain->addWidget(StatusBarPanel[panel]);
+    }
+    labCurrentDatabase = new QLabel(StatusBarMain);
+    labCurrentDatabase->setObjectName(QStringLiteral("labCurrentDatabase"));
+    labCurrentDatabase->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    StatusBarMain->addPermanentWidget(labCurrentDatabase, 1);
+
+    tmrOnShow = new QTimer(this);
+    tmrOnShow->setObjectName(QStringLiteral("tmrOnShow"));
+    tmrOnShow->setSingleShot(true);
+    tmrOnShow->setInterval(1);
+    connect(tmrOnShow, &QTimer::timeout, this, Guarded(this, &TfrmVeloraMain::tmrOnShowTimer));
+
+    connect(NavBar, &TNavigationPane::ActiveGroupChanged, this, Guarded([this] {
+        // Another group must not load while long work of the current one runs.
+        if (TBusyScope::Current()) {
+            const QSignalBlocker blocker(NavBar);
+            NavBar->SetActiveGroupIndex(FLastGroupIndex);
+            return;
+        }
+        NavBarActiveGroupChanged();
+    }));
+    connect(pcForms, &QStackedWidget::currentChanged, this, Guarded([this] { pcFormsChange(); }));
+    connect(cbDatabaseList, &QComboBox::activated, this, Guarded([this] { cbDatabaseListChange(cbDatabaseList); }));
+    connect(btnEditOpen, &QPushButton::clicked, this, Guarded(this, &TfrmVeloraMain::btnEditOpenClick));
+
+    labCurrentDatabase->clear();
+    if (DMVelora) {
+        connect(DMVelora, &TDMVelora::DatabaseLabelChanged, this, &TfrmVeloraMain::SetDatabaseLabel);
+        SetDatabaseLabel(TesResourceString::CurrentDatabaseLabel(DMVelora->FDatabaseName));
+    }
+    FUpdateCheck = std::make_unique<TVeloraUpdateCheck>(this);
+    // The setup program of a new version was handed over: close at once, without asking.
+    FUpdateCheck->OnCloseApplication = [this] {
+        FForceClose = true;
+        QTimer::singleShot(0, this, &QWidget::close);
+    };
+    VeloraMainWindow = this;
+    StartApplication();
+}
+
+TfrmVeloraMain::~TfrmVeloraMain()
+{
+    if (VeloraMainWindow == this)
+        VeloraMainWindow = nullptr;
+    // Settings and the data modules still exist: main() frees them after this window.
+    RunGuarded([this] { MngUserSettings(gaSave); }, QStringLiteral("TfrmVeloraMain::FormDestroy"));
+    // WEB SEARCH: once the search thread exists, set its forced-stop flag here and join it
+    // before the group windows (which it reads) are destroyed with this window.
+    if (frmVeloraMain == this)
+        frmVeloraMain = nullptr;
+}
+
+// ---- Start ------------------------------------------------------------------
+
+void TfrmVeloraMain::StartApplication()
+{
+    // RESIDENT WINDOWS: the single-record editor and the web-import review window are made
+    // here, once, into FfrmVeloraCollectionAddSingle and FfrmVeloraImportDataFromWeb.
+    LoadUserSettings();
+    SetWindowLayout();
+    InitFlags();
+    ApplySkin();
+}
+
+void TfrmVeloraMain::LoadUserSettings()
+{
+    Settings->UserStuffPath.clear();
+    Settings->IsDebugged = IsRunningUnderDebugger();
+    Settings->PageSize = 1000;
+    Settings->ApplicationPath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    MngUserSettings(gaLoad);
+}
+
+void TfrmVeloraMain::SetWindowLayout()
+{
+    NavBar->SetCollapsed(false);
+    FillDatabaseCombo();
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const TWindowLayout placement = DecideWindowLayout(available.size(), Settings->AppPositionMaximized,
+        QRect(Settings->AppPositionLeft, Settings->AppPositionTop, Settings->AppPositionWidth,
+            Settings->AppPositionHeight));
+    resize(placement.ClientSize);
+    if (placement.Centred)
+        move(available.center() - QPoint(placement.ClientSize.width() / 2, placement.ClientSize.height() / 2));
+    else
+        move(available.topLeft() + placement.Position);
+    setWindowState(placement.Maximized ? Qt::WindowMaximized : Qt::WindowNoState);
+}
+
+void TfrmVeloraMain::InitFlags()
+{
+    FForceClose = false;
+    FRibbonChange = true;
+    FbDatabaseManage = false;
+    bCollectionAdvancedSearch = false;
+    bCollectionAddSingel = false;
+    bCollectionAddAutomatic = false;
+}
+
+void TfrmVeloraMain::showEvent(QShowEvent* AEvent)
+{
+    QMainWindow::showEvent(AEvent);
+    if (FShownOnce)
+        return;
+    FShownOnce = true;
+    RunGuarded([this] { FormShow(); }, QStringLiteral("TfrmVeloraMain::FormShow"));
+}
+
+void TfrmVeloraMain::FormShow()
+{
+    if (!Settings->StartHomeModule) {
+        const QSignalBlocker blocker(NavBar);
+        NavBar->SetActiveGroupIndex(Settings->StartModule);
+    }
+    NavBarActiveGroupChanged();
+    tmrOnShow->stop();
+    tmrOnShow->start();
+}
+
+void TfrmVeloraMain::tmrOnShowTimer()
+{
+    tmrOnShow->stop();
+    FUpdateCheck->CheckIfUpdateAvailable();
+    FillAboutTexts();
+    cbDatabaseList->setToolTip(cbDatabaseList->currentText().trimmed());
+    ShowFirstStart();
+}
+
+void TfrmVeloraMain::ShowFirstStart()
+{
+    if (!Settings->FirstRun)
+        return;
+    TfrmVeloraDlgFirstStart dialog(this);
+    dialog.exec();
+}
+
+void TfrmVeloraMain::FillAboutTexts()
+{
+    labAboutApp->setText(TesResourceString::ApplicationTitle());
+    labVersion1->setText(Settings->AppVersionShow);
+    labVersion2->setText(Settings->AppVersionShow);
+    // The engine tells its version only over an open database; keep the last one it told.
+    if (DMVelora) {
+        const QString version = DatabaseEngineVersion(DMVelora->ADConnection1);
+        if (!version.isEmpty())
+            FEngineVersion = version;
+    }
+    labAboutEngine->setText(TesResourceString::DatabaseEngineAboutLine(FEngineVersion));
+}
+
+// ---- Close ------------------------------------------------------------------
+
+void TfrmVeloraMain::closeEvent(QCloseEvent* AEvent)
+{
+    // Long work still holds the data and controls it restores when it ends.
+    if (TBusyScope::Current()) {
+        AEvent->ignore();
+        return;
+    }
+    if (!FForceClose && Settings->ConformationCloseApplication
+        && !TMessageService::Confirm(TesResourceString::CloseApplicationQuestion(), this)) {
+        AEvent->ignore();
+        return;
+    }
+    // GRIDS: the Collection and Statistics windows detach their status grids from their
+    // data and switch their grid events off here, before anything is destroyed.
+    AEvent->accept();
+}
+
+void TfrmVeloraMain::acnExitExecute()
+{
+    close();
+}
+
+void TfrmVeloraMain::acnSettingsExecute()
+{
+    TfrmVeloraSettings settings(this, this);
+    settings.exec();
+}
+
+void TfrmVeloraMain::acnAboutExecute()
+{
+    TfrmVeloraDlgAbout about(this);
+    about.exec();
+}
+
+// ---- Settings host ----------------------------------------------------------
+
+void TfrmVeloraMain::MngUserSettings(TUserSettingsAction AAction)
+{
+    ::MngUserSettings(AAction, *this);
+}
+
+bool TfrmVeloraMain::IsMainWindowMaximized() const
+{
+    return isMaximized();
+}
+
+QRect TfrmVeloraMain::MainWindowPlacement() const
+{
+    const QRect client = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    const QScreen* screen = this->screen();
+    const QPoint origin = screen ? screen->availableGeometry().topLeft() : QPoint();
+    const QPoint topLeft = (isMaximized() || isMinimized() ? client.topLeft() : pos()) - origin;
+    return QRect(topLeft, client.size());
+}
+
+int TfrmVeloraMain::ActiveNavigationGroupIndex() const
+{
+    return qMax(0, NavBar->ActiveGroupIndex());
+}
+
+QString TfrmVeloraMain::OpenDatabaseFolder() const
+{
+    return DMVelora ? DMVelora->FDatabasePath : QString();
+}
+
+void TfrmVeloraMain::ApplySkin()
+{
+    PreviewSkin(Settings->ColorSchemeName, Settings->RibbonStyleName);
+}
+
+void TfrmVeloraMain::PreviewSkin(const QString& AColorSchemeName, const QString& ARibbonStyleName)
+{
+    const QString applied = ApplyColorScheme(this, AColorSchemeName);
+    Ribbon->SetColorScheme(applied);
+    BackstageView->SetColorScheme(applied);
+    NavBar->SetColorScheme(applied);
+    Ribbon->SetRibbonStyle(ARibbonStyleName);
+    // The label sits on the status bar, which is dark in the black schemes.
+    QPalette palette = labCurrentDatabase->palette();
+    palette.setColor(
+        QPalette::WindowText, IsBlackScheme(applied) ? QColor(Qt::white) : ColorSchemeByName(applied).StatusBarText);
+    labCurrentDatabase->setPalette(palette);
+    if (DMTessel)
+        DMTessel->SetSkinName(applied);
+}
+
+void TfrmVeloraMain::CheckForUpdate()
+{
+    FUpdateCheck->CheckForUpdate();
+}
+
+void TfrmVeloraMain::CurrencyChanged()
+{
+    if (auto* collection = qobject_cast<TfrmVeloraCollection*>(FfrmVeloraCollection.data()))
+        collection->SetCurrencyFormat();
+}
+
+// ---- Home tab host --------------------------------------------------------------
+
+void TfrmVeloraMain::ClearStatusBarTexts()
+{
+    SetStatusBarText(0, QString());
+    SetStatusBarText(1, QString());
+}
+
+bool TfrmVeloraMain::NavigationPaneCollapsed() const
+{
+    return NavBar->IsCollapsed();
+}
+
+void TfrmVeloraMain::SetNavigationPaneCollapsed(bool ACollapsed)
+{
+    NavBar->SetCollapsed(ACollapsed);
+}
+
+void TfrmVeloraMain::ActivateGroup(int AGroupIndex, TCollectionRequest ARequest)
+{
+    switch (ARequest) {
+    case crAddSingle:
+        bCollectionAddSingel = true;
+        break;
+    case crAddAutomatic:
+        bCollectionAddAutomatic = true;
+        break;
+    case crAdvancedSearch:
+        bCollectionAdvancedSearch = true;
+        break;
+    case crNone:
+        break;
+    }
+    NavBar->SetActiveGroupIndex(AGroupIndex);
+}
+
+void TfrmVeloraMain::RunAction(THomeAction AAction)
+{
+    switch (AAction) {
+    case haDatabaseBackup:
+        acnDatabaseBackup->trigger();
+        break;
+    case haDatabaseRestore:
+        acnDatabaseRestore->trigger();
+        break;
+    case haHelpFile:
+        acnHelpFile->trigger();
+        break;
+    case haOnlineSupport:
+        acnOnlineSupport->trigger();
+        break;
+    case haAbout:
+        acnAbout->trigger();
+        break;
+    }
+}
+
+void TfrmVeloraMain::ShowPicture(const QByteArray& APicture, const QString& ACaption)
+{
+    Q_UNUSED(APicture);
+    Q_UNUSED(ACaption);
+    // PICTURES: the picture window shows the record's picture here once it exists.
+    TMessageService::Information(TesResourceString::AreaNotBuiltYet(QStringLiteral("Picture")), this);
+}
+
+// ---- Main window services ----------------------------------------------------
+
+void TfrmVeloraMain::SetStatusBarText(int APanel, const QString& AText)
+{
+    if (APanel >= 0 && APanel < 2)
+        StatusBarPanel[APanel]->setText(AText);
+}
+
+void TfrmVeloraMain::SetDatabaseLabel(const QString& AText)
+{
+    labCurrentDatabase->setText(AText);
+}
+
+bool TfrmVeloraMain::Downloading(bool AShowMessage)
+{
+    const bool downloading = FfrmVeloraDlgDownload || !panNimboProgress->isHidden();
+    if (downloading && AShowMessage)
+        TMessageService::Warning(TesResourceString::CannotManageDatabaseWhileDownloading(), this);
+    return downloading;
+}
+
+// ---- Tab host and navigation ---------------------------------------------------
+
+QWidget* TfrmVeloraMain::OpenFormInTab(const QString& AClassName, const std::function<QWidget*(QWidget*)>& AFactory)
+{
+    const TWaitCursor cursor;
+    for (int index = 0; index < pcForms->count(); ++index) {
+        QWidget* page = pcForms->widget(index);
+        if (page->property(TabClassProperty).toString() == AClassName) {
+            pcForms->setCurrentWidget(page);
+            return WindowOnPage(page);
+        }
+    }
+    QWidget* window = AFactory(this);
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tab") + AClassName);
+    page->setProperty(TabClassProperty, AClassName);
+    page->setProperty("tag", window->width() * 10000 + window->height());
+    if (auto* child = dynamic_cast<ITesTDIChildForm*>(window))
+        child->SetTabParent(page);
+    window->hide();
+    page->setWindowTitle(window->windowTitle());
+    window->setWindowTitle(QString());
+    window->setParent(page, Qt::Widget);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(window);
+    window->show();
+    {
+        // The group change that asked for the page runs pcFormsChange itself.
+        const QSignalBlocker blocker(pcForms);
+        pcForms->addWidget(page);
+        pcForms->setCurrentWidget(page);
+    }
+    return window;
+}
+
+QWidget* TfrmVeloraMain::GroupWindow(int AGroupIndex) const
+{
+    switch (AGroupIndex) {
+    case giHome:
+        return FfrmVeloraHome;
+    case giCollection:
+        return FfrmVeloraCollection;
+    case giStatistics:
+        return FfrmVeloraStatistics;
+    default:
+        return nullptr;
+    }
+}
+
+void TfrmVeloraMain::NavBarActiveGroupChanged()
+{
+    TNavigationGroup* group = NavBar->ActiveGroup();
+    if (!group)
+        return;
+    const int index = group->Index();
+    if (index < giHome || index > giStatistics)
+        return;
+    QWidget* window = OpenFormInTab(QString::fromLatin1(GroupInfos[index].ClassName),
+        [this, index](QWidget*) { return CreateGroupWindow(index, this); });
+    QAction* module = acnModuleHome;
+    switch (index) {
+    case giHome:
+        FfrmVeloraHome = window;
+        break;
+    case giCollection:
+        FfrmVeloraCollection = window;
+        module = acnModuleCollection;
+        break;
+    case giStatistics:
+        FfrmVeloraStatistics = window;
+        module = acnModuleStatistics;
+        break;
+    }
+    FLastGroupIndex = index;
+    ActivateGroupWindow(window, false);
+    UpdateModuleButtons(module);
+    btnSubExportData->setEnabled(index == giCollection);
+    pcFormsChange();
+}
+
+void TfrmVeloraMain::UpdateModuleButtons(QAction* AModuleAction)
+{
+    if (!AModuleAction) {
+        const QList<QAction*> modules { acnModuleHome, acnModuleCollection, acnModuleStatistics };
+        AModuleAction = modules.value(qMax(0, NavBar->ActiveGroupIndex()), acnModuleHome);
+    }
+    for (QAction* module : { acnModuleHome, acnModuleCollection, acnModuleStatistics })
+        module->setChecked(module == AModuleAction);
+    for (TRibbonButton* button : FModuleButtons) {
+        button->setText(AModuleAction->text());
+        button->setIcon(AModuleAction->icon());
+    }
+}
+
+void TfrmVeloraMain::pcFormsChange()
+{
+    QWidget* page = pcForms->currentWidget();
+    if (!page)
+        return;
+    FActiveTab = page;
+    SetActiveGroup(WindowOnPage(page));
+}
+
+void TfrmVeloraMain::SetActiveGroup(QWidget* AWindow)
+{
+    if (!AWindow)
+        return;
+    if (FRibbonChange) {
+        for (TRibbonTab* tab : { rtModulHome, rtModulCollections, rtModulStatistics })
+            Ribbon->SetTabVisible(tab, false);
+    }
+    TNavigationGroup* group = nbgHome;
+    TRibbonTab* tab = rtModulHome;
+    if (AWindow == FfrmVeloraCollection) {
+        group = nbgCollections;
+        tab = rtModulCollections;
+    } else if (AWindow == FfrmVeloraStatistics) {
+        group = nbgStatistics;
+        tab = rtModulStatistics;
+    }
+    if (QWidget* panel = GroupNavigationPanel(AWindow)) {
+        HideActiveGroupControls(NavBar->ActiveGroup());
+        ShowActiveGroupControl(group, panel);
+    }
+    {
+        const QSignalBlocker blocker(NavBar);
+        NavBar->SetActiveGroup(group);
+    }
+    // The Collection window reloads only when its own rules say so.
+    if (AWindow == FfrmVeloraCollection)
+        ActivateGroupWindow(AWindow, false);
+    if (FRibbonChange) {
+        Ribbon->SetTabVisible(tab, true);
+        Ribbon->SetActiveTab(tab);
+    }
+    UpdateExitShortcut();
+}
+
+void TfrmVeloraMain::UpdateExitShortcut()
+{
+    // Two enabled actions with one shortcut make Qt run neither: the Collection window's
+    // "Edit Stamp" owns Ctrl+Alt+E while its group is active.
+    const bool collectionActive = NavBar->ActiveGroup() == nbgCollections;
+    acnExit->setShortcut(collectionActive ? QKeySequence() : ExitShortcut());
+}
+
+void TfrmVeloraMain::HideActiveGroupControls(TNavigationGroup* AGroup)
+{
+    if (!AGroup || !AGroup->Control())
+        return;
+    for (QWidget* child : AGroup->Control()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->property("tag").toInt() != 0)
+            child->hide();
+    }
+}
+
+void TfrmVeloraMain::ShowActiveGroupControl(TNavigationGroup* AGroup, QWidget* APanel)
+{
+    if (!AGroup || !AGroup->Control() || !APanel || !APanel->parentWidget())
+        return;
+    if (AGroup->Panel() != APanel)
+        AGroup->SetPanel(APanel);
+    if (AGroup->Control()->height() < APanel->minimumHeight())
+        AGroup->Control()->setMinimumHeight(APanel->minimumHeight());
+    APanel->show();
+}
+
+void TfrmVeloraMain::RefreshActiveForm()
+{
+    QWidget* page = pcForms->currentWidget();
+    if (!page)
+        return;
+    FActiveTab = page;
+    ActivateGroupWindow(WindowOnPage(page), true);
+}
+
+// ---- Databases ------------------------------------------------------------------
+
+void TfrmVeloraMain::DatabaseChanged()
+{
+    RefreshActiveForm();
+    FillDatabaseCombo();
+}
+
+void TfrmVeloraMain::DatabaseListChanged()
+{
+    FillDatabaseCombo();
+}
+
+void TfrmVeloraMain::DatabaseAfterBackup()
+{
+    if (NavBar->ActiveGroup() == nbgHome)
+        RefreshActiveForm();
+}
+
+void TfrmVeloraMain::FillDatabaseCombo()
+{
+    QStringList entries;
+    FillDatabaseList(entries);
+    const bool connected = DMVelora && DMVelora->ADConnection1->Connected();
+    const QString openPath = connected ? DMVelora->ADConnection1->Params().Database : QString();
+    for (QComboBox* combo : { cbDatabaseList, cbEditDatabaseList }) {
+        const QSignalBlocker blocker(combo);
+        combo->clear();
+        // The text is only for the eye; the path travels as item data, so that no
+        // character of a file name can change which file is opened.
+        for (const QString& entry : entries)
+            combo->addItem(entry, DatabasePathFromEntry(entry));
+        // The combos show the database that is really open, and none when none is.
+        int current = -1;
+        for (int index = 0; connected && index < combo->count() && current < 0; ++index) {
+            if (SameDatabaseFile(combo->itemData(index).toString(), openPath))
+                current = index;
+        }
+        combo->setCurrentIndex(current);
+    }
+    cbDatabaseList->setToolTip(cbDatabaseList->currentText().trimmed());
+}
+
+void TfrmVeloraMain::cbDatabaseListChange(QComboBox* ACombo)
+{
+    if (TBusyScope::Current() || Downloading(true)) {
+        const QSignalBlocker blocker(ACombo);
+        ACombo->setCurrentIndex(ACombo->findText(ACombo->toolTip()));
+        return;
+    }
+    const QString path = ACombo->currentData().toString();
+    // Choosing the open database again is no change.
+    if (DMVelora && DMVelora->ADConnection1->Connected()
+        && SameDatabaseFile(path, DMVelora->ADConnection1->Params().Database))
+        return;
+    ChangeDatabase(path);
+}
+
+void TfrmVeloraMain::btnEditOpenClick()
+{
+    if (TBusyScope::Current() || Downloading(true))
+        return;
+    ChangeDatabase(cbEditDatabaseList->currentData().toString());
+}
+
+bool TfrmVeloraMain::ChangeDatabase(const QString& APath)
+{
+    if (APath.trimmed().isEmpty())
+        return false;
+    FRibbonChange = false;
+    struct TRestore
+    {
+        bool& Flag;
+        ~TRestore() { Flag = true; }
+    } restore { FRibbonChange };
+
+    const bool opened = OpenDatabase(APath.trimmed());
+    // Whatever happened, the label and the combos now tell what is open.
+    const bool connected = DMVelora && DMVelora->ADConnection1->Connected();
+    SetDatabaseLabel(connected ? DMVelora->DatabaseLabelText() : TesResourceString::CurrentDatabaseLabel(QString()));
+    FillDatabaseCombo();
+    // The windows reload only onto a database that is open.
+    if (opened && connected)
+        DatabaseChanged();
+    return opened;
+}
+
+// ---- Actions --------------------------------------------------------------------
+
+void TfrmVeloraMain::CollectionAdvanceSearch()
+{
+    if (QAction* action = FAreaActions.value(QStringLiteral("acnCollectionAdvancedFilter")))
+        action->trigger();
+}
+
+void TfrmVeloraMain::acnHelpFileExecute()
+{
+    const QString helpFile = HelpFileName(Settings->ApplicationPath);
+    if (!QFileInfo(helpFile).isFile()) {
+        TMessageService::Information(TesResourceString::MissingProgramFile(helpFile), this);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile));
+}
+
+void TfrmVeloraMain::acnOnlineSupportExecute()
+{
+    OpenWebLink(OnlineSupportUrl());
+}
+
+void TfrmVeloraMain::acnContactUsExecute()
+{
+    OpenWebLink(ContactUsUrl());
+}
+
+void TfrmVeloraMain::acnHomepageExecute()
+{
+    OpenWebLink(HomepageUrl());
+}
+
+void TfrmVeloraMain::acnDatabaseManageExecute()
+{
+    if (Downloading(true))
+        return;
+    FbDatabaseManage = true;
+    const auto clearFlag = qScopeGuard([this] { FbDatabaseManage = false; });
+    const TDatabaseManageResult result = ShowDatabaseManage(this);
+    if (result.DatabaseChange || result.DatabaseRestore || result.Reconnected)
+        DatabaseChanged();
+    else if (result.DatabaseBackup)
+        DatabaseAfterBackup();
+    else if (result.DatabaseListChange)
+        FillDatabaseCombo();
+}
+
+void TfrmVeloraMain::acnDatabaseBackupExecute()
+{
+    if (Downloading(true) || !DMVelora || !DMVelora->ADConnection1->Connected())
+        return;
+    if (ShowBackupRestore(this, 1).Ok)
+        DatabaseAfterBackup();
+}
+
+void TfrmVeloraMain::acnDatabaseRestoreExecute()
+{
+    if (Downloading(true) || !DMVelora || !DMVelora->ADConnection1->Connected())
+        return;
+    const TBackupRestoreResult result = ShowBackupRestore(this, 2);
+    if (result.Ok || result.Reconnected)
+        DatabaseChanged();
+}

@@ -1,0 +1,41 @@
+#include "shell/VeloraLinks.h"
+
+#include "framework/TesWeb.h"
+
+#include <QDesktopServices>
+
+bool IsOpenableWebLink(const QUrl& AUrl)
+{
+    if (!AUrl.isValid())
+        return false;
+    const QString scheme = AUrl.scheme().toLower();
+    if (scheme == QStringLiteral("mailto"))
+        return !AUrl.path().isEmpty();
+    return (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) && !AUrl.host().isEmpty();
+}
+
+bool OpenWebLink(const QUrl& AUrl)
+{
+    return IsOpenableWebLink(AUrl) && QDesktopServices::openUrl(AUrl);
+}
+
+QUrl HomepageUrl()
+{
+    return QUrl(ServiceUrl(QStringLiteral("/")));
+}
+
+QUrl OnlineSupportUrl()
+{
+    return QUrl(ServiceUrl(QStringLiteral("/Support/")));
+}
+
+QUrl ContactUsUrl()
+{
+    const QString host = QUrl(ServiceBaseUrl()).host();
+    return QUrl(QStringLiteral("mailto:support@") + (host.isEmpty() ? QStringLiteral("localhost") : host));
+}
+
+QString HelpFileName(const QString& AApplicationPath)
+{
+    return AApplicationPath + QStringLiteral("Help/Velora.html");
+}

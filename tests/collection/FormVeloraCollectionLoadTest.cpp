@@ -1,0 +1,242 @@
+#include "TestDatabase.h"
+#include "TestMessages.h"
+#include "collection/FormVeloraCollection.h"
+#include "collection/StatusTree.h"
+#include "collection/ViewByList.h"
+#include "data/DataModuleVelora.h"
+#include "framework/TesFolders.h"
+#include "framework/TesMainWindow.h"
+#include "framework/TesSettings.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/db/FbConnection.h"
+#include "platform/ui/GridCardView.h"
+#include "platform/ui/GridTableView.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+// The Collection window on the sample collection (53 records) of a real database file:
+// the first load, the reload rule of activation, paging and the view switch.
+
+namespace {
+
+constexpr qint64 SampleCount = 53;
+
+// The main window as the Collection window sees it: the status bar panels are kept so
+// the test can read what the window wrote there.
+class TStatusBarHost : public ITesMainWindow
+{
+public:
+    TStatusBarHost() { VeloraMainWindow = this; }
+    ~TStatusBarHost() override { VeloraMainWindow = nullptr; }
+    void SetStatusBarText(int APanel, const QString& AText) override
+    {
+        if (APanel == 0 || APanel == 1)
+            Panels[APanel] = AText;
+    }
+    void SetDatabaseLabel(const QString&) override { }
+    void RefreshActiveForm() override { }
+    bool Downloading(bool) override { return false; }
+    QWidget* ResidentEditor() const override { return nullptr; }
+    QWidget* MainWidget() override { return nullptr; }
+
+    QString Panels[2];
+};
+
+class CollectionWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ForceUserStuffPath(*Settings));
+        Settings->IniGeneralUserSettings = Settings->UserStuffPath + QStringLiteral("General.ini");
+        Settings->IniGridUserSettings = Settings->UserStuffPath + QStringLiteral("GridCustom.ini");
+        Settings->IniGridUserSettingsDefault = Settings->UserStuffPath + QStringLiteral("GridDefault.ini");
+        FPath = FVelora.OpenCopy(TTestDatabase::tdSample);
+        FWindow = std::make_unique<TfrmVeloraCollection>();
+    }
+
+    void TearDown() override { FWindow.reset(); }
+
+    // What the deferred first show does, at once.
+    void FirstLoad() { FWindow->tmrFormShowTimer(); }
+
+    qint64 RecCount() const { return FWindow->Loader()->FRecCount; }
+    int PageRows() const { return FWindow->tabCollectionList->RecordCount(); }
+
+    // Removes one record behind the window's back, so that only a reload can see it.
+    void DeleteOneRecord()
+    {
+        TFbConnection* connection = DMVelora->ADConnection1;
+        const QVariant id = connection->SelectValue(QStringLiteral("SELECT MAX(ID) FROM STM_COLLECTION"));
+        connection->Execute(QStringLiteral("DELETE FROM STM_COL_STA_LINK WHERE COL_ID = ?"), { id });
+        connection->Execute(QStringLiteral("DELETE FROM STM_COL_KEY_LINK WHERE COL_ID = ?"), { id });
+        connection->Execute(QStringLiteral("DELETE FROM STM_COLLECTION WHERE ID = ?"), { id });
+    }
+
+    TTestVelora FVelora;
+    TStatusBarHost FHost;
+    QString FPath;
+    std::unique_ptr<TfrmVeloraCollection> FWindow;
+};
+
+TEST_F(CollectionWindow, FirstLoadFillsThePageAndTheStatusBar)
+{
+    // Nothing loads before the first show has run, whatever activates the window.
+    FWindow->FormActivate(true);
+    EXPECT_FALSE(FWindow->tabCollectionList->Active());
+    EXPECT_FALSE(FWindow->FormShown());
+
+    QAbstractItemModelTester pageTester(FWindow->dsCollectionList);
+    QAbstractItemModelTester viewByTester(FWindow->dsFilteredBy);
+    QAbstractItemModelTester statusTester(FWindow->FStatusTree->Model());
+    FirstLoad();
+    EXPECT_TRUE(FWindow->FormShown());
+    ASSERT_TRUE(FWindow->tabCollectionList->Active());
+    EXPECT_EQ(PageRows(), SampleCount);
+    EXPECT_EQ(FWindow->dsCollectionList->rowCount(), SampleCount);
+    EXPECT_EQ(RecCount(), SampleCount);
+    EXPECT_EQ(FHost.Panels[0], QStringLiteral("Showing 53 Records"));
+    EXPECT_EQ(FWindow->labItemsCount->text(), QStringLiteral("of 53"));
+    EXPECT_FALSE(FWindow->labItemsCount->isHidden());
+    // The navigation panel shows the lists the page was filtered by.
+    EXPECT_TRUE(FWindow->FViewByList->tabFilteredBy->Active());
+    EXPECT_GT(FWindow->dsFilteredBy->rowCount(), 2);
+    EXPECT_GT(FWindow->FStatusTree->Model()->rowCount(), 0);
+}
+
+TEST_F(CollectionWindow, ActivationReloadsOnlyWhenItsRuleSaysSo)
+{
+    FirstLoad();
+    ASSERT_EQ(RecCount(), SampleCount);
+
+    // Nothing changed for the window: no reload, but the counts are written again.
+    DeleteOneRecord();
+    FHost.Panels[0].clear();
+    FWindow->FormActivate(false);
+    EXPECT_EQ(RecCount(), SampleCount);
+    EXPECT_EQ(FHost.Panels[0], QStringLiteral("Showing 53 Records"));
+
+    // Forced.
+    FWindow->FormActivate(true);
+    EXPECT_EQ(RecCount(), SampleCount - 1);
+    EXPECT_EQ(FHost.Panels[0], QStringLiteral("Showing 52 Records"));
+
+    // The page was closed while the connection stayed open.
+    DeleteOneRecord();
+    FWindow->tabCollectionList->Close();
+    FWindow->FormActivate(false);
+    ASSERT_TRUE(FWindow->tabCollectionList->Active());
+    EXPECT_EQ(RecCount(), SampleCount - 2);
+
+    // Another database was opened.
+    FVelora.OpenCopy(TTestDatabase::tdEmpty, QStringLiteral("Other.fdb"));
+    FWindow->FormActivate(false);
+    EXPECT_EQ(RecCount(), 0);
+    EXPECT_EQ(PageRows(), 0);
+    EXPECT_EQ(FWindow->Loader()->FDatabaseName, DMVelora->FDatabaseName);
+}
+
+TEST_F(CollectionWindow, PageButtonsMoveThroughTheCollection)
+{
+    Settings->PageSize = 20;
+    FWindow->dbeParItemsTo->setValue(20);
+    FirstLoad();
+    EXPECT_EQ(PageRows(), 20);
+    EXPECT_EQ(FHost.Panels[0], QStringLiteral("Showing 20 of 53 Records"));
+
+    QSet<qint64> seen;
+    auto takePage = [&] {
+        TField* id = FWindow->tabCollectionList->FieldByName(QStringLiteral("ID"));
+        for (int row = 0; row < PageRows(); ++row)
+            EXPECT_FALSE(seen.contains(FWindow->tabCollectionList->RowValue(row, id->Index()).toLongLong()));
+        for (int row = 0; row < PageRows(); ++row)
+            seen.insert(FWindow->tabCollectionList->RowValue(row, id->Index()).toLongLong());
+    };
+    takePage();
+    for (int page = 1; page < 3; ++page) {
+        FWindow->btnItemsNext->click();
+        EXPECT_TRUE(FWindow->Loader()->tmrPaging->isActive());
+        FWindow->Loader()->tmrPagingTimer();
+        EXPECT_EQ(FWindow->dbeParItemsFrom->value(), page * 20);
+        EXPECT_EQ(FWindow->dbeParItemsTo->value(), page * 20 + 20);
+        takePage();
+    }
+    EXPECT_EQ(seen.size(), SampleCount);
+    EXPECT_EQ(FHost.Panels[0], QStringLiteral("Showing 13 of 53 Records"));
+
+    // On the last page Next changes nothing and loads nothing.
+    FWindow->btnItemsNext->click();
+    EXPECT_FALSE(FWindow->Loader()->tmrPaging->isActive());
+
+    // A window typed backwards is repaired before the page loads.
+    FWindow->dbeParItemsFrom->setValue(30);
+    FWindow->dbeParItemsTo->setValue(10);
+    FWindow->FormActivate(true);
+    EXPECT_EQ(FWindow->dbeParItemsFrom->value(), 10);
+    EXPECT_EQ(FWindow->dbeParItemsTo->value(), 30);
+    EXPECT_EQ(PageRows(), 20);
+}
+
+TEST_F(CollectionWindow, SwitchingViewsKeepsTheCurrentRecord)
+{
+    FirstLoad();
+    ASSERT_GT(PageRows(), 10);
+    FWindow->SetActiveView(cvDetail);
+    FWindow->tvListDetails->setCurrentIndex(FWindow->dsCollectionList->index(7, 0));
+    const QVariant id = FWindow->tabCollectionList->FieldByName(QStringLiteral("ID"))->AsVariant();
+    for (int view : { cvCardPicture, cvDetailPicture, cvCardDetail, cvDetail }) {
+        SCOPED_TRACE(view);
+        FWindow->SetActiveView(view);
+        EXPECT_EQ(FWindow->tabCollectionList->FieldByName(QStringLiteral("ID"))->AsVariant(), id);
+        if (TGridCardView* cards = FWindow->CardView(view))
+            EXPECT_EQ(cards->CurrentRow(), 7);
+        else
+            EXPECT_EQ(FWindow->TableView(view)->CurrentRow(), 7);
+    }
+    // A card chosen in a card view is the record of the table views too.
+    FWindow->SetActiveView(cvCardDetail);
+    FWindow->tvListCardDetails->SetCurrentRow(3);
+    FWindow->SetActiveView(cvDetailPicture);
+    EXPECT_EQ(FWindow->tvListDetailsPicture->CurrentRow(), 3);
+}
+
+TEST_F(CollectionWindow, SelectedRecordsAreCountedInTheStatusBar)
+{
+    FirstLoad();
+    FWindow->SetActiveView(cvCardPicture);
+    FWindow->tvListCardPicture->SelectRow(2);
+    FWindow->tvListCardPicture->SelectRow(5, Qt::ControlModifier);
+    FWindow->tvListCardPicture->SelectRow(9, Qt::ControlModifier);
+    FWindow->SetNumberOfRecordsCaption(true);
+    EXPECT_EQ(FHost.Panels[1], QStringLiteral("3 Selected Records"));
+}
+
+TEST_F(CollectionWindow, OnlyTheFirstRequestOfTheHomeTabIsServedAndAllAreCleared)
+{
+    int taken = 0;
+    FWindow->FTakeExternalCalls = [&taken] {
+        ++taken;
+        return TfrmVeloraCollection::TExternalCalls { true, true, true };
+    };
+    QStringList ran;
+    for (QAction* action : { FWindow->acnAdvancedSearch, FWindow->acnAddSingle, FWindow->acnAddWebSearch }) {
+        action->setEnabled(true);
+        QObject::connect(action, &QAction::triggered, action, [&ran, action] { ran.append(action->objectName()); });
+    }
+    FirstLoad();
+    EXPECT_TRUE(FWindow->tmrExecuteExternalCall->isActive());
+    FWindow->tmrExecuteExternalCallTimer();
+    EXPECT_EQ(taken, 1);
+    EXPECT_EQ(ran, QStringList { QStringLiteral("acnAdvancedSearch") });
+}
+
+} // namespace

@@ -1,0 +1,321 @@
+#include "shell/FormVeloraMain.h"
+
+#include "TestDatabase.h"
+#include "TestMessages.h"
+#include "data/DataModuleVelora.h"
+#include "data/DataModuleVeloraList.h"
+#include "data/VeloraDataBaseManagment.h"
+#include "framework/DataModuleTessel.h"
+#include "framework/TesBusyScope.h"
+#include "framework/TesFolders.h"
+#include "framework/TesResourceString.h"
+#include "framework/TesSettings.h"
+#include "platform/db/FbConnection.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/NavigationPane.h"
+#include "platform/ui/Ribbon.h"
+#include "shell/FormVeloraAreaPlaceholder.h"
+#include "shell/FormVeloraHome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+// The main window on a real collection database, with real INI files in the test's home.
+
+namespace {
+
+class MainWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FTessel = std::make_unique<TDMTessel>();
+        DMTessel = FTessel.get();
+        // Web services only on 127.0.0.1 (nobody listens there: no update, no refresh), and
+        // no welcome dialog, which would wait for an answer.
+        qputenv("VELORA_SERVICE_URL", "http://127.0.0.1:1");
+        ASSERT_TRUE(ForceUserStuffPath(*Settings));
+        TIniFile general(Settings->UserStuffPath + QStringLiteral("General.ini"));
+        general.WriteBool(QStringLiteral("Main"), QStringLiteral("FIRTS_RUN"), false);
+        general.WriteInteger(QStringLiteral("Main"), QStringLiteral("CHECK_UPDATE"), 4);
+        Settings->IniDatabaseUserSettings = Settings->UserStuffPath + QStringLiteral("Database.ini");
+        FPath = FVelora.OpenCopy(TTestDatabase::tdEmpty);
+        AddDatabaseToList(FPath, true);
+    }
+
+    void TearDown() override
+    {
+        delete FWindow.data();
+        DMTessel = nullptr;
+    }
+
+    TfrmVeloraMain* Create()
+    {
+        FWindow = new TfrmVeloraMain;
+        frmVeloraMain = FWindow;
+        FWindow->show();
+        return FWindow;
+    }
+
+    TfrmVeloraAreaPlaceholder* Placeholder(int AGroup) const
+    {
+        return qobject_cast<TfrmVeloraAreaPlaceholder*>(FWindow->GroupWindow(AGroup));
+    }
+
+    int ComboIndexOf(QComboBox* ACombo, const QString& APath) const
+    {
+        for (int index = 0; index < ACombo->count(); ++index)
+            if (ACombo->itemData(index).toString() == APath)
+                return index;
+        return -1;
+    }
+
+    QString GeneralIni() const { return Settings->UserStuffPath + QStringLiteral("General.ini"); }
+
+    static QByteArray FileBytes(const QString& AFileName)
+    {
+        QFile file(AFileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    TTestVelora FVelora;
+    std::unique_ptr<TDMTessel> FTessel;
+    QPointer<TfrmVeloraMain> FWindow;
+    QString FPath;
+};
+
+} // namespace
+
+TEST_F(MainWindow, TabHostKeepsOneWindowPerGroupAndShowsOnlyItsRibbonTab)
+{
+    Create();
+    struct TStep
+    {
+        int Group;
+        TRibbonTab* TfrmVeloraMain::*Tab;
+    };
+    const TStep steps[] = { { TfrmVeloraMain::giCollection, &TfrmVeloraMain::rtModulCollections },
+        { TfrmVeloraMain::giHome, &TfrmVeloraMain::rtModulHome },
+        { TfrmVeloraMain::giCollection, &TfrmVeloraMain::rtModulCollections },
+        { TfrmVeloraMain::giStatistics, &TfrmVeloraMain::rtModulStatistics },
+        { TfrmVeloraMain::giCollection, &TfrmVeloraMain::rtModulCollections } };
+    QWidget* firstCollection = nullptr;
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Group);
+        FWindow->NavBar->SetActiveGroupIndex(step.Group);
+        QWidget* window = FWindow->GroupWindow(step.Group);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(FWindow->pcForms->currentWidget(), window->parentWidget());
+        if (step.Group == TfrmVeloraMain::giCollection) {
+            if (!firstCollection)
+                firstCollection = window;
+            EXPECT_EQ(window, firstCollection);
+        }
+        // Only the active group's tab and the Data tab.
+        for (TRibbonTab* tab : FWindow->Ribbon->Tabs())
+            EXPECT_EQ(FWindow->Ribbon->IsTabVisible(tab), tab == FWindow->*step.Tab || tab == FWindow->rtData)
+                << tab->objectName().toStdString();
+        EXPECT_EQ(FWindow->Ribbon->ActiveTab(), FWindow->*step.Tab);
+        EXPECT_EQ(FWindow->btnSubExportData->isEnabled(), step.Group == TfrmVeloraMain::giCollection);
+        // Ctrl+Alt+E belongs to the Collection window's Edit Stamp while its group is active.
+        EXPECT_EQ(FWindow->acnExit->shortcut().isEmpty(), step.Group == TfrmVeloraMain::giCollection);
+        QWidget* panel = step.Group == TfrmVeloraMain::giHome
+            ? qobject_cast<TfrmVeloraHome*>(window)->pnlNavBar
+            : dynamic_cast<ITesGroupWindow*>(window)->NavigationPanel();
+        EXPECT_EQ(FWindow->NavBar->ActiveGroup()->Panel(), panel);
+        EXPECT_TRUE(panel->isVisibleTo(FWindow));
+    }
+    EXPECT_EQ(FWindow->pcForms->count(), 3);
+}
+
+TEST_F(MainWindow, RefreshReloadsOnlyTheActiveWindow)
+{
+    Create();
+    FWindow->NavBar->SetActiveGroupIndex(TfrmVeloraMain::giStatistics);
+    FWindow->RefreshActiveForm();
+    FWindow->NavBar->SetActiveGroupIndex(TfrmVeloraMain::giCollection);
+    EXPECT_EQ(Placeholder(TfrmVeloraMain::giStatistics)->ForcedActivateCount(), 1);
+    FWindow->RefreshActiveForm();
+    EXPECT_EQ(Placeholder(TfrmVeloraMain::giStatistics)->ForcedActivateCount(), 1);
+}
+
+TEST_F(MainWindow, DatabaseComboOpensAPathWithApostrophes)
+{
+    const QString other = TTestDatabase::Copy(TTestDatabase::tdEmpty, QStringLiteral("O'Brien's - 'best'.fdb"));
+    AddDatabaseToList(other, false);
+    Create();
+    FWindow->NavBar->SetActiveGroupIndex(TfrmVeloraMain::giStatistics);
+    QComboBox* combo = FWindow->cbDatabaseList;
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentData().toString(), FPath);
+    const int index = ComboIndexOf(combo, other);
+    ASSERT_GE(index, 0);
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+
+    EXPECT_EQ(DMVelora->ADConnection1->Params().Database, other);
+    EXPECT_EQ(
+        FWindow->labCurrentDatabase->text(), TesResourceString::CurrentDatabaseLabel(QFileInfo(other).fileName()));
+    for (QComboBox* each : { FWindow->cbDatabaseList, FWindow->cbEditDatabaseList }) {
+        EXPECT_EQ(each->currentData().toString(), other);
+        EXPECT_EQ(each->currentIndex(), 0); // the main database comes first
+    }
+    EXPECT_EQ(Placeholder(TfrmVeloraMain::giStatistics)->ForcedActivateCount(), 1);
+    EXPECT_TRUE(FWindow->Ribbon->IsTabVisible(FWindow->rtModulStatistics));
+}
+
+TEST_F(MainWindow, AFailedChangeLeavesLabelCombosAndConnectionInAgreement)
+{
+    QFile garbage(TTestDatabase::DefaultFolder() + QStringLiteral("/Broken.fdb"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(20000, 'x'));
+    garbage.close();
+    AddDatabaseToList(garbage.fileName(), false);
+    Create();
+    FWindow->NavBar->SetActiveGroupIndex(TfrmVeloraMain::giStatistics);
+    const QString label = FWindow->labCurrentDatabase->text();
+    FWindow->cbEditDatabaseList->setCurrentIndex(ComboIndexOf(FWindow->cbEditDatabaseList, garbage.fileName()));
+    FWindow->btnEditOpen->click();
+
+    EXPECT_TRUE(TestMessages::LastText().startsWith(TesResourceString::ErrorAtOpeningDatabase()));
+    ASSERT_TRUE(DMVelora->ADConnection1->Connected());
+    EXPECT_EQ(DMVelora->ADConnection1->Params().Database, FPath);
+    EXPECT_EQ(FWindow->labCurrentDatabase->text(), label);
+    for (QComboBox* each : { FWindow->cbDatabaseList, FWindow->cbEditDatabaseList })
+        EXPECT_EQ(each->currentData().toString(), FPath);
+    EXPECT_EQ(TIniFile(Settings->IniDatabaseUserSettings)
+                  .ReadString(QStringLiteral("DatabaseMain"), QStringLiteral("DatabaseName"), QString()),
+        FPath);
+    EXPECT_EQ(Placeholder(TfrmVeloraMain::giStatistics)->ForcedActivateCount(), 0);
+}
+
+TEST_F(MainWindow, AChangedDatabaseGetsItsStartLookupsReopened)
+{
+    TDMVeloraList lists(DMVelora);
+    DMVeloraList = &lists;
+    struct TReset
+    {
+        ~TReset() { DMVeloraList = nullptr; }
+    } reset;
+    lists.SetDataSetApplicationStart();
+    const QString other = TTestDatabase::Copy(TTestDatabase::tdSample, QStringLiteral("Other.fdb"));
+    AddDatabaseToList(other, false);
+    Create();
+
+    ASSERT_TRUE(FWindow->ChangeDatabase(other));
+    TDataSet* countries = lists.List(TDMVeloraList::llCountry);
+    ASSERT_TRUE(countries->Active());
+    EXPECT_EQ(countries->RecordCount(),
+        DMVelora->ADConnection1->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COUNTRY")).toInt());
+    EXPECT_GT(countries->RecordCount(), 0);
+}
+
+TEST_F(MainWindow, NoDatabaseChangeWhileDownloading)
+{
+    const QString other = TTestDatabase::Copy(TTestDatabase::tdEmpty, QStringLiteral("Other.fdb"));
+    AddDatabaseToList(other, false);
+    Create();
+    FWindow->tmrOnShowTimer();
+    FWindow->panNimboProgress->show();
+    QComboBox* combo = FWindow->cbDatabaseList;
+    const int index = ComboIndexOf(combo, other);
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+
+    EXPECT_EQ(TestMessages::LastText(), TesResourceString::CannotManageDatabaseWhileDownloading());
+    EXPECT_EQ(DMVelora->ADConnection1->Params().Database, FPath);
+    EXPECT_EQ(combo->currentData().toString(), FPath);
+}
+
+TEST_F(MainWindow, NothingClosesOrSwitchesWhileABusyScopeRuns)
+{
+    Settings->ConformationCloseApplication = false;
+    Create();
+    {
+        TBusyScope busy(FWindow);
+        EXPECT_FALSE(FWindow->close());
+        FWindow->NavBar->SetActiveGroupIndex(TfrmVeloraMain::giStatistics);
+        EXPECT_EQ(FWindow->NavBar->ActiveGroupIndex(), TfrmVeloraMain::giHome);
+        EXPECT_EQ(FWindow->GroupWindow(TfrmVeloraMain::giStatistics), nullptr);
+    }
+    EXPECT_TRUE(FWindow->close());
+}
+
+TEST_F(MainWindow, CloseQuestionNoKeepsEverythingYesSavesGeneralIni)
+{
+    TIniFile(GeneralIni()).WriteBool(QStringLiteral("Main"), QStringLiteral("CONFORMATION_CLOSE_APPLICATION"), true);
+    Create();
+    FWindow->NavBar->SetActiveGroupIndex(TfrmVeloraMain::giStatistics);
+    const QByteArray before = FileBytes(GeneralIni());
+
+    TestMessages::Queue(mrNo);
+    EXPECT_FALSE(FWindow->close());
+    EXPECT_EQ(TestMessages::LastText(), TesResourceString::CloseApplicationQuestion());
+    EXPECT_TRUE(FWindow->isVisible());
+    EXPECT_EQ(FileBytes(GeneralIni()), before);
+
+    TestMessages::Queue(mrYes);
+    EXPECT_TRUE(FWindow->close());
+    delete FWindow.data();
+    EXPECT_EQ(frmVeloraMain, nullptr);
+    TIniFile ini(GeneralIni());
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("START_MODULE"), -1), 2);
+    EXPECT_FALSE(ini.ReadBool(QStringLiteral("Main"), QStringLiteral("FIRTS_RUN"), true));
+}
+
+TEST_F(MainWindow, WelcomeDialogOnTheFirstRunOnly)
+{
+    TIniFile(GeneralIni()).WriteBool(QStringLiteral("Main"), QStringLiteral("FIRTS_RUN"), true);
+    Create();
+    QString shown;
+    // The dialog is modal: look at it and close it from the event loop it runs.
+    QTimer::singleShot(0, [&shown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = modal->objectName();
+            modal->close();
+        }
+    });
+    FWindow->tmrOnShowTimer();
+    EXPECT_EQ(shown, QStringLiteral("frmVeloraDlgFirstStart"));
+    EXPECT_TRUE(FWindow->isVisible());
+
+    delete FWindow.data();
+    EXPECT_FALSE(TIniFile(GeneralIni()).ReadBool(QStringLiteral("Main"), QStringLiteral("FIRTS_RUN"), true));
+    // The next run shows no welcome.
+    Create();
+    QTimer::singleShot(0, [&shown] {
+        shown = QApplication::activeModalWidget() ? QApplication::activeModalWidget()->objectName() : QString();
+        if (QApplication::activeModalWidget())
+            QApplication::activeModalWidget()->close();
+    });
+    FWindow->tmrOnShowTimer();
+    QApplication::processEvents();
+    EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+}
+
+TEST_F(MainWindow, AboutPageNamesTheEngineVersionTheEngineReports)
+{
+    Settings->AppVersionShow = TesResourceString::ProductVersionShow();
+    Create();
+    FWindow->tmrOnShowTimer();
+    const QString engine
+        = DMVelora->ADConnection1
+              ->SelectValue(QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION') FROM RDB$DATABASE"))
+              .toString();
+    ASSERT_FALSE(engine.isEmpty());
+    EXPECT_EQ(FWindow->labAboutEngine->text(),
+        QStringLiteral("Database powered by Firebird Database Engine v%1 Embedded.").arg(engine));
+    EXPECT_EQ(FWindow->labAboutApp->text(), QStringLiteral("Velora 2014"));
+    EXPECT_EQ(FWindow->labVersion1->text(), QStringLiteral("2014 - 1.0 build 17"));
+}

@@ -1,0 +1,147 @@
+#include "TestDatabase.h"
+#include "data/DataModuleVelora.h"
+#include "framework/TesSettings.h"
+#include "platform/db/FbConnection.h"
+#include "platform/ini/IniFile.h"
+#include "shell/FormVeloraDlgStartSelectDatabase.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+// The real program, started under a virtual X server: in a fresh home it shows the
+// first-start dialog; once that dialog has created a database, it reaches its main window,
+// and a second start only hands over to it.
+
+namespace {
+
+// Ends a process on every way out of the test.
+struct TProcessEnd
+{
+    QProcess& Process;
+    ~TProcessEnd()
+    {
+        if (Process.state() != QProcess::NotRunning) {
+            Process.terminate();
+            if (!Process.waitForFinished(5000)) {
+                Process.kill();
+                Process.waitForFinished(5000);
+            }
+        }
+    }
+};
+
+// The top-level windows of the display as "title": ("instance" "class") lines.
+QString WindowTree(const QString& AXWinInfo, const QString& ADisplay)
+{
+    QProcess xwininfo;
+    xwininfo.start(
+        AXWinInfo, { QStringLiteral("-root"), QStringLiteral("-tree"), QStringLiteral("-display"), ADisplay });
+    xwininfo.waitForFinished(10000);
+    return QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
+}
+
+// The main window's title is the application title; the first-start dialog's is longer
+// (the welcome dialog that follows the main window on a first run has the same one).
+const QString MainWindowTitle = QStringLiteral("\"Velora 2014\": (\"velora\"");
+const QString WelcomeWindow = QStringLiteral("\"Welcome to Velora 2014\"");
+
+void StartProgram(QProcess& AProcess, const QString& ADisplay)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), ADisplay);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The update check and the catalogue refresh may only reach 127.0.0.1.
+    env.insert(QStringLiteral("VELORA_SERVICE_URL"), QStringLiteral("http://127.0.0.1:1"));
+    AProcess.setProcessEnvironment(env);
+    AProcess.setProcessChannelMode(QProcess::MergedChannels);
+    AProcess.start(QStringLiteral(VELORA_PROGRAM), {});
+    ASSERT_TRUE(AProcess.waitForStarted(10000));
+}
+
+// Waits until a window whose line holds AWindow shows up; returns the last window tree.
+QString WaitForWindow(QProcess& AProcess, const QString& AXWinInfo, const QString& ADisplay, const QString& AWindow)
+{
+    QString tree;
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired() && AProcess.state() == QProcess::Running) {
+        tree = WindowTree(AXWinInfo, ADisplay);
+        if (tree.contains(AWindow))
+            break;
+        QThread::msleep(250);
+    }
+    return tree;
+}
+
+} // namespace
+
+TEST(ProgramStart, FirstStartDialogThenTheMainWindowOnTheDatabaseItCreated)
+{
+    const QString xvfbProgram = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xwininfoProgram = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
+    if (xvfbProgram.isEmpty() || xwininfoProgram.isEmpty())
+        GTEST_SKIP() << "Xvfb and xwininfo are needed (scripts/install-deps.sh installs them)";
+
+    QProcess xvfb;
+    const TProcessEnd endXvfb { xvfb };
+    // -displayfd 1: the server picks a free display and prints its number.
+    xvfb.start(xvfbProgram,
+        { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+            QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+    ASSERT_TRUE(xvfb.waitForStarted(10000));
+    QByteArray number;
+    QDeadlineTimer serverDeadline(20000);
+    while (!number.contains('\n') && !serverDeadline.hasExpired() && xvfb.waitForReadyRead(500))
+        number += xvfb.readAllStandardOutput();
+    ASSERT_TRUE(number.contains('\n')) << "the X server gave no display number";
+    const QString display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+
+    // A fresh home: the first-start dialog comes up, not the main window.
+    {
+        QProcess firstRun;
+        const TProcessEnd endFirstRun { firstRun };
+        StartProgram(firstRun, display);
+        const QString tree = WaitForWindow(firstRun, xwininfoProgram, display, WelcomeWindow);
+        EXPECT_TRUE(tree.contains(WelcomeWindow)) << tree.toStdString();
+        EXPECT_FALSE(tree.contains(MainWindowTitle));
+    }
+
+    QString created;
+    {
+        TTestVelora velora;
+        ASSERT_FALSE(velora.DM().SetConnection(QString()));
+        TfrmVeloraDlgStartSelectDatabase dialog;
+        dialog.show();
+        dialog.btnOK->click(); // the proposed file, with the sample records (the answerer says Yes)
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        created = velora.DM().ADConnection1->Params().Database;
+        // The embedded engine lets one process at a time have the file: ours lets go here.
+    }
+
+    QProcess program;
+    const TProcessEnd endProgram { program };
+    StartProgram(program, display);
+    const QString tree = WaitForWindow(program, xwininfoProgram, display, MainWindowTitle);
+    EXPECT_TRUE(tree.contains(MainWindowTitle)) << tree.toStdString() << program.readAll().toStdString();
+    EXPECT_EQ(program.state(), QProcess::Running);
+
+    // A second start hands over to the running program and ends without a window.
+    QProcess second;
+    const TProcessEnd endSecond { second };
+    StartProgram(second, display);
+    EXPECT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(WindowTree(xwininfoProgram, display).count(MainWindowTitle), 1);
+    EXPECT_EQ(program.state(), QProcess::Running);
+    // A database that failed to open would hold the start in an error box before the main
+    // window; the one it opened is the one the first start recorded.
+    EXPECT_EQ(TIniFile(QDir::homePath() + QStringLiteral("/Documents/Velora/Database.ini"))
+                  .ReadString(QStringLiteral("DatabaseMain"), QStringLiteral("DatabaseName"), QString()),
+        created);
+}

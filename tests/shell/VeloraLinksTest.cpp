@@ -1,0 +1,38 @@
+#include "shell/VeloraLinks.h"
+
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+// Only web and mail links leave the program; anything that would run or open a local
+// file is refused.
+TEST(VeloraLinks, OnlyWebAndMailLinksOpen)
+{
+    const struct
+    {
+        const char* Url;
+        bool Openable;
+    } cases[] = {
+        { "http://example.org/stamps", true },
+        { "HTTPS://example.org/", true },
+        { "mailto:support@example.org", true },
+        { "file:///etc/passwd", false },
+        { "javascript:alert(1)", false },
+        { "ftp://example.org/", false },
+        { "/usr/bin/xterm", false },
+        { "http://", false },
+        { "mailto:", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsOpenableWebLink(QUrl(QString::fromLatin1(c.Url))), c.Openable) << c.Url;
+}
+
+TEST(VeloraLinks, MakerPagesFollowTheServiceAddress)
+{
+    qputenv("VELORA_SERVICE_URL", "http://127.0.0.1:8080/");
+    EXPECT_EQ(HomepageUrl(), QUrl(QStringLiteral("http://127.0.0.1:8080/")));
+    EXPECT_EQ(OnlineSupportUrl(), QUrl(QStringLiteral("http://127.0.0.1:8080/Support/")));
+    EXPECT_EQ(ContactUsUrl(), QUrl(QStringLiteral("mailto:support@127.0.0.1")));
+    for (const QUrl& url : { HomepageUrl(), OnlineSupportUrl(), ContactUsUrl() })
+        EXPECT_TRUE(IsOpenableWebLink(url)) << url.toString().toStdString();
+}
