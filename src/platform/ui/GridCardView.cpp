@@ -566,13 +566,7 @@ void TGridCardView::PaintCard(QPainter& APainter, int ARow, const QRect& ARect)
 
 QString TGridCardView::RowKey(int ARow) const
 {
-    const int keyColumn = GridModelColumn(FModel, FKeyFieldName);
-    if (keyColumn >= 0) {
-        const QVariant key = FModel->index(ARow, keyColumn).data(Qt::EditRole);
-        if (!key.isNull())
-            return key.toString();
-    }
-    return QLatin1Char('#') + QString::number(ARow);
+    return TGridPictureCache::RowKey(FModel, FKeyFieldName, ARow);
 }
 
 // --- Current card and selection.

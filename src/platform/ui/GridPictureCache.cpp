@@ -1,5 +1,8 @@
 #include "platform/ui/GridPictureCache.h"
 
+#include "platform/ui/GridColumn.h"
+
+#include <QAbstractItemModel>
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
@@ -117,4 +120,15 @@ QImage TGridPictureCache::NoPicture(const QSize& ASize)
     painter.drawEllipse(QPointF(frame.right() - frame.width() * 0.25, frame.top() + frame.height() * 0.25),
         frame.width() * 0.1, frame.width() * 0.1);
     return image;
+}
+
+QString TGridPictureCache::RowKey(const QAbstractItemModel* AModel, const QString& AKeyFieldName, int ARow)
+{
+    const int keyColumn = GridModelColumn(AModel, AKeyFieldName);
+    if (keyColumn >= 0) {
+        const QVariant key = AModel->index(ARow, keyColumn).data(Qt::EditRole);
+        if (!key.isNull())
+            return key.toString();
+    }
+    return QLatin1Char('#') + QString::number(ARow);
 }

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QAbstractItemModel;
+
 // Decoded pictures of grid rows, scaled to the size a view asks for, so that painting
 // and scrolling never decode a picture twice. Keyed by (row key, size); a picture whose
 // stored length changed since it was decoded is decoded again. Entries beyond the byte
@@ -29,6 +31,10 @@ public:
     // Forget every size of one row (its picture changed) or everything.
     void Invalidate(const QString& AKey);
     void Clear();
+
+    // The key of a row of AModel: the value of its key field, or "#" and the row number
+    // when there is no key field or its value is null.
+    static QString RowKey(const QAbstractItemModel* AModel, const QString& AKeyFieldName, int ARow);
 
     // Neutral placeholder for rows without a usable picture.
     static QImage NoPicture(const QSize& ASize);

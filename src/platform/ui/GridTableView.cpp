@@ -926,13 +926,7 @@ int TGridTableView::SortMark(int AModelColumn, bool& ADescending) const
 
 QString TGridTableView::RowKey(int ARow) const
 {
-    const int keyColumn = GridModelColumn(model(), FKeyFieldName);
-    if (keyColumn >= 0) {
-        const QVariant key = model()->index(ARow, keyColumn).data(Qt::EditRole);
-        if (!key.isNull())
-            return key.toString();
-    }
-    return QLatin1Char('#') + QString::number(ARow);
+    return TGridPictureCache::RowKey(model(), FKeyFieldName, ARow);
 }
 
 QImage TGridTableView::RowPicture(const QModelIndex& AIndex, const QSize& ASize) const
