@@ -96,6 +96,9 @@ public:
     // The INI section of a view in the two layout files.
     static QString GridLayoutSection(int AView);
 
+    // The grey text of the empty search box.
+    static constexpr const char* SearchRecordsPlaceholder = "Search Records";
+
     // --- Loading (the page itself is the loader's work).
     TCollectionLoader* Loader() const { return FLoader; }
     // Reloads the page: with ARecount the count is found again; else AKnownCount (other
