@@ -16,6 +16,8 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -143,6 +145,32 @@ TEST_F(CollectionWindow, ActivationReloadsOnlyWhenItsRuleSaysSo)
     EXPECT_EQ(RecCount(), 0);
     EXPECT_EQ(PageRows(), 0);
     EXPECT_EQ(FWindow->Loader()->FDatabaseName, DMVelora->FDatabaseName);
+}
+
+TEST_F(CollectionWindow, AFailedLoadShowsTheErrorAndLeavesTheWindowUsable)
+{
+    FirstLoad();
+    ASSERT_EQ(PageRows(), SampleCount);
+    // A sort key the table lacks (a General.ini from another version) makes the engine
+    // refuse the page.
+    FWindow->FSortFields = { QStringLiteral("NO_SUCH_COLUMN") };
+    TestMessages::Reset();
+    FWindow->FormActivate(true);
+    ASSERT_FALSE(TestMessages::Shown().isEmpty());
+    EXPECT_TRUE(TestMessages::LastText().contains(QStringLiteral("NO_SUCH_COLUMN")))
+        << TestMessages::LastText().toStdString();
+    EXPECT_FALSE(FWindow->tabCollectionList->Active());
+    EXPECT_EQ(FWindow->Loader()->FRecCount, 0);
+    EXPECT_TRUE(FHost.Panels[0].isEmpty()); // no page, no "Showing"
+    EXPECT_FALSE(FWindow->Loader()->FInProgress);
+    for (QWidget* control : std::initializer_list<QWidget*> {
+             FWindow->btnItemsNext, FWindow->dbgList, FWindow->dbeFilterString, FWindow->panFilter })
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+
+    // Back on a valid key, the next activation loads again (the page is closed).
+    FWindow->FSortFields = { QStringLiteral("NAME") };
+    FWindow->FormActivate(false);
+    EXPECT_EQ(PageRows(), SampleCount);
 }
 
 TEST_F(CollectionWindow, PageButtonsMoveThroughTheCollection)
