@@ -197,8 +197,8 @@ bool TCollectionLoader::OpenPage(const TCollectionFilterState& AState, const QSt
     FHost->SetItemsCountCaption(QStringLiteral("of %1").arg(FRecCount), true);
 
     FMainOrderBy = BuildOrderBy(AState.SortFields, AState.SortDescFields);
-    FMainSQL = BuildPageSql(
-        BuildPagingText(FPageWindow.From, FPageWindow.To), AWhere, BuildPageOrderBy(FMainOrderBy, AState.SortFields));
+    FMainSQL = BuildPageSql(BuildPagingText(FPageWindow.From, FPageWindow.To), AWhere,
+        BuildPageOrderBy(FMainOrderBy, AState.SortFields, AState.SortDescFields));
 
     tabCollectionList->Close();
     tabCollectionList->UpdateTableName = QStringLiteral("STM_COLLECTION");

@@ -1,5 +1,6 @@
 #include "collection/CollectionQueryBuilder.h"
 
+#include "data/VeloraDatabaseSchema.h"
 #include "framework/TesFunctions.h"
 
 #include <QRegularExpression>
@@ -340,11 +341,24 @@ QString BuildPagingText(int AFrom, int ATo)
     return QStringLiteral("FIRST ") + QString::number(ATo - AFrom) + QStringLiteral(" SKIP ") + QString::number(AFrom);
 }
 
-QString BuildPageOrderBy(const QString& AOrderBy, const QStringList& ASortFields)
+QString BuildPageOrderBy(const QString& AOrderBy, const QStringList& ASortFields, const QStringList& ADescFields)
 {
-    for (const QString& field : ASortFields)
-        if (field.trimmed().compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+    QStringList keys;
+    bool descending = false;
+    for (const QString& field : ASortFields) {
+        const QString key = field.trimmed().toUpper();
+        if (!PlainColumnName().match(key).hasMatch())
+            continue;
+        if (key == QLatin1String("ID"))
             return AOrderBy;
+        keys << key;
+        descending = descending || ADescFields.contains(key, Qt::CaseInsensitive);
+    }
+    if (!keys.isEmpty() && !descending)
+        if (const TVeloraTableDef* table = FindVeloraTable(QStringLiteral("STM_COLLECTION")))
+            for (const TVeloraIndexDef& index : table->Indexes)
+                if (index.Columns.mid(0, keys.size()) == keys)
+                    return AOrderBy;
     if (AOrderBy.trimmed().isEmpty())
         return QStringLiteral(" ORDER BY COL.ID");
     return AOrderBy + QStringLiteral(",COL.ID");

@@ -38,7 +38,10 @@ QString BuildPagingText(int AFrom, int ATo);
 
 // The ORDER BY of the page: AOrderBy ended by COL.ID, so that records whose sort keys are
 // equal keep one order from page to page (otherwise FIRST and SKIP may repeat or skip them).
-QString BuildPageOrderBy(const QString& AOrderBy, const QStringList& ASortFields);
+// Not when the keys, all ascending, lead one of the table's indexes: the engine then walks
+// that index, which keeps equal keys in record order, so the pages are stable already; the
+// ID would make it sort every matching record, with all its columns, for each page.
+QString BuildPageOrderBy(const QString& AOrderBy, const QStringList& ASortFields, const QStringList& ADescFields);
 
 // The page: every column of STM_COLLECTION and the computed NAME_YEAR, INDEX_AUTO_SHOW,
 // STATUS_ID, STATUS_NAME and NEW_SORT, limited by APagingText.

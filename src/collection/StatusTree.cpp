@@ -1,5 +1,6 @@
 #include "collection/StatusTree.h"
 
+#include "collection/CollectionQueryBuilder.h"
 #include "data/DataModuleVelora.h"
 #include "platform/db/FbConnection.h"
 
@@ -31,31 +32,6 @@ TCheckRowKind StatusRowKind(int AId)
     if (AId == StatusUndefinedId)
         return crkUndefined;
     return crkValue;
-}
-
-QString StatusFilterClause(const QList<int>& ACheckedIds)
-{
-    QStringList List;
-    bool Undefined = false;
-    for (int Id : ACheckedIds) {
-        if (Id == StatusAllId)
-            return QString();
-        if (Id == StatusUndefinedId)
-            Undefined = true;
-        else
-            List << QString::number(Id);
-    }
-    const QString Unlinked = QStringLiteral("(NOT(COL.ID IN (SELECT COL_ID FROM STM_COL_STA_LINK)))");
-    if (!List.isEmpty()) {
-        const QString Linked = QStringLiteral(" (COL.ID IN (SELECT COL_ID FROM STM_COL_STA_LINK WHERE STA_ID IN (")
-            + List.join(QLatin1Char(',')) + QStringLiteral("))) ");
-        if (!Undefined)
-            return Linked;
-        return QStringLiteral(" (") + Linked + QStringLiteral(" OR ") + Unlinked + QStringLiteral(") ");
-    }
-    if (Undefined)
-        return QLatin1Char(' ') + Unlinked + QLatin1Char(' ');
-    return QString();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -156,6 +132,9 @@ public:
         }
         TDataSet* List = FTree->tabViewByStatusList;
         const int Row = FGroups.at(int(AIndex.internalId() - 1)).Rows.at(AIndex.row());
+        // The list may have been closed (another database) before the next rebuild.
+        if (!List->Active() || Row >= List->RecordCount())
+            return QVariant();
         switch (ARole) {
         case Qt::DisplayRole:
             return List->RowValue(Row, List->FieldByName(QStringLiteral("NAME_SHOW"))->Index());
@@ -270,6 +249,18 @@ bool TStatusTree::SetViewByStatusGrid(bool ALocate)
                 Remembered << Id;
     }
 
+    // The model follows the datasets however the rebuild ends, a failed open included.
+    struct TRebuildModel
+    {
+        TStatusTreeModel* Model;
+        bool Done = false;
+        ~TRebuildModel()
+        {
+            if (!Done)
+                Model->Rebuild();
+        }
+    } RebuildModel { FModel };
+
     tabViewByStatusGroup->Close();
     tabViewByStatusGroup->SetConnection(Connection);
     tabViewByStatusGroup->SetSQL(StatusGroupSql());
@@ -317,6 +308,7 @@ bool TStatusTree::SetViewByStatusGrid(bool ALocate)
         tabViewByStatusList->First();
     }
     FModel->Rebuild();
+    RebuildModel.Done = true;
     emit TreeChanged();
     return Result;
 }
@@ -384,15 +376,12 @@ void TStatusTree::OnTimer()
 
 QList<int> TStatusTree::CheckedIds() const
 {
-    QList<int> Ids;
-    if (!tabViewByStatusList->Active())
-        return Ids;
-    const int IdField = tabViewByStatusList->FieldByName(QStringLiteral("ID"))->Index();
-    const int CheckedField = tabViewByStatusList->FieldByName(QStringLiteral("CHECKED"))->Index();
-    for (int Row = 0; Row < tabViewByStatusList->RecordCount(); ++Row)
-        if (tabViewByStatusList->RowValue(Row, CheckedField).toInt() == 1)
-            Ids << tabViewByStatusList->RowValue(Row, IdField).toInt();
-    return Ids;
+    return CollectCheckedStatusIds(tabViewByStatusList);
+}
+
+QString TStatusTree::StatusClause() const
+{
+    return BuildStatusClause(CheckedIds());
 }
 
 QVector<TCheckedRow> TStatusTree::CheckedRows() const

@@ -14,19 +14,14 @@ class TDMVelora;
 class TStatusTree;
 
 // The synthetic rows of the status tree: "System" group, and its "all" and "undefined".
+// (StatusAllId and StatusUndefinedId are the collection filter's.)
 constexpr int StatusSystemGroupId = 0;
-// "all" and "undefined" are StatusAllId and StatusUndefinedId of CollectionFilterState.h.
 
 // The statements that build the tree; kept to the letter, as other windows expect them.
 QString StatusGroupSql();
 QString StatusListSql();
 
 TCheckRowKind StatusRowKind(int AId);
-
-// The navigation status clause of the collection's WHERE text for the checked status IDs in
-// list order: nothing when "all" is among them or nothing is checked; the records linked to
-// the checked statuses; with "undefined" also (or only) the records without any status.
-QString StatusFilterClause(const QList<int>& ACheckedIds);
 
 // The status tree shown in a window's navigation panel: the status groups and statuses that
 // are in use, each status with its record count, and the group "System" with "all" and
@@ -63,7 +58,7 @@ public:
 
     // The checked IDs in list order, the clause they give, and the rows for the caption.
     QList<int> CheckedIds() const;
-    QString StatusClause() const { return StatusFilterClause(CheckedIds()); }
+    QString StatusClause() const;
     QVector<TCheckedRow> CheckedRows() const;
     bool IsChecked(int AId) const;
 

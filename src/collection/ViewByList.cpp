@@ -1,11 +1,13 @@
 #include "collection/ViewByList.h"
 
+#include "collection/CollectionQueryBuilder.h"
+#include "collection/DataSetOpenThread.h"
 #include "data/DataModuleVelora.h"
-#include "framework/TesBusyScope.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/SaveTransaction.h"
 
 #include <QDebug>
+#include <QSet>
 
 namespace {
 
@@ -23,31 +25,18 @@ QString Head(const QString& AIdExpr, const QString& ACountExpr, const QString& A
 
 const QVector<TViewByField>& ViewByFields()
 {
-    static const QVector<TViewByField> Fields = {
-        { 0, QStringLiteral("Country"), QStringLiteral("COU_ID") },
-        { 1, QStringLiteral("Series"), QStringLiteral("SERIES") },
-        { 2, QStringLiteral("Year of Issue"), QStringLiteral("ISSUED_YEAR") },
-        { 3, QStringLiteral("Keywords"), QString() },
-        { 4, QStringLiteral("Group"), QStringLiteral("GROUP_NAME") },
-        { 5, QStringLiteral("Album"), QStringLiteral("LOCATION_ALBUM") },
-        { 6, QStringLiteral("Format"), QStringLiteral("FORMAT") },
-        { 7, QStringLiteral("Emission"), QStringLiteral("EMISSION") },
-        { 8, QStringLiteral("Color"), QStringLiteral("COLOR") },
-        { 9, QStringLiteral("Perforation"), QStringLiteral("PERFORATION") },
-        { 10, QStringLiteral("Size"), QStringLiteral("SIZE") },
-        { 11, QStringLiteral("Shape"), QStringLiteral("SHAPE") },
-        { 12, QStringLiteral("Material"), QStringLiteral("MATERIAL") },
-        { 13, QStringLiteral("Printing Type"), QStringLiteral("PRINTING_TYPE") },
-        { 14, QStringLiteral("Printing By"), QStringLiteral("PRINTING_BY") },
-        { 15, QStringLiteral("Location"), QStringLiteral("LOCATION1") },
-        { 16, QStringLiteral("Condition"), QStringLiteral("CONDITION") },
-        { 17, QStringLiteral("Postmark"), QStringLiteral("POSTMARK") },
-        { 18, QStringLiteral("Postmark City"), QStringLiteral("POSTMARK_CITY") },
-        { 19, QStringLiteral("Hinged"), QStringLiteral("HINGED") },
-        { 20, QStringLiteral("Gum Condition"), QStringLiteral("GUM_CONDITION") },
-        { 21, QStringLiteral("Issued By"), QStringLiteral("ISSUED_BY") },
-        { 22, QStringLiteral("Purchase From"), QStringLiteral("PURCHASE_FROM") },
-    };
+    static const QVector<TViewByField> Fields = [] {
+        const char* const Captions[] = { "Country", "Series", "Year of Issue", "Keywords", "Group", "Album", "Format",
+            "Emission", "Color", "Perforation", "Size", "Shape", "Material", "Printing Type", "Printing By", "Location",
+            "Condition", "Postmark", "Postmark City", "Hinged", "Gum Condition", "Issued By", "Purchase From" };
+        QVector<TViewByField> Result;
+        for (int Index = 0; Index <= vbLast; ++Index) {
+            // The page query's column of the field, without its alias.
+            const QString Column = ViewByColumn(Index).mid(QStringLiteral("COL.").size());
+            Result.push_back({ Index, QString::fromLatin1(Captions[Index]), Column });
+        }
+        return Result;
+    }();
     return Fields;
 }
 
@@ -95,7 +84,7 @@ QString ViewByListSql(int AIndex, const QString& AWhere)
         Count = QStringLiteral("  COUNT(ISSUED_YEAR) > 0 ");
         break;
     }
-    case ViewByKeywordsIndex:
+    case vbKeywords:
         HeadText = Head(QStringLiteral("CAST(KEW.ID AS VARCHAR(10))"), QStringLiteral("KEW.NAME"),
             QStringLiteral("KEW.NAME"),
             Collection + QStringLiteral("  INNER JOIN STM_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID)   INNER JOIN ")
@@ -300,9 +289,9 @@ bool TViewByList::SetDataSetFilteredBy(bool ALocate, const QString& AStatusClaus
     if (tabFilteredBy->SQL().isEmpty())
         return true;
 
-    const QFuture<TDataSetFetch> Fetch = tabFilteredBy->OpenInBackground();
-    WaitForWorker(Fetch, ADialog);
-    tabFilteredBy->AdoptResult(Fetch.result());
+    QString Error;
+    if (!TDataSetOpenThread::OpenDataSet(tabFilteredBy, ADialog, &Error))
+        throw EDataSetError(Error);
     for (const char* Name : { "SORT", "ID", "REC_COUNT", "NAME", "CHECKED" }) {
         TField* Field = tabFilteredBy->FieldByName(QString::fromLatin1(Name));
         Field->SetProviderFlags(0);
@@ -445,16 +434,16 @@ qint64 TViewByList::KnownCheckedCount() const
 {
     if (!tabFilteredBy->Active())
         return -1;
-    const int SortField = tabFilteredBy->FieldByName(QStringLiteral("SORT"))->Index();
-    const int CountField = tabFilteredBy->FieldByName(QStringLiteral("REC_COUNT"))->Index();
-    const int CheckedField = tabFilteredBy->FieldByName(QStringLiteral("CHECKED"))->Index();
     qint64 Sum = 0;
-    for (int Row = 0; Row < tabFilteredBy->RecordCount(); ++Row) {
-        if (tabFilteredBy->RowValue(Row, CheckedField).toInt() != 1)
-            continue;
-        if (ViewByRowKind(tabFilteredBy->RowValue(Row, SortField).toInt()) != crkValue)
+    QSet<QString> Counted;
+    for (const TViewByCheck& Check : CollectViewByChecks(tabFilteredBy)) {
+        if (Check.IsAll() || Check.IsUndefined())
             return -1;
-        Sum += tabFilteredBy->RowValue(Row, CountField).toLongLong();
+        // Rows that share a value are matched together and counted once.
+        if (!Counted.contains(Check.Id)) {
+            Counted.insert(Check.Id);
+            Sum += Check.RecCount;
+        }
     }
     return Sum;
 }

@@ -32,8 +32,6 @@ QStringList ViewByCaptions();
 int ViewByIndexOf(const QString& ACaption);
 // Index of the field whose column is AColumn (case-insensitive), or -1.
 int ViewByIndexOfColumn(const QString& AColumn);
-// The view-by index reserved for Keywords.
-constexpr int ViewByKeywordsIndex = 3;
 
 // --- The view-by query.
 
@@ -45,9 +43,8 @@ QString ViewByListSql(int AIndex, const QString& AWhere = QString());
 
 // --- Rows of the view-by list and the status tree, and the rule that keeps "all" exclusive.
 
-// The two added rows are told from value rows by SORT (ViewBySortAll, ViewBySortUndefined,
-// ViewBySortValue in CollectionFilterState.h): a value may well read "all".
-
+// The two added rows are told from value rows by SORT (ViewBySortAll, ViewBySortUndefined):
+// a value may well read "all".
 enum TCheckRowKind { crkAll, crkUndefined, crkValue };
 TCheckRowKind ViewByRowKind(int ASort);
 
@@ -139,8 +136,8 @@ public:
     bool SelectionActive() const;
     // The checked rows in list order.
     QVector<TCheckedRow> CheckedRows() const;
-    // Sum of the checked rows' counts, or -1 when "all" or "undefined" is checked (the page
-    // then needs a COUNT query).
+    // Records of the checked values (each value once), or -1 when "all" or "undefined" is
+    // checked (the page then needs a COUNT query).
     qint64 KnownCheckedCount() const;
 
     // Shown text of a row: the name, two blanks and the count in parentheses when above 0.

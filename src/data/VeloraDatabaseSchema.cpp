@@ -1,6 +1,7 @@
 #include "data/VeloraDatabaseSchema.h"
 
 #include "framework/TesCodec.h"
+#include "platform/QuotedStr.h"
 
 namespace {
 
@@ -272,7 +273,7 @@ QString StatusSeedSql(
 {
     return QStringLiteral("INSERT INTO STM_STATUS (NAME, GROUP_ID, IS_GROUP, POS, SYS, SYS_INDEX) "
                           "VALUES(%1, %2, %3, %4, %5, %6) ;")
-        .arg(SqlQuoted(AName), AGroupId)
+        .arg(QuotedStr(AName), AGroupId)
         .arg(AIsGroup)
         .arg(APos)
         .arg(ASys)
@@ -295,13 +296,6 @@ const TVeloraTableDef* FindVeloraTable(const QString& ATableName)
     return nullptr;
 }
 
-QString SqlQuoted(const QString& AText)
-{
-    QString text = AText;
-    text.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
-}
-
 QString VeloraCreateTableSql(const TVeloraTableDef& ATable)
 {
     QStringList columns;
@@ -322,8 +316,8 @@ QString VeloraKeyTriggerSql(const TVeloraTableDef& ATable)
 QStringList VeloraCreationScript(const QString& AFileName)
 {
     QStringList lines;
-    lines << QStringLiteral("CREATE DATABASE ") + SqlQuoted(AFileName) + QStringLiteral(" ") + QStringLiteral("USER ")
-            + SqlQuoted(VeloraDbUserName) + QStringLiteral(" PASSWORD ") + SqlQuoted(VeloraDbPassword)
+    lines << QStringLiteral("CREATE DATABASE ") + QuotedStr(AFileName) + QStringLiteral(" ") + QStringLiteral("USER ")
+            + QuotedStr(VeloraDbUserName) + QStringLiteral(" PASSWORD ") + QuotedStr(VeloraDbPassword)
             + QStringLiteral(" ") + QStringLiteral("PAGE_SIZE %1 ").arg(VeloraDbPageSize)
             + QStringLiteral("CHARACTER SET UTF8;");
 
@@ -404,7 +398,7 @@ QString BuildLookupInsert(int ASection, const QString& ADecodedLine)
     const QString name = UnescapeWebText(fields.at(1)).trimmed();
     if (name.isEmpty())
         return QString();
-    const QString quoted = SqlQuoted(name);
+    const QString quoted = QuotedStr(name);
     return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (SYS, UNIQUE_NUMBER, NAME, NAME_EN) VALUES (")
         + QStringLiteral("1,") + number + QStringLiteral(",") + quoted + QStringLiteral(",") + quoted
         + QStringLiteral(");");

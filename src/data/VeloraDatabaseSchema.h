@@ -43,9 +43,6 @@ const QVector<TVeloraTableDef>& VeloraTables();
 // The table of that name, or nullptr.
 const TVeloraTableDef* FindVeloraTable(const QString& ATableName);
 
-// The text in single quotes with inner single quotes doubled, for the few SQL texts
-// that must carry a value literally (file names in CREATE DATABASE, seed rows).
-QString SqlQuoted(const QString& AText);
 
 // The DDL of one table: "CREATE TABLE ... ( ... );".
 QString VeloraCreateTableSql(const TVeloraTableDef& ATable);

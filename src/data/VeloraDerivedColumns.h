@@ -40,7 +40,7 @@ enum TCatalogKeyRule {
 // The sort key of a catalogue number: the first run of the digits 0 to 9 as an integer
 // when it has 1 to 9 digits. A blank number always gives null; a number with text but no
 // such run (no digit, or 10 digits or more) gives -1 under ckMichelMinusOne, else null.
-QVariant CatalogNumberKey(const QString& ANumber, TCatalogKeyRule ARule);
+QVariant CatalogNumberKey(const QString& ANumber, TCatalogKeyRule ARule = ckEmptyWithoutRun);
 
 // "<name>  (<year>)": the name, two blanks and the issue year in parentheses; a missing
 // name or year leaves its place empty, as the collection query computes it.

@@ -23,11 +23,6 @@ bool ParseNumber(const QString& AText, int& AValue)
 }
 } // namespace
 
-QString QuotedStr(const QString& AText)
-{
-    return QLatin1Char('\'') + QString(AText).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-}
-
 QString IntToZeroPadded(qint64 AValue, int AWidth)
 {
     QString Result = QString::number(AValue);

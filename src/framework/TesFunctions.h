@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/QuotedStr.h"
+
 #include <QColor>
 #include <QDate>
 #include <QString>
@@ -8,9 +10,7 @@
 // Small text, number and date routines that every area of the program shares.
 // Free functions without state; safe on any thread.
 
-// AText in single quotes with inner single quotes doubled: SQL text literals, and file
-// names in messages.
-QString QuotedStr(const QString& AText);
+// QuotedStr, the one quoting rule, comes with these routines.
 
 // The decimal text of AValue right-aligned in AWidth characters with the blanks turned
 // into "0". A wider number comes back whole; a negative one keeps its sign after the

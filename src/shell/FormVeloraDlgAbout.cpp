@@ -1,5 +1,7 @@
 #include "shell/FormVeloraDlgAbout.h"
 
+#include "data/DataModuleVelora.h"
+#include "data/VeloraDatabaseOpen.h"
 #include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
 

@@ -288,6 +288,10 @@ QString TfrmVeloraHome::OpenDatabaseFile() const
 void TfrmVeloraHome::showEvent(QShowEvent* AEvent)
 {
     QWidget::showEvent(AEvent);
+    // Qt shows a child again each time its tab page comes back; only the first show loads,
+    // later returns go through FormActivate and its refresh rules.
+    if (FFormShow || tmrFormShow->isActive())
+        return;
     if (FHost != nullptr)
         FHost->ClearStatusBarTexts();
     tmrFormShow->start();

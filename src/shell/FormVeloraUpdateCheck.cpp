@@ -2,18 +2,16 @@
 
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesSettings.h"
-#include "framework/TesWeb.h"
 #include "shell/FormVeloraUpdateCheckUpdate.h"
+#include "shell/VeloraLinks.h"
 #include "shell/VeloraUpdateCheck.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -137,5 +135,5 @@ void TfrmVeloraUpdateCheck::btnUpdateNowClick()
 
 void TfrmVeloraUpdateCheck::btnHomepageClick()
 {
-    QDesktopServices::openUrl(QUrl(ServiceBaseUrl()));
+    OpenWebLink(HomepageUrl());
 }

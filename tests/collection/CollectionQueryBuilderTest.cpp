@@ -367,7 +367,7 @@ TEST_F(CollectionWhereDatabaseTest, EveryStateKeepsItsRecords)
 
         EXPECT_EQ(FConnection.SelectValue(BuildCountSql(where)).toInt(), expected.size());
         const TFbResult page = FConnection.Select(
-            BuildPageSql(BuildPagingText(0, 1000), where, BuildPageOrderBy(QString(), QStringList())));
+            BuildPageSql(BuildPagingText(0, 1000), where, BuildPageOrderBy(QString(), QStringList(), QStringList())));
         EXPECT_EQ(Ids(page), expected);
     }
 }
@@ -375,7 +375,7 @@ TEST_F(CollectionWhereDatabaseTest, EveryStateKeepsItsRecords)
 TEST_F(CollectionWhereDatabaseTest, PageCarriesTheComputedColumns)
 {
     const QString sql = BuildPageSql(BuildPagingText(0, 1000), QStringLiteral(" WHERE COL.ID IN (102, 107)"),
-        BuildPageOrderBy(BuildOrderBy({ QStringLiteral("ID") }, {}), { QStringLiteral("ID") }));
+        BuildPageOrderBy(BuildOrderBy({ QStringLiteral("ID") }, {}), { QStringLiteral("ID") }, {}));
     const TFbResult page = FConnection.Select(sql);
     ASSERT_EQ(page.Rows.size(), 2);
     const auto column = [&page](const char* AName) {
@@ -402,7 +402,7 @@ TEST_F(CollectionWhereDatabaseTest, PagesOverEqualKeysMeetEveryRecordOnce)
     QList<int> seen;
     for (int from = 0; from < 7; from += 2) {
         const TFbResult page = FConnection.Select(
-            BuildPageSql(BuildPagingText(from, from + 2), QString(), BuildPageOrderBy(orderBy, { "COU_ID" })));
+            BuildPageSql(BuildPagingText(from, from + 2), QString(), BuildPageOrderBy(orderBy, { "COU_ID" }, {})));
         for (const QVector<QVariant>& row : page.Rows)
             seen << row.at(0).toInt();
     }
@@ -413,7 +413,7 @@ TEST_F(CollectionWhereDatabaseTest, PagesOverEqualKeysMeetEveryRecordOnce)
 TEST(CollectionPageSql, NoFilterEndsWithTheJoinAndTheOrder)
 {
     const QString orderBy = BuildOrderBy({ QStringLiteral("NAME") }, {});
-    const QString sql = BuildPageSql(BuildPagingText(1000, 2000), QString(), BuildPageOrderBy(orderBy, { "NAME" }));
+    const QString sql = BuildPageSql(BuildPagingText(1000, 2000), QString(), BuildPageOrderBy(orderBy, { "NAME" }, {}));
     EXPECT_EQ(sql.toStdString(),
         "SELECT FIRST 1000 SKIP 1000  COL.*,   COALESCE(COL.NAME, '') || '  (' || "
         "COALESCE(CAST(COL.ISSUED_YEAR AS VARCHAR(11)), '') || ')' AS NAME_YEAR,   RIGHT('0000000' || COL.ID, 7) AS "
@@ -421,18 +421,32 @@ TEST(CollectionPageSql, NoFilterEndsWithTheJoinAndTheOrder)
         "STM_COLLECTION COL   LEFT OUTER JOIN (SELECT LNK.COL_ID, LIST(STA.SYS_INDEX) AS STA_ID, LIST(STA.NAME) AS "
         "STA_NAME                   FROM STM_COL_STA_LINK LNK INNER JOIN (SELECT ID, SYS_INDEX, NAME FROM STM_STATUS "
         "WHERE SYS = 1) STA ON (LNK.STA_ID = STA.ID)                   GROUP BY LNK.COL_ID) AS STA ON (STA.COL_ID = "
-        "COL.ID)   ORDER BY COL.NAME,COL.ID");
+        "COL.ID)   ORDER BY COL.NAME");
     EXPECT_EQ(BuildCountSql(QStringLiteral(" WHERE  (X) ")).toStdString(),
         "SELECT   COUNT(COL.ID) AS REC_COUNT FROM   STM_COLLECTION COL  WHERE  (X) ");
 }
 
-TEST(CollectionPageSql, PageOrderEndsWithTheRecordIdOnce)
+// The record ID ends the page order unless the engine walks an index for it, which keeps
+// equal keys in one order by itself.
+TEST(CollectionPageSql, PageOrderEndsWithTheRecordIdUnlessAnIndexServesIt)
 {
-    EXPECT_EQ(BuildPageOrderBy(QString(), {}).toStdString(), " ORDER BY COL.ID");
-    EXPECT_EQ(BuildPageOrderBy(QStringLiteral(" ORDER BY COL.NAME DESC "), { "NAME" }).toStdString(),
-        " ORDER BY COL.NAME DESC ,COL.ID");
-    EXPECT_EQ(
-        BuildPageOrderBy(QStringLiteral(" ORDER BY COL.ID DESC "), { "id" }).toStdString(), " ORDER BY COL.ID DESC ");
+    struct TCase
+    {
+        QStringList Fields;
+        QStringList Desc;
+        std::string PageOrderBy;
+    };
+    const TCase cases[] = {
+        { {}, {}, " ORDER BY COL.ID" },
+        { { "NAME" }, { "NAME" }, " ORDER BY COL.NAME DESC ,COL.ID" },
+        { { "ID" }, { "ID" }, " ORDER BY COL.ID DESC " },
+        { { "NAME" }, {}, " ORDER BY COL.NAME" },
+        { { "name_sort", "ISSUED_YEAR" }, {}, " ORDER BY COL.NAME_SORT,COL.ISSUED_YEAR" },
+        { { "COU_NAME", "NAME" }, {}, " ORDER BY COL.COU_NAME,COL.NAME,COL.ID" },
+        { { "NAME_YEAR" }, {}, " ORDER BY NAME_YEAR,COL.ID" },
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(BuildPageOrderBy(BuildOrderBy(c.Fields, c.Desc), c.Fields, c.Desc).toStdString(), c.PageOrderBy);
 }
 
 TEST(CollectionOrderBy, TextsToTheLetter)

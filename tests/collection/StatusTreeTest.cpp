@@ -1,32 +1,13 @@
 #include "collection/StatusTree.h"
 
 #include "ViewByListTestFixture.h"
+#include "collection/CollectionQueryBuilder.h"
 
 #include <QAbstractItemModelTester>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-TEST(StatusTree, FilterClause)
-{
-    const struct
-    {
-        QList<int> Checked;
-        const char* Clause;
-    } Cases[] = {
-        { { StatusAllId }, "" },
-        { {}, "" },
-        { { 2, StatusAllId }, "" },
-        { { 2, 7 }, " (COL.ID IN (SELECT COL_ID FROM STM_COL_STA_LINK WHERE STA_ID IN (2,7))) " },
-        { { StatusUndefinedId }, " (NOT(COL.ID IN (SELECT COL_ID FROM STM_COL_STA_LINK))) " },
-        { { 2, StatusUndefinedId },
-            " ( (COL.ID IN (SELECT COL_ID FROM STM_COL_STA_LINK WHERE STA_ID IN (2)))  OR (NOT(COL.ID IN (SELECT "
-            "COL_ID FROM STM_COL_STA_LINK)))) " },
-    };
-    for (const auto& Case : Cases)
-        EXPECT_EQ(StatusFilterClause(Case.Checked).toStdString(), Case.Clause);
-}
 
 class StatusTreeDatabase : public ViewByListTestFixture
 {

@@ -1,6 +1,7 @@
 #include "collection/ViewByList.h"
 
 #include "ViewByListTestFixture.h"
+#include "collection/CollectionQueryBuilder.h"
 #include "collection/StatusTree.h"
 
 #include <QSignalSpy>
@@ -223,13 +224,13 @@ TEST_F(ViewByListDatabase, StatusClauseNarrowsTheCountsAndCountryCountIsOnlyWrit
     EXPECT_FALSE(Statistics->UpdatesPending());
 
     // Only the records with "Wish": one Austrian record.
-    ASSERT_TRUE(FList.SetDataSetFilteredBy(false, StatusFilterClause({ Wish })));
+    ASSERT_TRUE(FList.SetDataSetFilteredBy(false, BuildStatusClause({ Wish })));
     EXPECT_EQ(Rows(), WithAddedRows({ { QString::number(Austria), 1, "Austria", 1, 0 } }));
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNTRY_COUNT FROM STM_STATISTICS")).toInt(), 2)
         << "a status-filtered list must not overwrite the country count";
 
     // Records without any status: only R4, which has no country.
-    ASSERT_TRUE(FList.SetDataSetFilteredBy(false, StatusFilterClause({ StatusUndefinedId })));
+    ASSERT_TRUE(FList.SetDataSetFilteredBy(false, BuildStatusClause({ StatusUndefinedId })));
     EXPECT_EQ(Rows(), WithAddedRows({}));
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ini/IniFile.h"
 
+#include "platform/QuotedStr.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -82,26 +84,21 @@ bool HasLineBreak(const QString& AText)
     return AText.contains(QLatin1Char('\n')) || AText.contains(QLatin1Char('\r'));
 }
 
-QString Quoted(const QString& AText)
-{
-    QString s = AText;
-    return QLatin1Char('\'') + s.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
-
 // A name or value that would change the file's structure cannot be stored.
 void CheckSection(const QString& AFileName, const QString& ASection)
 {
     const QString name = ASection.trimmed();
     if (name.isEmpty() || name.contains(QLatin1Char(']')) || HasLineBreak(name))
         throw EIniError(
-            QStringLiteral("Invalid section name %1 for the file %2.").arg(Quoted(ASection), Quoted(AFileName)));
+            QStringLiteral("Invalid section name %1 for the file %2.").arg(QuotedStr(ASection), QuotedStr(AFileName)));
 }
 
 void CheckIdent(const QString& AFileName, const QString& AIdent)
 {
     const QString key = AIdent.trimmed();
     if (key.isEmpty() || key.contains(QLatin1Char('=')) || key.startsWith(QLatin1Char('[')) || HasLineBreak(key))
-        throw EIniError(QStringLiteral("Invalid key name %1 for the file %2.").arg(Quoted(AIdent), Quoted(AFileName)));
+        throw EIniError(
+            QStringLiteral("Invalid key name %1 for the file %2.").arg(QuotedStr(AIdent), QuotedStr(AFileName)));
 }
 
 } // namespace
@@ -147,7 +144,7 @@ void TIniFile::Store(const TContent& AContent)
     }
     if (!AContent.ReadError.isEmpty())
         throw EIniError(QStringLiteral("Cannot read the file %1, so it is not changed.\n%2")
-                            .arg(Quoted(FFileName), AContent.ReadError));
+                            .arg(QuotedStr(FFileName), AContent.ReadError));
     QByteArray data;
     for (const QString& line : AContent.Lines)
         data += (line + AContent.LineEnd).toUtf8();
@@ -166,8 +163,8 @@ void TIniFile::Store(const TContent& AContent)
     } else {
         return;
     }
-    throw EIniError(
-        QStringLiteral("Cannot write the file %1.\n%2").arg(Quoted(FFileName), reason.isEmpty() ? diskFull : reason));
+    throw EIniError(QStringLiteral("Cannot write the file %1.\n%2")
+                        .arg(QuotedStr(FFileName), reason.isEmpty() ? diskFull : reason));
 }
 
 QString TIniFile::ReadString(const QString& ASection, const QString& AIdent, const QString& ADefault) const
@@ -194,7 +191,7 @@ void TIniFile::WriteString(const QString& ASection, const QString& AIdent, const
     CheckIdent(FFileName, AIdent);
     if (HasLineBreak(AValue))
         throw EIniError(QStringLiteral("The value of %1 holds a line break and cannot be stored in the file %2.")
-                            .arg(Quoted(AIdent), Quoted(FFileName)));
+                            .arg(QuotedStr(AIdent), QuotedStr(FFileName)));
 
     TContent content = Current();
     QStringList& lines = content.Lines;

@@ -1,0 +1,320 @@
+// Loading pages of a large collection as the Collection window does, against the floor
+// of opening and fetching the same page statement through the dataset layer alone.
+//
+//   velora-db generate /tmp/big.fdb 1000000 --pictures 0.2
+//   VELORA_BENCH_DB=/tmp/big.fdb ./CollectionLoadBench
+//
+// VELORA_BENCH_PREPARE may hold statements separated by ";" that run on the file first,
+// to try for example an index (they change the file: use a copy).
+//
+// Each load reports its time, its ratio to its floor ("floor_ratio", taken from the
+// floor benchmark that ran just before) and the resident memory after it ("rss_mb").
+// The "IdsFirst" variants are the same pages through a statement that cuts the page by
+// record ID before it reads the rows and their statuses, for comparison; the "EndedById"
+// ones show what a record ID at the end of every ORDER BY would cost.
+
+#include "collection/CollectionLoader.h"
+#include "collection/CollectionQueryBuilder.h"
+#include "data/DataModuleVelora.h"
+#include "framework/TesSettings.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/FbConnection.h"
+#include "platform/ui/MessageService.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+TDMVelora* GDM = nullptr;
+std::map<std::string, double> GFloors; // milliseconds per scenario
+
+double ResidentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+class TBenchHost : public ICollectionLoaderHost
+{
+public:
+    TCollectionFilterState CollectFilterState() override { return State; }
+    void SetStatusBarTexts(const QString& APanel0, const QString&) override { Panel0 = APanel0; }
+    void SetItemsCountCaption(const QString&, std::optional<bool>) override { }
+    void ShowPageWindow(TPageWindow) override { }
+    void ShowLoadError(const QString& AMessage) override
+    {
+        std::fprintf(stderr, "load failed: %s\n", qPrintable(AMessage));
+    }
+    TCollectionFilterState State;
+    QString Panel0;
+};
+
+enum TScenario { scFirstPage, scCountry, scSearch, scLastPage };
+const char* const ScenarioNames[] = { "FirstPage", "CountryViewBy", "SearchAllFields", "LastPage" };
+
+// The most frequent country of the collection, as its view-by row would carry it.
+TViewByCheck BusiestCountry()
+{
+    const TFbResult rows = GDM->ADConnection1->Select(
+        QStringLiteral("SELECT FIRST 1 CAST(COU_ID AS VARCHAR(10)), COUNT(COU_ID) FROM STM_COLLECTION GROUP BY COU_ID "
+                       "ORDER BY 2 DESC"));
+    return { ViewBySortValue, rows.Rows.at(0).at(0).toString(), rows.Rows.at(0).at(1).toLongLong() };
+}
+
+TCollectionFilterState StateFor(TScenario AScenario)
+{
+    TCollectionFilterState state;
+    state.SortFields = { QStringLiteral("NAME") };
+    state.SortAscFields = { QStringLiteral("NAME") };
+    if (AScenario == scCountry)
+        state.ViewByChecks = { BusiestCountry() };
+    if (AScenario == scSearch)
+        state.SearchText = QStringLiteral("Penny");
+    return state;
+}
+
+qint64 TotalRecords()
+{
+    return GDM->ADConnection1->SelectValue(QStringLiteral("SELECT REC_COUNT FROM STM_STATISTICS WHERE ID = 1"))
+        .toLongLong();
+}
+
+TPageWindow WindowFor(TScenario AScenario)
+{
+    if (AScenario != scLastPage)
+        return { 0, 1000 };
+    const qint64 total = TotalRecords();
+    const int from = int((total - 1) / 1000 * 1000);
+    return { from, from + 1000 };
+}
+
+// One load as the window runs it: count (stored total, known sum or COUNT), the page on
+// the worker, the local sort.
+void LoadPage(benchmark::State& AState, TScenario AScenario)
+{
+    TBenchHost host;
+    host.State = StateFor(AScenario);
+    const qint64 known = AScenario == scCountry ? KnownViewByCount(host.State) : -1;
+    TDataSet page;
+    TDataSet temp;
+    page.setObjectName(QStringLiteral("tabCollectionList"));
+    temp.setObjectName(QStringLiteral("tabTemp"));
+    TCollectionLoader loader(GDM, &page, &temp, &host);
+    QElapsedTimer clock;
+    qint64 nanoseconds = 0;
+    for (auto _ : AState) {
+        clock.start();
+        loader.SetPageWindow(WindowFor(AScenario));
+        if (known >= 0)
+            loader.SetDataSetMain(false, known);
+        else
+            loader.SetDataSetMain(true, -1);
+        benchmark::DoNotOptimize(page.RecordCount());
+        nanoseconds += clock.nsecsElapsed();
+    }
+    AState.counters["rows"] = page.RecordCount();
+    AState.counters["rss_mb"] = ResidentMegabytes();
+    const auto floor = GFloors.find(ScenarioNames[AScenario]);
+    if (floor != GFloors.end() && AState.iterations() > 0)
+        AState.counters["floor_ratio"] = double(nanoseconds) / 1e6 / double(AState.iterations()) / floor->second;
+    std::fprintf(stderr, "%s: %s\n", ScenarioNames[AScenario], qPrintable(host.Panel0));
+}
+
+// The same page statement, opened and fetched through the dataset layer with nothing else.
+QString PageSqlFor(TScenario AScenario)
+{
+    const TCollectionFilterState state = StateFor(AScenario);
+    const TPageWindow window = WindowFor(AScenario);
+    const QString orderBy = BuildOrderBy(state.SortFields, state.SortDescFields);
+    return BuildPageSql(BuildPagingText(window.From, window.To), BuildMainFilter(state),
+        BuildPageOrderBy(orderBy, state.SortFields, state.SortDescFields));
+}
+
+// The same page cut by record ID first: the sort carries only the keys and the ID, and
+// the rows and their statuses are read for the page's records alone.
+QString IdsFirstSqlFor(TScenario AScenario)
+{
+    const TCollectionFilterState state = StateFor(AScenario);
+    const TPageWindow window = WindowFor(AScenario);
+    const QString orderBy = BuildPageOrderBy(
+        BuildOrderBy(state.SortFields, state.SortDescFields), state.SortFields, state.SortDescFields);
+    return QStringLiteral("SELECT COL.*, COALESCE(COL.NAME, '') || '  (' || COALESCE(CAST(COL.ISSUED_YEAR AS "
+                          "VARCHAR(11)), '') || ')' AS NAME_YEAR, RIGHT('0000000' || COL.ID, 7) AS INDEX_AUTO_SHOW, "
+                          "(SELECT LIST(S.SYS_INDEX) FROM STM_COL_STA_LINK L JOIN STM_STATUS S ON S.ID = L.STA_ID "
+                          "WHERE L.COL_ID = COL.ID AND S.SYS = 1) AS STATUS_ID, (SELECT LIST(S.NAME) FROM "
+                          "STM_COL_STA_LINK L JOIN STM_STATUS S ON S.ID = L.STA_ID WHERE L.COL_ID = COL.ID AND S.SYS "
+                          "= 1) AS STATUS_NAME, CAST(0 AS INT) AS NEW_SORT FROM (SELECT ")
+        + BuildPagingText(window.From, window.To) + QStringLiteral(" COL.ID FROM STM_COLLECTION COL ")
+        + BuildMainFilter(state) + orderBy + QStringLiteral(") PAGE JOIN STM_COLLECTION COL ON COL.ID = PAGE.ID")
+        + orderBy;
+}
+
+// Which clause costs the time: the same statements with the record ID always at the end
+// of the ORDER BY, which keeps the engine from reading the page along the index on NAME.
+QString WithIdTieBreak(QString ASql)
+{
+    return ASql.replace(QStringLiteral("ORDER BY COL.NAME"), QStringLiteral("ORDER BY COL.NAME,COL.ID"));
+}
+
+// The country filter without COALESCE around the column, so the engine may use the
+// foreign-key index on COU_ID.
+QString WithPlainCountryFilter(QString ASql)
+{
+    return ASql.replace(QStringLiteral("(COALESCE(COL.COU_ID, -1) IN ("), QStringLiteral("(COL.COU_ID IN ("));
+}
+
+enum TStatement { stPage, stIdsFirst, stPageWithId, stIdsFirstWithId, stPagePlainCountry };
+
+void FetchFloor(benchmark::State& AState, TScenario AScenario, TStatement AStatement)
+{
+    const bool idsFirst = AStatement == stIdsFirst || AStatement == stIdsFirstWithId;
+    QString sql = idsFirst ? IdsFirstSqlFor(AScenario) : PageSqlFor(AScenario);
+    if (AStatement == stPageWithId || AStatement == stIdsFirstWithId)
+        sql = WithIdTieBreak(sql);
+    if (AStatement == stPagePlainCountry)
+        sql = WithPlainCountryFilter(sql);
+    TDataSet page;
+    page.SetConnection(GDM->ADConnection1);
+    page.SetSQL(sql);
+    QElapsedTimer clock;
+    qint64 nanoseconds = 0;
+    for (auto _ : AState) {
+        clock.start();
+        page.Close();
+        page.Open();
+        benchmark::DoNotOptimize(page.RecordCount());
+        nanoseconds += clock.nsecsElapsed();
+    }
+    AState.counters["rows"] = page.RecordCount();
+    AState.counters["rss_mb"] = ResidentMegabytes();
+    if (AStatement == stPage && AState.iterations() > 0)
+        GFloors[ScenarioNames[AScenario]] = double(nanoseconds) / 1e6 / double(AState.iterations());
+}
+
+void BM_Floor_FirstPage(benchmark::State& S)
+{
+    FetchFloor(S, scFirstPage, stPage);
+}
+void BM_Load_FirstPage(benchmark::State& S)
+{
+    LoadPage(S, scFirstPage);
+}
+void BM_Floor_CountryViewBy(benchmark::State& S)
+{
+    FetchFloor(S, scCountry, stPage);
+}
+void BM_Load_CountryViewBy(benchmark::State& S)
+{
+    LoadPage(S, scCountry);
+}
+void BM_Floor_SearchAllFields(benchmark::State& S)
+{
+    FetchFloor(S, scSearch, stPage);
+}
+void BM_Load_SearchAllFields(benchmark::State& S)
+{
+    LoadPage(S, scSearch);
+}
+void BM_Floor_LastPage(benchmark::State& S)
+{
+    FetchFloor(S, scLastPage, stPage);
+}
+void BM_Load_LastPage(benchmark::State& S)
+{
+    LoadPage(S, scLastPage);
+}
+void BM_IdsFirst_FirstPage(benchmark::State& S)
+{
+    FetchFloor(S, scFirstPage, stIdsFirst);
+}
+void BM_IdsFirst_CountryViewBy(benchmark::State& S)
+{
+    FetchFloor(S, scCountry, stIdsFirst);
+}
+void BM_IdsFirst_SearchAllFields(benchmark::State& S)
+{
+    FetchFloor(S, scSearch, stIdsFirst);
+}
+void BM_IdsFirst_LastPage(benchmark::State& S)
+{
+    FetchFloor(S, scLastPage, stIdsFirst);
+}
+
+void BM_PageEndedById_FirstPage(benchmark::State& S)
+{
+    FetchFloor(S, scFirstPage, stPageWithId);
+}
+void BM_PlainCountryFilter_CountryViewBy(benchmark::State& S)
+{
+    FetchFloor(S, scCountry, stPagePlainCountry);
+}
+void BM_IdsFirstEndedById_FirstPage(benchmark::State& S)
+{
+    FetchFloor(S, scFirstPage, stIdsFirstWithId);
+}
+
+} // namespace
+
+// Registered in this order on purpose: each floor runs before its load.
+BENCHMARK(BM_Floor_FirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Load_FirstPage)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_Floor_CountryViewBy)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Load_CountryViewBy)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_Floor_SearchAllFields)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Load_SearchAllFields)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Floor_LastPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Load_LastPage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_IdsFirst_FirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_IdsFirst_CountryViewBy)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_IdsFirst_SearchAllFields)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IdsFirst_LastPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PageEndedById_FirstPage)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_IdsFirstEndedById_FirstPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainCountryFilter_CountryViewBy)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString database = qEnvironmentVariable("VELORA_BENCH_DB");
+    if (database.isEmpty() || !QFileInfo::exists(database)) {
+        std::fprintf(stderr, "Set VELORA_BENCH_DB to a collection file made by 'velora-db generate'.\n");
+        return 2;
+    }
+    TMessageService::SetAnswerer([](TMsgDlgType, const QString& AText, int) {
+        std::fprintf(stderr, "%s\n", qPrintable(AText));
+        return int(mrOk);
+    });
+    std::unique_ptr<TSettings> settings(new TSettings);
+    Settings = settings.get();
+    std::unique_ptr<TDMVelora> dataModule(new TDMVelora);
+    DMVelora = dataModule.get();
+    GDM = dataModule.get();
+    if (!GDM->SetConnection(QFileInfo(database).absoluteFilePath()))
+        return 1;
+    for (const QString& statement : qEnvironmentVariable("VELORA_BENCH_PREPARE").split(QLatin1Char(';')))
+        if (!statement.trimmed().isEmpty())
+            GDM->ADConnection1->Execute(statement);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    GDM->ADConnection1->Close();
+    DMVelora = nullptr;
+    Settings = nullptr;
+    return 0;
+}
