@@ -104,29 +104,6 @@ QByteArray NoPictureJpeg()
     return bytes;
 }
 
-// Pin image of the navigation panel's header; a click toggles the navigation pane.
-class TPinLabel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-    std::function<void()> OnMouseDown;
-
-protected:
-    void mousePressEvent(QMouseEvent* AEvent) override
-    {
-        if (AEvent->button() == Qt::LeftButton && OnMouseDown)
-            OnMouseDown();
-        QLabel::mousePressEvent(AEvent);
-    }
-};
-
-TNavigationPane* MainNavigationPane()
-{
-    if (!VeloraMainWindow || !VeloraMainWindow->MainWidget())
-        return nullptr;
-    return VeloraMainWindow->MainWidget()->findChild<TNavigationPane*>(QStringLiteral("NavBar"));
-}
-
 } // namespace
 
 TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
@@ -162,7 +139,9 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     CreateActions();
     CreateControls();
     tlViewByStatus->setModel(FStatusTree->Model());
-    dbgViewBy->setModel(dsFilteredBy);
+    dsViewByChecks = NewViewByCheckModel();
+    dsViewByChecks->setObjectName(QStringLiteral("dsViewByChecks"));
+    dbgViewBy->setModel(dsViewByChecks);
     connect(FStatusTree, &TStatusTree::ReloadRequested, this, Guarded([this] { NavigationReload(-1); }));
     connect(FViewByList, &TViewByList::ReloadRequested, this,
         Guarded([this] { NavigationReload(FViewByList->KnownCheckedCount()); }));
@@ -321,47 +300,6 @@ QWidget* TfrmVeloraCollection::CreateFilterPanel()
     }
     params->addLayout(quick);
     rows->addStretch(1);
-    return panel;
-}
-
-QWidget* TfrmVeloraCollection::CreateNavigationPanel()
-{
-    // Lives hidden in this window until the main window moves it into its navigation pane.
-    auto* panel = Named(new QWidget(this), QStringLiteral("pnlNavBar"));
-    panel->hide();
-    auto* rows = new QVBoxLayout(panel);
-    rows->setContentsMargins(0, 0, 0, 0);
-    auto* header = new QHBoxLayout;
-    header->addWidget(new QLabel(QStringLiteral("Quick Filter"), panel), 1);
-    auto* pin = new TPinLabel(panel);
-    pin->OnMouseDown = [this] { RunGuarded([this] { imgbtnNavBarMouseDown(); }); };
-    imgbtnNavBar = Named(pin, QStringLiteral("imgbtnNavBar"));
-    header->addWidget(imgbtnNavBar);
-    rows->addLayout(header);
-
-    auto* splitter = Named(new QSplitter(Qt::Vertical, panel), QStringLiteral("spQuickFilter"));
-    gbViewByStatus = Named(new QGroupBox(QStringLiteral("Status"), splitter), QStringLiteral("gbViewByStatus"));
-    auto* statusRows = new QVBoxLayout(gbViewByStatus);
-    tlViewByStatus = Named(new QTreeView(gbViewByStatus), QStringLiteral("tlViewByStatus"));
-    tlViewByStatus->setHeaderHidden(true);
-    statusRows->addWidget(tlViewByStatus);
-    auto* viewBy = Named(new QGroupBox(QStringLiteral("View by"), splitter), QStringLiteral("gbViewBy"));
-    auto* viewByRows = new QVBoxLayout(viewBy);
-    cbViewBy = NewCombo(viewBy, QStringLiteral("cbViewBy"),
-        { QStringLiteral("Country"), QStringLiteral("Series"), QStringLiteral("Year of Issue"),
-            QStringLiteral("Keywords"), QStringLiteral("Group"), QStringLiteral("Album"), QStringLiteral("Format"),
-            QStringLiteral("Emission"), QStringLiteral("Color"), QStringLiteral("Perforation"), QStringLiteral("Size"),
-            QStringLiteral("Shape"), QStringLiteral("Material"), QStringLiteral("Printing Type"),
-            QStringLiteral("Printing By"), QStringLiteral("Location"), QStringLiteral("Condition"),
-            QStringLiteral("Postmark"), QStringLiteral("Postmark City"), QStringLiteral("Hinged"),
-            QStringLiteral("Gum Condition"), QStringLiteral("Issued By"), QStringLiteral("Purchase From") });
-    dbgViewBy = Named(new QTableView(viewBy), QStringLiteral("dbgViewBy"));
-    dbgViewBy->verticalHeader()->hide();
-    viewByRows->addWidget(cbViewBy);
-    viewByRows->addWidget(dbgViewBy, 1);
-    splitter->addWidget(gbViewByStatus);
-    splitter->addWidget(viewBy);
-    rows->addWidget(splitter, 1);
     return panel;
 }
 
@@ -692,21 +630,4 @@ void TfrmVeloraCollection::acnGridViewColumnCustomizationExecute()
     const TGridCardView* cards = CardView(FActiveView);
     acnGridViewColumnCustomization->setChecked(
         table ? table->ColumnChooserVisible() : cards && cards->ColumnChooserVisible());
-}
-
-void TfrmVeloraCollection::UpdatePinPicture()
-{
-    const TNavigationPane* pane = MainNavigationPane();
-    const bool collapsed = pane && pane->IsCollapsed();
-    const auto icon
-        = style()->standardIcon(collapsed ? QStyle::SP_TitleBarUnshadeButton : QStyle::SP_TitleBarShadeButton);
-    imgbtnNavBar->setPixmap(icon.pixmap(16, 16));
-    imgbtnNavBar->setToolTip(collapsed ? QStringLiteral("Unpin") : QStringLiteral("Pin"));
-}
-
-void TfrmVeloraCollection::imgbtnNavBarMouseDown()
-{
-    if (TNavigationPane* pane = MainNavigationPane())
-        pane->SetCollapsed(!pane->IsCollapsed());
-    UpdatePinPicture();
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QAbstractItemModel;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -148,6 +149,8 @@ public:
     TStatusTree* FStatusTree;
     TViewByList* FViewByList;
     TDataSetModel* dsFilteredBy;
+    // What dbgViewBy shows of it: one column of named check boxes.
+    QAbstractItemModel* dsViewByChecks;
     TGridPictureCache* FPictureCache;
 
     QWidget* panFilter;
@@ -254,6 +257,8 @@ private:
     bool Indicator(int AView) const;
     void MarkPictureSizeButtons(int ASize);
 
+    // FormVeloraCollectionNavigation.cpp
+    QAbstractItemModel* NewViewByCheckModel();
     void ViewByChanged();
     void NavigationReload(qint64 AKnownCount);
 

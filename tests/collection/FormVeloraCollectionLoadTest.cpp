@@ -17,9 +17,10 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStackedWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -99,6 +100,7 @@ TEST_F(CollectionWindow, FirstLoadFillsThePageAndTheStatusBar)
 
     QAbstractItemModelTester pageTester(FWindow->dsCollectionList);
     QAbstractItemModelTester viewByTester(FWindow->dsFilteredBy);
+    QAbstractItemModelTester viewByChecksTester(FWindow->dsViewByChecks);
     QAbstractItemModelTester statusTester(FWindow->FStatusTree->Model());
     FirstLoad();
     EXPECT_TRUE(FWindow->FormShown());
@@ -145,6 +147,38 @@ TEST_F(CollectionWindow, ActivationReloadsOnlyWhenItsRuleSaysSo)
     EXPECT_EQ(RecCount(), 0);
     EXPECT_EQ(PageRows(), 0);
     EXPECT_EQ(FWindow->Loader()->FDatabaseName, DMVelora->FDatabaseName);
+}
+
+TEST_F(CollectionWindow, CheckingACountryInTheViewByListShowsItsRecords)
+{
+    FirstLoad();
+    QAbstractItemModelTester tester(FWindow->dsViewByChecks);
+    QAbstractItemModel* list = FWindow->dsViewByChecks;
+    int germany = -1;
+    for (int row = 0; row < list->rowCount(); ++row)
+        if (list->index(row, 0).data().toString().startsWith(QStringLiteral("Germany  (")))
+            germany = row;
+    ASSERT_GE(germany, 0);
+    const qint64 expected = DMVelora->ADConnection1
+                                ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION WHERE COU_NAME = ?"),
+                                    { QStringLiteral("Germany") })
+                                .toLongLong();
+    ASSERT_GT(expected, 0);
+    ASSERT_LT(expected, SampleCount);
+    EXPECT_EQ(list->index(germany, 0).data().toString(), QStringLiteral("Germany  (%1)").arg(expected));
+
+    ASSERT_TRUE(list->setData(list->index(germany, 0), Qt::Checked, Qt::CheckStateRole));
+    // The list waits for further clicks before it asks for the page.
+    for (int wait = 0; wait < 40 && PageRows() == SampleCount; ++wait)
+        QTest::qWait(100);
+    EXPECT_EQ(PageRows(), expected);
+    EXPECT_EQ(RecCount(), expected);
+    EXPECT_EQ(FHost.Panels[0], QStringLiteral("Showing %1 Records").arg(expected));
+    // "all" gave way to the checked country.
+    EXPECT_EQ(list->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    for (int row = 0; row < list->rowCount(); ++row)
+        if (list->index(row, 0).data().toString().startsWith(QStringLiteral("Germany  (")))
+            EXPECT_EQ(list->index(row, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
 }
 
 TEST_F(CollectionWindow, AFailedLoadShowsTheErrorAndLeavesTheWindowUsable)
