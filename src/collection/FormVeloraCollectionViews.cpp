@@ -3,6 +3,7 @@
 // that follow the active view.
 
 #include "collection/FormVeloraCollection.h"
+#include "data/DataModuleVeloraList.h"
 #include "framework/DataModuleTessel.h"
 #include "framework/TesSettings.h"
 #include "platform/db/DataSet.h"
@@ -52,6 +53,43 @@ TGridStyles StylesOf(const QString& ASheetName)
     return styles;
 }
 
+// Lookup editors get their lists from the lookup module: the country list by its ID
+// (the column shows the record's copy of the name), every other list by its one value
+// column, which is the column of the same name in the collection.
+void BindLookup(TGridColumn& AColumn)
+{
+    if (AColumn.EditorKind != TGridEditorKind::Lookup || !DMVeloraList)
+        return;
+    using L = TDMVeloraList;
+    static const std::pair<const char*, L::TLookupList> Lists[] = {
+        { "COU_NAME", L::llCountry },
+        { "SERIES", L::llSeries },
+        { "COLOR", L::llColor },
+        { "FORMAT", L::llFormat },
+        { "EMISSION", L::llEmission },
+        { "POSTMARK", L::llPostmark },
+        { "POSTMARK_CITY", L::llPostmarkCity },
+        { "ISSUED_BY", L::llIssuedBy },
+        { "PERFORATION", L::llPerforation },
+        { "SIZE", L::llSize },
+        { "PRINTING_TYPE", L::llPrintingType },
+        { "PRINTING_BY", L::llPrintingBy },
+        { "LOCATION_ALBUM", L::llAlbum },
+        { "LOCATION1", L::llLocation1 },
+        { "PURCHASE_FROM", L::llPurchaseFrom },
+        { "GROUP_NAME", L::llGroup },
+    };
+    for (const auto& [field, list] : Lists) {
+        if (AColumn.FieldName != QLatin1String(field))
+            continue;
+        AColumn.LookupModel = DMVeloraList->Source(list);
+        const bool country = list == L::llCountry;
+        AColumn.LookupKeyField = country ? QStringLiteral("ID") : AColumn.FieldName;
+        AColumn.LookupListField = country ? QStringLiteral("NAME") : AColumn.FieldName;
+        return;
+    }
+}
+
 } // namespace
 
 void TfrmVeloraCollection::CreateViews()
@@ -66,8 +104,10 @@ void TfrmVeloraCollection::CreateViews()
         dbgList->addWidget(widget);
     }
     for (TGridTableView* table : { tvListDetails, tvListDetailsPicture }) {
-        for (const TGridColumn& column : CollectionViewColumns(table == tvListDetails ? cvDetail : cvDetailPicture))
+        for (TGridColumn column : CollectionViewColumns(table == tvListDetails ? cvDetail : cvDetailPicture)) {
+            BindLookup(column);
             table->AddColumn(column);
+        }
         table->SetKeyFieldName(QStringLiteral("ID"));
         table->SetPictureCache(FPictureCache);
         table->SetStyles(StylesOf(QStringLiteral("dbgTableView")));
@@ -81,8 +121,10 @@ void TfrmVeloraCollection::CreateViews()
     tvListDetailsPicture->SetDataRowHeight(CollectionPictureSize(cvDetailPicture, PictureSizeSmall).First);
 
     for (TGridCardView* cards : { tvListCardDetails, tvListCardPicture }) {
-        for (const TGridColumn& row : CollectionViewColumns(cards == tvListCardDetails ? cvCardDetail : cvCardPicture))
+        for (TGridColumn row : CollectionViewColumns(cards == tvListCardDetails ? cvCardDetail : cvCardPicture)) {
+            BindLookup(row);
             cards->AddRow(row);
+        }
         cards->SetKeyFieldName(QStringLiteral("ID"));
         cards->SetPictureCache(FPictureCache);
         cards->SetStyles(StylesOf(QStringLiteral("dbgCardView")));
