@@ -256,6 +256,7 @@ private:
     void SetIndicator(int AView, bool AValue);
     bool Indicator(int AView) const;
     void MarkPictureSizeButtons(int ASize);
+    void HeaderSortChanged(TGridTableView* AView);
 
     // FormVeloraCollectionNavigation.cpp
     QAbstractItemModel* NewViewByCheckModel();

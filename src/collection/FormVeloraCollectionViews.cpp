@@ -2,9 +2,12 @@
 // switch, picture sizes, grid lines, indicators, footers and the state of the buttons
 // that follow the active view.
 
+#include "collection/CollectionQueryBuilder.h"
 #include "collection/FormVeloraCollection.h"
 #include "data/DataModuleVeloraList.h"
 #include "framework/DataModuleTessel.h"
+#include "framework/TesBusyScope.h"
+#include "framework/TesExceptionGuard.h"
 #include "framework/TesSettings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
@@ -135,6 +138,14 @@ void TfrmVeloraCollection::CreateViews()
     tvListCardPicture->SetCardWidth(CollectionPictureSize(cvCardPicture, PictureSizeSmall).First);
     tvListCardPicture->SetCaptionWidth(65);
 
+    // A header click changes the window's sort lists and reloads the page in that order;
+    // both table views show the same marks.
+    for (TGridTableView* table : { tvListDetails, tvListDetailsPicture }) {
+        table->SetSortKeyFunction([](const QString& AFieldName) {
+            return SortKeyOfField(AFieldName.trimmed().toUpper(), SortSettingsFromSettings());
+        });
+        connect(table, &TGridTableView::SortChanged, this, Guarded([this, table] { HeaderSortChanged(table); }));
+    }
     // Footers follow the columns the user shows or hides.
     for (TGridTableView* table : { tvListDetails, tvListDetailsPicture })
         connect(table, &TGridTableView::ColumnsChanged, this, &TfrmVeloraCollection::SetFooterVisible);
@@ -343,4 +354,16 @@ void TfrmVeloraCollection::MngGridEvents(bool AEnable)
         for (TGridCardView* cards : { tvListCardDetails, tvListCardPicture })
             disconnect(cards, nullptr, this, nullptr);
     }
+}
+
+void TfrmVeloraCollection::HeaderSortChanged(TGridTableView* AView)
+{
+    FSortFields = AView->SortFields();
+    FSortAscFields = AView->SortAscFields();
+    FSortDescFields = AView->SortDescFields();
+    for (TGridTableView* table : { tvListDetails, tvListDetailsPicture })
+        if (table != AView)
+            table->SetSortLists(FSortFields, FSortAscFields, FSortDescFields);
+    TBusyScope busy(BusyMainForm(), this);
+    SetDataSetMain(true, -1);
 }

@@ -181,6 +181,44 @@ TEST_F(CollectionWindow, CheckingACountryInTheViewByListShowsItsRecords)
             EXPECT_EQ(list->index(row, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
 }
 
+TEST_F(CollectionWindow, AHeaderClickReloadsThePageInTheNewOrder)
+{
+    Settings->PageSize = 20;
+    FWindow->dbeParItemsTo->setValue(20);
+    FirstLoad();
+    FWindow->SetActiveView(cvDetail);
+    TGridTableView* detail = FWindow->tvListDetails;
+    auto years = [this] {
+        QList<int> values;
+        TField* year = FWindow->tabCollectionList->FieldByName(QStringLiteral("ISSUED_YEAR"));
+        for (int row = 0; row < PageRows(); ++row)
+            values.append(FWindow->tabCollectionList->RowValue(row, year->Index()).toInt());
+        return values;
+    };
+    const QList<int> all = [this] {
+        QList<int> values;
+        const TFbResult result
+            = DMVelora->ADConnection1->Select(QStringLiteral("SELECT ISSUED_YEAR FROM STM_COLLECTION"));
+        for (const auto& row : result.Rows)
+            values.append(row.at(0).toInt());
+        std::sort(values.begin(), values.end());
+        return values;
+    }();
+
+    detail->SortByColumn(detail->ColumnIndex(QStringLiteral("ISSUED_YEAR")), false);
+    EXPECT_EQ(FWindow->FSortFields, QStringList { QStringLiteral("ISSUED_YEAR") });
+    // The first page holds the oldest issues of the whole collection, not of the old page.
+    EXPECT_EQ(years(), all.mid(0, 20));
+
+    detail->SortByColumn(detail->ColumnIndex(QStringLiteral("ISSUED_YEAR")), false);
+    EXPECT_EQ(FWindow->FSortDescFields, QStringList { QStringLiteral("ISSUED_YEAR") });
+    QList<int> newest = all.mid(all.size() - 20);
+    std::reverse(newest.begin(), newest.end());
+    EXPECT_EQ(years(), newest);
+    // The other table view shows the same order.
+    EXPECT_EQ(FWindow->tvListDetailsPicture->SortDescFields(), FWindow->FSortDescFields);
+}
+
 TEST_F(CollectionWindow, AFailedLoadShowsTheErrorAndLeavesTheWindowUsable)
 {
     FirstLoad();
