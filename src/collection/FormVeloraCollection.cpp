@@ -1,8 +1,10 @@
 #include "collection/FormVeloraCollection.h"
 
+#include "collection/CollectionDataSetEvents.h"
 #include "collection/StatusTree.h"
 #include "collection/ViewByList.h"
 #include "data/DataModuleVelora.h"
+#include "data/DataModuleVeloraList.h"
 #include "data/DataModuleVeloraTemp.h"
 #include "framework/DataModuleTessel.h"
 #include "framework/TesBusyScope.h"
@@ -127,6 +129,15 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     dsFilteredBy = new TDataSetModel(FViewByList->tabFilteredBy, this);
     dsFilteredBy->setObjectName(QStringLiteral("dsFilteredBy"));
     tabCollectionList->AfterScroll = [this](TDataSet&) { Restart(tmrDetails); };
+    FDataSetEvents = std::make_unique<TCollectionDataSetEvents>(tabCollectionList, DMVelora, DMVeloraList);
+    FDataSetEvents->GetViewByIndex = [this] { return cbViewBy->currentIndex(); };
+    FDataSetEvents->ReloadViewBy = [this] { FLoader->RefrestDataSetFilteredBy(true); };
+    FDataSetEvents->Attach();
+    // The loader counts an applied insert by the state the last post had.
+    tabCollectionList->BeforePost = [this](TDataSet& ADataSet) {
+        FDataSetEvents->FDataSetState = CollectionBeforePost(ADataSet);
+        FLoader->FDataSetState = FDataSetEvents->FDataSetState;
+    };
 
     tmrFormShow = NewTimer(this, QStringLiteral("tmrFormShow"), 10);
     tmrExecuteExternalCall = NewTimer(this, QStringLiteral("tmrExecuteExternalCall"), 1);
@@ -179,6 +190,9 @@ TfrmVeloraCollection::~TfrmVeloraCollection()
     LoadSaveLayoutSettings(0);
     // The loader and the handlers reach into the page; they go before it does.
     tabCollectionList->AfterScroll = nullptr;
+    tabCollectionList->BeforePost = nullptr;
+    tabCollectionList->AfterPost = nullptr;
+    tabCollectionList->AfterInsert = nullptr;
     delete FLoader;
     FLoader = nullptr;
     for (QWidget* view :

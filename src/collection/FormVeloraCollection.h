@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QAbstractItemModel;
 class QAction;
@@ -31,6 +32,7 @@ class TDataSetModel;
 class TGridCardView;
 class TGridPictureCache;
 class TGridTableView;
+class TCollectionDataSetEvents;
 class TStatusTree;
 class TViewByList;
 
@@ -145,6 +147,8 @@ public:
     TDataSet* tabCollectionList;
     TDataSet* tabTemp;
     TDataSetModel* dsCollectionList;
+    // Events of the page's dataset (new records, posts, in-place saves).
+    std::unique_ptr<TCollectionDataSetEvents> FDataSetEvents;
     // The navigation panel's status tree and view-by list, with the model of the latter.
     TStatusTree* FStatusTree;
     TViewByList* FViewByList;

@@ -10,6 +10,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/FbConnection.h"
+#include "platform/db/SaveTransaction.h"
 #include "platform/ui/GridCardView.h"
 #include "platform/ui/GridTableView.h"
 
@@ -217,6 +218,32 @@ TEST_F(CollectionWindow, AHeaderClickReloadsThePageInTheNewOrder)
     EXPECT_EQ(years(), newest);
     // The other table view shows the same order.
     EXPECT_EQ(FWindow->tvListDetailsPicture->SortDescFields(), FWindow->FSortDescFields);
+}
+
+TEST_F(CollectionWindow, ARecordAddedThroughThePageCountsOnce)
+{
+    FirstLoad();
+    TDataSet* page = FWindow->tabCollectionList;
+    page->Append();
+    page->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("added stamp"));
+    page->Post();
+    QStringList errors;
+    ASSERT_TRUE(ApplyUpdatesAndCommit(*DMVelora->ADConnection1, { page }, errors).Ok);
+    EXPECT_EQ(RecCount(), SampleCount + 1);
+    EXPECT_EQ(FHost.Panels[0], QStringLiteral("Showing 54 Records"));
+    // The record got what every new record gets, and its name its capital.
+    EXPECT_EQ(DMVelora->ADConnection1
+                  ->SelectValue(QStringLiteral("SELECT NAME FROM STM_COLLECTION WHERE ID = ?"),
+                      { page->FieldByName(QStringLiteral("ID"))->AsVariant() })
+                  .toString(),
+        QStringLiteral("Added stamp"));
+    // Editing a record counts nothing.
+    page->First();
+    page->Edit();
+    page->FieldByName(QStringLiteral("CUSTOM1"))->SetAsString(QStringLiteral("x"));
+    page->Post();
+    ASSERT_TRUE(ApplyUpdatesAndCommit(*DMVelora->ADConnection1, { page }, errors).Ok);
+    EXPECT_EQ(RecCount(), SampleCount + 1);
 }
 
 TEST_F(CollectionWindow, AFailedLoadShowsTheErrorAndLeavesTheWindowUsable)
