@@ -118,6 +118,22 @@ TEST_F(CollectionWindow, FirstLoadFillsThePageAndTheStatusBar)
     EXPECT_GT(FWindow->FStatusTree->Model()->rowCount(), 0);
 }
 
+TEST_F(CollectionWindow, TheFirstShowLoadsOnceItsOwnEventsAreDone)
+{
+    FWindow->show();
+    // The show itself returns at once; the load follows from the event loop.
+    EXPECT_FALSE(FWindow->tabCollectionList->Active());
+    EXPECT_TRUE(FWindow->tmrFormShow->isActive());
+    for (int wait = 0; wait < 50 && !FWindow->FormShown(); ++wait)
+        QTest::qWait(20);
+    ASSERT_TRUE(FWindow->FormShown());
+    EXPECT_EQ(PageRows(), SampleCount);
+    // Hiding and showing again (another group and back) is no new first show.
+    FWindow->hide();
+    FWindow->show();
+    EXPECT_FALSE(FWindow->tmrFormShow->isActive());
+}
+
 TEST_F(CollectionWindow, ActivationReloadsOnlyWhenItsRuleSaysSo)
 {
     FirstLoad();
