@@ -32,6 +32,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -420,6 +421,15 @@ void TfrmVeloraCollection::BindRibbonActions()
         { "acnCollectionRestoreDefaults", acnGridRestoreDefaults },
         { "acnCollectionShowDetail", acnShowDetail },
     };
+    // The grids share the main window's context menu, which runs the same actions.
+    if (QMenu* popup = main->findChild<QMenu*>(QStringLiteral("PopupMenuCollectionGrid"))) {
+        for (int view = cvDetail; view <= cvCardPicture; ++view) {
+            auto* area = static_cast<QAbstractScrollArea*>(ViewWidget(view));
+            area->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(area, &QWidget::customContextMenuRequested, popup,
+                [area, popup](const QPoint& APos) { popup->popup(area->viewport()->mapToGlobal(APos)); });
+        }
+    }
     for (const auto& [name, own] : bindings) {
         QAction* stand = main->findChild<QAction*>(QString::fromLatin1(name));
         if (!stand)
