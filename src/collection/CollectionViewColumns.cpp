@@ -151,6 +151,9 @@ TGridColumn MakeColumn(const TColumnDef& ADef, int AView)
     column.Width = ADef.Width;
     column.Visible = (ADef.VisibleIn & (1u << AView)) != 0;
     column.Chooseable = ADef.Chooseable;
+    // Pictures and statuses have no order of their own.
+    column.Sortable = column.FieldName != QLatin1String("IMAGE") && column.FieldName != QLatin1String("STATUS_NAME")
+        && column.FieldName != QLatin1String("STATUS_ID");
     column.EditorKind = ADef.Kind;
     column.PickItems = PickItemsOf(column.FieldName);
     switch (ADef.Kind) {

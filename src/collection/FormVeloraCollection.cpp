@@ -1,8 +1,10 @@
 #include "collection/FormVeloraCollection.h"
 
+#include "collection/CollectionDataSetEvents.h"
 #include "collection/StatusTree.h"
 #include "collection/ViewByList.h"
 #include "data/DataModuleVelora.h"
+#include "data/DataModuleVeloraList.h"
 #include "data/DataModuleVeloraTemp.h"
 #include "framework/DataModuleTessel.h"
 #include "framework/TesBusyScope.h"
@@ -30,6 +32,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -48,7 +51,6 @@ namespace {
 
 constexpr int DetailsPaneWidth = 264;
 constexpr int DetailsPaneMinimum = 250;
-const QString SearchPlaceholder = QStringLiteral("Search Records");
 
 QTimer* NewTimer(QObject* AOwner, const QString& AName, int AInterval)
 {
@@ -105,29 +107,6 @@ QByteArray NoPictureJpeg()
     return bytes;
 }
 
-// Pin image of the navigation panel's header; a click toggles the navigation pane.
-class TPinLabel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-    std::function<void()> OnMouseDown;
-
-protected:
-    void mousePressEvent(QMouseEvent* AEvent) override
-    {
-        if (AEvent->button() == Qt::LeftButton && OnMouseDown)
-            OnMouseDown();
-        QLabel::mousePressEvent(AEvent);
-    }
-};
-
-TNavigationPane* MainNavigationPane()
-{
-    if (!VeloraMainWindow || !VeloraMainWindow->MainWidget())
-        return nullptr;
-    return VeloraMainWindow->MainWidget()->findChild<TNavigationPane*>(QStringLiteral("NavBar"));
-}
-
 } // namespace
 
 TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
@@ -151,6 +130,15 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     dsFilteredBy = new TDataSetModel(FViewByList->tabFilteredBy, this);
     dsFilteredBy->setObjectName(QStringLiteral("dsFilteredBy"));
     tabCollectionList->AfterScroll = [this](TDataSet&) { Restart(tmrDetails); };
+    FDataSetEvents = std::make_unique<TCollectionDataSetEvents>(tabCollectionList, DMVelora, DMVeloraList);
+    FDataSetEvents->GetViewByIndex = [this] { return cbViewBy->currentIndex(); };
+    FDataSetEvents->ReloadViewBy = [this] { FLoader->RefrestDataSetFilteredBy(true); };
+    FDataSetEvents->Attach();
+    // The loader counts an applied insert by the state the last post had.
+    tabCollectionList->BeforePost = [this](TDataSet& ADataSet) {
+        FDataSetEvents->FDataSetState = CollectionBeforePost(ADataSet);
+        FLoader->FDataSetState = FDataSetEvents->FDataSetState;
+    };
 
     tmrFormShow = NewTimer(this, QStringLiteral("tmrFormShow"), 10);
     tmrExecuteExternalCall = NewTimer(this, QStringLiteral("tmrExecuteExternalCall"), 1);
@@ -163,7 +151,9 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     CreateActions();
     CreateControls();
     tlViewByStatus->setModel(FStatusTree->Model());
-    dbgViewBy->setModel(dsFilteredBy);
+    dsViewByChecks = NewViewByCheckModel();
+    dsViewByChecks->setObjectName(QStringLiteral("dsViewByChecks"));
+    dbgViewBy->setModel(dsViewByChecks);
     connect(FStatusTree, &TStatusTree::ReloadRequested, this, Guarded([this] { NavigationReload(-1); }));
     connect(FViewByList, &TViewByList::ReloadRequested, this,
         Guarded([this] { NavigationReload(FViewByList->KnownCheckedCount()); }));
@@ -201,6 +191,9 @@ TfrmVeloraCollection::~TfrmVeloraCollection()
     LoadSaveLayoutSettings(0);
     // The loader and the handlers reach into the page; they go before it does.
     tabCollectionList->AfterScroll = nullptr;
+    tabCollectionList->BeforePost = nullptr;
+    tabCollectionList->AfterPost = nullptr;
+    tabCollectionList->AfterInsert = nullptr;
     delete FLoader;
     FLoader = nullptr;
     for (QWidget* view :
@@ -325,47 +318,6 @@ QWidget* TfrmVeloraCollection::CreateFilterPanel()
     return panel;
 }
 
-QWidget* TfrmVeloraCollection::CreateNavigationPanel()
-{
-    // Lives hidden in this window until the main window moves it into its navigation pane.
-    auto* panel = Named(new QWidget(this), QStringLiteral("pnlNavBar"));
-    panel->hide();
-    auto* rows = new QVBoxLayout(panel);
-    rows->setContentsMargins(0, 0, 0, 0);
-    auto* header = new QHBoxLayout;
-    header->addWidget(new QLabel(QStringLiteral("Quick Filter"), panel), 1);
-    auto* pin = new TPinLabel(panel);
-    pin->OnMouseDown = [this] { RunGuarded([this] { imgbtnNavBarMouseDown(); }); };
-    imgbtnNavBar = Named(pin, QStringLiteral("imgbtnNavBar"));
-    header->addWidget(imgbtnNavBar);
-    rows->addLayout(header);
-
-    auto* splitter = Named(new QSplitter(Qt::Vertical, panel), QStringLiteral("spQuickFilter"));
-    gbViewByStatus = Named(new QGroupBox(QStringLiteral("Status"), splitter), QStringLiteral("gbViewByStatus"));
-    auto* statusRows = new QVBoxLayout(gbViewByStatus);
-    tlViewByStatus = Named(new QTreeView(gbViewByStatus), QStringLiteral("tlViewByStatus"));
-    tlViewByStatus->setHeaderHidden(true);
-    statusRows->addWidget(tlViewByStatus);
-    auto* viewBy = Named(new QGroupBox(QStringLiteral("View by"), splitter), QStringLiteral("gbViewBy"));
-    auto* viewByRows = new QVBoxLayout(viewBy);
-    cbViewBy = NewCombo(viewBy, QStringLiteral("cbViewBy"),
-        { QStringLiteral("Country"), QStringLiteral("Series"), QStringLiteral("Year of Issue"),
-            QStringLiteral("Keywords"), QStringLiteral("Group"), QStringLiteral("Album"), QStringLiteral("Format"),
-            QStringLiteral("Emission"), QStringLiteral("Color"), QStringLiteral("Perforation"), QStringLiteral("Size"),
-            QStringLiteral("Shape"), QStringLiteral("Material"), QStringLiteral("Printing Type"),
-            QStringLiteral("Printing By"), QStringLiteral("Location"), QStringLiteral("Condition"),
-            QStringLiteral("Postmark"), QStringLiteral("Postmark City"), QStringLiteral("Hinged"),
-            QStringLiteral("Gum Condition"), QStringLiteral("Issued By"), QStringLiteral("Purchase From") });
-    dbgViewBy = Named(new QTableView(viewBy), QStringLiteral("dbgViewBy"));
-    dbgViewBy->verticalHeader()->hide();
-    viewByRows->addWidget(cbViewBy);
-    viewByRows->addWidget(dbgViewBy, 1);
-    splitter->addWidget(gbViewByStatus);
-    splitter->addWidget(viewBy);
-    rows->addWidget(splitter, 1);
-    return panel;
-}
-
 QWidget* TfrmVeloraCollection::CreateDetailsPane()
 {
     auto* pane = Named(new QWidget(this), QStringLiteral("panRightDetail"));
@@ -469,6 +421,15 @@ void TfrmVeloraCollection::BindRibbonActions()
         { "acnCollectionRestoreDefaults", acnGridRestoreDefaults },
         { "acnCollectionShowDetail", acnShowDetail },
     };
+    // The grids share the main window's context menu, which runs the same actions.
+    if (QMenu* popup = main->findChild<QMenu*>(QStringLiteral("PopupMenuCollectionGrid"))) {
+        for (int view = cvDetail; view <= cvCardPicture; ++view) {
+            auto* area = static_cast<QAbstractScrollArea*>(ViewWidget(view));
+            area->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(area, &QWidget::customContextMenuRequested, popup,
+                [area, popup](const QPoint& APos) { popup->popup(area->viewport()->mapToGlobal(APos)); });
+        }
+    }
     for (const auto& [name, own] : bindings) {
         QAction* stand = main->findChild<QAction*>(QString::fromLatin1(name));
         if (!stand)
@@ -494,7 +455,7 @@ void TfrmVeloraCollection::InitControls()
     PC1->setTabVisible(PC1->indexOf(tsDebugged), debugged);
     labTemp->setText(QStringLiteral("."));
     labTemp->hide();
-    dbeFilterString->setPlaceholderText(SearchPlaceholder);
+    dbeFilterString->setPlaceholderText(QString::fromLatin1(SearchRecordsPlaceholder));
     dbeFilterString->clear();
     labFilterBuilder->clear();
     chkFilterBuilderEnabled->setChecked(false);
@@ -623,126 +584,6 @@ void TfrmVeloraCollection::SetNumberOfRecordsCaption(bool AVisible)
     FLoader->SetNumberOfRecordsCaption(AVisible);
 }
 
-TCollectionFilterState TfrmVeloraCollection::CollectFilterState()
-{
-    TCollectionFilterState state;
-    state.CheckedStatusIds = CollectCheckedStatusIds(FStatusTree->tabViewByStatusList);
-    state.ViewByIndex = cbViewBy->currentIndex();
-    state.ViewByChecks = CollectViewByChecks(FViewByList->tabFilteredBy);
-
-    state.YearColumn = cbParFilterYear->currentIndex();
-    state.YearFrom = dbeFilterParIssuedYearFrom->text();
-    state.YearTo = dbeFilterParIssuedYearTo->text();
-    state.DateColumn1 = cbParFilterDate1->currentIndex();
-    state.DateColumn2 = cbParFilterDate2->currentIndex();
-    state.Date1 = dbeFilterParDate1->text();
-    state.Date2 = dbeFilterParDate2->text();
-    TDataSet* parameters = DMVeloraTemp ? DMVeloraTemp->cdsFilterParameters : nullptr;
-    for (int row = 0; row < 3; ++row) {
-        TQuickFilterRow& quick = state.QuickFilter[row];
-        quick.ParameterName = cbParFilter[row]->currentText();
-        if (parameters && parameters->Active() && !quick.ParameterName.isEmpty()) {
-            for (int each = 0; each < parameters->RecordCount(); ++each) {
-                TField* name = parameters->FieldByName(QStringLiteral("ParameterName"));
-                if (parameters->RowValue(each, name->Index()).toString() == quick.ParameterName) {
-                    quick.IsParameter = true;
-                    quick.ParameterFieldName
-                        = parameters
-                              ->RowValue(each, parameters->FieldByName(QStringLiteral("ParameterFieldName"))->Index())
-                              .toString();
-                    break;
-                }
-            }
-        }
-        quick.TextVisible = !dbeFilterParEdit[row]->isHidden();
-        quick.Text = dbeFilterParEdit[row]->text();
-        quick.CheckVisible = !dbeFilterParCheck[row]->isHidden();
-        quick.CheckText = dbeFilterParCheck[row]->DisplayText();
-    }
-    for (const QVariant& tag : dbeFilterParStatus->CheckedTags())
-        state.StatusFilterIds.append(tag.toInt());
-
-    state.SearchText = dbeFilterString->text();
-    state.SearchPlaceholder = SearchPlaceholder;
-    state.SearchField = dbeFilterFields->currentIndex();
-    state.FilterBuilderEnabled = chkFilterBuilderEnabled->isChecked();
-    state.FilterBuilderText = FFilterBuilderText;
-    state.SortFields = FSortFields;
-    state.SortAscFields = FSortAscFields;
-    state.SortDescFields = FSortDescFields;
-    state.SortSettings = SortSettingsFromSettings();
-    return state;
-}
-
-void TfrmVeloraCollection::SetStatusBarTexts(const QString& APanel0, const QString& APanel1)
-{
-    if (VeloraMainWindow) {
-        VeloraMainWindow->SetStatusBarText(0, APanel0);
-        VeloraMainWindow->SetStatusBarText(1, APanel1);
-    }
-}
-
-void TfrmVeloraCollection::SetItemsCountCaption(const QString& AText, std::optional<bool> AVisible)
-{
-    labItemsCount->setText(AText);
-    if (AVisible)
-        labItemsCount->setVisible(*AVisible);
-}
-
-void TfrmVeloraCollection::ShowPageWindow(TPageWindow AWindow)
-{
-    const QSignalBlocker fromBlocker(dbeParItemsFrom);
-    const QSignalBlocker toBlocker(dbeParItemsTo);
-    dbeParItemsFrom->setValue(AWindow.From);
-    dbeParItemsTo->setValue(AWindow.To);
-}
-
-int TfrmVeloraCollection::SelectedRecordCount()
-{
-    if (const TGridTableView* table = TableView(FActiveView))
-        return int(table->SelectedRowsInOrder().size());
-    if (const TGridCardView* cards = CardView(FActiveView))
-        return int(cards->SelectedRowsInOrder().size());
-    return -1;
-}
-
-void TfrmVeloraCollection::BeginPageLoad()
-{
-    dbgList->setUpdatesEnabled(false);
-    MngGridEvents(false);
-}
-
-void TfrmVeloraCollection::EndPageLoad()
-{
-    MngGridEvents(true);
-    dbgList->setUpdatesEnabled(true);
-    UpdateDetails();
-}
-
-bool TfrmVeloraCollection::SetDataSetFilteredBy(bool ALocate)
-{
-    TBusyScope* busy = TBusyScope::Current();
-    FViewByList->SetViewByIndex(cbViewBy->currentIndex());
-    return FViewByList->SetDataSetFilteredBy(ALocate, FStatusTree->StatusClause(), busy ? busy->Dialog() : nullptr);
-}
-
-void TfrmVeloraCollection::DebugLine(const QString& ALine)
-{
-    if (Settings && Settings->IsDebugged)
-        dbeDebuggerMemo->appendPlainText(ALine);
-}
-
-QWidget* TfrmVeloraCollection::BusyMainForm()
-{
-    return VeloraMainWindow ? VeloraMainWindow->MainWidget() : nullptr;
-}
-
-void TfrmVeloraCollection::FocusGrid()
-{
-    if (QWidget* view = ViewWidget(FActiveView); view && view->isVisible())
-        view->setFocus();
-}
-
 // ---- Details -------------------------------------------------------------------
 
 void TfrmVeloraCollection::UpdateDetails()
@@ -813,21 +654,4 @@ void TfrmVeloraCollection::acnGridViewColumnCustomizationExecute()
     const TGridCardView* cards = CardView(FActiveView);
     acnGridViewColumnCustomization->setChecked(
         table ? table->ColumnChooserVisible() : cards && cards->ColumnChooserVisible());
-}
-
-void TfrmVeloraCollection::UpdatePinPicture()
-{
-    const TNavigationPane* pane = MainNavigationPane();
-    const bool collapsed = pane && pane->IsCollapsed();
-    const auto icon
-        = style()->standardIcon(collapsed ? QStyle::SP_TitleBarUnshadeButton : QStyle::SP_TitleBarShadeButton);
-    imgbtnNavBar->setPixmap(icon.pixmap(16, 16));
-    imgbtnNavBar->setToolTip(collapsed ? QStringLiteral("Unpin") : QStringLiteral("Pin"));
-}
-
-void TfrmVeloraCollection::imgbtnNavBarMouseDown()
-{
-    if (TNavigationPane* pane = MainNavigationPane())
-        pane->SetCollapsed(!pane->IsCollapsed());
-    UpdatePinPicture();
 }

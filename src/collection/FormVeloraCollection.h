@@ -8,7 +8,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
+class QAbstractItemModel;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -30,6 +32,7 @@ class TDataSetModel;
 class TGridCardView;
 class TGridPictureCache;
 class TGridTableView;
+class TCollectionDataSetEvents;
 class TStatusTree;
 class TViewByList;
 
@@ -96,6 +99,9 @@ public:
     // The INI section of a view in the two layout files.
     static QString GridLayoutSection(int AView);
 
+    // The grey text of the empty search box.
+    static constexpr const char* SearchRecordsPlaceholder = "Search Records";
+
     // --- Loading (the page itself is the loader's work).
     TCollectionLoader* Loader() const { return FLoader; }
     // Reloads the page: with ARecount the count is found again; else AKnownCount (other
@@ -141,10 +147,14 @@ public:
     TDataSet* tabCollectionList;
     TDataSet* tabTemp;
     TDataSetModel* dsCollectionList;
+    // Events of the page's dataset (new records, posts, in-place saves).
+    std::unique_ptr<TCollectionDataSetEvents> FDataSetEvents;
     // The navigation panel's status tree and view-by list, with the model of the latter.
     TStatusTree* FStatusTree;
     TViewByList* FViewByList;
     TDataSetModel* dsFilteredBy;
+    // What dbgViewBy shows of it: one column of named check boxes.
+    QAbstractItemModel* dsViewByChecks;
     TGridPictureCache* FPictureCache;
 
     QWidget* panFilter;
@@ -250,7 +260,10 @@ private:
     void SetIndicator(int AView, bool AValue);
     bool Indicator(int AView) const;
     void MarkPictureSizeButtons(int ASize);
+    void HeaderSortChanged(TGridTableView* AView);
 
+    // FormVeloraCollectionNavigation.cpp
+    QAbstractItemModel* NewViewByCheckModel();
     void ViewByChanged();
     void NavigationReload(qint64 AKnownCount);
 

@@ -2,8 +2,12 @@
 // switch, picture sizes, grid lines, indicators, footers and the state of the buttons
 // that follow the active view.
 
+#include "collection/CollectionQueryBuilder.h"
 #include "collection/FormVeloraCollection.h"
+#include "data/DataModuleVeloraList.h"
 #include "framework/DataModuleTessel.h"
+#include "framework/TesBusyScope.h"
+#include "framework/TesExceptionGuard.h"
 #include "framework/TesSettings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
@@ -52,6 +56,43 @@ TGridStyles StylesOf(const QString& ASheetName)
     return styles;
 }
 
+// Lookup editors get their lists from the lookup module: the country list by its ID
+// (the column shows the record's copy of the name), every other list by its one value
+// column, which is the column of the same name in the collection.
+void BindLookup(TGridColumn& AColumn)
+{
+    if (AColumn.EditorKind != TGridEditorKind::Lookup || !DMVeloraList)
+        return;
+    using L = TDMVeloraList;
+    static const std::pair<const char*, L::TLookupList> Lists[] = {
+        { "COU_NAME", L::llCountry },
+        { "SERIES", L::llSeries },
+        { "COLOR", L::llColor },
+        { "FORMAT", L::llFormat },
+        { "EMISSION", L::llEmission },
+        { "POSTMARK", L::llPostmark },
+        { "POSTMARK_CITY", L::llPostmarkCity },
+        { "ISSUED_BY", L::llIssuedBy },
+        { "PERFORATION", L::llPerforation },
+        { "SIZE", L::llSize },
+        { "PRINTING_TYPE", L::llPrintingType },
+        { "PRINTING_BY", L::llPrintingBy },
+        { "LOCATION_ALBUM", L::llAlbum },
+        { "LOCATION1", L::llLocation1 },
+        { "PURCHASE_FROM", L::llPurchaseFrom },
+        { "GROUP_NAME", L::llGroup },
+    };
+    for (const auto& [field, list] : Lists) {
+        if (AColumn.FieldName != QLatin1String(field))
+            continue;
+        AColumn.LookupModel = DMVeloraList->Source(list);
+        const bool country = list == L::llCountry;
+        AColumn.LookupKeyField = country ? QStringLiteral("ID") : AColumn.FieldName;
+        AColumn.LookupListField = country ? QStringLiteral("NAME") : AColumn.FieldName;
+        return;
+    }
+}
+
 } // namespace
 
 void TfrmVeloraCollection::CreateViews()
@@ -66,8 +107,10 @@ void TfrmVeloraCollection::CreateViews()
         dbgList->addWidget(widget);
     }
     for (TGridTableView* table : { tvListDetails, tvListDetailsPicture }) {
-        for (const TGridColumn& column : CollectionViewColumns(table == tvListDetails ? cvDetail : cvDetailPicture))
+        for (TGridColumn column : CollectionViewColumns(table == tvListDetails ? cvDetail : cvDetailPicture)) {
+            BindLookup(column);
             table->AddColumn(column);
+        }
         table->SetKeyFieldName(QStringLiteral("ID"));
         table->SetPictureCache(FPictureCache);
         table->SetStyles(StylesOf(QStringLiteral("dbgTableView")));
@@ -81,8 +124,10 @@ void TfrmVeloraCollection::CreateViews()
     tvListDetailsPicture->SetDataRowHeight(CollectionPictureSize(cvDetailPicture, PictureSizeSmall).First);
 
     for (TGridCardView* cards : { tvListCardDetails, tvListCardPicture }) {
-        for (const TGridColumn& row : CollectionViewColumns(cards == tvListCardDetails ? cvCardDetail : cvCardPicture))
+        for (TGridColumn row : CollectionViewColumns(cards == tvListCardDetails ? cvCardDetail : cvCardPicture)) {
+            BindLookup(row);
             cards->AddRow(row);
+        }
         cards->SetKeyFieldName(QStringLiteral("ID"));
         cards->SetPictureCache(FPictureCache);
         cards->SetStyles(StylesOf(QStringLiteral("dbgCardView")));
@@ -93,6 +138,14 @@ void TfrmVeloraCollection::CreateViews()
     tvListCardPicture->SetCardWidth(CollectionPictureSize(cvCardPicture, PictureSizeSmall).First);
     tvListCardPicture->SetCaptionWidth(65);
 
+    // A header click changes the window's sort lists and reloads the page in that order;
+    // both table views show the same marks.
+    for (TGridTableView* table : { tvListDetails, tvListDetailsPicture }) {
+        table->SetSortKeyFunction([](const QString& AFieldName) {
+            return SortKeyOfField(AFieldName.trimmed().toUpper(), SortSettingsFromSettings());
+        });
+        connect(table, &TGridTableView::SortChanged, this, Guarded([this, table] { HeaderSortChanged(table); }));
+    }
     // Footers follow the columns the user shows or hides.
     for (TGridTableView* table : { tvListDetails, tvListDetailsPicture })
         connect(table, &TGridTableView::ColumnsChanged, this, &TfrmVeloraCollection::SetFooterVisible);
@@ -301,4 +354,16 @@ void TfrmVeloraCollection::MngGridEvents(bool AEnable)
         for (TGridCardView* cards : { tvListCardDetails, tvListCardPicture })
             disconnect(cards, nullptr, this, nullptr);
     }
+}
+
+void TfrmVeloraCollection::HeaderSortChanged(TGridTableView* AView)
+{
+    FSortFields = AView->SortFields();
+    FSortAscFields = AView->SortAscFields();
+    FSortDescFields = AView->SortDescFields();
+    for (TGridTableView* table : { tvListDetails, tvListDetailsPicture })
+        if (table != AView)
+            table->SetSortLists(FSortFields, FSortAscFields, FSortDescFields);
+    TBusyScope busy(BusyMainForm(), this);
+    SetDataSetMain(true, -1);
 }

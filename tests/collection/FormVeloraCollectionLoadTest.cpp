@@ -10,14 +10,18 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/FbConnection.h"
+#include "platform/db/SaveTransaction.h"
 #include "platform/ui/GridCardView.h"
 #include "platform/ui/GridTableView.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -97,6 +101,7 @@ TEST_F(CollectionWindow, FirstLoadFillsThePageAndTheStatusBar)
 
     QAbstractItemModelTester pageTester(FWindow->dsCollectionList);
     QAbstractItemModelTester viewByTester(FWindow->dsFilteredBy);
+    QAbstractItemModelTester viewByChecksTester(FWindow->dsViewByChecks);
     QAbstractItemModelTester statusTester(FWindow->FStatusTree->Model());
     FirstLoad();
     EXPECT_TRUE(FWindow->FormShown());
@@ -111,6 +116,22 @@ TEST_F(CollectionWindow, FirstLoadFillsThePageAndTheStatusBar)
     EXPECT_TRUE(FWindow->FViewByList->tabFilteredBy->Active());
     EXPECT_GT(FWindow->dsFilteredBy->rowCount(), 2);
     EXPECT_GT(FWindow->FStatusTree->Model()->rowCount(), 0);
+}
+
+TEST_F(CollectionWindow, TheFirstShowLoadsOnceItsOwnEventsAreDone)
+{
+    FWindow->show();
+    // The show itself returns at once; the load follows from the event loop.
+    EXPECT_FALSE(FWindow->tabCollectionList->Active());
+    EXPECT_TRUE(FWindow->tmrFormShow->isActive());
+    for (int wait = 0; wait < 50 && !FWindow->FormShown(); ++wait)
+        QTest::qWait(20);
+    ASSERT_TRUE(FWindow->FormShown());
+    EXPECT_EQ(PageRows(), SampleCount);
+    // Hiding and showing again (another group and back) is no new first show.
+    FWindow->hide();
+    FWindow->show();
+    EXPECT_FALSE(FWindow->tmrFormShow->isActive());
 }
 
 TEST_F(CollectionWindow, ActivationReloadsOnlyWhenItsRuleSaysSo)
@@ -143,6 +164,128 @@ TEST_F(CollectionWindow, ActivationReloadsOnlyWhenItsRuleSaysSo)
     EXPECT_EQ(RecCount(), 0);
     EXPECT_EQ(PageRows(), 0);
     EXPECT_EQ(FWindow->Loader()->FDatabaseName, DMVelora->FDatabaseName);
+}
+
+TEST_F(CollectionWindow, CheckingACountryInTheViewByListShowsItsRecords)
+{
+    FirstLoad();
+    QAbstractItemModelTester tester(FWindow->dsViewByChecks);
+    QAbstractItemModel* list = FWindow->dsViewByChecks;
+    int germany = -1;
+    for (int row = 0; row < list->rowCount(); ++row)
+        if (list->index(row, 0).data().toString().startsWith(QStringLiteral("Germany  (")))
+            germany = row;
+    ASSERT_GE(germany, 0);
+    const qint64 expected = DMVelora->ADConnection1
+                                ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION WHERE COU_NAME = ?"),
+                                    { QStringLiteral("Germany") })
+                                .toLongLong();
+    ASSERT_GT(expected, 0);
+    ASSERT_LT(expected, SampleCount);
+    EXPECT_EQ(list->index(germany, 0).data().toString(), QStringLiteral("Germany  (%1)").arg(expected));
+
+    ASSERT_TRUE(list->setData(list->index(germany, 0), Qt::Checked, Qt::CheckStateRole));
+    // The list waits for further clicks before it asks for the page.
+    for (int wait = 0; wait < 40 && PageRows() == SampleCount; ++wait)
+        QTest::qWait(100);
+    EXPECT_EQ(PageRows(), expected);
+    EXPECT_EQ(RecCount(), expected);
+    EXPECT_EQ(FHost.Panels[0], QStringLiteral("Showing %1 Records").arg(expected));
+    // "all" gave way to the checked country.
+    EXPECT_EQ(list->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    for (int row = 0; row < list->rowCount(); ++row)
+        if (list->index(row, 0).data().toString().startsWith(QStringLiteral("Germany  (")))
+            EXPECT_EQ(list->index(row, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+}
+
+TEST_F(CollectionWindow, AHeaderClickReloadsThePageInTheNewOrder)
+{
+    Settings->PageSize = 20;
+    FWindow->dbeParItemsTo->setValue(20);
+    FirstLoad();
+    FWindow->SetActiveView(cvDetail);
+    TGridTableView* detail = FWindow->tvListDetails;
+    auto years = [this] {
+        QList<int> values;
+        TField* year = FWindow->tabCollectionList->FieldByName(QStringLiteral("ISSUED_YEAR"));
+        for (int row = 0; row < PageRows(); ++row)
+            values.append(FWindow->tabCollectionList->RowValue(row, year->Index()).toInt());
+        return values;
+    };
+    const QList<int> all = [this] {
+        QList<int> values;
+        const TFbResult result
+            = DMVelora->ADConnection1->Select(QStringLiteral("SELECT ISSUED_YEAR FROM STM_COLLECTION"));
+        for (const auto& row : result.Rows)
+            values.append(row.at(0).toInt());
+        std::sort(values.begin(), values.end());
+        return values;
+    }();
+
+    detail->SortByColumn(detail->ColumnIndex(QStringLiteral("ISSUED_YEAR")), false);
+    EXPECT_EQ(FWindow->FSortFields, QStringList { QStringLiteral("ISSUED_YEAR") });
+    // The first page holds the oldest issues of the whole collection, not of the old page.
+    EXPECT_EQ(years(), all.mid(0, 20));
+
+    detail->SortByColumn(detail->ColumnIndex(QStringLiteral("ISSUED_YEAR")), false);
+    EXPECT_EQ(FWindow->FSortDescFields, QStringList { QStringLiteral("ISSUED_YEAR") });
+    QList<int> newest = all.mid(all.size() - 20);
+    std::reverse(newest.begin(), newest.end());
+    EXPECT_EQ(years(), newest);
+    // The other table view shows the same order.
+    EXPECT_EQ(FWindow->tvListDetailsPicture->SortDescFields(), FWindow->FSortDescFields);
+}
+
+TEST_F(CollectionWindow, ARecordAddedThroughThePageCountsOnce)
+{
+    FirstLoad();
+    TDataSet* page = FWindow->tabCollectionList;
+    page->Append();
+    page->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("added stamp"));
+    page->Post();
+    QStringList errors;
+    ASSERT_TRUE(ApplyUpdatesAndCommit(*DMVelora->ADConnection1, { page }, errors).Ok);
+    EXPECT_EQ(RecCount(), SampleCount + 1);
+    EXPECT_EQ(FHost.Panels[0], QStringLiteral("Showing 54 Records"));
+    // The record got what every new record gets, and its name its capital.
+    EXPECT_EQ(DMVelora->ADConnection1
+                  ->SelectValue(QStringLiteral("SELECT NAME FROM STM_COLLECTION WHERE ID = ?"),
+                      { page->FieldByName(QStringLiteral("ID"))->AsVariant() })
+                  .toString(),
+        QStringLiteral("Added stamp"));
+    // Editing a record counts nothing.
+    page->First();
+    page->Edit();
+    page->FieldByName(QStringLiteral("CUSTOM1"))->SetAsString(QStringLiteral("x"));
+    page->Post();
+    ASSERT_TRUE(ApplyUpdatesAndCommit(*DMVelora->ADConnection1, { page }, errors).Ok);
+    EXPECT_EQ(RecCount(), SampleCount + 1);
+}
+
+TEST_F(CollectionWindow, AFailedLoadShowsTheErrorAndLeavesTheWindowUsable)
+{
+    FirstLoad();
+    ASSERT_EQ(PageRows(), SampleCount);
+    // A sort key the table lacks (a General.ini from another version) makes the engine
+    // refuse the page.
+    FWindow->FSortFields = { QStringLiteral("NO_SUCH_COLUMN") };
+    TestMessages::Reset();
+    FWindow->FormActivate(true);
+    ASSERT_FALSE(TestMessages::Shown().isEmpty());
+    EXPECT_TRUE(TestMessages::LastText().contains(QStringLiteral("NO_SUCH_COLUMN")))
+        << TestMessages::LastText().toStdString();
+    EXPECT_FALSE(FWindow->tabCollectionList->Active());
+    EXPECT_EQ(FWindow->Loader()->FRecCount, 0);
+    EXPECT_TRUE(FHost.Panels[0].isEmpty()); // no page, no "Showing"
+    EXPECT_FALSE(FWindow->Loader()->FInProgress);
+    for (QWidget* control : std::initializer_list<QWidget*> {
+             FWindow->btnItemsNext, FWindow->dbgList, FWindow->dbeFilterString, FWindow->panFilter })
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+
+    // Back on a valid key, the next activation loads again (the page is closed).
+    FWindow->FSortFields = { QStringLiteral("NAME") };
+    FWindow->FormActivate(false);
+    EXPECT_EQ(PageRows(), SampleCount);
 }
 
 TEST_F(CollectionWindow, PageButtonsMoveThroughTheCollection)
