@@ -302,8 +302,9 @@ private:
 // that a bulk insert through datasets with a GeneratorName pays one commit for all its
 // new IDs instead of one each. The shared transaction is committed before any other
 // transaction of the connection that may write commits, so a row is never committed with
-// an ID whose generator value was not; and when the batch ends. Nested batches join the outer one.
-// Lives on the stack of the thread that inserts; same threading as the connection.
+// an ID whose generator value was not; it is also committed when the batch ends or the
+// connection closes. Nested batches join the outer one. Lives on the stack of the thread
+// that inserts; same threading as the connection.
 class TFbGeneratorBatch
 {
 public:
