@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -268,22 +269,48 @@ void BM_IdsFirstEndedById_FirstPage(benchmark::State& S)
 
 } // namespace
 
-// Registered in this order on purpose: each floor runs before its load.
-BENCHMARK(BM_Floor_FirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Load_FirstPage)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_Floor_CountryViewBy)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Load_CountryViewBy)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_Floor_SearchAllFields)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Load_SearchAllFields)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_Floor_LastPage)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Load_LastPage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_IdsFirst_FirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_IdsFirst_CountryViewBy)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_IdsFirst_SearchAllFields)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_IdsFirst_LastPage)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PageEndedById_FirstPage)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_IdsFirstEndedById_FirstPage)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PlainCountryFilter_CountryViewBy)->Unit(benchmark::kMillisecond)->Iterations(5);
+namespace {
+
+// In this order on purpose: each floor runs before its load. VELORA_BENCH_ITERATIONS caps
+// the iterations, for large collections where one slow statement takes many seconds.
+void RegisterBenchmarks()
+{
+    struct TEntry
+    {
+        const char* Name;
+        void (*Function)(benchmark::State&);
+        int Iterations;
+        bool Load;
+    };
+    const TEntry entries[] = {
+        { "BM_Floor_FirstPage", BM_Floor_FirstPage, 5, false },
+        { "BM_Load_FirstPage", BM_Load_FirstPage, 5, true },
+        { "BM_Floor_CountryViewBy", BM_Floor_CountryViewBy, 5, false },
+        { "BM_Load_CountryViewBy", BM_Load_CountryViewBy, 5, true },
+        { "BM_Floor_SearchAllFields", BM_Floor_SearchAllFields, 3, false },
+        { "BM_Load_SearchAllFields", BM_Load_SearchAllFields, 3, true },
+        { "BM_Floor_LastPage", BM_Floor_LastPage, 3, false },
+        { "BM_Load_LastPage", BM_Load_LastPage, 3, true },
+        { "BM_IdsFirst_FirstPage", BM_IdsFirst_FirstPage, 5, false },
+        { "BM_IdsFirst_CountryViewBy", BM_IdsFirst_CountryViewBy, 5, false },
+        { "BM_IdsFirst_SearchAllFields", BM_IdsFirst_SearchAllFields, 3, false },
+        { "BM_IdsFirst_LastPage", BM_IdsFirst_LastPage, 3, false },
+        { "BM_PageEndedById_FirstPage", BM_PageEndedById_FirstPage, 1, false },
+        { "BM_IdsFirstEndedById_FirstPage", BM_IdsFirstEndedById_FirstPage, 3, false },
+        { "BM_PlainCountryFilter_CountryViewBy", BM_PlainCountryFilter_CountryViewBy, 5, false },
+    };
+    bool capped = false;
+    const int cap = qEnvironmentVariableIntValue("VELORA_BENCH_ITERATIONS", &capped);
+    for (const TEntry& entry : entries) {
+        benchmark::internal::Benchmark* bench = benchmark::RegisterBenchmark(entry.Name, entry.Function);
+        bench->Unit(benchmark::kMillisecond)
+            ->Iterations(capped && cap > 0 ? std::min(cap, entry.Iterations) : entry.Iterations);
+        if (entry.Load)
+            bench->UseRealTime();
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -310,6 +337,7 @@ int main(int argc, char** argv)
         if (!statement.trimmed().isEmpty())
             GDM->ADConnection1->Execute(statement);
 
+    RegisterBenchmarks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

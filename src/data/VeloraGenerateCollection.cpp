@@ -222,8 +222,9 @@ TGenerateCollectionResult GenerateCollection(TFbConnection* AConnection, const T
                << random.Pick(Denominations) << QVariant(qlonglong(random.Between(1, 500)) * 10000)
                << TextOrNull(random.Pick(Colors)) << random.Pick(Emissions) << random.Pick(Formats)
                << TextOrNull(random.Pick(Perforations)) << TextOrNull(random.Pick(PrintingTypes))
-               << random.Pick(Conditions) << TextOrNull(michel) << CatalogNumberKey(michel, ckEmptyWithoutRun) << TextOrNull(gibbons)
-               << CatalogNumberKey(gibbons, ckEmptyWithoutRun) << TextOrNull(scott) << CatalogNumberKey(scott, ckEmptyWithoutRun)
+               << random.Pick(Conditions) << TextOrNull(michel) << CatalogNumberKey(michel, ckEmptyWithoutRun)
+               << TextOrNull(gibbons) << CatalogNumberKey(gibbons, ckEmptyWithoutRun) << TextOrNull(scott)
+               << CatalogNumberKey(scott, ckEmptyWithoutRun)
                << TextOrNull(random.Chance(0.3) ? QString::number(random.Between(1, 99999)) : QString())
                << TextOrNull(random.Pick(Albums)) << random.Between(1, 4) << added
                << QUuid::createUuid().toString(QUuid::WithBraces).toUpper() << (withPicture ? QVariant(1) : QVariant())
