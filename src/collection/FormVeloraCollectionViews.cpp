@@ -197,10 +197,10 @@ void TfrmVeloraCollection::SetActiveView(int AView)
             cards->ScrollToRow(row);
         }
     }
-    const QAction* buttons[]
+    QAction* const buttons[]
         = { acnGridViewDetail, acnGridViewDetailPicture, acnGridViewCardDetailPicture, acnGridViewCardPicture };
     for (int view = cvDetail; view <= cvCardPicture; ++view)
-        const_cast<QAction*>(buttons[view])->setChecked(view == AView);
+        buttons[view]->setChecked(view == AView);
     SetButtons(0);
 }
 

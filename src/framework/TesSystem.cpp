@@ -35,8 +35,9 @@ void DisableControls(QWidget* AForm)
     ForEachControl(AForm, [](QWidget* AControl) {
         const int Depth = AControl->property(DisableDepthProperty).toInt();
         if (Depth == 0)
-            // The control's own flag, not isEnabled(), which also reflects disabled parents.
-            AControl->setProperty(WasEnabledProperty, !AControl->testAttribute(Qt::WA_Disabled));
+            // The control's own flag: isEnabled() and WA_Disabled also reflect a disabled
+            // parent (the main window's controls are disabled first, and they hold this one).
+            AControl->setProperty(WasEnabledProperty, !AControl->testAttribute(Qt::WA_ForceDisabled));
         AControl->setProperty(DisableDepthProperty, Depth + 1);
         AControl->setEnabled(false);
     });

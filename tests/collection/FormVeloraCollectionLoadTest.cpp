@@ -50,9 +50,10 @@ public:
     void RefreshActiveForm() override { }
     bool Downloading(bool) override { return false; }
     QWidget* ResidentEditor() const override { return nullptr; }
-    QWidget* MainWidget() override { return nullptr; }
+    QWidget* MainWidget() override { return FMainWidget; }
 
     QString Panels[2];
+    QWidget* FMainWidget = nullptr;
 };
 
 class CollectionWindow : public ::testing::Test
@@ -132,6 +133,24 @@ TEST_F(CollectionWindow, TheFirstShowLoadsOnceItsOwnEventsAreDone)
     FWindow->hide();
     FWindow->show();
     EXPECT_FALSE(FWindow->tmrFormShow->isActive());
+}
+
+TEST_F(CollectionWindow, ALoadInsideTheMainWindowGivesEveryControlBack)
+{
+    // As in the program: the window sits on a page inside the main window, whose
+    // controls the busy box disables first.
+    QWidget main;
+    auto* page = new QWidget(&main);
+    page->setObjectName(QStringLiteral("panClient"));
+    FWindow->setParent(page);
+    FHost.FMainWidget = &main;
+    FirstLoad();
+    ASSERT_EQ(PageRows(), SampleCount);
+    EXPECT_TRUE(page->isEnabled());
+    for (QWidget* control : std::initializer_list<QWidget*> {
+             FWindow->btnItemsNext, FWindow->dbgList, FWindow->dbeFilterString, FWindow->panRightDetail })
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    FWindow->setParent(nullptr);
 }
 
 TEST_F(CollectionWindow, ActivationReloadsOnlyWhenItsRuleSaysSo)
