@@ -7,6 +7,7 @@
 #include "platform/ui/GridCardView.h"
 #include "platform/ui/GridLayout.h"
 #include "platform/ui/GridTableView.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -24,13 +25,6 @@ QStringList SplitList(const QString& AText)
     }
     return items;
 }
-
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "framework/TesSystem.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -68,15 +69,6 @@ private:
         setFont(LFont);
     }
     std::function<void()> FClick;
-};
-
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
 
 bool Connected()

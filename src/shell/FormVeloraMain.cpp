@@ -18,6 +18,7 @@
 #include "platform/ui/NavigationPane.h"
 #include "platform/ui/NavigationPaneSplitter.h"
 #include "platform/ui/Ribbon.h"
+#include "platform/ui/WaitCursor.h"
 #include "shell/FormVeloraAreaPlaceholder.h"
 #include "shell/FormVeloraDatabaseBackupRestore.h"
 #include "shell/FormVeloraDatabaseManage.h"
@@ -115,13 +116,6 @@ QWidget* WindowOnPage(QWidget* APage)
 {
     return APage ? APage->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
-
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "framework/TesWeb.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/WaitCursor.h"
 #include "shell/FormVeloraUpdateCheck.h"
 
 #include <QApplication>
@@ -40,15 +41,6 @@ QString LastCheckDateFormat()
         LFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     return LFormat;
 }
-
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 } // namespace
 
