@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <cerrno>
@@ -139,24 +140,9 @@ void RunServiceOnWorker(
             QMetaObject::invokeMethod(
                 &receiver, [AProgress, ALine] { AProgress(ALine); }, Qt::QueuedConnection);
     };
-    std::exception_ptr error;
-    // A thread of its own: a backup can take minutes and must not hold a pool thread
-    // that background opens are waiting for.
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        try {
-            AWork(forward);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    }));
-    worker->start();
-    TBusyScope* busy = TBusyScope::Current();
-    WaitForWorker(worker.get(), busy ? busy->Dialog() : nullptr);
-    // Also when the wait ended early because the program quits: the worker uses our locals.
-    worker->wait();
-    QCoreApplication::sendPostedEvents(&receiver, QEvent::MetaCall);
-    if (error)
-        std::rethrow_exception(error);
+    const auto deliverQueuedLines
+        = qScopeGuard([&receiver] { QCoreApplication::sendPostedEvents(&receiver, QEvent::MetaCall); });
+    RunInBackground([&] { AWork(forward); });
 }
 
 void BackupDatabase(TDMVelora& ADM, const QString& ABackupFile, const TFbServiceProgress& AProgress)
