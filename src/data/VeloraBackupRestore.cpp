@@ -88,16 +88,9 @@ bool ReopenDatabase(TDMVelora& ADM, TDMVeloraList* ALists, const QString& ADatab
 
 } // namespace
 
-QString OpenDatabaseFile(const TDMVelora& ADM)
-{
-    if (ADM.FDatabaseName.isEmpty())
-        return QString();
-    return IncludeTrailingPathDelimiter(ADM.FDatabasePath) + ADM.FDatabaseName;
-}
-
 bool HasOpenDatabase(const TDMVelora& ADM)
 {
-    return ADM.ADConnection1->Connected() && !OpenDatabaseFile(ADM).isEmpty();
+    return ADM.ADConnection1->Connected() && !ADM.DatabaseFile().isEmpty();
 }
 
 QString BackupFileName(const QString& AFolder, const QString& ADatabaseFile)
@@ -149,7 +142,7 @@ void BackupDatabase(TDMVelora& ADM, const QString& ABackupFile, const TFbService
 {
     if (!HasOpenDatabase(ADM))
         throw EError(TesResourceString::NoDatabaseOpen());
-    const QString database = OpenDatabaseFile(ADM);
+    const QString database = ADM.DatabaseFile();
     // A database that itself ends in ".fbk" would be replaced by its own backup.
     if (SameDatabaseFile(database, ABackupFile))
         throw EError(TesResourceString::BackupWouldOverwriteDatabase(ABackupFile));
@@ -169,7 +162,7 @@ void RestoreDatabase(
 {
     if (!HasOpenDatabase(ADM))
         throw EError(TesResourceString::NoDatabaseOpen());
-    const QString database = OpenDatabaseFile(ADM);
+    const QString database = ADM.DatabaseFile();
     const QString work = RestoreWorkFile(database);
 
     std::vector<TDMVeloraList::TLookupList> openLists;

@@ -187,7 +187,7 @@ void TfrmVeloraDatabaseBackupRestore::Backup()
     dbeTargedDirectory->setText(folder);
     if (!EnsureBackupFolder(folder))
         return;
-    const QString target = BackupFileName(folder, OpenDatabaseFile(*DMVelora));
+    const QString target = BackupFileName(folder, DMVelora->DatabaseFile());
     try {
         TDatabaseServiceScope busy({ btnAction, btnCancel }, FBusy);
         dbeMemo->clear();

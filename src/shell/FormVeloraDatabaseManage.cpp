@@ -304,7 +304,7 @@ void TfrmVeloraDatabaseManage::btnBackupClick()
     }
     if (!EnsureBackupFolder(folder))
         return;
-    const QString target = BackupFileName(folder, OpenDatabaseFile(*DMVelora));
+    const QString target = BackupFileName(folder, DMVelora->DatabaseFile());
     try {
         TDatabaseServiceScope busy({ btnClose }, FBusy);
         dbeMemo->clear();
