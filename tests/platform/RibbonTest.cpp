@@ -522,3 +522,61 @@ TEST_F(RibbonWindow, BackstageButtonsComeAfterThePagesAndCloseTheViewBeforeTheir
 }
 
 } // namespace
+
+namespace {
+
+// The main window's layout: the backstage view lies over the client widget that holds
+// the ribbon as well. The application button and the tabs must stay visible and
+// clickable above the open view, or the user has no way back but Escape.
+TEST(RibbonBackstageInItsWindow, TheTabRowStaysUncoveredAndLeadsBack)
+{
+    QWidget LWindow;
+    LWindow.resize(900, 600);
+    auto* LLayout = new QVBoxLayout(&LWindow);
+    LLayout->setContentsMargins(0, 0, 0, 0);
+    auto* LRibbon = new TRibbon(&LWindow);
+    LRibbon->setObjectName(QStringLiteral("Ribbon"));
+    LLayout->addWidget(LRibbon);
+    auto* LClient = new QLineEdit(&LWindow);
+    LClient->setObjectName(QStringLiteral("Client"));
+    LLayout->addWidget(LClient, 1);
+    auto* LBackstage = new TBackstageView(&LWindow);
+    LBackstage->AddPage(QStringLiteral("Database"), QStringLiteral("bspDatabase"));
+    LRibbon->SetApplicationButton(QStringLiteral("Edit"), QStringLiteral("E"));
+    LRibbon->SetBackstageView(LBackstage);
+    TRibbonTab* LHome = LRibbon->AddTab(QStringLiteral("rtHome"), QStringLiteral("Home"), QStringLiteral("H"));
+    TRibbonTab* LData = LRibbon->AddTab(QStringLiteral("rtData"), QStringLiteral("Data"), QStringLiteral("D"));
+    auto* LAction = new QAction(QStringLiteral("About"), &LWindow);
+    LAction->setObjectName(QStringLiteral("acnAbout"));
+    LHome->AddGroup(QStringLiteral("About"))->AddLargeButton(LAction);
+    LRibbon->SetActiveTab(LHome);
+    LWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&LWindow));
+
+    QWidget* LAppButton = LRibbon->ApplicationButton();
+    QTabBar* LTabBar = LRibbon->findChild<QTabBar*>(QStringLiteral("RibbonTabBar"));
+    ASSERT_TRUE(LTabBar);
+    auto LUncovered = [&](QWidget* AWidget) {
+        const QRect LInWindow(AWidget->mapTo(&LWindow, QPoint(0, 0)), AWidget->size());
+        return !LBackstage->geometry().intersects(LInWindow);
+    };
+
+    QTest::mouseClick(LAppButton, Qt::LeftButton);
+    ASSERT_TRUE(LBackstage->IsOpen());
+    EXPECT_TRUE(LUncovered(LAppButton));
+    EXPECT_TRUE(LUncovered(LTabBar));
+    EXPECT_EQ(LBackstage->geometry().bottom(), LWindow.rect().bottom()) << "it still covers the client area";
+    EXPECT_TRUE(LBackstage->geometry().contains(LClient->geometry()));
+
+    // The application button closes it again, and so does a click on a tab.
+    QTest::mouseClick(LAppButton, Qt::LeftButton);
+    EXPECT_FALSE(LBackstage->IsOpen());
+    QTest::mouseClick(LAppButton, Qt::LeftButton);
+    ASSERT_TRUE(LBackstage->IsOpen());
+    const int LDataIndex = 1;
+    QTest::mouseClick(LTabBar, Qt::LeftButton, {}, LTabBar->tabRect(LDataIndex).center());
+    EXPECT_FALSE(LBackstage->IsOpen());
+    EXPECT_EQ(LRibbon->ActiveTab(), LData);
+}
+
+} // namespace

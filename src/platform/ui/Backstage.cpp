@@ -116,10 +116,20 @@ TBackstagePage* TBackstageView::ActivePage() const
     return qobject_cast<TBackstagePage*>(FContent->currentWidget());
 }
 
+void TBackstageView::FollowHost()
+{
+    QWidget* LHost = parentWidget();
+    if (!LHost)
+        return;
+    QRect LRect = LHost->rect();
+    if (FUncoveredAbove && LHost->isAncestorOf(FUncoveredAbove))
+        LRect.setTop(FUncoveredAbove->mapTo(LHost, QPoint(0, FUncoveredAbove->height())).y());
+    setGeometry(LRect);
+}
+
 void TBackstageView::Popup()
 {
-    if (QWidget* LHost = parentWidget())
-        setGeometry(LHost->rect());
+    FollowHost();
     raise();
     show();
     setFocus(Qt::PopupFocusReason);
@@ -158,7 +168,7 @@ void TBackstageView::SetColorScheme(const QString& AName)
 bool TBackstageView::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
     if (AWatched == parentWidget() && AEvent->type() == QEvent::Resize && FOpen)
-        setGeometry(parentWidget()->rect());
+        FollowHost();
     return false;
 }
 

@@ -52,6 +52,11 @@ public:
     void CloseUp();
     bool IsOpen() const { return FOpen; }
 
+    // A widget inside the host whose bottom edge is the view's top edge: a ribbon that
+    // lies in the same host keeps its application button and tabs visible, so the user
+    // can click the way out. Without one the view covers the whole host.
+    void SetUncoveredAbove(QWidget* AWidget) { FUncoveredAbove = AWidget; }
+
     // Unknown names fall back to the default scheme.
     void SetColorScheme(const QString& AName);
     QString ColorSchemeName() const { return FSchemeName; }
@@ -71,5 +76,8 @@ private:
     QStackedWidget* FContent;
     QList<TBackstagePage*> FPages;
     QString FSchemeName;
+    QPointer<QWidget> FUncoveredAbove;
     bool FOpen = false;
+
+    void FollowHost();
 };

@@ -48,6 +48,9 @@ TRibbon::TRibbon(QWidget* AParent)
     });
     // Folded, a click on a tab unfolds its groups until the user clicks elsewhere.
     connect(FTabBar, &QTabBar::tabBarClicked, this, [this](int AIndex) {
+        // A tab is the way back from the backstage view to the groups.
+        if (FBackstage && FBackstage->IsOpen() && AIndex >= 0)
+            FBackstage->CloseUp();
         if (FMinimized && AIndex >= 0 && !FIgnoreTabClick)
             SetPagesPoppedUp(true);
     });
@@ -175,8 +178,10 @@ void TRibbon::SetApplicationButton(const QString& ACaption, const QString& AKeyT
 void TRibbon::SetBackstageView(TBackstageView* ABackstage)
 {
     FBackstage = ABackstage;
-    if (FBackstage)
+    if (FBackstage) {
         FBackstage->SetColorScheme(FSchemeName);
+        FBackstage->SetUncoveredAbove(FTabBar);
+    }
 }
 
 void TRibbon::ApplicationButtonClick()
