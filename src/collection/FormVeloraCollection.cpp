@@ -502,6 +502,7 @@ void TfrmVeloraCollection::ReloadAll()
     FStatusTree->SetViewByStatusGrid(true);
     SetDataSetFilteredBy(true);
     SetDataSetMain(true, -1);
+    SetFilterCaption();
 }
 
 void TfrmVeloraCollection::NavigationReload(qint64 AKnownCount)
@@ -511,6 +512,7 @@ void TfrmVeloraCollection::NavigationReload(qint64 AKnownCount)
     if (AKnownCount < 0)
         SetDataSetFilteredBy(true);
     SetDataSetMain(AKnownCount < 0, AKnownCount);
+    SetFilterCaption();
 }
 
 void TfrmVeloraCollection::ViewByChanged()
@@ -519,6 +521,7 @@ void TfrmVeloraCollection::ViewByChanged()
     FViewByList->SetViewByIndex(cbViewBy->currentIndex());
     SetDataSetFilteredBy(false);
     SetDataSetMain(true, -1);
+    SetFilterCaption();
 }
 
 void TfrmVeloraCollection::tmrFormShowTimer()

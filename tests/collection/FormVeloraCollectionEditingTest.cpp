@@ -288,17 +288,19 @@ TEST_F(CollectionEditing, DoubleClickDecisions)
 TEST_F(CollectionEditing, FilterCaptionFollowsTheNavigationChecks)
 {
     QLabel* Label = FWindow->labFilterCaption;
-    FWindow->SetFilterCaption();
     EXPECT_TRUE(Label->isHidden());
     EXPECT_FALSE(FWindow->FQuickFilterActive);
 
-    // Check Germany, then let "all" give way to it as the list's timer does.
-    TDataSet* List = FWindow->FViewByList->tabFilteredBy;
-    ASSERT_TRUE(List->Locate(QStringLiteral("NAME"), QVariant(QStringLiteral("Germany"))));
-    FWindow->FViewByList->SetChecked(List->FieldByName(QStringLiteral("ID"))->AsString(),
-        List->FieldByName(QStringLiteral("SORT"))->AsInteger(), true);
-    FWindow->FViewByList->SetChecked(QStringLiteral("all"), -10, false);
-    FWindow->SetFilterCaption();
+    // A click on Germany in the view-by list; the caption follows once the page reloaded.
+    QAbstractItemModel* List = FWindow->dsViewByChecks;
+    int Germany = -1;
+    for (int Row = 0; Row < List->rowCount(); ++Row)
+        if (List->index(Row, 0).data().toString().startsWith(QStringLiteral("Germany  (")))
+            Germany = Row;
+    ASSERT_GE(Germany, 0);
+    ASSERT_TRUE(List->setData(List->index(Germany, 0), Qt::Checked, Qt::CheckStateRole));
+    for (int Wait = 0; Wait < 40 && Label->isHidden(); ++Wait)
+        QTest::qWait(100);
     EXPECT_EQ(Label->text(), QStringLiteral("Country: Germany"));
     EXPECT_EQ(Label->toolTip(), QStringLiteral("Country: Germany"));
     EXPECT_FALSE(Label->isHidden());
@@ -309,6 +311,13 @@ TEST_F(CollectionEditing, FilterCaptionFollowsTheNavigationChecks)
     FWindow->FMainFilterActive = true;
     FWindow->SetFilterCaptionColor();
     EXPECT_TRUE(Label->styleSheet().contains(QColor(Qt::red).name()));
+
+    // Another view-by field starts again from "all": no caption.
+    FWindow->cbViewBy->setCurrentIndex(1);
+    emit FWindow->cbViewBy->activated(1);
+    EXPECT_TRUE(Label->isHidden());
+    EXPECT_TRUE(Label->text().isEmpty());
+    EXPECT_FALSE(FWindow->FQuickFilterActive);
 }
 
 } // namespace
