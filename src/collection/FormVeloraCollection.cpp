@@ -473,6 +473,7 @@ void TfrmVeloraCollection::InitControls()
     FMultiEditTable = FDetailsEdit = FMainGridEdit = false;
     const qreal dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
     gbViewByStatus->setFixedHeight(StatusGroupOpenHeight(qRound(dpi)));
+    SetStatusGroupPicture();
 }
 
 void TfrmVeloraCollection::InitFields()

@@ -139,6 +139,8 @@ public:
     // A double click on a list view: AFieldName is the field of the data cell or card row
     // under the mouse (empty elsewhere), ARow the record's row or -1 off any record.
     void tvListOnDblClick(int AView, int ARow, const QString& AFieldName, Qt::KeyboardModifiers AModifiers);
+    // Collapses the status group box to its caption or opens it again.
+    void imgbtnStatusMouseDown();
     // The view-by item shown; -1 when cbViewBy shows no text.
     int GetViewByIndex() const;
     // Set by the main window: a record was inserted, so the Home tab's latest list is stale.
@@ -193,6 +195,7 @@ public:
     QWidget* pnlNavBar;
     QLabel* imgbtnNavBar;
     QGroupBox* gbViewByStatus;
+    QLabel* imgbtnStatus;
     QTreeView* tlViewByStatus;
     QComboBox* cbViewBy;
     QTableView* dbgViewBy;
@@ -287,6 +290,8 @@ private:
 
     // FormVeloraCollectionEditing.cpp
     void CreateEditingHandlers();
+    // The arrow of imgbtnStatus and the splitter below the box follow the box's height.
+    void SetStatusGroupPicture();
     // The selection of a list view moves to ARow: an in-place edit is saved first.
     void GridRowChanging(int ARow);
     // Enter: posts the edited record (its after-post saves it) or ends editing.

@@ -16,9 +16,14 @@
 
 #include <QAbstractItemDelegate>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
+#include <QSplitter>
+#include <QStyle>
+#include <QTreeView>
 
 namespace {
 
@@ -238,6 +243,26 @@ bool TfrmVeloraCollection::eventFilter(QObject* AWatched, QEvent* AEvent)
             PostGridEdit();
     });
     return true;
+}
+
+// ---- Panel sizes ---------------------------------------------------------------
+
+void TfrmVeloraCollection::imgbtnStatusMouseDown()
+{
+    const bool open = gbViewByStatus->maximumHeight() <= StatusGroupCollapsedHeight;
+    const qreal dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
+    gbViewByStatus->setFixedHeight(open ? StatusGroupOpenHeight(qRound(dpi)) : StatusGroupCollapsedHeight);
+    SetStatusGroupPicture();
+}
+
+void TfrmVeloraCollection::SetStatusGroupPicture()
+{
+    const bool open = gbViewByStatus->maximumHeight() > StatusGroupCollapsedHeight;
+    tlViewByStatus->setVisible(open);
+    if (auto* splitter = qobject_cast<QSplitter*>(gbViewByStatus->parentWidget()))
+        splitter->handle(1)->setVisible(open);
+    imgbtnStatus->setPixmap(style()->standardIcon(open ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown).pixmap(12, 12));
+    imgbtnStatus->setToolTip(open ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
 }
 
 // ---- Filter caption ------------------------------------------------------------

@@ -16,9 +16,12 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -318,6 +321,20 @@ TEST_F(CollectionEditing, FilterCaptionFollowsTheNavigationChecks)
     EXPECT_TRUE(Label->isHidden());
     EXPECT_TRUE(Label->text().isEmpty());
     EXPECT_FALSE(FWindow->FQuickFilterActive);
+}
+
+TEST_F(CollectionEditing, TheStatusGroupCollapsesToItsCaptionAndOpensAgain)
+{
+    QGroupBox* Box = FWindow->gbViewByStatus;
+    const qreal Dpi = FWindow->screen() ? FWindow->screen()->logicalDotsPerInch() : 96.0;
+    const int Open = StatusGroupOpenHeight(qRound(Dpi));
+    ASSERT_EQ(Box->maximumHeight(), Open);
+    FWindow->imgbtnStatusMouseDown();
+    EXPECT_EQ(Box->maximumHeight(), StatusGroupCollapsedHeight);
+    EXPECT_TRUE(FWindow->tlViewByStatus->isHidden());
+    FWindow->imgbtnStatusMouseDown();
+    EXPECT_EQ(Box->maximumHeight(), Open);
+    EXPECT_FALSE(FWindow->tlViewByStatus->isHidden());
 }
 
 } // namespace
