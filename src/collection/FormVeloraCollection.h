@@ -298,6 +298,8 @@ private:
     void PostGridEdit();
     // Escape: drops the record's pending edit and ends editing.
     void CancelGridEdit();
+    // A page load would drop an open in-place edit: it is saved first.
+    void SavePendingEditBeforeLoad();
     // Opens the current record in the record editor ("Edit Stamp").
     void acnEditSingleExecute();
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;

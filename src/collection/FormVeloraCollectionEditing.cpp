@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -207,6 +208,20 @@ void TfrmVeloraCollection::PostGridEdit()
         tabCollectionList->Post();
     else
         FDataSetEvents->SaveGridEdits();
+}
+
+void TfrmVeloraCollection::SavePendingEditBeforeLoad()
+{
+    if (!FMainGridEdit && !FDetailsEdit)
+        return;
+    // The view-by list is rebuilt after the load that is starting, never inside it.
+    bool reloadViewBy = false;
+    const auto savedReload = FDataSetEvents->ReloadViewBy;
+    FDataSetEvents->ReloadViewBy = [&reloadViewBy] { reloadViewBy = true; };
+    RunGuarded([this] { PostGridEdit(); });
+    FDataSetEvents->ReloadViewBy = savedReload;
+    if (reloadViewBy)
+        QTimer::singleShot(0, this, Guarded([this] { FLoader->RefrestDataSetFilteredBy(true); }));
 }
 
 void TfrmVeloraCollection::CancelGridEdit()

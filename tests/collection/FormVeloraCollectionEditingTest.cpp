@@ -158,6 +158,29 @@ TEST_F(CollectionEditing, EnterSavesTheRowAndEscapeDropsIt)
     EXPECT_EQ(FWindow->tabCollectionList->State(), dsBrowse);
 }
 
+TEST_F(CollectionEditing, AReloadDuringAnEditSavesTheEditFirst)
+{
+    FWindow->cbViewBy->setCurrentIndex(1); // Series
+    emit FWindow->cbViewBy->activated(1);
+    const qint64 Id = IdOfRow(0);
+    DoubleClick(0, "SERIES");
+    Type(0, "SERIES", QStringLiteral("Series Before Reload"));
+    LeaveRow(0); // the editor hands its text over; the row stays
+
+    FWindow->SetDataSetMain(true, -1);
+    EXPECT_EQ(Stored(Id, QStringLiteral("SERIES")).toString(), QStringLiteral("Series Before Reload"));
+    EXPECT_FALSE(FWindow->FMainGridEdit);
+    EXPECT_FALSE(Editable());
+    EXPECT_EQ(FWindow->tabCollectionList->State(), dsBrowse);
+    // The view-by list learns the new value once the load is over.
+    TDataSet* List = FWindow->FViewByList->tabFilteredBy;
+    for (int Wait = 0;
+         Wait < 20 && !List->Locate(QStringLiteral("ID"), QVariant(QStringLiteral("Series Before Reload"))); ++Wait)
+        QTest::qWait(50);
+    EXPECT_TRUE(List->Locate(QStringLiteral("ID"), QVariant(QStringLiteral("Series Before Reload"))));
+    EXPECT_TRUE(TestMessages::Shown().isEmpty());
+}
+
 TEST_F(CollectionEditing, AnUnchangedRowRunsNoSaveAndKeepsOtherPendingChanges)
 {
     const qint64 Edited = IdOfRow(0);
