@@ -238,6 +238,13 @@ void TDMVelora::OnADConnection1AfterConnect()
     }
 }
 
+QString TDMVelora::DatabaseFile() const
+{
+    if (FDatabaseName.isEmpty())
+        return QString();
+    return IncludeTrailingPathDelimiter(FDatabasePath) + FDatabaseName;
+}
+
 QString TDMVelora::DatabaseLabelText() const
 {
     return TesResourceString::CurrentDatabaseLabel(FDatabaseName);

@@ -67,6 +67,8 @@ public:
 
     // The text of the main window's database label for the open database.
     QString DatabaseLabelText() const;
+    // Full path of the database last chosen by SetConnection; empty before the first.
+    QString DatabaseFile() const;
 
     TFbConnection* ADConnection1;
     TFbConnection* ADConnection2;

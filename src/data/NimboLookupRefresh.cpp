@@ -3,6 +3,7 @@
 
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
+#include "framework/TesBusyScope.h"
 #include "framework/TesCodec.h"
 #include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
@@ -105,7 +106,7 @@ TLookupRefreshResult TDMVeloraList::NimboUpdateLookupData(bool AForcedUpdate)
     const QString url = ServiceUrl(TWebQuery(LookupListPath).AddValue(QStringLiteral("p1"), language).Text());
     QString reply;
     try {
-        reply = QString::fromUtf8(HttpGetText(url));
+        RunInBackground([&reply, &url] { reply = QString::fromUtf8(HttpGetText(url)); });
     } catch (const EHttpError& e) {
         throw EError(e.Message());
     }

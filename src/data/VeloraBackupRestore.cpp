@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <cerrno>
@@ -87,16 +88,9 @@ bool ReopenDatabase(TDMVelora& ADM, TDMVeloraList* ALists, const QString& ADatab
 
 } // namespace
 
-QString OpenDatabaseFile(const TDMVelora& ADM)
-{
-    if (ADM.FDatabaseName.isEmpty())
-        return QString();
-    return IncludeTrailingPathDelimiter(ADM.FDatabasePath) + ADM.FDatabaseName;
-}
-
 bool HasOpenDatabase(const TDMVelora& ADM)
 {
-    return ADM.ADConnection1->Connected() && !OpenDatabaseFile(ADM).isEmpty();
+    return ADM.ADConnection1->Connected() && !ADM.DatabaseFile().isEmpty();
 }
 
 QString BackupFileName(const QString& AFolder, const QString& ADatabaseFile)
@@ -139,31 +133,16 @@ void RunServiceOnWorker(
             QMetaObject::invokeMethod(
                 &receiver, [AProgress, ALine] { AProgress(ALine); }, Qt::QueuedConnection);
     };
-    std::exception_ptr error;
-    // A thread of its own: a backup can take minutes and must not hold a pool thread
-    // that background opens are waiting for.
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        try {
-            AWork(forward);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    }));
-    worker->start();
-    TBusyScope* busy = TBusyScope::Current();
-    WaitForWorker(worker.get(), busy ? busy->Dialog() : nullptr);
-    // Also when the wait ended early because the program quits: the worker uses our locals.
-    worker->wait();
-    QCoreApplication::sendPostedEvents(&receiver, QEvent::MetaCall);
-    if (error)
-        std::rethrow_exception(error);
+    const auto deliverQueuedLines
+        = qScopeGuard([&receiver] { QCoreApplication::sendPostedEvents(&receiver, QEvent::MetaCall); });
+    RunInBackground([&] { AWork(forward); });
 }
 
 void BackupDatabase(TDMVelora& ADM, const QString& ABackupFile, const TFbServiceProgress& AProgress)
 {
     if (!HasOpenDatabase(ADM))
         throw EError(TesResourceString::NoDatabaseOpen());
-    const QString database = OpenDatabaseFile(ADM);
+    const QString database = ADM.DatabaseFile();
     // A database that itself ends in ".fbk" would be replaced by its own backup.
     if (SameDatabaseFile(database, ABackupFile))
         throw EError(TesResourceString::BackupWouldOverwriteDatabase(ABackupFile));
@@ -183,7 +162,7 @@ void RestoreDatabase(
 {
     if (!HasOpenDatabase(ADM))
         throw EError(TesResourceString::NoDatabaseOpen());
-    const QString database = OpenDatabaseFile(ADM);
+    const QString database = ADM.DatabaseFile();
     const QString work = RestoreWorkFile(database);
 
     std::vector<TDMVeloraList::TLookupList> openLists;

@@ -18,8 +18,6 @@ class TDMVeloraList;
 // progress lines reach AProgress on the user-interface thread as they come. The callers
 // disable their controls meanwhile.
 
-// The full path of the open database (folder and file name); empty when none is open.
-QString OpenDatabaseFile(const TDMVelora& ADM);
 // Whether a database is open for a backup or restore.
 bool HasOpenDatabase(const TDMVelora& ADM);
 

@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 TBusyScope* GCurrentScope = nullptr;
 constexpr int WaitTickMilliseconds = 25;
@@ -107,4 +109,29 @@ bool WaitForWorker(QThread* AThread, TfrmVeloraDlgLoading* ADialog)
 bool WaitUntil(const std::function<bool()>& ADone, TfrmVeloraDlgLoading* ADialog)
 {
     return TesBusyScopeDetail::RunWaitLoop(ADone, nullptr, ADialog);
+}
+
+void RunInBackground(const std::function<void()>& AWork)
+{
+    if (!qApp || QThread::currentThread() != qApp->thread()) {
+        AWork();
+        return;
+    }
+    std::exception_ptr Error;
+    // A thread of its own rather than a pool thread: the work may take minutes and must
+    // not hold a thread that background opens are waiting for.
+    std::unique_ptr<QThread> Worker(QThread::create([&] {
+        try {
+            AWork();
+        } catch (...) {
+            Error = std::current_exception();
+        }
+    }));
+    Worker->start();
+    TBusyScope* Busy = TBusyScope::Current();
+    WaitForWorker(Worker.get(), Busy ? Busy->Dialog() : nullptr);
+    // Also when the wait ended early because the program quits: the work uses our locals.
+    Worker->wait();
+    if (Error)
+        std::rethrow_exception(Error);
 }

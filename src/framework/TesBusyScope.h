@@ -46,6 +46,12 @@ bool WaitForWorker(QThread* AThread, TfrmVeloraDlgLoading* ADialog);
 // The same for a worker that only sets a flag: ADone is asked on every timer tick.
 bool WaitUntil(const std::function<bool()>& ADone, TfrmVeloraDlgLoading* ADialog);
 
+// Runs AWork on a thread of its own and waits for it with WaitForWorker (the wheel of the
+// current busy scope, if any, keeps turning), so the window keeps painting while a slow
+// server or a long service is at work. An exception of AWork is raised again here as it
+// was. Called away from the user-interface thread, AWork simply runs in place.
+void RunInBackground(const std::function<void()>& AWork);
+
 namespace TesBusyScopeDetail {
 // Runs the wait loop. AConnectDone receives the function that ends the wait and hooks
 // it to the worker's end signal; ADone is asked at the start and on every tick.

@@ -1,5 +1,6 @@
 #include "framework/TesWeb.h"
 
+#include "framework/TesBusyScope.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/WaitCursor.h"
@@ -72,7 +73,8 @@ int CheckInternetConnection()
     TWaitCursor LCursor;
     QString LReply;
     try {
-        LReply = QString::fromUtf8(HttpGetText(ServiceUrl(QString::fromLatin1(CProbePath))));
+        RunInBackground(
+            [&LReply] { LReply = QString::fromUtf8(HttpGetText(ServiceUrl(QString::fromLatin1(CProbePath)))); });
     } catch (const std::exception&) {
         return icNoAnswer;
     }

@@ -10,6 +10,7 @@
 #include "framework/TesTypes.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/NamedWidget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,25 +27,6 @@
 #include <QVBoxLayout>
 
 #include <memory>
-
-namespace {
-
-QLabel* NewLabel(const QString& AName, const QString& AText, QWidget* AParent, bool AWordWrap = false)
-{
-    auto* label = new QLabel(AText, AParent);
-    label->setObjectName(AName);
-    label->setWordWrap(AWordWrap);
-    return label;
-}
-
-QLineEdit* NewBox(const QString& AName, QWidget* AParent)
-{
-    auto* box = new QLineEdit(AParent);
-    box->setObjectName(AName);
-    return box;
-}
-
-} // namespace
 
 QString BackupGroupText()
 {
@@ -78,9 +60,10 @@ TfrmVeloraDatabaseBackupRestore::TfrmVeloraDatabaseBackupRestore(QWidget* AOwner
 
     pnlBackup = new QWidget(gbMain);
     pnlBackup->setObjectName(QStringLiteral("pnlBackup"));
-    labBackupText = NewLabel(QStringLiteral("labBackupText"), BackupGroupText(), pnlBackup, true);
-    labTargedDirectory = NewLabel(QStringLiteral("labTargedDirectory"), QStringLiteral("Target Directory:"), pnlBackup);
-    dbeTargedDirectory = NewBox(QStringLiteral("dbeTargedDirectory"), pnlBackup);
+    labBackupText = NewNamedLabel(QStringLiteral("labBackupText"), BackupGroupText(), pnlBackup, true);
+    labTargedDirectory
+        = NewNamedLabel(QStringLiteral("labTargedDirectory"), QStringLiteral("Target Directory:"), pnlBackup);
+    dbeTargedDirectory = NewNamed<QLineEdit>(QStringLiteral("dbeTargedDirectory"), pnlBackup);
     auto* backupLayout = new QVBoxLayout(pnlBackup);
     backupLayout->addWidget(labBackupText);
     backupLayout->addWidget(labTargedDirectory);
@@ -88,9 +71,9 @@ TfrmVeloraDatabaseBackupRestore::TfrmVeloraDatabaseBackupRestore(QWidget* AOwner
 
     pnlRestore = new QWidget(gbMain);
     pnlRestore->setObjectName(QStringLiteral("pnlRestore"));
-    labRestoreText = NewLabel(QStringLiteral("labRestoreText"), RestoreGroupText(), pnlRestore, true);
-    labSourceFile = NewLabel(QStringLiteral("labSourceFile"), QStringLiteral("Source File (Backup):"), pnlRestore);
-    dbeSourceFile = NewBox(QStringLiteral("dbeSourceFile"), pnlRestore);
+    labRestoreText = NewNamedLabel(QStringLiteral("labRestoreText"), RestoreGroupText(), pnlRestore, true);
+    labSourceFile = NewNamedLabel(QStringLiteral("labSourceFile"), QStringLiteral("Source File (Backup):"), pnlRestore);
+    dbeSourceFile = NewNamed<QLineEdit>(QStringLiteral("dbeSourceFile"), pnlRestore);
     auto* restoreLayout = new QVBoxLayout(pnlRestore);
     restoreLayout->addWidget(labRestoreText);
     restoreLayout->addWidget(labSourceFile);
@@ -187,7 +170,7 @@ void TfrmVeloraDatabaseBackupRestore::Backup()
     dbeTargedDirectory->setText(folder);
     if (!EnsureBackupFolder(folder))
         return;
-    const QString target = BackupFileName(folder, OpenDatabaseFile(*DMVelora));
+    const QString target = BackupFileName(folder, DMVelora->DatabaseFile());
     try {
         TDatabaseServiceScope busy({ btnAction, btnCancel }, FBusy);
         dbeMemo->clear();

@@ -12,6 +12,7 @@
 #include "framework/TesTypes.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/NamedWidget.h"
 #include "shell/FormVeloraDatabaseBackupRestore.h"
 
 #include <QAction>
@@ -31,39 +32,6 @@
 #include <QVBoxLayout>
 
 #include <memory>
-
-namespace {
-
-QLabel* NewLabel(const QString& AName, const QString& AText, QWidget* AParent, bool AWordWrap = false)
-{
-    auto* label = new QLabel(AText, AParent);
-    label->setObjectName(AName);
-    label->setWordWrap(AWordWrap);
-    return label;
-}
-
-QLineEdit* NewBox(const QString& AName, QWidget* AParent)
-{
-    auto* box = new QLineEdit(AParent);
-    box->setObjectName(AName);
-    return box;
-}
-
-QPushButton* NewButton(const QString& AName, const QString& ACaption, QWidget* AParent)
-{
-    auto* button = new QPushButton(ACaption, AParent);
-    button->setObjectName(AName);
-    return button;
-}
-
-QGroupBox* NewGroup(const QString& AName, const QString& ACaption, QWidget* AParent)
-{
-    auto* group = new QGroupBox(ACaption, AParent);
-    group->setObjectName(AName);
-    return group;
-}
-
-} // namespace
 
 TDatabaseManageResult ShowDatabaseManage(QWidget* AParent)
 {
@@ -92,40 +60,42 @@ TfrmVeloraDatabaseManage::TfrmVeloraDatabaseManage(QWidget* AOwner)
     tsGeneral = new QWidget(pcMain);
     tsGeneral->setObjectName(QStringLiteral("tsGeneral"));
 
-    gbChangeDatabase = NewGroup(QStringLiteral("gbChangeDatabase"), QStringLiteral("Change Database"), tsGeneral);
+    gbChangeDatabase
+        = NewNamed<QGroupBox>(QStringLiteral("gbChangeDatabase"), QStringLiteral("Change Database"), tsGeneral);
     cbDatabaseList = new QComboBox(gbChangeDatabase);
     cbDatabaseList->setObjectName(QStringLiteral("cbDatabaseList"));
     cbDatabaseList->setEditable(false);
     cbDatabaseList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    btnChange = NewButton(QStringLiteral("btnChange"), QStringLiteral("Change"), gbChangeDatabase);
-    btnRemove = NewButton(QStringLiteral("btnRemove"), QStringLiteral("Remove"), gbChangeDatabase);
+    btnChange = NewNamed<QPushButton>(QStringLiteral("btnChange"), QStringLiteral("Change"), gbChangeDatabase);
+    btnRemove = NewNamed<QPushButton>(QStringLiteral("btnRemove"), QStringLiteral("Remove"), gbChangeDatabase);
     auto* changeLayout = new QGridLayout(gbChangeDatabase);
     changeLayout->addWidget(
-        NewLabel(QStringLiteral("labSelectDatabase"), QStringLiteral("Select Database:"), gbChangeDatabase), 0, 0, 1,
-        3);
+        NewNamedLabel(QStringLiteral("labSelectDatabase"), QStringLiteral("Select Database:"), gbChangeDatabase), 0, 0,
+        1, 3);
     changeLayout->addWidget(cbDatabaseList, 1, 0);
     changeLayout->addWidget(btnChange, 1, 1);
     changeLayout->addWidget(btnRemove, 1, 2);
     changeLayout->setColumnStretch(0, 1);
 
-    gbOpenDatabase = NewGroup(QStringLiteral("gbOpenDatabase"), QStringLiteral("Open Database"), tsGeneral);
-    dbeOpenDatabase = NewBox(QStringLiteral("dbeOpenDatabase"), gbOpenDatabase);
-    btnOpen = NewButton(QStringLiteral("btnOpen"), QStringLiteral("Open"), gbOpenDatabase);
+    gbOpenDatabase = NewNamed<QGroupBox>(QStringLiteral("gbOpenDatabase"), QStringLiteral("Open Database"), tsGeneral);
+    dbeOpenDatabase = NewNamed<QLineEdit>(QStringLiteral("dbeOpenDatabase"), gbOpenDatabase);
+    btnOpen = NewNamed<QPushButton>(QStringLiteral("btnOpen"), QStringLiteral("Open"), gbOpenDatabase);
     auto* openLayout = new QGridLayout(gbOpenDatabase);
-    openLayout->addWidget(NewLabel(QStringLiteral("labSelectExistingDatabase"),
+    openLayout->addWidget(NewNamedLabel(QStringLiteral("labSelectExistingDatabase"),
                               QStringLiteral("Select Existing Database"), gbOpenDatabase),
         0, 0, 1, 2);
     openLayout->addWidget(dbeOpenDatabase, 1, 0);
     openLayout->addWidget(btnOpen, 1, 1);
     openLayout->setColumnStretch(0, 1);
 
-    gbCreateDatabase = NewGroup(QStringLiteral("gbCreateDatabase"), QStringLiteral("Create New Database"), tsGeneral);
-    dbeNewDatabase = NewBox(QStringLiteral("dbeNewDatabase"), gbCreateDatabase);
-    btnCreate = NewButton(QStringLiteral("btnCreate"), QStringLiteral("Create"), gbCreateDatabase);
+    gbCreateDatabase
+        = NewNamed<QGroupBox>(QStringLiteral("gbCreateDatabase"), QStringLiteral("Create New Database"), tsGeneral);
+    dbeNewDatabase = NewNamed<QLineEdit>(QStringLiteral("dbeNewDatabase"), gbCreateDatabase);
+    btnCreate = NewNamed<QPushButton>(QStringLiteral("btnCreate"), QStringLiteral("Create"), gbCreateDatabase);
     auto* createLayout = new QGridLayout(gbCreateDatabase);
     createLayout->addWidget(
-        NewLabel(QStringLiteral("labSelectNewDatabase"), QStringLiteral("Select New Database"), gbCreateDatabase), 0, 0,
-        1, 2);
+        NewNamedLabel(QStringLiteral("labSelectNewDatabase"), QStringLiteral("Select New Database"), gbCreateDatabase),
+        0, 0, 1, 2);
     createLayout->addWidget(dbeNewDatabase, 1, 0);
     createLayout->addWidget(btnCreate, 1, 1);
     createLayout->setColumnStretch(0, 1);
@@ -140,25 +110,26 @@ TfrmVeloraDatabaseManage::TfrmVeloraDatabaseManage(QWidget* AOwner)
     tsBackupRestore = new QWidget(pcMain);
     tsBackupRestore->setObjectName(QStringLiteral("tsBackupRestore"));
 
-    gbBackup = NewGroup(QStringLiteral("gbBackup"), QStringLiteral("Database Backup"), tsBackupRestore);
-    dbeTargedDirectory = NewBox(QStringLiteral("dbeTargedDirectory"), gbBackup);
-    btnBackup = NewButton(QStringLiteral("btnBackup"), QStringLiteral("Backup"), gbBackup);
+    gbBackup = NewNamed<QGroupBox>(QStringLiteral("gbBackup"), QStringLiteral("Database Backup"), tsBackupRestore);
+    dbeTargedDirectory = NewNamed<QLineEdit>(QStringLiteral("dbeTargedDirectory"), gbBackup);
+    btnBackup = NewNamed<QPushButton>(QStringLiteral("btnBackup"), QStringLiteral("Backup"), gbBackup);
     auto* backupLayout = new QGridLayout(gbBackup);
-    backupLayout->addWidget(NewLabel(QStringLiteral("labBackupText"), BackupGroupText(), gbBackup, true), 0, 0, 1, 2);
     backupLayout->addWidget(
-        NewLabel(QStringLiteral("labTargedDirectory"), QStringLiteral("Target Directory:"), gbBackup), 1, 0, 1, 2);
+        NewNamedLabel(QStringLiteral("labBackupText"), BackupGroupText(), gbBackup, true), 0, 0, 1, 2);
+    backupLayout->addWidget(
+        NewNamedLabel(QStringLiteral("labTargedDirectory"), QStringLiteral("Target Directory:"), gbBackup), 1, 0, 1, 2);
     backupLayout->addWidget(dbeTargedDirectory, 2, 0);
     backupLayout->addWidget(btnBackup, 2, 1);
     backupLayout->setColumnStretch(0, 1);
 
-    gbRestore = NewGroup(QStringLiteral("gbRestore"), QStringLiteral("Database Restore"), tsBackupRestore);
-    dbeSourceFile = NewBox(QStringLiteral("dbeSourceFile"), gbRestore);
-    btnRestore = NewButton(QStringLiteral("btnRestore"), QStringLiteral("Restore"), gbRestore);
+    gbRestore = NewNamed<QGroupBox>(QStringLiteral("gbRestore"), QStringLiteral("Database Restore"), tsBackupRestore);
+    dbeSourceFile = NewNamed<QLineEdit>(QStringLiteral("dbeSourceFile"), gbRestore);
+    btnRestore = NewNamed<QPushButton>(QStringLiteral("btnRestore"), QStringLiteral("Restore"), gbRestore);
     auto* restoreLayout = new QGridLayout(gbRestore);
     restoreLayout->addWidget(
-        NewLabel(QStringLiteral("labRestoreText"), RestoreGroupText(), gbRestore, true), 0, 0, 1, 2);
+        NewNamedLabel(QStringLiteral("labRestoreText"), RestoreGroupText(), gbRestore, true), 0, 0, 1, 2);
     restoreLayout->addWidget(
-        NewLabel(QStringLiteral("labSourceFile"), QStringLiteral("Source File (Backup):"), gbRestore), 1, 0, 1, 2);
+        NewNamedLabel(QStringLiteral("labSourceFile"), QStringLiteral("Source File (Backup):"), gbRestore), 1, 0, 1, 2);
     restoreLayout->addWidget(dbeSourceFile, 2, 0);
     restoreLayout->addWidget(btnRestore, 2, 1);
     restoreLayout->setColumnStretch(0, 1);
@@ -171,7 +142,7 @@ TfrmVeloraDatabaseManage::TfrmVeloraDatabaseManage(QWidget* AOwner)
     // ---- Progress (hidden but while a service runs)
     tsProgress = new QWidget(pcMain);
     tsProgress->setObjectName(QStringLiteral("tsProgress"));
-    gbProgress = NewGroup(QStringLiteral("gbProgress"), QStringLiteral("Progress ..."), tsProgress);
+    gbProgress = NewNamed<QGroupBox>(QStringLiteral("gbProgress"), QStringLiteral("Progress ..."), tsProgress);
     dbeMemo = new QPlainTextEdit(gbProgress);
     dbeMemo->setObjectName(QStringLiteral("dbeMemo"));
     dbeMemo->setReadOnly(true);
@@ -187,7 +158,7 @@ TfrmVeloraDatabaseManage::TfrmVeloraDatabaseManage(QWidget* AOwner)
     pcMain->setTabVisible(pcMain->indexOf(tsProgress), false);
     pcMain->setCurrentWidget(tsGeneral);
 
-    btnClose = NewButton(QStringLiteral("btnClose"), QStringLiteral("Close"), this);
+    btnClose = NewNamed<QPushButton>(QStringLiteral("btnClose"), QStringLiteral("Close"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnClose);
@@ -304,7 +275,7 @@ void TfrmVeloraDatabaseManage::btnBackupClick()
     }
     if (!EnsureBackupFolder(folder))
         return;
-    const QString target = BackupFileName(folder, OpenDatabaseFile(*DMVelora));
+    const QString target = BackupFileName(folder, DMVelora->DatabaseFile());
     try {
         TDatabaseServiceScope busy({ btnClose }, FBusy);
         dbeMemo->clear();

@@ -7,6 +7,7 @@
 #include "framework/TesResourceString.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/NamedWidget.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -25,17 +26,9 @@
 
 namespace {
 
-QLabel* NewLabel(const QString& AName, const QString& ACaption, QWidget* AParent)
-{
-    auto* label = new QLabel(ACaption, AParent);
-    label->setObjectName(AName);
-    return label;
-}
-
 QToolButton* NewBrowseButton(const QString& AName, QWidget* AParent)
 {
-    auto* button = new QToolButton(AParent);
-    button->setObjectName(AName);
+    auto* button = NewNamed<QToolButton>(AName, AParent);
     button->setText(QStringLiteral("..."));
     return button;
 }
@@ -50,22 +43,22 @@ TfrmVeloraDlgStartSelectDatabase::TfrmVeloraDlgStartSelectDatabase(QWidget* APar
     // A fixed frame without system buttons: the dialog ends through OK or Close only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
 
-    cxLabel1 = NewLabel(QStringLiteral("cxLabel1"), TesResourceString::ThankYouForInstalling(), this);
+    cxLabel1 = NewNamedLabel(QStringLiteral("cxLabel1"), TesResourceString::ThankYouForInstalling(), this);
     QFont titleFont = cxLabel1->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
     titleFont.setBold(true);
     cxLabel1->setFont(titleFont);
-    cxLabel2 = NewLabel(QStringLiteral("cxLabel2"), QStringLiteral("Choose your Language"), this);
-    cxLabel4 = NewLabel(QStringLiteral("cxLabel4"), QStringLiteral("Application Language:"), this);
+    cxLabel2 = NewNamedLabel(QStringLiteral("cxLabel2"), QStringLiteral("Choose your Language"), this);
+    cxLabel4 = NewNamedLabel(QStringLiteral("cxLabel4"), QStringLiteral("Application Language:"), this);
     cbAplicationLanguage = new QComboBox(this);
     cbAplicationLanguage->setObjectName(QStringLiteral("cbAplicationLanguage"));
     cbAplicationLanguage->addItem(QStringLiteral("Sorry Only English Available"));
-    cxLabel5 = NewLabel(QStringLiteral("cxLabel5"), QStringLiteral("Nimbo Data Language:"), this);
+    cxLabel5 = NewNamedLabel(QStringLiteral("cxLabel5"), QStringLiteral("Nimbo Data Language:"), this);
     cbNimboLanguage = new QComboBox(this);
     cbNimboLanguage->setObjectName(QStringLiteral("cbNimboLanguage"));
     cxLabel5->hide();
     cbNimboLanguage->hide();
-    cxLabel3 = NewLabel(QStringLiteral("cxLabel3"), QStringLiteral("Database"), this);
+    cxLabel3 = NewNamedLabel(QStringLiteral("cxLabel3"), QStringLiteral("Database"), this);
     QFont boldFont = cxLabel3->font();
     boldFont.setBold(true);
     cxLabel2->setFont(boldFont);

@@ -140,7 +140,7 @@ TfrmVeloraHome::TfrmVeloraHome(IVeloraHomeHost* AHost, QWidget* AParent)
     connect(tmrFormActive, &QTimer::timeout, this, Guarded([this] { tmrFormActiveTimer(); }));
 
     FDatabaseName = DMVelora != nullptr ? DMVelora->FDatabaseName : QString();
-    FDatabaseFile = OpenDatabaseFile();
+    FDatabaseFile = (DMVelora != nullptr ? DMVelora->DatabaseFile() : QString());
 }
 
 TfrmVeloraHome::~TfrmVeloraHome() = default;
@@ -272,11 +272,6 @@ QString TfrmVeloraHome::LatestAddedSql()
                           "AS NAME_YEAR FROM   STM_COLLECTION WHERE   NOT(IMAGE IS NULL) ORDER BY   ID DESC ");
 }
 
-QString TfrmVeloraHome::OpenDatabaseFile() const
-{
-    return DMVelora != nullptr ? DMVelora->FDatabasePath + DMVelora->FDatabaseName : QString();
-}
-
 void TfrmVeloraHome::showEvent(QShowEvent* AEvent)
 {
     QWidget::showEvent(AEvent);
@@ -324,7 +319,7 @@ void TfrmVeloraHome::tmrFormActiveTimer()
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const bool LClosedOnOpenConnection = !tabLatestAddes->Active() && Connected();
     // The full path decides: two collections may share a file name in different folders.
-    const bool LOtherDatabase = OpenDatabaseFile() != FDatabaseFile;
+    const bool LOtherDatabase = (DMVelora != nullptr ? DMVelora->DatabaseFile() : QString()) != FDatabaseFile;
     const bool LRecordAdded = FHost != nullptr && FHost->HomeLatestAddedRefresh();
     if (LClosedOnOpenConnection || LOtherDatabase || FForceRefresh || LRecordAdded)
         LoadLatestAdded();
@@ -347,7 +342,7 @@ void TfrmVeloraHome::LoadLatestAdded()
     tabLatestAddes->Open();
     FillCards();
     FDatabaseName = DMVelora->FDatabaseName;
-    FDatabaseFile = OpenDatabaseFile();
+    FDatabaseFile = (DMVelora != nullptr ? DMVelora->DatabaseFile() : QString());
     if (FHost != nullptr)
         FHost->SetHomeLatestAddedRefresh(false);
 }
@@ -383,7 +378,7 @@ void TfrmVeloraHome::LoadDatabaseInfo()
     QString LSize;
     QString LLastBackup = QStringLiteral("Never");
     if (Connected()) {
-        const qint64 LBytes = GetFileSizeByName(DMVelora->FDatabasePath + DMVelora->FDatabaseName);
+        const qint64 LBytes = GetFileSizeByName(DMVelora->DatabaseFile());
         if (LBytes >= 0)
             LSize = FormatByteSize(LBytes);
         TDataSet* LInfo = DMVelora->tabDatabaseInfo;

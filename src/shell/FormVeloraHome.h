@@ -103,8 +103,6 @@ private:
     void SetPinPicture();
     void FillCards();
     void cvLatestAddedDblClick(QListWidgetItem* AItem);
-    // Full path of the database the cards were loaded from.
-    QString OpenDatabaseFile() const;
 
     IVeloraHomeHost* FHost;
     QString FDatabaseFile;

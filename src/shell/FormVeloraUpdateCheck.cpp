@@ -2,6 +2,7 @@
 
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesSettings.h"
+#include "platform/ui/NamedWidget.h"
 #include "shell/FormVeloraUpdateCheckUpdate.h"
 #include "shell/VeloraLinks.h"
 #include "shell/VeloraUpdateCheck.h"
@@ -14,24 +15,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel* NamedLabel(const QString& AName, const QString& AText, QWidget* AParent)
-{
-    auto* LLabel = new QLabel(AText, AParent);
-    LLabel->setObjectName(AName);
-    return LLabel;
-}
-
-QPushButton* NamedButton(const QString& AName, const QString& AText, QWidget* AParent)
-{
-    auto* LButton = new QPushButton(AText, AParent);
-    LButton->setObjectName(AName);
-    return LButton;
-}
-
-} // namespace
-
 TfrmVeloraUpdateCheck::TfrmVeloraUpdateCheck(QWidget* AOwner)
     : QDialog(AOwner)
 {
@@ -39,18 +22,18 @@ TfrmVeloraUpdateCheck::TfrmVeloraUpdateCheck(QWidget* AOwner)
     setWindowTitle(QStringLiteral("Check for Update"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    labHeading = NamedLabel(QStringLiteral("labHeading"), QStringLiteral("Checking for Update"), this);
+    labHeading = NewNamedLabel(QStringLiteral("labHeading"), QStringLiteral("Checking for Update"), this);
     QFont LFont = labHeading->font();
     LFont.setBold(true);
     LFont.setPointSizeF(LFont.pointSizeF() * 1.3);
     labHeading->setFont(LFont);
-    labYourVersion = NamedLabel(
+    labYourVersion = NewNamedLabel(
         QStringLiteral("labYourVersion"), Settings != nullptr ? Settings->AppVersionShow : QString(), this);
-    labLatestVersion = NamedLabel(QStringLiteral("labLatestVersion"), QString(), this);
-    btnUpdateNow = NamedButton(QStringLiteral("btnUpdateNow"), QStringLiteral("Update Now"), this);
+    labLatestVersion = NewNamedLabel(QStringLiteral("labLatestVersion"), QString(), this);
+    btnUpdateNow = NewNamed<QPushButton>(QStringLiteral("btnUpdateNow"), QStringLiteral("Update Now"), this);
     btnUpdateNow->setVisible(false);
-    btnHomepage = NamedButton(QStringLiteral("btnHomepage"), QStringLiteral("Homepage"), this);
-    btnClose = NamedButton(QStringLiteral("btnClose"), QStringLiteral("Close"), this);
+    btnHomepage = NewNamed<QPushButton>(QStringLiteral("btnHomepage"), QStringLiteral("Homepage"), this);
+    btnClose = NewNamed<QPushButton>(QStringLiteral("btnClose"), QStringLiteral("Close"), this);
 
     auto* LVersions = new QGridLayout;
     LVersions->addWidget(new QLabel(QStringLiteral("Your version:"), this), 0, 0);

@@ -146,25 +146,6 @@ bool ParseUpdateVersionInfo(const QString& AReply, TUpdateVersionInfo& AInfo)
     return true;
 }
 
-void RunInBackground(const std::function<void()>& AWork)
-{
-    // The error is carried over by hand: QtConcurrent would wrap it into an exception of
-    // its own and callers could no longer tell a refused request from an aborted one.
-    std::exception_ptr LError;
-    QFuture<void> LFuture = QtConcurrent::run([&AWork, &LError] {
-        try {
-            AWork();
-        } catch (...) {
-            LError = std::current_exception();
-        }
-    });
-    WaitForWorker(LFuture, nullptr);
-    // Quitting ends the wait early; the work itself is bounded by the time-outs.
-    LFuture.waitForFinished();
-    if (LError)
-        std::rethrow_exception(LError);
-}
-
 QString RequestLatestVersion(const QString& AAppVersion)
 {
     const QString LUrl = UpdateServiceUrl(QLatin1String(CLatestVersionPath), AAppVersion);

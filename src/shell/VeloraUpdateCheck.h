@@ -59,11 +59,6 @@ struct TUpdateVersionInfo
 // fewer than four fields.
 bool ParseUpdateVersionInfo(const QString& AReply, TUpdateVersionInfo& AInfo);
 
-// Runs AWork on a worker thread and waits for it with an event loop, so the window keeps
-// painting while a slow or silent server is asked (the transport's time-outs end the
-// wait). An exception of AWork is raised again here, as it was. User-interface thread.
-void RunInBackground(const std::function<void()>& AWork);
-
 // The latest version code of the service, or an empty text when the answer is not a code
 // (after trimming, anything but digits counts as no answer). Raises EHttpError.
 QString RequestLatestVersion(const QString& AAppVersion);

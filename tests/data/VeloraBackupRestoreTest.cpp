@@ -74,7 +74,7 @@ protected:
         EXPECT_TRUE(DM().ADConnection2->Connected());
         EXPECT_EQ(DM().ADConnection1->Params().Database, FDatabase);
         EXPECT_EQ(DM().ADConnection2->Params().Database, FDatabase);
-        EXPECT_EQ(OpenDatabaseFile(DM()), FDatabase);
+        EXPECT_EQ(DM().DatabaseFile(), FDatabase);
         EXPECT_TRUE(DM().tabDatabaseInfo->Active());
     }
     // Files a failed run must not leave behind.

@@ -6,6 +6,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -97,6 +98,20 @@ TEST_F(WebConnectionTest, HourglassShowsWhileTheProbeRuns)
     EXPECT_EQ(CheckInternetConnection(), icServiceMessage);
     EXPECT_EQ(LShapeDuringMessage, int(Qt::WaitCursor));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(WebConnectionTest, WindowStaysAliveWhileTheServerIsSilent)
+{
+    // The probe waits for a silent server with the event loop running: a timer of the
+    // window fires meanwhile and here even ends the wait by letting the server answer.
+    FServer.SetFault(CatalogPath::Probe, TCatalogFault::cfHang);
+    bool LTimerRan = false;
+    QTimer::singleShot(100, [&] {
+        LTimerRan = true;
+        FServer.ReleaseHangs();
+    });
+    EXPECT_EQ(CheckInternetConnection(), icReachable);
+    EXPECT_TRUE(LTimerRan);
 }
 
 TEST_F(WebConnectionTest, TransportErrorsSayWhatTheProgramSays)

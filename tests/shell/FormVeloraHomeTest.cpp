@@ -133,7 +133,7 @@ TEST_F(FormVeloraHome, TheSummaryDescribesTheOpenDatabase)
     EXPECT_TRUE(home.labLastBackupValue->isVisibleTo(&home));
     EXPECT_EQ(home.labStatistics->text(), QStringLiteral("3 Records from 2 Countries"));
 
-    BackupDatabase(FVelora.DM(), BackupFileName(QDir::homePath(), OpenDatabaseFile(FVelora.DM())));
+    BackupDatabase(FVelora.DM(), BackupFileName(QDir::homePath(), FVelora.DM().DatabaseFile()));
     Activate(home, false);
     EXPECT_EQ(home.labLastBackupValue->text(), QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
     EXPECT_TRUE(TestMessages::Shown().isEmpty());
