@@ -8,6 +8,7 @@
 #include "framework/TesFolders.h"
 #include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
+#include "platform/TerminationSignals.h"
 #include "shell/FormVeloraMain.h"
 #include "shell/FormVeloraSplash.h"
 #include "shell/SingleInstanceGuard.h"
@@ -62,6 +63,13 @@ int main(int argc, char* argv[])
         QObject::connect(&guard, &TSingleInstanceGuard::ActivateRequested, &app, &ActivateTopWindow);
         break;
     }
+
+    // A logout or `kill` closes the program as "Exit" does; left to the database
+    // library, these signals would stop the engine under the running program.
+    TTerminationSignals terminationSignals;
+    if (terminationSignals.Install())
+        QObject::connect(
+            &terminationSignals, &TTerminationSignals::TerminationRequested, &app, [] { CloseProgramOnRequest(); });
 
     TGlobals globals;
     try {

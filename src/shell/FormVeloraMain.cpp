@@ -331,6 +331,13 @@ void TfrmVeloraMain::closeEvent(QCloseEvent* AEvent)
     AEvent->accept();
 }
 
+void TfrmVeloraMain::CloseWithoutAsking()
+{
+    FForceClose = true;
+    if (!close())
+        FForceClose = false;
+}
+
 void TfrmVeloraMain::acnExitExecute()
 {
     close();

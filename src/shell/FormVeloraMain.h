@@ -53,6 +53,10 @@ public:
     explicit TfrmVeloraMain(QWidget* AParent = nullptr);
     ~TfrmVeloraMain() override;
 
+    // Closes the window as "Exit" does but without the closing question; long work still
+    // keeps it open.
+    void CloseWithoutAsking();
+
     // IUserSettingsHost
     bool IsMainWindowMaximized() const override;
     QRect MainWindowPlacement() const override;

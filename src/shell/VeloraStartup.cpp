@@ -1,17 +1,21 @@
 #include "shell/VeloraStartup.h"
 
 #include "data/DataModuleVelora.h"
+#include "framework/TesBusyScope.h"
 #include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
 #include "framework/TesSystem.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
 #include "shell/FormVeloraDlgStartSelectDatabase.h"
+#include "shell/FormVeloraMain.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -120,4 +124,26 @@ void ActivateTopWindow()
         window->showNormal();
     window->raise();
     window->activateWindow();
+}
+
+void CloseProgramOnRequest()
+{
+    // Long work restores its data and controls when it ends; it is not cut short.
+    if (TBusyScope::Current()) {
+        QTimer::singleShot(200, QCoreApplication::instance(), &CloseProgramOnRequest);
+        return;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        // One dialog at a time: the one below may be the one that opened it.
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        QTimer::singleShot(0, QCoreApplication::instance(), &CloseProgramOnRequest);
+        return;
+    }
+    if (frmVeloraMain)
+        frmVeloraMain->CloseWithoutAsking();
+    else
+        QCoreApplication::quit();
 }

@@ -53,3 +53,8 @@ QString VeloraInstanceName();
 // Brings the program's current top window to the front: a modal dialog when one is open,
 // else the main window, else any visible top-level window. A minimized window is restored.
 void ActivateTopWindow();
+
+// Ends the program as "Exit" does, without asking, when the system asks it to end (a
+// logout, a shutdown, `kill`): an open dialog is cancelled first, long work is waited
+// for, then the main window closes and saves its settings.
+void CloseProgramOnRequest();

@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -179,6 +180,45 @@ TEST_F(NavigationPaneWindow, CollapsedPaneIsANarrowBarOfGroupButtons)
     QApplication::processEvents();
     EXPECT_NEAR(Pane->width(), 200, 2) << "unfolding gives back the width it had";
     EXPECT_EQ(LCollapsed.count(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// The main window's order: the pane is laid out with the narrow Home panel, the
+// Collection panel with its status tree arrives later. The splitter sized the pane once,
+// so the tree must fit the width it got then.
+TEST(NavigationPaneWidth, APanelShownAfterTheFirstLayoutIsNotClipped)
+{
+    QWidget LWindow;
+    LWindow.resize(1200, 700);
+    auto* LLayout = new QVBoxLayout(&LWindow);
+    auto* LPane = new TNavigationPane;
+    LPane->setObjectName(QStringLiteral("NavBar"));
+    auto* LClient = new QWidget;
+    LClient->setObjectName(QStringLiteral("pcForms"));
+    LLayout->addWidget(new TNavigationPaneSplitter(LPane, LClient, &LWindow));
+    TNavigationGroup* LHome = LPane->AddGroup(QStringLiteral("nbgHome"), QStringLiteral("Home"));
+    TNavigationGroup* LCollection = LPane->AddGroup(QStringLiteral("nbgCollections"), QStringLiteral("Collection"));
+    auto* LHomePanel = new QLabel(QStringLiteral("Home"));
+    LHomePanel->setObjectName(QStringLiteral("pnlNavBar"));
+    LHome->SetPanel(LHomePanel);
+    LWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&LWindow));
+
+    auto* LTree = new QTreeWidget;
+    LTree->setObjectName(QStringLiteral("tvStatus"));
+    LTree->setHeaderHidden(true);
+    auto* LGroup = new QTreeWidgetItem(LTree, { QStringLiteral("Custom Tags") });
+    new QTreeWidgetItem(LGroup, { QStringLiteral("For replace") });
+    LCollection->SetPanel(LTree);
+    LPane->SetActiveGroup(LCollection);
+    QApplication::processEvents();
+
+    const QRect LText = LTree->visualItemRect(LGroup);
+    EXPECT_GE(LTree->viewport()->width(),
+        LText.left() + LTree->fontMetrics().horizontalAdvance(LGroup->text(0)) + 4 + LTree->iconSize().width());
 }
 
 } // namespace

@@ -191,6 +191,47 @@ TEST_F(RibbonWindow, ButtonsFollowTheirActions)
     EXPECT_FALSE(LViewButton->isChecked());
 }
 
+TEST(RibbonButtonCaption, LargeCaptionsBreakAtTheBlankGivingTheNarrowestLines)
+{
+    const QFontMetrics LMetrics(QApplication::font());
+    const struct
+    {
+        const char* Caption;
+        const char* Drawn;
+    } LCases[] = {
+        { "Delete", "Delete" },
+        { "Print Preview", "Print\nPreview" },
+        { "Add Stamps Automatically", "Add Stamps\nAutomatically" },
+        { "Go to Nimbo", "Go to\nNimbo" },
+        { "  Edit   Stamp ", "Edit\nStamp" },
+    };
+    for (const auto& c : LCases)
+        EXPECT_EQ(LargeButtonCaption(QLatin1String(c.Caption), LMetrics), QLatin1String(c.Drawn)) << c.Caption;
+}
+
+TEST_F(RibbonWindow, ARowOfLargeButtonsKeepsEveryCaptionWhole)
+{
+    // Seven long captions on one line would need more than the window's 900 pixels; the
+    // buttons used to be squeezed until their captions were elided in the middle.
+    TRibbonGroup* LGroup = Collection->AddGroup(QStringLiteral("Edit"), QStringLiteral("rgEdit"));
+    const char* LCaptions[] = { "Add Stamps Automatically", "Add Stamp Manually", "Edit Multi Stamps",
+        "Delete Selected Stamps", "Print Current Preview", "Advanced Filter Builder", "Customize Table Columns" };
+    QList<TRibbonButton*> LButtons;
+    for (const char* LCaption : LCaptions)
+        LButtons << LGroup->AddLargeButton(NewAction("acnLong", LCaption), QStringLiteral("btnLong"));
+    Ribbon->SetActiveTab(Collection);
+    QApplication::processEvents();
+
+    for (TRibbonButton* LButton : LButtons) {
+        const QString LDrawn = LargeButtonCaption(LButton->text(), LButton->fontMetrics());
+        EXPECT_TRUE(LDrawn.contains(QLatin1Char('\n'))) << LButton->text().toStdString();
+        EXPECT_GE(LButton->width(), LButton->fontMetrics().size(Qt::TextShowMnemonic, LDrawn).width())
+            << LButton->text().toStdString();
+        EXPECT_LE(LButton->mapTo(Window.get(), QPoint(LButton->width(), 0)).x(), Window->width())
+            << LButton->text().toStdString();
+    }
+}
+
 TEST_F(RibbonWindow, SplitAndDropDownButtonsRunTheActionsOfTheirMenus)
 {
     QAction* LAdd = NewAction("acnAddStampManually", "Add Stamp Manually");

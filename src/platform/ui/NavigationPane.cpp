@@ -73,6 +73,15 @@ TNavigationPane::TNavigationPane(QWidget* AParent)
     SetColorScheme(QString());
 }
 
+QSize TNavigationPane::sizeHint() const
+{
+    constexpr int DefaultExpandedWidth = 200;
+    QSize LHint = QFrame::sizeHint();
+    if (!FCollapsed)
+        LHint.setWidth(qMax(LHint.width(), DefaultExpandedWidth));
+    return LHint;
+}
+
 TNavigationGroup* TNavigationPane::AddGroup(const QString& AObjectName, const QString& ACaption, const QIcon& AIcon)
 {
     auto* LGroup = new TNavigationGroup(this, ACaption, AIcon);

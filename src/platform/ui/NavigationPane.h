@@ -75,6 +75,11 @@ public:
 
     // Unknown names fall back to the default scheme.
     void SetColorScheme(const QString& AName);
+
+    // An expanded pane asks for room for the panels of the groups (a tree, a check list)
+    // even when the first panel it shows is a narrow one: the splitter gives the pane its
+    // width once, when the window first shows, and later panels are clipped otherwise.
+    QSize sizeHint() const override;
     QString ColorSchemeName() const { return FSchemeName; }
 
 signals:

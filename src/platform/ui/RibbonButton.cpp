@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 
 TRibbonButton::TRibbonButton(TRibbonButtonSize ASize, QWidget* AParent)
     : QToolButton(AParent)
@@ -14,7 +16,6 @@ TRibbonButton::TRibbonButton(TRibbonButtonSize ASize, QWidget* AParent)
         setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         setIconSize(QSize(32, 32));
         setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
-        setMinimumWidth(44);
     } else {
         setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         setIconSize(QSize(16, 16));
@@ -41,6 +42,60 @@ void TRibbonButton::UpdateToolTip()
     if (!LAction->shortcut().isEmpty())
         LTip += QStringLiteral(" (%1)").arg(LAction->shortcut().toString(QKeySequence::NativeText));
     setToolTip(LTip);
+}
+
+QString LargeButtonCaption(const QString& ACaption, const QFontMetrics& AMetrics)
+{
+    const QString LCaption = ACaption.simplified();
+    QString LBest = LCaption;
+    int LBestWidth = AMetrics.size(Qt::TextShowMnemonic, LCaption).width();
+    for (int LPos = LCaption.indexOf(QLatin1Char(' ')); LPos > 0; LPos = LCaption.indexOf(QLatin1Char(' '), LPos + 1)) {
+        const QString LCandidate = LCaption.left(LPos) + QLatin1Char('\n') + LCaption.mid(LPos + 1);
+        const int LWidth = AMetrics.size(Qt::TextShowMnemonic, LCandidate).width();
+        if (LWidth < LBestWidth) {
+            LBest = LCandidate;
+            LBestWidth = LWidth;
+        }
+    }
+    return LBest;
+}
+
+QSize TRibbonButton::sizeHint() const
+{
+    if (FSize != TRibbonButtonSize::rbsLarge)
+        return QToolButton::sizeHint();
+    // The size of QToolButton for a caption under the icon, measured on the caption as
+    // it is drawn.
+    QStyleOptionToolButton LOption;
+    initStyleOption(&LOption);
+    const QFontMetrics LMetrics = fontMetrics();
+    QSize LText = LMetrics.size(Qt::TextShowMnemonic, LargeButtonCaption(LOption.text, LMetrics));
+    LText.rwidth() += LMetrics.horizontalAdvance(QLatin1Char(' ')) * 2;
+    int LWidth = qMax(LOption.iconSize.width(), LText.width());
+    const int LHeight = LOption.iconSize.height() + 4 + LText.height();
+    if (popupMode() == QToolButton::MenuButtonPopup)
+        LWidth += style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &LOption, this);
+    return style()->sizeFromContents(QStyle::CT_ToolButton, &LOption, QSize(LWidth, LHeight), this);
+}
+
+QSize TRibbonButton::minimumSizeHint() const
+{
+    // A large button never gives up its caption's width: the ribbon row is the one to
+    // run out of room, not the words on the buttons.
+    return FSize == TRibbonButtonSize::rbsLarge ? QSize(sizeHint().width(), 0) : QToolButton::minimumSizeHint();
+}
+
+void TRibbonButton::paintEvent(QPaintEvent* AEvent)
+{
+    if (FSize != TRibbonButtonSize::rbsLarge) {
+        QToolButton::paintEvent(AEvent);
+        return;
+    }
+    QStylePainter LPainter(this);
+    QStyleOptionToolButton LOption;
+    initStyleOption(&LOption);
+    LOption.text = LargeButtonCaption(LOption.text, fontMetrics());
+    LPainter.drawComplexControl(QStyle::CC_ToolButton, LOption);
 }
 
 QString ButtonNameForAction(const QAction* AAction)

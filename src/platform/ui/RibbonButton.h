@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QToolButton>
 
+class QFontMetrics;
+
 class QAction;
 
 enum class TRibbonButtonSize {
@@ -25,11 +27,22 @@ public:
     TRibbonButtonSize ButtonSize() const { return FSize; }
     void BindAction(QAction* AAction);
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* AEvent) override;
+
 private:
     void UpdateToolTip();
 
     TRibbonButtonSize FSize;
 };
+
+// The caption of a large button as it is drawn: a caption of several words is broken
+// at the blank that gives the narrowest two lines, so a row of large buttons keeps its
+// captions whole instead of eliding them. A single word stays on one line.
+QString LargeButtonCaption(const QString& ACaption, const QFontMetrics& AMetrics);
 
 // The name given to a button bound to an action when the caller gives none:
 // "acnSettings" becomes "btnSettings", any other name gets "btn" in front.

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// Turns the requests to end the program that arrive as signals (SIGTERM from a logout,
+// a shutdown or `kill`, SIGINT from a terminal, SIGHUP when the terminal goes) into a Qt
+// signal on the user-interface thread, so the program can close as on "Exit": settings
+// saved, databases closed.
+//
+// The Firebird client library puts handlers of its own on SIGTERM and SIGINT when it is
+// loaded; they shut the database engine down and leave the program running on dead
+// attachments. Install() replaces them, so it must run after the library was loaded (any
+// time in main() does, the program links it).
+//
+// Ownership: one instance, made by the program's entry and kept for the whole run; its
+// destructor gives the signals their default handling back. Install() and the Qt signal
+// belong to the user-interface thread; the signal handler itself only writes one byte
+// into a socket pair.
+class TTerminationSignals : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TTerminationSignals(QObject* AParent = nullptr);
+    ~TTerminationSignals() override;
+
+    // Catches SIGTERM, SIGINT and SIGHUP from now on. False when the socket pair could not
+    // be made; the signals then keep the handling they had.
+    bool Install();
+
+signals:
+    void TerminationRequested(int ASignal);
+
+private:
+    void ReadSignal();
+
+    QSocketNotifier* FNotifier = nullptr;
+    bool FInstalled = false;
+};
