@@ -131,8 +131,6 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     dsFilteredBy->setObjectName(QStringLiteral("dsFilteredBy"));
     tabCollectionList->AfterScroll = [this](TDataSet&) { Restart(tmrDetails); };
     FDataSetEvents = std::make_unique<TCollectionDataSetEvents>(tabCollectionList, DMVelora, DMVeloraList);
-    FDataSetEvents->GetViewByIndex = [this] { return cbViewBy->currentIndex(); };
-    FDataSetEvents->ReloadViewBy = [this] { FLoader->RefrestDataSetFilteredBy(true); };
     FDataSetEvents->Attach();
     // The loader counts an applied insert by the state the last post had.
     tabCollectionList->BeforePost = [this](TDataSet& ADataSet) {
@@ -154,6 +152,7 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     dsViewByChecks = NewViewByCheckModel();
     dsViewByChecks->setObjectName(QStringLiteral("dsViewByChecks"));
     dbgViewBy->setModel(dsViewByChecks);
+    CreateEditingHandlers();
     connect(FStatusTree, &TStatusTree::ReloadRequested, this, Guarded([this] { NavigationReload(-1); }));
     connect(FViewByList, &TViewByList::ReloadRequested, this,
         Guarded([this] { NavigationReload(FViewByList->KnownCheckedCount()); }));
@@ -257,6 +256,8 @@ QWidget* TfrmVeloraCollection::CreateFilterPanel()
             QStringLiteral("Catalog No."), QStringLiteral("Custom Index"), QStringLiteral("Custom 1"),
             QStringLiteral("Custom 2"), QStringLiteral("Auto Index") });
     labTemp = Named(new QLabel(panel), QStringLiteral("labTemp"));
+    labFilterCaption = Named(new QLabel(panel), QStringLiteral("labFilterCaption"));
+    labFilterCaption->hide();
     cxLabel1 = Named(new QLabel(QStringLiteral("Records:"), panel), QStringLiteral("cxLabel1"));
     dbeParItemsFrom = Named(new QSpinBox(panel), QStringLiteral("dbeParItemsFrom"));
     dbeParItemsTo = Named(new QSpinBox(panel), QStringLiteral("dbeParItemsTo"));
@@ -268,6 +269,7 @@ QWidget* TfrmVeloraCollection::CreateFilterPanel()
     top->addWidget(dbeFilterString, 2);
     top->addWidget(dbeFilterFields, 1);
     top->addWidget(labTemp);
+    top->addWidget(labFilterCaption);
     top->addStretch(1);
     for (QWidget* each : std::initializer_list<QWidget*> {
              cxLabel1, dbeParItemsFrom, dbeParItemsTo, labItemsCount, btnItemsPrior, btnItemsNext })
@@ -471,6 +473,7 @@ void TfrmVeloraCollection::InitControls()
     FMultiEditTable = FDetailsEdit = FMainGridEdit = false;
     const qreal dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
     gbViewByStatus->setFixedHeight(StatusGroupOpenHeight(qRound(dpi)));
+    SetStatusGroupPicture();
 }
 
 void TfrmVeloraCollection::InitFields()
@@ -500,6 +503,7 @@ void TfrmVeloraCollection::ReloadAll()
     FStatusTree->SetViewByStatusGrid(true);
     SetDataSetFilteredBy(true);
     SetDataSetMain(true, -1);
+    SetFilterCaption();
 }
 
 void TfrmVeloraCollection::NavigationReload(qint64 AKnownCount)
@@ -509,6 +513,7 @@ void TfrmVeloraCollection::NavigationReload(qint64 AKnownCount)
     if (AKnownCount < 0)
         SetDataSetFilteredBy(true);
     SetDataSetMain(AKnownCount < 0, AKnownCount);
+    SetFilterCaption();
 }
 
 void TfrmVeloraCollection::ViewByChanged()
@@ -517,6 +522,7 @@ void TfrmVeloraCollection::ViewByChanged()
     FViewByList->SetViewByIndex(cbViewBy->currentIndex());
     SetDataSetFilteredBy(false);
     SetDataSetMain(true, -1);
+    SetFilterCaption();
 }
 
 void TfrmVeloraCollection::tmrFormShowTimer()

@@ -122,10 +122,29 @@ public:
     QWidget* BusyMainForm() override;
     QWidget* BusyForm() override { return this; }
     void FocusGrid() override;
+    void SetFilterCaption() override;
+    void SetFilterCaptionColor() override;
     // The first load, 10 ms after the first show (tests call it at once).
     void tmrFormShowTimer();
     void tmrExecuteExternalCallTimer();
     bool FormShown() const { return FFormShow; }
+
+    // --- In-place editing (FormVeloraCollectionEditing.cpp).
+    // On: the active view lets the current record be edited in place and the record
+    // stays in edit state until the row is left, Enter or Escape. Off: every view is
+    // read-only again; a pending edit is left for the caller (the save posts it).
+    void SetGridEditing(bool AEnable);
+    // Ends in-place editing of the details pane (every caller passes false).
+    void SetDetailsEditing(bool AValue);
+    // A double click on a list view: AFieldName is the field of the data cell or card row
+    // under the mouse (empty elsewhere), ARow the record's row or -1 off any record.
+    void tvListOnDblClick(int AView, int ARow, const QString& AFieldName, Qt::KeyboardModifiers AModifiers);
+    // Collapses the status group box to its caption or opens it again.
+    void imgbtnStatusMouseDown();
+    // The view-by item shown; -1 when cbViewBy shows no text.
+    int GetViewByIndex() const;
+    // Set by the main window: a record was inserted, so the Home tab's latest list is stale.
+    std::function<void()> FOnRecordInserted;
 
     // --- Fields.
     bool FFormShow = false;
@@ -176,6 +195,7 @@ public:
     QWidget* pnlNavBar;
     QLabel* imgbtnNavBar;
     QGroupBox* gbViewByStatus;
+    QLabel* imgbtnStatus;
     QTreeView* tlViewByStatus;
     QComboBox* cbViewBy;
     QTableView* dbgViewBy;
@@ -195,6 +215,7 @@ public:
     QLineEdit* dbeFilterString;
     QComboBox* dbeFilterFields;
     QLabel* labTemp;
+    QLabel* labFilterCaption;
     QLabel* labFilterBuilder;
     QCheckBox* chkFilterBuilderEnabled;
     QLabel* cxLabel1;
@@ -266,6 +287,22 @@ private:
     QAbstractItemModel* NewViewByCheckModel();
     void ViewByChanged();
     void NavigationReload(qint64 AKnownCount);
+
+    // FormVeloraCollectionEditing.cpp
+    void CreateEditingHandlers();
+    // The arrow of imgbtnStatus and the splitter below the box follow the box's height.
+    void SetStatusGroupPicture();
+    // The selection of a list view moves to ARow: an in-place edit is saved first.
+    void GridRowChanging(int ARow);
+    // Enter: posts the edited record (its after-post saves it) or ends editing.
+    void PostGridEdit();
+    // Escape: drops the record's pending edit and ends editing.
+    void CancelGridEdit();
+    // A page load would drop an open in-place edit: it is saved first.
+    void SavePendingEditBeforeLoad();
+    // Opens the current record in the record editor ("Edit Stamp").
+    void acnEditSingleExecute();
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
     TCollectionLoader* FLoader;
     int FActiveView = cvDetailPicture;

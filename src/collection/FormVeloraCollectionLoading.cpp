@@ -106,6 +106,7 @@ int TfrmVeloraCollection::SelectedRecordCount()
 
 void TfrmVeloraCollection::BeginPageLoad()
 {
+    SavePendingEditBeforeLoad();
     dbgList->setUpdatesEnabled(false);
     MngGridEvents(false);
 }

@@ -142,6 +142,10 @@ QWidget* TfrmVeloraCollection::CreateNavigationPanel()
     auto* splitter = Named(new QSplitter(Qt::Vertical, panel), QStringLiteral("spQuickFilter"));
     gbViewByStatus = Named(new QGroupBox(QStringLiteral("Status"), splitter), QStringLiteral("gbViewByStatus"));
     auto* statusRows = new QVBoxLayout(gbViewByStatus);
+    auto* statusPin = new TPinLabel(gbViewByStatus);
+    statusPin->OnMouseDown = [this] { RunGuarded([this] { imgbtnStatusMouseDown(); }); };
+    imgbtnStatus = Named(statusPin, QStringLiteral("imgbtnStatus"));
+    statusRows->addWidget(imgbtnStatus, 0, Qt::AlignRight);
     tlViewByStatus = Named(new QTreeView(gbViewByStatus), QStringLiteral("tlViewByStatus"));
     tlViewByStatus->setHeaderHidden(true);
     statusRows->addWidget(tlViewByStatus);

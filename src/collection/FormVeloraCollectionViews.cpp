@@ -341,12 +341,11 @@ void TfrmVeloraCollection::MngGridEvents(bool AEnable)
     if (AEnable) {
         connect(dsCollectionList, &TDataSetModel::CurrentRowChanged, tmrDetails, [this] { tmrDetails->start(); });
         connect(tvListDetails->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& ACurrent) { dsCollectionList->SetCurrentRow(ACurrent.row()); });
+            [this](const QModelIndex& ACurrent) { GridRowChanging(ACurrent.row()); });
         connect(tvListDetailsPicture->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& ACurrent) { dsCollectionList->SetCurrentRow(ACurrent.row()); });
+            [this](const QModelIndex& ACurrent) { GridRowChanging(ACurrent.row()); });
         for (TGridCardView* cards : { tvListCardDetails, tvListCardPicture })
-            connect(cards, &TGridCardView::CurrentRowChanged, this,
-                [this](int ARow) { dsCollectionList->SetCurrentRow(ARow); });
+            connect(cards, &TGridCardView::CurrentRowChanged, this, [this](int ARow) { GridRowChanging(ARow); });
     } else {
         disconnect(dsCollectionList, nullptr, tmrDetails, nullptr);
         disconnect(tvListDetails->selectionModel(), nullptr, this, nullptr);

@@ -83,6 +83,11 @@ QWidget* CreateGroupWindow(int AGroupIndex, TfrmVeloraMain* AOwner)
                 host->bCollectionAdvancedSearch = host->bCollectionAddSingel = host->bCollectionAddAutomatic = false;
                 return calls;
             };
+            // A record added in the Collection window shows in the Home tab's latest strip.
+            collection->FOnRecordInserted = [host] {
+                if (host)
+                    host->SetHomeLatestAddedRefresh(true);
+            };
         }
         return collection;
     }

@@ -1,0 +1,302 @@
+// In-place editing of the Collection window: the double click that starts it, the
+// switching of the four views and the details pane, the moments an edit is saved (the row
+// is left, Enter, Escape) and the filter caption above the page.
+
+#include "collection/CollectionDataSetEvents.h"
+#include "collection/FormVeloraCollection.h"
+#include "collection/StatusTree.h"
+#include "collection/ViewByList.h"
+#include "framework/TesExceptionGuard.h"
+#include "framework/TesSettings.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/ui/GridCardView.h"
+#include "platform/ui/GridTableView.h"
+#include "platform/ui/PropertyGrid.h"
+
+#include <QAbstractItemDelegate>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QSplitter>
+#include <QStyle>
+#include <QTimer>
+#include <QTreeView>
+
+namespace {
+
+template <typename TView> QString CaptionOfField(const TView* AView, const QString& AFieldName)
+{
+    if (AFieldName.isEmpty())
+        return QString();
+    for (int i = 0; i < AView->ColumnCount(); ++i) {
+        const TGridColumn column = AView->Column(i);
+        if (column.FieldName.compare(AFieldName, Qt::CaseInsensitive) == 0)
+            return column.Caption;
+    }
+    return QString();
+}
+
+// A cell editor of a table is the widget of its current index while it is open.
+bool EditorOpen(const TGridTableView* ATable)
+{
+    return ATable->indexWidget(ATable->currentIndex()) != nullptr;
+}
+
+bool IsEditing(const TDataSet* ADataSet)
+{
+    return ADataSet->Active() && (ADataSet->State() == dsEdit || ADataSet->State() == dsInsert);
+}
+
+} // namespace
+
+void TfrmVeloraCollection::CreateEditingHandlers()
+{
+    FDataSetEvents->GetViewByIndex = [this] { return GetViewByIndex(); };
+    FDataSetEvents->ReloadViewBy = [this] { FLoader->RefrestDataSetFilteredBy(true); };
+    FDataSetEvents->EndGridEditing = [this] { SetGridEditing(false); };
+    FDataSetEvents->EndDetailsEditing = [this] { SetDetailsEditing(false); };
+    FDataSetEvents->OnRecordInserted = [this] {
+        if (FOnRecordInserted)
+            FOnRecordInserted();
+    };
+    // The details pane has no handlers of its own that could start a second save.
+    FDataSetEvents->SetDetailsHandlers = [](bool) {};
+
+    for (TGridTableView* table : { tvListDetails, tvListDetailsPicture }) {
+        const int view = table == tvListDetails ? cvDetail : cvDetailPicture;
+        connect(table, &QAbstractItemView::doubleClicked, this, Guarded([this, view](const QModelIndex& AIndex) {
+            const TField* field = dsCollectionList->Field(AIndex.column());
+            tvListOnDblClick(
+                view, AIndex.row(), field ? field->FieldName() : QString(), QGuiApplication::keyboardModifiers());
+        }));
+        // Enter in a cell editor ends the cell; the record is saved with it.
+        connect(table->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            Guarded([this](QWidget*, QAbstractItemDelegate::EndEditHint AHint) {
+                if (FMainGridEdit && AHint == QAbstractItemDelegate::SubmitModelCache)
+                    PostGridEdit();
+            }));
+        table->installEventFilter(this);
+    }
+    for (TGridCardView* cards : { tvListCardDetails, tvListCardPicture }) {
+        const int view = cards == tvListCardDetails ? cvCardDetail : cvCardPicture;
+        connect(
+            cards, &TGridCardView::CardDoubleClicked, this, Guarded([this, view](int ARow, const QString& AFieldName) {
+                tvListOnDblClick(view, ARow, AFieldName, QGuiApplication::keyboardModifiers());
+            }));
+        cards->installEventFilter(this);
+    }
+}
+
+int TfrmVeloraCollection::GetViewByIndex() const
+{
+    return cbViewBy->currentText().isEmpty() ? -1 : cbViewBy->currentIndex();
+}
+
+void TfrmVeloraCollection::tvListOnDblClick(
+    int AView, int ARow, const QString& AFieldName, Qt::KeyboardModifiers AModifiers)
+{
+    const bool shiftOrCtrl = AModifiers & (Qt::ShiftModifier | Qt::ControlModifier);
+    QString caption;
+    if (const TGridTableView* table = TableView(AView))
+        caption = CaptionOfField(table, AFieldName);
+    else if (const TGridCardView* cards = CardView(AView))
+        caption = CaptionOfField(cards, AFieldName);
+    const bool onRecord = ARow >= 0;
+    const bool statusEdit = Settings && Settings->MainDataStatusEdit;
+    const bool tableEdit = Settings && Settings->MainDataSetDblClickTableEdit;
+
+    switch (DblClickAction(shiftOrCtrl, onRecord ? caption : QString(), onRecord, statusEdit, tableEdit)) {
+    case daNothing:
+        return;
+    case daOpenRecord:
+        acnEditSingleExecute();
+        return;
+    case daGridEditing:
+        break;
+    }
+    if (AView != FActiveView || !onRecord)
+        return;
+    // The record under the mouse becomes current first, so that no move of the view's own
+    // current row can end the editing that starts here.
+    if (TGridTableView* table = TableView(AView))
+        table->setCurrentIndex(dsCollectionList->index(ARow, std::max(0, table->currentIndex().column())));
+    else if (TGridCardView* cards = CardView(AView))
+        cards->SetCurrentRow(ARow);
+    dsCollectionList->SetCurrentRow(ARow);
+    SetGridEditing(true);
+    // The status icons are toggled by their own clicks; every other cell opens its editor.
+    if (caption == QLatin1String("Status") || !FMainGridEdit)
+        return;
+    if (TGridTableView* table = TableView(AView)) {
+        const int column = dsCollectionList->ColumnOf(AFieldName);
+        const QModelIndex index = dsCollectionList->index(ARow, column);
+        if (column >= 0 && !EditorOpen(table)) {
+            table->setCurrentIndex(index);
+            table->edit(index);
+        }
+    } else if (TGridCardView* cards = CardView(AView)) {
+        cards->EditField(ARow, AFieldName);
+    }
+}
+
+void TfrmVeloraCollection::acnEditSingleExecute()
+{
+    // TODO(record editor): open the current record in the single-record editor once it
+    // exists. Until then a double click that asks for it changes nothing.
+}
+
+void TfrmVeloraCollection::SetGridEditing(bool AEnable)
+{
+    if (AEnable) {
+        if (!tabCollectionList->Active() || tabCollectionList->IsEmpty())
+            return;
+        if (TGridTableView* table = TableView(FActiveView))
+            table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                | QAbstractItemView::SelectedClicked);
+        // The record collects its cell edits until the row is left, Enter or Escape, so
+        // that one save covers the whole row.
+        if (!IsEditing(tabCollectionList))
+            tabCollectionList->Edit();
+        FMainGridEdit = true;
+        FDataSetEvents->FMainGridEdit = true;
+        return;
+    }
+    for (TGridTableView* table : { tvListDetails, tvListDetailsPicture }) {
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        // An editor still open holds nothing the save should see: Enter and leaving the
+        // cell have handed its value over already.
+        if (QWidget* editor = table->indexWidget(table->currentIndex()))
+            QMetaObject::invokeMethod(table, "closeEditor", Q_ARG(QWidget*, editor),
+                Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    }
+    for (TGridCardView* cards : { tvListCardDetails, tvListCardPicture })
+        cards->CloseEditor(false);
+    FMainGridEdit = false;
+    FDataSetEvents->FMainGridEdit = false;
+}
+
+void TfrmVeloraCollection::SetDetailsEditing(bool AValue)
+{
+    // The details grid opens one row at a time; ending its editing closes that row.
+    if (!AValue)
+        if (auto* details = findChild<TPropertyGrid*>(QStringLiteral("vgDetails")))
+            details->CloseEditor(false);
+    FDetailsEdit = false;
+    FDataSetEvents->FDetailsEdit = false;
+}
+
+void TfrmVeloraCollection::GridRowChanging(int ARow)
+{
+    // Only a move to another record ends an edit.
+    if (tabCollectionList->Active() && ARow == tabCollectionList->CurrentRow())
+        return;
+    // Called from the views' selection signals, where nothing may escape.
+    RunGuarded([this] { PostGridEdit(); });
+    dsCollectionList->SetCurrentRow(ARow);
+}
+
+void TfrmVeloraCollection::PostGridEdit()
+{
+    // The after-post event saves the edit; with nothing pending only the editing ends.
+    if (!FMainGridEdit && !FDetailsEdit)
+        return;
+    if (IsEditing(tabCollectionList))
+        tabCollectionList->Post();
+    else
+        FDataSetEvents->SaveGridEdits();
+}
+
+void TfrmVeloraCollection::SavePendingEditBeforeLoad()
+{
+    if (!FMainGridEdit && !FDetailsEdit)
+        return;
+    // The view-by list is rebuilt after the load that is starting, never inside it.
+    bool reloadViewBy = false;
+    const auto savedReload = FDataSetEvents->ReloadViewBy;
+    FDataSetEvents->ReloadViewBy = [&reloadViewBy] { reloadViewBy = true; };
+    RunGuarded([this] { PostGridEdit(); });
+    FDataSetEvents->ReloadViewBy = savedReload;
+    if (reloadViewBy)
+        QTimer::singleShot(0, this, Guarded([this] { FLoader->RefrestDataSetFilteredBy(true); }));
+}
+
+void TfrmVeloraCollection::CancelGridEdit()
+{
+    if (!FMainGridEdit && !FDetailsEdit)
+        return;
+    if (IsEditing(tabCollectionList))
+        tabCollectionList->Cancel();
+    // With nothing left to save this only reverts the record and ends editing.
+    FDataSetEvents->SaveGridEdits();
+}
+
+bool TfrmVeloraCollection::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AEvent->type() != QEvent::KeyPress || !FMainGridEdit)
+        return TTesTDIChildForm::eventFilter(AWatched, AEvent);
+    const int key = static_cast<QKeyEvent*>(AEvent)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape)
+        return TTesTDIChildForm::eventFilter(AWatched, AEvent);
+    // Keys typed into an open cell editor stay with the editor.
+    bool editorOpen = false;
+    if (auto* table = qobject_cast<TGridTableView*>(AWatched))
+        editorOpen = EditorOpen(table);
+    else if (auto* cards = qobject_cast<TGridCardView*>(AWatched))
+        editorOpen = cards->ActiveEditor() != nullptr;
+    else
+        return TTesTDIChildForm::eventFilter(AWatched, AEvent);
+    if (editorOpen)
+        return false;
+    RunGuarded([this, key] {
+        if (key == Qt::Key_Escape)
+            CancelGridEdit();
+        else
+            PostGridEdit();
+    });
+    return true;
+}
+
+// ---- Panel sizes ---------------------------------------------------------------
+
+void TfrmVeloraCollection::imgbtnStatusMouseDown()
+{
+    const bool open = gbViewByStatus->maximumHeight() <= StatusGroupCollapsedHeight;
+    const qreal dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
+    gbViewByStatus->setFixedHeight(open ? StatusGroupOpenHeight(qRound(dpi)) : StatusGroupCollapsedHeight);
+    SetStatusGroupPicture();
+}
+
+void TfrmVeloraCollection::SetStatusGroupPicture()
+{
+    const bool open = gbViewByStatus->maximumHeight() > StatusGroupCollapsedHeight;
+    tlViewByStatus->setVisible(open);
+    if (auto* splitter = qobject_cast<QSplitter*>(gbViewByStatus->parentWidget()))
+        splitter->handle(1)->setVisible(open);
+    imgbtnStatus->setPixmap(style()->standardIcon(open ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown).pixmap(12, 12));
+    imgbtnStatus->setToolTip(open ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
+}
+
+// ---- Filter caption ------------------------------------------------------------
+
+void TfrmVeloraCollection::SetFilterCaption()
+{
+    const TFilterCaption caption
+        = BuildFilterCaption(FStatusTree->CheckedRows(), cbViewBy->currentText(), FViewByList->CheckedRows());
+    labFilterCaption->setText(caption.Caption);
+    labFilterCaption->setToolTip(caption.Hint);
+    labFilterCaption->setVisible(caption.Visible);
+    FQuickFilterActive = caption.Visible;
+    SetFilterCaptionColor();
+}
+
+void TfrmVeloraCollection::SetFilterCaptionColor()
+{
+    // The panel's first fill turns from white to its highlight exactly while one of its
+    // editors holds a value, which is what FMainFilterActive records.
+    const QColor colour = FilterCaptionColor(FMainFilterActive, panFilter->height(), !FMainFilterActive);
+    labFilterCaption->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+}
