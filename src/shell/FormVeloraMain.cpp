@@ -32,7 +32,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -783,22 +782,22 @@ void TfrmVeloraMain::acnHelpFileExecute()
         TMessageService::Information(TesResourceString::MissingProgramFile(helpFile), this);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile));
+    OpenLinkOrTell(QUrl::fromLocalFile(helpFile), this);
 }
 
 void TfrmVeloraMain::acnOnlineSupportExecute()
 {
-    OpenWebLink(OnlineSupportUrl());
+    OpenLinkOrTell(OnlineSupportUrl(), this);
 }
 
 void TfrmVeloraMain::acnContactUsExecute()
 {
-    OpenWebLink(ContactUsUrl());
+    OpenLinkOrTell(ContactUsUrl(), this);
 }
 
 void TfrmVeloraMain::acnHomepageExecute()
 {
-    OpenWebLink(HomepageUrl());
+    OpenLinkOrTell(HomepageUrl(), this);
 }
 
 void TfrmVeloraMain::acnDatabaseManageExecute()

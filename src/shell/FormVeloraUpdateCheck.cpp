@@ -118,5 +118,5 @@ void TfrmVeloraUpdateCheck::btnUpdateNowClick()
 
 void TfrmVeloraUpdateCheck::btnHomepageClick()
 {
-    OpenWebLink(HomepageUrl());
+    OpenLinkOrTell(HomepageUrl(), this);
 }

@@ -1,6 +1,8 @@
 #include "shell/VeloraLinks.h"
 
+#include "framework/TesResourceString.h"
 #include "framework/TesWeb.h"
+#include "platform/ui/MessageService.h"
 
 #include <QDesktopServices>
 
@@ -17,6 +19,14 @@ bool IsOpenableWebLink(const QUrl& AUrl)
 bool OpenWebLink(const QUrl& AUrl)
 {
     return IsOpenableWebLink(AUrl) && QDesktopServices::openUrl(AUrl);
+}
+
+bool OpenLinkOrTell(const QUrl& AUrl, QWidget* AParent)
+{
+    const bool LOpened = AUrl.isLocalFile() ? QDesktopServices::openUrl(AUrl) : OpenWebLink(AUrl);
+    if (!LOpened)
+        TMessageService::Error(TesResourceString::CannotOpenUrl(AUrl.toDisplayString(QUrl::PreferLocalFile)), AParent);
+    return LOpened;
 }
 
 QUrl HomepageUrl()
