@@ -16,15 +16,18 @@
 #include "platform/ui/Ribbon.h"
 #include "shell/FormVeloraAreaPlaceholder.h"
 #include "shell/FormVeloraHome.h"
+#include "shell/VeloraStartup.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -318,4 +321,29 @@ TEST_F(MainWindow, AboutPageNamesTheEngineVersionTheEngineReports)
         QStringLiteral("Database powered by Firebird Database Engine v%1 Embedded.").arg(engine));
     EXPECT_EQ(FWindow->labAboutApp->text(), QStringLiteral("Velora 2014"));
     EXPECT_EQ(FWindow->labVersion1->text(), QStringLiteral("2014 - 1.0 build 17"));
+}
+
+// A logout or `kill` while a dialog is open and the close question is on: the dialog is
+// cancelled, the main window closes without asking, and it waits for long work first.
+TEST_F(MainWindow, ARequestToEndCancelsTheDialogAndClosesWithoutAsking)
+{
+    TIniFile(GeneralIni()).WriteBool(QStringLiteral("Main"), QStringLiteral("CONFORMATION_CLOSE_APPLICATION"), true);
+    Create();
+    ASSERT_TRUE(Settings->ConformationCloseApplication);
+    TestMessages::Reset();
+
+    {
+        QDialog dialog(FWindow);
+        dialog.setObjectName(QStringLiteral("dlgOpen"));
+        auto busy = std::make_unique<TBusyScope>(FWindow);
+        QTimer::singleShot(0, &CloseProgramOnRequest);
+        // The long work ends while the request waits for it.
+        QTimer::singleShot(300, [&busy] { busy.reset(); });
+        QTimer::singleShot(100, [this] { EXPECT_TRUE(FWindow->isVisible()) << "closed during long work"; });
+        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!FWindow->isVisible(), 2000);
+    EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+    delete FWindow.data();
+    EXPECT_TRUE(QFile::exists(GeneralIni()));
 }
