@@ -1,5 +1,6 @@
 #include "shell/FormVeloraAreaPlaceholder.h"
 
+#include "framework/TesMainWindow.h"
 #include "framework/TesResourceString.h"
 
 #include <QLabel>
@@ -34,4 +35,10 @@ void TfrmVeloraAreaPlaceholder::FormActivate(bool AForceRefresh)
     ++FActivateCount;
     if (AForceRefresh)
         ++FForcedActivateCount;
+    // The status line of the window shown before (the Collection's record count) does not
+    // describe this page.
+    if (VeloraMainWindow) {
+        VeloraMainWindow->SetStatusBarText(0, QString());
+        VeloraMainWindow->SetStatusBarText(1, QString());
+    }
 }

@@ -347,3 +347,14 @@ TEST_F(MainWindow, ARequestToEndCancelsTheDialogAndClosesWithoutAsking)
     delete FWindow.data();
     EXPECT_TRUE(QFile::exists(GeneralIni()));
 }
+
+TEST_F(MainWindow, AnAreaNotBuiltYetClearsTheStatusLineOfTheWindowBefore)
+{
+    Create();
+    FWindow->SetStatusBarText(0, QStringLiteral("Showing 1000 of 5000 Records"));
+    FWindow->SetStatusBarText(1, QStringLiteral("1 selected"));
+    FWindow->NavBar->SetActiveGroupIndex(TfrmVeloraMain::giStatistics);
+    ASSERT_TRUE(Placeholder(TfrmVeloraMain::giStatistics));
+    EXPECT_EQ(FWindow->StatusBarPanel[0]->text(), QString());
+    EXPECT_EQ(FWindow->StatusBarPanel[1]->text(), QString());
+}
