@@ -580,3 +580,42 @@ TEST(RibbonBackstageInItsWindow, TheTabRowStaysUncoveredAndLeadsBack)
 }
 
 } // namespace
+
+namespace {
+
+// The main window shows only the tab of the active group: switching from "Home" to
+// "Collection" swaps a short tab for a longer one. The tab row must grow with it, in
+// either look, instead of keeping the old width and hiding tabs behind scroll buttons.
+TEST(RibbonTabRow, GrowsWhenALongerTabIsShown)
+{
+    for (const char* LStyle : { "2007", "2010" }) {
+        QWidget LWindow;
+        LWindow.resize(900, 300);
+        auto* LLayout = new QVBoxLayout(&LWindow);
+        auto* LRibbon = new TRibbon(&LWindow);
+        LLayout->addWidget(LRibbon);
+        LLayout->addStretch(1);
+        LRibbon->SetApplicationButton(QStringLiteral("Edit"), QStringLiteral("E"));
+        LRibbon->SetRibbonStyle(QLatin1String(LStyle));
+        TRibbonTab* LHome = LRibbon->AddTab(QStringLiteral("rtHome"), QStringLiteral("Home"), QStringLiteral("H"));
+        TRibbonTab* LCollection = LRibbon->AddTab(
+            QStringLiteral("rtCollections"), QStringLiteral("Collection of Stamps"), QStringLiteral("C"));
+        LRibbon->AddTab(QStringLiteral("rtData"), QStringLiteral("Data"), QStringLiteral("D"));
+        LRibbon->SetTabVisible(LCollection, false);
+        LWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&LWindow));
+
+        LRibbon->SetTabVisible(LCollection, true);
+        LRibbon->SetTabVisible(LHome, false);
+        LRibbon->SetActiveTab(LCollection);
+        QApplication::processEvents();
+
+        auto* LTabBar = LRibbon->findChild<QTabBar*>(QStringLiteral("RibbonTabBar"));
+        ASSERT_TRUE(LTabBar);
+        EXPECT_GE(LTabBar->width(), LTabBar->sizeHint().width()) << LStyle;
+        for (QToolButton* LScroll : LTabBar->findChildren<QToolButton*>())
+            EXPECT_FALSE(LScroll->isVisible()) << LStyle << ": scroll buttons shown";
+    }
+}
+
+} // namespace

@@ -113,6 +113,9 @@ void TRibbon::SetTabVisible(TRibbonTab* ATab, bool AVisible)
     if (LIndex < 0)
         return;
     FTabBar->setTabVisible(LIndex, AVisible);
+    // The tab bar does not tell its layout that its size hint changed; without this the
+    // row keeps the old width and a longer tab goes behind the scroll buttons.
+    FTabBar->updateGeometry();
     if (!ActiveTab()) {
         // The tab bar may keep a hidden tab as its current one; move on to a visible one.
         for (int I = 0; I < FTabs.size(); ++I) {
