@@ -16,6 +16,8 @@ TRibbonButton::TRibbonButton(TRibbonButtonSize ASize, QWidget* AParent)
         setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         setIconSize(QSize(32, 32));
         setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+        // On a small screen the row may still squeeze a button below its caption.
+        setMinimumWidth(44);
     } else {
         setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         setIconSize(QSize(16, 16));
@@ -76,13 +78,6 @@ QSize TRibbonButton::sizeHint() const
     if (popupMode() == QToolButton::MenuButtonPopup)
         LWidth += style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &LOption, this);
     return style()->sizeFromContents(QStyle::CT_ToolButton, &LOption, QSize(LWidth, LHeight), this);
-}
-
-QSize TRibbonButton::minimumSizeHint() const
-{
-    // A large button never gives up its caption's width: the ribbon row is the one to
-    // run out of room, not the words on the buttons.
-    return FSize == TRibbonButtonSize::rbsLarge ? QSize(sizeHint().width(), 0) : QToolButton::minimumSizeHint();
 }
 
 void TRibbonButton::paintEvent(QPaintEvent* AEvent)

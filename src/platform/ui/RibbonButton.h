@@ -28,7 +28,6 @@ public:
     void BindAction(QAction* AAction);
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;
