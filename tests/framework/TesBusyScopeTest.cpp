@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 #include <QtConcurrent>
@@ -74,19 +75,33 @@ TEST(TesBusyScope, ExceptionUndoesNestedScopes)
 TEST(TesBusyScope, WaitForThreadKeepsTheWindowAliveWithoutSpinning)
 {
     TBusyScope Scope(nullptr);
-    const int FirstFrame = Scope.Dialog()->ShownFrame();
+    // The first paint of the box loads fonts and styles; that is no part of the wait.
+    Scope.Dialog()->repaint();
+    QCoreApplication::processEvents();
     bool TimerRan = false;
     QTimer::singleShot(20, [&TimerRan] { TimerRan = true; });
+    // The wheel has twelve frames, so the frame at the end may be the first one again:
+    // watch the frames shown during the wait instead.
+    QSet<int> FramesSeen { Scope.Dialog()->ShownFrame() };
+    QTimer FrameProbe;
+    QObject::connect(&FrameProbe, &QTimer::timeout, [&] { FramesSeen.insert(Scope.Dialog()->ShownFrame()); });
+    FrameProbe.start(5);
 
-    QThread* Worker = QThread::create([] { QThread::msleep(300); });
+    QThread* Worker = QThread::create([] { QThread::msleep(400); });
     Worker->start();
-    const std::clock_t CpuBefore = std::clock();
+    // Processor time of this thread alone: other tests on a loaded machine do not count.
+    const auto ThreadCpuSeconds = [] {
+        timespec Now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+        return double(Now.tv_sec) + double(Now.tv_nsec) / 1e9;
+    };
+    const double CpuBefore = ThreadCpuSeconds();
     EXPECT_TRUE(WaitForWorker(Worker, Scope.Dialog()));
-    const double CpuSeconds = double(std::clock() - CpuBefore) / CLOCKS_PER_SEC;
+    const double CpuSeconds = ThreadCpuSeconds() - CpuBefore;
     EXPECT_TRUE(Worker->isFinished());
     EXPECT_TRUE(TimerRan); // events were handled while waiting
-    EXPECT_NE(Scope.Dialog()->ShownFrame(), FirstFrame); // the wheel turned
-    EXPECT_LT(CpuSeconds, 0.15); // a spinning wait would burn the whole 0.3 s
+    EXPECT_GT(FramesSeen.size(), 1); // the wheel turned
+    EXPECT_LT(CpuSeconds, 0.2); // a spinning wait would burn the whole 0.4 s
     delete Worker;
 
     // A worker that has already ended, or never started, does not block.
