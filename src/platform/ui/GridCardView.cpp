@@ -863,13 +863,9 @@ TGridColumnChooser* TGridCardView::ColumnChooser()
 
 void TGridCardView::SetColumnChooserVisible(bool AValue)
 {
-    if (AValue) {
-        ColumnChooser()->Refresh();
-        FChooser->show();
-        FChooser->raise();
-    } else if (FChooser) {
-        FChooser->hide();
-    }
+    // Made only when first shown.
+    if (AValue || FChooser)
+        ColumnChooser()->SetShown(AValue);
 }
 
 bool TGridCardView::ColumnChooserVisible() const

@@ -47,6 +47,17 @@ TGridColumnChooser::TGridColumnChooser(TGridColumnHost* AHost, QWidget* AOwner)
     Refresh();
 }
 
+void TGridColumnChooser::SetShown(bool AValue)
+{
+    if (!AValue) {
+        hide();
+        return;
+    }
+    Refresh();
+    show();
+    raise();
+}
+
 void TGridColumnChooser::Refresh()
 {
     FList->clear();

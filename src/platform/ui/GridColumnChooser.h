@@ -36,6 +36,8 @@ public:
     TGridColumnChooser(TGridColumnHost* AHost, QWidget* AOwner);
 
     void Refresh();
+    // Shows the chooser in front, filled afresh, or hides it.
+    void SetShown(bool AValue);
     // Field names of the listed columns, in list order.
     QStringList ListedFields() const;
     // Shows a listed column as a double click would.

@@ -1079,13 +1079,9 @@ TGridColumnChooser* TGridTableView::ColumnChooser()
 
 void TGridTableView::SetColumnChooserVisible(bool AValue)
 {
-    if (AValue) {
-        ColumnChooser()->Refresh();
-        FChooser->show();
-        FChooser->raise();
-    } else if (FChooser) {
-        FChooser->hide();
-    }
+    // Made only when first shown.
+    if (AValue || FChooser)
+        ColumnChooser()->SetShown(AValue);
 }
 
 bool TGridTableView::ColumnChooserVisible() const
