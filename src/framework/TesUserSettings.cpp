@@ -148,11 +148,8 @@ void ResetUserSettings(TSettings& S, const TIniFile& AIni, const IUserSettingsHo
 
 } // namespace
 
-void MngUserSettings(TUserSettingsAction AAction, IUserSettingsHost& AHost)
+bool PrepareUserFolders(TSettings& S)
 {
-    Q_ASSERT(Settings);
-    TSettings& S = *Settings;
-
     // Without a user folder the report and export folders stay empty: nothing is
     // ever created relative to the current folder.
     const bool hasUserFolder = ForceUserStuffPath(S);
@@ -160,13 +157,22 @@ void MngUserSettings(TUserSettingsAction AAction, IUserSettingsHost& AHost)
     S.UserReporsPath = hasUserFolder ? ForceFolder(S.UserStuffPath + QStringLiteral("Reports/")) : QString();
     S.UserExportsPath = hasUserFolder ? ForceFolder(S.UserStuffPath + QStringLiteral("Exports/")) : QString();
     if (!hasUserFolder)
-        return;
+        return false;
 
     S.IniGeneralUserSettings = S.UserStuffPath + QStringLiteral("General.ini");
     S.IniGridUserSettings = S.UserStuffPath + QStringLiteral("GridCustom.ini");
     S.IniGridUserSettingsDefault = S.UserStuffPath + QStringLiteral("GridDefault.ini");
     S.IniExportTXTUserSettings = S.UserStuffPath + QStringLiteral("ExportTXT.ini");
     S.IniExportHTMLUserSettings = S.UserStuffPath + QStringLiteral("ExportHTML.ini");
+    return true;
+}
+
+void MngUserSettings(TUserSettingsAction AAction, IUserSettingsHost& AHost)
+{
+    Q_ASSERT(Settings);
+    TSettings& S = *Settings;
+    if (!PrepareUserFolders(S))
+        return;
 
     TIniFile ini(S.IniGeneralUserSettings);
     switch (AAction) {

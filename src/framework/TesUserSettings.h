@@ -7,6 +7,8 @@
 
 // What MngUserSettings needs of the main window. The main window implements it;
 // tests use a small stand-in, so the settings file can be tested without a window.
+class TSettings;
+
 class IUserSettingsHost
 {
 public:
@@ -34,3 +36,8 @@ inline const char* const CheckUpdateLast = "CHECK_UPDATE_LAST";
 // With no usable user folder nothing is created, loaded, saved or reset.
 // User-interface thread. A save that cannot be written raises EIniError.
 void MngUserSettings(TUserSettingsAction AAction, IUserSettingsHost& AHost);
+
+// The first steps of every MngUserSettings run: the user folder with its Reports/ and
+// Exports/ folders, and the paths of the settings files in it. False, with nothing
+// created, when there is no usable user folder.
+bool PrepareUserFolders(TSettings& ASettings);

@@ -8,6 +8,7 @@
 #include "framework/TesFolders.h"
 #include "framework/TesMainWindow.h"
 #include "framework/TesSettings.h"
+#include "framework/TesUserSettings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/FbConnection.h"
@@ -50,10 +51,7 @@ class CollectionEditing : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(ForceUserStuffPath(*Settings));
-        Settings->IniGeneralUserSettings = Settings->UserStuffPath + QStringLiteral("General.ini");
-        Settings->IniGridUserSettings = Settings->UserStuffPath + QStringLiteral("GridCustom.ini");
-        Settings->IniGridUserSettingsDefault = Settings->UserStuffPath + QStringLiteral("GridDefault.ini");
+        ASSERT_TRUE(PrepareUserFolders(*Settings));
         Settings->MainDataStatusEdit = true;
         Settings->MainDataSetDblClickTableEdit = true;
         FVelora.OpenCopy(TTestDatabase::tdSample);

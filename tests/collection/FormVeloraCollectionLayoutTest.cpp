@@ -3,6 +3,7 @@
 #include "framework/TesFolders.h"
 #include "framework/TesMainWindow.h"
 #include "framework/TesSettings.h"
+#include "framework/TesUserSettings.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/GridCardView.h"
 #include "platform/ui/GridTableView.h"
@@ -27,10 +28,7 @@ class CollectionLayout : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(ForceUserStuffPath(*Settings));
-        Settings->IniGeneralUserSettings = Settings->UserStuffPath + QStringLiteral("General.ini");
-        Settings->IniGridUserSettings = Settings->UserStuffPath + QStringLiteral("GridCustom.ini");
-        Settings->IniGridUserSettingsDefault = Settings->UserStuffPath + QStringLiteral("GridDefault.ini");
+        ASSERT_TRUE(PrepareUserFolders(*Settings));
         for (const QString& file :
             { Settings->IniGeneralUserSettings, Settings->IniGridUserSettings, Settings->IniGridUserSettingsDefault })
             QFile::remove(file);

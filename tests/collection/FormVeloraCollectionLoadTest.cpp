@@ -7,6 +7,7 @@
 #include "framework/TesFolders.h"
 #include "framework/TesMainWindow.h"
 #include "framework/TesSettings.h"
+#include "framework/TesUserSettings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/FbConnection.h"
@@ -61,10 +62,7 @@ class CollectionWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(ForceUserStuffPath(*Settings));
-        Settings->IniGeneralUserSettings = Settings->UserStuffPath + QStringLiteral("General.ini");
-        Settings->IniGridUserSettings = Settings->UserStuffPath + QStringLiteral("GridCustom.ini");
-        Settings->IniGridUserSettingsDefault = Settings->UserStuffPath + QStringLiteral("GridDefault.ini");
+        ASSERT_TRUE(PrepareUserFolders(*Settings));
         FPath = FVelora.OpenCopy(TTestDatabase::tdSample);
         FWindow = std::make_unique<TfrmVeloraCollection>();
     }
