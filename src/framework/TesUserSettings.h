@@ -5,10 +5,10 @@
 #include <QRect>
 #include <QString>
 
-// What MngUserSettings needs of the main window. The main window implements it;
-// tests use a small stand-in, so the settings file can be tested without a window.
 class TSettings;
 
+// What MngUserSettings needs of the main window. The main window implements it;
+// tests use a small stand-in, so the settings file can be tested without a window.
 class IUserSettingsHost
 {
 public:
