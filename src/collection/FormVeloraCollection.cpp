@@ -10,6 +10,7 @@
 #include "framework/TesBusyScope.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesMainWindow.h"
+#include "framework/TesPicture.h"
 #include "framework/TesSettings.h"
 #include "framework/TesStopWatch.h"
 #include "platform/db/DataSet.h"
@@ -23,7 +24,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -100,11 +100,7 @@ QByteArray NoPictureJpeg()
     painter.drawRect(image.rect().adjusted(0, 0, -1, -1));
     painter.drawLine(20, 155, 155, 20);
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 90);
-    return bytes;
+    return EncodeJpeg(image, 90);
 }
 
 } // namespace

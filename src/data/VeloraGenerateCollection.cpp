@@ -2,10 +2,10 @@
 
 #include "data/VeloraDataBaseManagment.h"
 #include "data/VeloraDerivedColumns.h"
+#include "framework/TesPicture.h"
 #include "framework/TesTypes.h"
 #include "platform/db/FbConnection.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
@@ -101,11 +101,7 @@ QVector<QByteArray> MakePictures()
         painter.drawEllipse(35, 45, 90, 110);
         painter.drawLine(20, 175, 140, 175);
         painter.end();
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPEG", 80);
-        pictures << bytes;
+        pictures << EncodeJpeg(image, 80);
     }
     return pictures;
 }

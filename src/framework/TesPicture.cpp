@@ -149,17 +149,23 @@ int EncodeJpegShrinking(
         Quality = Step;
         if (ATried)
             ATried->append(Step);
-        AStream.clear();
-        QBuffer Buffer(&AStream);
-        Buffer.open(QIODevice::WriteOnly);
-        QImageWriter Writer(&Buffer, "jpeg");
-        Writer.setQuality(Step);
-        if (!Writer.write(AImage))
-            throw EInvalidGraphic(TesResourceString::PictureNotStoredAsJpeg(Writer.errorString()));
+        AStream = EncodeJpeg(AImage, Step);
         if (AStream.size() <= AMaxBytes)
             break;
     }
     return Quality;
+}
+
+QByteArray EncodeJpeg(const QImage& AImage, int AQuality)
+{
+    QByteArray Bytes;
+    QBuffer Buffer(&Bytes);
+    Buffer.open(QIODevice::WriteOnly);
+    QImageWriter Writer(&Buffer, "jpeg");
+    Writer.setQuality(AQuality);
+    if (!Writer.write(AImage))
+        throw EInvalidGraphic(TesResourceString::PictureNotStoredAsJpeg(Writer.errorString()));
+    return Bytes;
 }
 
 int ShrinkJpegToStream(const QString& APath, QByteArray& AStream, QList<int>* ATried)

@@ -54,6 +54,9 @@ constexpr int FileJpegLowestQuality = 1;
 // The qualities tried in turn: 80, 70 ... 10, then 9 ... 1, none below ALowestQuality.
 QList<int> JpegQualitySteps(int ALowestQuality);
 
+// AImage as JPEG bytes at AQuality (1 to 100). Raises EInvalidGraphic when encoding fails.
+QByteArray EncodeJpeg(const QImage& AImage, int AQuality);
+
 // Encodes AImage as JPEG at the first quality of JpegQualitySteps and then at each next
 // one while the result is larger than AMaxBytes; the last encoding stays even when it is
 // still too large. Returns the quality of the encoding left in AStream. ATried, when
