@@ -23,10 +23,11 @@ QString ResourceFile(const QString& AName)
     return QStringLiteral(VELORA_RESOURCE_DIR) + QLatin1Char('/') + AName;
 }
 
-// The readable sources lie in resources/ of the source tree, two folders above this file.
+// The readable sources lie in resources/ of the source tree. Not taken from __FILE__:
+// a compiler cache may make that path relative to the build folder.
 QString SourceFile(const QString& AName)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../../resources/") + AName);
+    return QStringLiteral(VELORA_SOURCE_DIR "/resources/") + AName;
 }
 
 QStringList FileLines(const QString& AFileName)
