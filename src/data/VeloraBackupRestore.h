@@ -3,6 +3,7 @@
 #include "platform/db/FbService.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -57,3 +58,13 @@ void BackupDatabase(TDMVelora& ADM, const QString& ABackupFile, const TFbService
 // every failure raises EError with a text for the user.
 void RestoreDatabase(
     TDMVelora& ADM, TDMVeloraList* ALists, const QString& ABackupFile, const TFbServiceProgress& AProgress = {});
+
+// Removes what a backup or restore that was killed half-way left behind: the work files
+// "<database>.restore.part" and "<database>.restore" beside each of ADatabases, and the
+// "<name>.fbk.part" of each in ABackupFolder (may be empty). Only these names are
+// touched. The files of a database that another program has open are left alone: its
+// own backup or restore may be writing them.
+void RemoveLeftoverWorkFiles(const QStringList& ADatabases, const QString& ABackupFolder);
+// The same for every database of the list in Database.ini and the backup folder of
+// Settings; the program runs it at start.
+void RemoveLeftoverWorkFiles();

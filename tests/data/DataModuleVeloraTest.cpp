@@ -110,7 +110,8 @@ TEST_F(DataModuleVelora, AFailedOpenKeepsTheOpenDatabase)
     const QString open = TTestDatabase::Copy(TTestDatabase::tdEmpty, QStringLiteral("Open.fdb"));
     ASSERT_TRUE(dm.SetConnection(open));
 
-    // A Firebird file that is no collection, and a file that is no database at all.
+    // Firebird files that are no collection (one with the tables read first, but not
+    // their columns), and a file that is no database at all.
     const QString foreign = TTestDatabase::DefaultFolder() + QStringLiteral("/Foreign.fdb");
     TFbConnection::CreateDatabase(TDMVelora::ConnectionParams(foreign));
     const QString garbage
@@ -125,6 +126,7 @@ TEST_F(DataModuleVelora, AFailedOpenKeepsTheOpenDatabase)
         { TTestDatabase::DefaultFolder() + QStringLiteral("/Missing.fdb"), false },
         { foreign, true },
         { garbage, true },
+        { TTestDatabase::CreateLookalike(TTestDatabase::DefaultFolder() + QStringLiteral("/Lookalike.fdb")), true },
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Path.toStdString());
