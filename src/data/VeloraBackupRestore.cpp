@@ -207,7 +207,6 @@ void RestoreDatabase(
     ADM.ADConnection2->Close();
     ADM.ADConnection1->Close();
     const QString keep = ReplacedKeepFile(database);
-    QString failure;
     try {
         // Another program that opened the file the moment it was free would go on
         // writing into a file that is gone.
@@ -216,9 +215,10 @@ void RestoreDatabase(
         KeepDatabaseFile(database, keep);
         RenameOver(work, database);
     } catch (const std::exception& e) {
-        failure = ErrorText(e);
+        const QString failure = ErrorText(e);
         QFile::remove(work);
         QFile::remove(keep);
+        // Back on the database as it was; a failure to open it is told by SetConnection.
         ReopenDatabase(ADM, ALists, database, openLists);
         throw EError(TesResourceString::RestoreFailed(failure));
     }

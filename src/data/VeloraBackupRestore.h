@@ -51,11 +51,13 @@ void BackupDatabase(TDMVelora& ADM, const QString& ABackupFile, const TFbService
 
 // Replaces the open database of ADM with the contents of ABackupFile. The backup is
 // restored into a file beside the database while the database stays open, and must come
-// out complete and be a collection; only then are both connections closed, the restored
-// file renamed over the database, and both connections opened again (the information rows
-// with them), and ALists (may be null) reopens its start lists and every list that was
-// open before. A bad, truncated or foreign backup leaves the database as it was and open;
-// every failure raises EError with a text for the user.
+// out complete and pass TDMVelora::CheckIsCollection; only then are both connections
+// closed, the restored file renamed over the database, and both connections opened again
+// (the information rows with them), and ALists (may be null) reopens its start lists and
+// every list that was open before. The replaced file is kept under a second name until the
+// restored one has opened, and put back when it does not. A bad, truncated or foreign
+// backup, or a database that another program opened meanwhile, leaves the database as it
+// was and open; every failure raises EError with a text for the user.
 void RestoreDatabase(
     TDMVelora& ADM, TDMVeloraList* ALists, const QString& ABackupFile, const TFbServiceProgress& AProgress = {});
 
