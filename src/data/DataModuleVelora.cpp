@@ -151,6 +151,32 @@ TFbConnectionParams TDMVelora::ConnectionParams(const QString& ADatabase)
     return params;
 }
 
+void TDMVelora::CheckIsCollection(const QString& ADatabase)
+{
+    TFbConnection probe;
+    probe.SetParams(ConnectionParams(ADatabase));
+    probe.Open();
+    CheckIsCollection(probe);
+    probe.Close();
+}
+
+void TDMVelora::CheckIsCollection(TFbConnection& AConnection)
+{
+    // Preparing a statement resolves every name in it; nothing is read.
+    const auto transaction = AConnection.StartReadTransaction();
+    for (const TVeloraTableDef& table : VeloraTables()) {
+        QStringList columns;
+        for (const TVeloraColumnDef& column : table.Columns)
+            columns << column.Name;
+        AConnection.Prepare(
+            QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table.Name), transaction.get());
+        if (!table.Generator.isEmpty())
+            AConnection.Prepare(
+                QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(table.Generator), transaction.get());
+    }
+    transaction->Commit();
+}
+
 bool TDMVelora::SetConnection(const QString& ADatabase)
 {
     QString path;
@@ -177,13 +203,7 @@ bool TDMVelora::SetConnection(const QString& ADatabase)
     try {
         // Try the file on a connection of its own first: a file that the engine cannot
         // open, or one that is not a collection, must not cost the open database.
-        {
-            TFbConnection probe;
-            probe.SetParams(newParams);
-            probe.Open();
-            probe.SelectValue(QStringLiteral("SELECT COUNT(*) FROM COM_DATABASE"));
-            probe.Close();
-        }
+        CheckIsCollection(path);
         const QFileInfo info(path);
         FDatabaseName = info.fileName();
         FDatabasePath = IncludeTrailingPathDelimiter(info.absolutePath());

@@ -45,6 +45,15 @@ public:
     // The parameters both connections use for a database file.
     static TFbConnectionParams ConnectionParams(const QString& ADatabase);
 
+    // Throws unless ADatabase opens as a collection of this program: it must attach, and
+    // every table and column of the schema (data/VeloraDatabaseSchema) and every
+    // generator must be there, so a file that opens but would fail at its first read
+    // (another program's database, a foreign backup) is refused before anything relies
+    // on it. Uses a connection of its own; the error carries the engine's text.
+    static void CheckIsCollection(const QString& ADatabase);
+    // The same check on a connection that is open already.
+    static void CheckIsCollection(TFbConnection& AConnection);
+
     // Reopens the two information rows; runs after every open of ADConnection1.
     void ADConnection1AfterConnect();
     void SetDataSetDatabaseInfo();

@@ -5,7 +5,9 @@
 #include "data/VeloraDataBaseManagment.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesFolders.h"
+#include "framework/TesFunctions.h"
 #include "framework/TesResourceString.h"
+#include "framework/TesSettings.h"
 #include "framework/TesTypes.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ui/MessageService.h"
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -38,21 +41,34 @@ QString RestoreWorkFile(const QString& ADatabaseFile)
     return ADatabaseFile + QStringLiteral(".restore");
 }
 
-// Throws unless AFile opens as a collection: a backup of some other database must not
-// take the collection's place.
+// The earlier database file while a restored one takes its place; it goes once the
+// restored file has opened.
+QString ReplacedKeepFile(const QString& ADatabaseFile)
+{
+    return ADatabaseFile + QStringLiteral(".restore.old");
+}
+
+// Throws unless AFile opens as a collection, checked by the code that opens every
+// collection: a backup of some other database must not take the collection's place.
 void CheckIsCollection(const QString& AFile, const QString& ABackupFile)
 {
     try {
-        TFbConnection probe;
-        probe.SetParams(TDMVelora::ConnectionParams(AFile));
-        probe.Open();
-        // The rows and tables the program reads as soon as a database is open.
-        probe.SelectValue(QStringLiteral("SELECT COUNT(*) FROM COM_DATABASE"));
-        probe.SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_STATISTICS"));
-        probe.SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION"));
-        probe.Close();
-    } catch (const std::exception&) {
-        throw EError(TesResourceString::BackupHoldsNoCollection(ABackupFile));
+        TDMVelora::CheckIsCollection(AFile);
+    } catch (const std::exception& e) {
+        throw EError(TesResourceString::BackupHoldsNoCollection(ABackupFile) + QLatin1Char('\n') + ErrorText(e));
+    }
+}
+
+// A second name for the database file, so that its contents survive the rename of the
+// restored file over it. A hard link costs nothing; where the file system has none, a copy.
+void KeepDatabaseFile(const QString& ADatabaseFile, const QString& AKeepFile)
+{
+    QFile::remove(AKeepFile);
+    if (::link(QFile::encodeName(ADatabaseFile).constData(), QFile::encodeName(AKeepFile).constData()) == 0)
+        return;
+    if (!QFile::copy(ADatabaseFile, AKeepFile)) {
+        QFile::remove(AKeepFile);
+        throw EError(QStringLiteral("Cannot keep a copy of the database %1.").arg(QuotedStr(ADatabaseFile)));
     }
 }
 
@@ -190,17 +206,68 @@ void RestoreDatabase(
     // their connection.
     ADM.ADConnection2->Close();
     ADM.ADConnection1->Close();
-    QString failure;
+    const QString keep = ReplacedKeepFile(database);
     try {
+        // Another program that opened the file the moment it was free would go on
+        // writing into a file that is gone.
+        if (DatabaseOpenElsewhere(database))
+            throw EError(TesResourceString::DatabaseOpenElsewhere(database));
+        KeepDatabaseFile(database, keep);
         RenameOver(work, database);
     } catch (const std::exception& e) {
-        failure = ErrorText(e);
+        const QString failure = ErrorText(e);
         QFile::remove(work);
-    }
-    // Back on the database, restored or as it was.
-    const bool reopened = ReopenDatabase(ADM, ALists, database, openLists);
-    if (!failure.isEmpty())
+        QFile::remove(keep);
+        // Back on the database as it was; a failure to open it is told by SetConnection.
+        ReopenDatabase(ADM, ALists, database, openLists);
         throw EError(TesResourceString::RestoreFailed(failure));
-    if (!reopened)
+    }
+
+    if (ReopenDatabase(ADM, ALists, database, openLists)) {
+        QFile::remove(keep);
+        return;
+    }
+    // The restored file does not open after all: the earlier database goes back in place.
+    try {
+        RenameOver(keep, database);
+    } catch (const std::exception& e) {
+        throw EError(TesResourceString::RestoreFailed(ErrorText(e)) + QLatin1Char('\n') + QuotedStr(keep));
+    }
+    if (!ReopenDatabase(ADM, ALists, database, openLists))
         throw EError(TesResourceString::NoDatabaseOpen());
+    throw EError(TesResourceString::RestoreFailed(TesResourceString::BackupHoldsNoCollection(ABackupFile)));
+}
+
+void RemoveLeftoverWorkFiles(const QStringList& ADatabases, const QString& ABackupFolder)
+{
+    for (const QString& database : ADatabases) {
+        if (database.trimmed().isEmpty())
+            continue;
+        const QString work = RestoreWorkFile(database);
+        QStringList leftovers = { work + QStringLiteral(".part"), work };
+        if (!ABackupFolder.trimmed().isEmpty())
+            leftovers << BackupFileName(ABackupFolder, database) + QStringLiteral(".part");
+        bool checked = false;
+        for (const QString& file : leftovers) {
+            if (!QFileInfo(file).isFile())
+                continue;
+            // Asked only when there is something to remove: it attaches to the database.
+            if (!checked) {
+                if (DatabaseOpenElsewhere(database))
+                    break;
+                checked = true;
+            }
+            QFile::remove(file);
+        }
+    }
+}
+
+void RemoveLeftoverWorkFiles()
+{
+    QStringList entries;
+    FillDatabaseList(entries);
+    QStringList databases;
+    for (const QString& entry : entries)
+        databases << DatabasePathFromEntry(entry);
+    RemoveLeftoverWorkFiles(databases, Settings ? Settings->BackupFolder : QString());
 }

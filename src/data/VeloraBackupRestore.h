@@ -3,6 +3,7 @@
 #include "platform/db/FbService.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -50,10 +51,22 @@ void BackupDatabase(TDMVelora& ADM, const QString& ABackupFile, const TFbService
 
 // Replaces the open database of ADM with the contents of ABackupFile. The backup is
 // restored into a file beside the database while the database stays open, and must come
-// out complete and be a collection; only then are both connections closed, the restored
-// file renamed over the database, and both connections opened again (the information rows
-// with them), and ALists (may be null) reopens its start lists and every list that was
-// open before. A bad, truncated or foreign backup leaves the database as it was and open;
-// every failure raises EError with a text for the user.
+// out complete and pass TDMVelora::CheckIsCollection; only then are both connections
+// closed, the restored file renamed over the database, and both connections opened again
+// (the information rows with them), and ALists (may be null) reopens its start lists and
+// every list that was open before. The replaced file is kept under a second name until the
+// restored one has opened, and put back when it does not. A bad, truncated or foreign
+// backup, or a database that another program opened meanwhile, leaves the database as it
+// was and open; every failure raises EError with a text for the user.
 void RestoreDatabase(
     TDMVelora& ADM, TDMVeloraList* ALists, const QString& ABackupFile, const TFbServiceProgress& AProgress = {});
+
+// Removes what a backup or restore that was killed half-way left behind: the work files
+// "<database>.restore.part" and "<database>.restore" beside each of ADatabases, and the
+// "<name>.fbk.part" of each in ABackupFolder (may be empty). Only these names are
+// touched. The files of a database that another program has open are left alone: its
+// own backup or restore may be writing them.
+void RemoveLeftoverWorkFiles(const QStringList& ADatabases, const QString& ABackupFolder);
+// The same for every database of the list in Database.ini and the backup folder of
+// Settings; the program runs it at start.
+void RemoveLeftoverWorkFiles();

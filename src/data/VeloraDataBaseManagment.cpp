@@ -210,6 +210,10 @@ bool CreateDatabase(const QString& AFileName, bool ASampleData)
         return false;
     }
     if (QFileInfo::exists(target)) {
+        if (DatabaseOpenElsewhere(target)) {
+            TMessageService::Warning(TesResourceString::DatabaseOpenElsewhere(target));
+            return false;
+        }
         if (!TMessageService::Confirm(TesResourceString::FileAlreadyExistsReplace(target)))
             return false;
     }
@@ -238,7 +242,10 @@ bool CreateDatabase(const QString& AFileName, bool ASampleData)
         connection->Close();
         QCoreApplication::processEvents();
 
-        // The finished file takes the place of the old one in one step.
+        // The finished file takes the place of the old one in one step, unless another
+        // program has opened the old one meanwhile.
+        if (QFileInfo::exists(target) && DatabaseOpenElsewhere(target))
+            throw EError(TesResourceString::DatabaseOpenElsewhere(target));
         if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0)
             throw EError(TesResourceString::FileCannotBeReplaced());
     } catch (const std::exception& e) {
@@ -251,6 +258,25 @@ bool CreateDatabase(const QString& AFileName, bool ASampleData)
     busy.reset();
     AddDatabaseToList(target, false);
     return true;
+}
+
+bool DatabaseOpenElsewhere(const QString& ADatabase)
+{
+    if (!QFileInfo(ADatabase).isFile())
+        return false;
+    TFbConnection probe;
+    probe.SetParams(TDMVelora::ConnectionParams(ADatabase));
+    try {
+        probe.Open();
+    } catch (const EFbError& e) {
+        // Our own attaches force the embedded engine, so only the file lock of another
+        // process can answer this way.
+        return e.HasGdsCode(FbGds::AlreadyOpened) || e.HasGdsCode(FbGds::InstanceConflict);
+    } catch (const std::exception&) {
+        return false;
+    }
+    probe.Close();
+    return false;
 }
 
 void ImportSampleData(TFbConnection* AConnection)

@@ -22,6 +22,14 @@ bool CreateDatabase(const QString& AFileName, bool ASampleData);
 // part, no absolute folder, or no file name.
 QString DatabaseFileForPath(const QString& APath);
 
+// Whether another process (another instance of the program, another user) has the
+// database file ADatabase open. The embedded engine holds an open database file under an
+// exclusive lock, and an attach from here fails on it the way a second open does; a file
+// this process has open, a file that does not exist and a file that is no database at
+// all are not "open elsewhere". Such a file must never be replaced, deleted or renamed
+// over: the other program would go on writing into a file that is gone.
+bool DatabaseOpenElsewhere(const QString& ADatabase);
+
 // Fills a new database through AConnection with the records of SampleData.dat. Does
 // nothing when the connection is not open or the file does not exist. Raises EError
 // when the records cannot be saved; nothing of them is then stored.

@@ -178,6 +178,12 @@ QString FileCannotBeReplaced()
         + QStringLiteral("Try with a different database name.");
 }
 
+QString DatabaseOpenElsewhere(const QString& AFileName)
+{
+    return QStringLiteral("The database %1 is open in another program.").arg(QuotedStr(AFileName)) + LineBreak
+        + QStringLiteral("It cannot be replaced while it is in use. Close it there first; the file was not changed.");
+}
+
 QString CreatingDatabase()
 {
     return QStringLiteral("Creating Database...");
@@ -272,7 +278,6 @@ QString RestoreFailed(const QString& AErrorText)
     return QStringLiteral("The backup could not be restored. The database is unchanged.") + LineBreak
         + ErrorMessagePrefix() + AErrorText;
 }
-
 
 QString BackupHoldsNoCollection(const QString& ABackupFile)
 {

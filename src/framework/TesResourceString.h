@@ -61,6 +61,8 @@ QString SpecifiedPathNotValid();
 // "File <name> already exists." and the replace question on the next line.
 QString FileAlreadyExistsReplace(const QString& AFileName);
 QString FileCannotBeReplaced();
+// The file is a database that another program (another instance, another user) has open.
+QString DatabaseOpenElsewhere(const QString& AFileName);
 QString CreatingDatabase();
 QString OpeningDatabase();
 QString AddSampleDataQuestion();

@@ -185,7 +185,6 @@ void TfrmVeloraDlgStartSelectDatabase::btnOKClick()
     if (rbDatabaseCreate->isChecked()) {
         const QString typed = dbeNewDatabase->text().trimmed();
         const bool sampleData = TMessageService::Confirm(TesResourceString::AddSampleDataQuestion(), this);
-        // The file CreateDatabase makes for the typed path; a blank box lets both ask.
         // The file CreateDatabase makes for the typed path; with a blank box both routines
         // ask, the second one for the file to open.
         const QString created = typed.isEmpty() ? QString() : DatabaseFileForPath(typed);

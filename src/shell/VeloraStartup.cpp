@@ -1,6 +1,7 @@
 #include "shell/VeloraStartup.h"
 
 #include "data/DataModuleVelora.h"
+#include "data/VeloraBackupRestore.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
@@ -35,6 +36,8 @@ TStartDecision DecideStart(const QString& ANamedDatabase, bool AFileExists, bool
 TStartDecision OpenStartDatabase()
 {
     const bool connected = DMVelora->SetConnection(QString());
+    // Work files of a backup or restore that was killed half-way are of no more use.
+    RemoveLeftoverWorkFiles();
     // SetConnection has built the path of Database.ini; read the name it tried.
     QString named;
     if (!Settings->IniDatabaseUserSettings.isEmpty())

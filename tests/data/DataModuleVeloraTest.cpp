@@ -63,6 +63,23 @@ QString WriteFile(const QString& APath, const QByteArray& AContent)
     return QFileInfo(APath).absoluteFilePath();
 }
 
+// A collection file that lacks one column of a table, or (AColumn empty) a whole table,
+// of those that are read only later than at the open.
+QString CollectionWithout(const QString& ATable, const QString& AColumn)
+{
+    const QString path = TTestDatabase::Copy(TTestDatabase::tdEmpty,
+        QStringLiteral("Without_%1_%2.fdb").arg(ATable, AColumn.isEmpty() ? QStringLiteral("TABLE") : AColumn));
+    TFbConnection connection;
+    connection.SetParams(TDMVelora::ConnectionParams(path));
+    connection.Open();
+    if (AColumn.isEmpty())
+        connection.ExecuteScript(QStringLiteral("DROP TABLE %1;").arg(ATable));
+    else
+        connection.ExecuteScript(QStringLiteral("ALTER TABLE %1 DROP %2;").arg(ATable, AColumn));
+    connection.Close();
+    return path;
+}
+
 } // namespace
 
 TEST_F(DataModuleVelora, OpensADatabaseOnBothConnections)
@@ -110,7 +127,9 @@ TEST_F(DataModuleVelora, AFailedOpenKeepsTheOpenDatabase)
     const QString open = TTestDatabase::Copy(TTestDatabase::tdEmpty, QStringLiteral("Open.fdb"));
     ASSERT_TRUE(dm.SetConnection(open));
 
-    // A Firebird file that is no collection, and a file that is no database at all.
+    // Firebird files that are no whole collection (one with only the tables read first and
+    // none of their columns, one without a column or a table read later), and a file that
+    // is no database at all.
     const QString foreign = TTestDatabase::DefaultFolder() + QStringLiteral("/Foreign.fdb");
     TFbConnection::CreateDatabase(TDMVelora::ConnectionParams(foreign));
     const QString garbage
@@ -125,6 +144,9 @@ TEST_F(DataModuleVelora, AFailedOpenKeepsTheOpenDatabase)
         { TTestDatabase::DefaultFolder() + QStringLiteral("/Missing.fdb"), false },
         { foreign, true },
         { garbage, true },
+        { TTestDatabase::CreateLookalike(TTestDatabase::DefaultFolder() + QStringLiteral("/Lookalike.fdb")), true },
+        { CollectionWithout(QStringLiteral("STM_COLLECTION"), QStringLiteral("WEB_LINK2")), true },
+        { CollectionWithout(QStringLiteral("STM_COL_KEY_LINK"), QString()), true },
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Path.toStdString());

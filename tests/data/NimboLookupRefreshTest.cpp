@@ -203,6 +203,25 @@ TEST_F(NimboLookupRefresh, BadRecordsAreSkippedAndCounted)
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM STM_COUNTRY")).toInt(), 5);
 }
 
+TEST_F(NimboLookupRefresh, NamesLongerThanTheColumnAreCutAndTheRestIsSaved)
+{
+    // Longer than the 150 characters of NAME, and two bytes each in UTF-8.
+    const QString longName = QString(160, QChar(0x00C5));
+    FServer.SetReply(CatalogPath::LookupList,
+        Reply({ Record(QStringLiteral("401"), longName), Record(QStringLiteral("402"), QStringLiteral("Short")) },
+            { Record(QStringLiteral("71"), longName) }));
+
+    const TLookupRefreshResult result = FList->NimboUpdateLookupData(true);
+
+    EXPECT_EQ(result.CountriesAdded, 2);
+    EXPECT_EQ(result.KeywordsAdded, 1);
+    EXPECT_EQ(Names(QStringLiteral("STM_COUNTRY"), QStringLiteral("UNIQUE_NUMBER > 400")),
+        (QStringList { longName.left(150), QStringLiteral("Short") }));
+    EXPECT_EQ(Value(QStringLiteral("SELECT NAME_EN FROM STM_KEYWORDS WHERE UNIQUE_NUMBER = 71")).toString(),
+        longName.left(150));
+    EXPECT_EQ(StoredLastUpdate().toDate(), QDate::currentDate());
+}
+
 TEST_F(NimboLookupRefresh, EmptyListsStillStoreLanguageAndDateAndAReplyWithoutBarHoldsKeywords)
 {
     FServer.SetReply(CatalogPath::LookupList, Reply({}, {}));

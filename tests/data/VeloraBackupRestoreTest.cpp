@@ -1,10 +1,13 @@
 #include "data/VeloraBackupRestore.h"
 
+#include "HeldDatabase.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
+#include "data/VeloraDataBaseManagment.h"
 #include "framework/TesResourceString.h"
+#include "framework/TesSettings.h"
 #include "framework/TesTypes.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ui/MessageService.h"
@@ -80,7 +83,8 @@ protected:
     // Files a failed run must not leave behind.
     static QStringList Leftovers(const QString& AFolder)
     {
-        return QDir(AFolder).entryList({ QStringLiteral("*.part"), QStringLiteral("*.restore") }, QDir::Files);
+        return QDir(AFolder).entryList(
+            { QStringLiteral("*.part"), QStringLiteral("*.restore"), QStringLiteral("*.old") }, QDir::Files);
     }
 
     TTestVelora FVelora;
@@ -188,11 +192,16 @@ TEST_F(VeloraBackupRestore, BadBackupLeavesTheOpenDatabaseIntact)
         const char* Name;
         QByteArray Content;
     };
+    // One of a database with the tables a collection is first read from, but not their columns.
+    const QString lookalike = TTestDatabase::CreateLookalike(QDir::homePath() + QStringLiteral("/lookalike.fdb"));
+    FbBackup(TDMVelora::ConnectionParams(lookalike), FBackupFolder + QStringLiteral("lookalike.fbk"));
+
     const TCase cases[] = {
         { "truncated.fbk", good.left(good.size() / 2) },
         { "text.fbk", QByteArray("This is a letter, not a backup.\n") },
         { "empty.fbk", QByteArray() },
         { "other.fbk", Content(FBackupFolder + QStringLiteral("other.fbk")) },
+        { "lookalike.fbk", Content(FBackupFolder + QStringLiteral("lookalike.fbk")) },
     };
     ChangeRecords(); // so that a restore of the good backup would show
     const QString records = Records();
@@ -206,7 +215,11 @@ TEST_F(VeloraBackupRestore, BadBackupLeavesTheOpenDatabaseIntact)
         } catch (const EError& e) {
             EXPECT_TRUE(e.Message().startsWith(TesResourceString::RestoreFailed(QString())))
                 << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("The database is unchanged.")))
+                << e.Message().toStdString();
         }
+        // Refused before the database was closed: no reopen was tried, none failed.
+        EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
         ExpectOpen();
         EXPECT_EQ(Records(), records);
         EXPECT_TRUE(Leftovers(QDir::homePath() + QStringLiteral("/Velora Database")).isEmpty());
@@ -253,6 +266,42 @@ TEST_F(VeloraBackupRestore, NothingRunsWithoutAnOpenDatabase)
     EXPECT_THROW(BackupDatabase(DM(), FBackup), EError);
     EXPECT_FALSE(QFileInfo::exists(FBackup));
     EXPECT_THROW(RestoreDatabase(DM(), nullptr, FBackup), EError);
+}
+
+// At start, the work files of a backup or restore that was killed go; files of other
+// names, real backups and the work of another program that has its database open stay.
+TEST_F(VeloraBackupRestore, LeftoverWorkFilesOfKilledBackupsAndRestoresAreRemoved)
+{
+    FVelora.Settings().IniDatabaseUserSettings = QDir::homePath() + QStringLiteral("/Database.ini");
+    FVelora.Settings().BackupFolder = FBackupFolder;
+    const QString held = TTestDatabase::Copy(TTestDatabase::tdEmpty, QStringLiteral("held.fdb"));
+    AddDatabaseToList(FDatabase, true);
+    AddDatabaseToList(held, false);
+    const QString folder = QFileInfo(FDatabase).path() + QLatin1Char('/');
+
+    const QStringList removed = { folder + QStringLiteral("mine.fdb.restore.part"),
+        folder + QStringLiteral("mine.fdb.restore"), FBackupFolder + QStringLiteral("mine.fbk.part") };
+    const QStringList kept = { folder + QStringLiteral("held.fdb.restore.part"),
+        FBackupFolder + QStringLiteral("held.fbk.part"), folder + QStringLiteral("unknown.fdb.restore.part"),
+        folder + QStringLiteral("mine.fdb.part"), FBackupFolder + QStringLiteral("notes.fbk.part"),
+        FBackupFolder + QStringLiteral("mine.fbk"), QDir::homePath() + QStringLiteral("/mine.fdb.restore.part") };
+    for (const QString& file : removed + kept)
+        Write(file, QByteArray("left behind"));
+
+    THeldDatabase other(held);
+    RemoveLeftoverWorkFiles();
+
+    for (const QString& file : removed)
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    for (const QString& file : kept)
+        EXPECT_EQ(Content(file), QByteArray("left behind")) << file.toStdString();
+    ExpectOpen();
+
+    // Once the other program has let its database go, its leftovers go too.
+    other.Release();
+    RemoveLeftoverWorkFiles();
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("held.fdb.restore.part")));
+    EXPECT_FALSE(QFileInfo::exists(FBackupFolder + QStringLiteral("held.fbk.part")));
 }
 
 TEST(VeloraBackupRestoreQuestions, BackupFolderIsCreatedOnlyWhenTheUserAgrees)

@@ -1,8 +1,10 @@
+#include "HeldDatabase.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "data/DataModuleVelora.h"
 #include "data/SampleDataFormat.h"
 #include "data/VeloraDataBaseManagment.h"
+#include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
@@ -154,6 +156,35 @@ TEST_F(VeloraCreateDatabase, TheOpenDatabaseIsNeverReplaced)
     EXPECT_TRUE(dm.ADConnection1->Connected());
     EXPECT_EQ(
         dm.ADConnection1->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION")).toLongLong(), records);
+}
+
+// Another program (another home, another instance) holds the collection: the file is
+// neither replaced nor asked about, and it can be replaced once that program let it go.
+TEST_F(VeloraCreateDatabase, ADatabaseOpenInAnotherProgramIsNeverReplaced)
+{
+    const QString target = TTestDatabase::Copy(TTestDatabase::tdSample, QStringLiteral("Shared.fdb"));
+    EXPECT_FALSE(DatabaseOpenElsewhere(target));
+    {
+        THeldDatabase other(target);
+        EXPECT_TRUE(DatabaseOpenElsewhere(target));
+        const QByteArray before = Content(target);
+
+        EXPECT_FALSE(CreateDatabase(target, false));
+        ASSERT_EQ(TestMessages::Shown().size(), 1);
+        EXPECT_EQ(TestMessages::Shown().first().Type, TMsgDlgType::mtWarning);
+        EXPECT_EQ(TestMessages::LastText(), TesResourceString::DatabaseOpenElsewhere(target));
+        EXPECT_EQ(Content(target), before);
+        EXPECT_EQ(FolderEntries(TTestDatabase::DefaultFolder()), QStringList { "Shared.fdb" });
+        EXPECT_EQ(Listed(QStringLiteral("Database1")), QString());
+    }
+    // Released: the usual question, and the file is replaced.
+    EXPECT_FALSE(DatabaseOpenElsewhere(target));
+    TestMessages::Reset();
+    TestMessages::Queue(mrYes);
+    EXPECT_TRUE(CreateDatabase(target, false));
+    ASSERT_EQ(TestMessages::Shown().size(), 1);
+    EXPECT_EQ(TestMessages::Shown().first().Type, TMsgDlgType::mtConfirmation);
+    EXPECT_TRUE(IsCollection(target));
 }
 
 TEST_F(VeloraCreateDatabase, AFailureLeavesNoFileAndTheOldOneIntact)

@@ -7,6 +7,7 @@
 #include <QFutureWatcher>
 #include <QThread>
 
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -329,3 +330,129 @@ TEST_F(DataSetDatabaseTest, BackgroundOpenFetchesOnAWorkerAndIsAdoptedOnTheUiThr
 }
 
 } // namespace
+
+TEST_F(DataSetDatabaseTest, TextSizesAreCharactersWithAndWithoutACollationAndLongTextIsCut)
+{
+    conn.ExecuteScript(
+        QStringLiteral("CREATE TABLE STM_NAMES (ID INTEGER NOT NULL PRIMARY KEY,"
+                       "  PLAIN VARCHAR(150), COLLATED VARCHAR(150) CHARACTER SET UTF8 COLLATE UNICODE_CI,"
+                       "  FIXED CHAR(5) CHARACTER SET UTF8 COLLATE UNICODE_CI, OCTETS VARCHAR(8) CHARACTER SET OCTETS);"
+                       "INSERT INTO STM_NAMES (ID) VALUES (1);"));
+    TDataSet names;
+    names.setObjectName(QStringLiteral("tabNames"));
+    names.SetConnection(&conn);
+    names.UpdateTableName = QStringLiteral("STM_NAMES");
+    names.KeyFields = QStringLiteral("ID");
+    names.SetSQL(QStringLiteral("SELECT * FROM STM_NAMES"));
+    names.Open();
+
+    struct TCase
+    {
+        const char* Field;
+        int Size;
+    };
+    const TCase cases[] = { { "PLAIN", 150 }, { "COLLATED", 150 }, { "FIXED", 5 }, { "OCTETS", 8 } };
+    for (const TCase& c : cases)
+        EXPECT_EQ(names.FieldByName(QString::fromLatin1(c.Field))->Size(), c.Size) << c.Field;
+
+    // Two bytes a character: a size counted in bytes would let the text pass uncut.
+    const QString longName = QString(200, QChar(0x00E9));
+    names.Edit();
+    for (const char* field : { "PLAIN", "COLLATED", "FIXED" }) {
+        names.FieldByName(QString::fromLatin1(field))->SetTruncateToSize(true);
+        names.FieldByName(QString::fromLatin1(field))->SetAsString(longName);
+    }
+    names.Post();
+    EXPECT_EQ(names.FieldByName("COLLATED")->AsString(), longName.left(150));
+    EXPECT_EQ(ApplyAndCommit(names), 0);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COLLATED FROM STM_NAMES")).toString(), longName.left(150));
+    EXPECT_EQ(Value(QStringLiteral("SELECT PLAIN FROM STM_NAMES")).toString(), longName.left(150));
+    EXPECT_EQ(Value(QStringLiteral("SELECT FIXED FROM STM_NAMES")).toString(), longName.left(5));
+}
+
+namespace {
+// Sets the process's time zone for one test and puts the earlier one back.
+class TTimeZoneScope
+{
+public:
+    explicit TTimeZoneScope(const char* AZone)
+        : FHad(qEnvironmentVariableIsSet("TZ"))
+        , FEarlier(qgetenv("TZ"))
+    {
+        qputenv("TZ", AZone);
+        tzset();
+    }
+    ~TTimeZoneScope()
+    {
+        if (FHad)
+            qputenv("TZ", FEarlier);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool FHad;
+    QByteArray FEarlier;
+};
+} // namespace
+
+TEST_F(DataSetDatabaseTest, TimestampsKeepTheirWallClockTimeInsideADaylightSavingGapOrFold)
+{
+    const TTimeZoneScope berlin("Europe/Berlin");
+    // 02:30 does not exist in Berlin on 2021-03-28 and exists twice on 2021-10-31.
+    conn.ExecuteScript(QStringLiteral("CREATE TABLE STM_STAMPS (ID INTEGER NOT NULL PRIMARY KEY,"
+                                      "  ADDED TIMESTAMP, COPIED TIMESTAMP);"
+                                      "INSERT INTO STM_STAMPS (ID, ADDED) VALUES (1, '2021-03-28 02:30:00');"
+                                      "INSERT INTO STM_STAMPS (ID, ADDED) VALUES (2, '2021-10-31 02:30:00');"));
+    const QStringList stored = { QStringLiteral("2021-03-28 02:30:00"), QStringLiteral("2021-10-31 02:30:00") };
+
+    TDataSet stamps;
+    stamps.setObjectName(QStringLiteral("tabStamps"));
+    stamps.SetConnection(&conn);
+    stamps.UpdateTableName = QStringLiteral("STM_STAMPS");
+    stamps.KeyFields = QStringLiteral("ID");
+    stamps.SetSQL(QStringLiteral("SELECT * FROM STM_STAMPS ORDER BY ID"));
+    stamps.Open();
+    int row = 0;
+    for (stamps.First(); !stamps.Eof(); stamps.Next(), ++row) {
+        const TField* added = stamps.FieldByName("ADDED");
+        ASSERT_TRUE(added->AsDateTime().isValid()) << row;
+        EXPECT_EQ(added->AsString(), stored.at(row));
+        EXPECT_EQ(added->AsDateTime().time(), QTime(2, 30));
+        stamps.Edit();
+        stamps.FieldByName("COPIED")->SetValue(added->AsVariant());
+        stamps.Post();
+    }
+    EXPECT_EQ(ApplyAndCommit(stamps), 0);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM STM_STAMPS WHERE COPIED = ADDED")).toInt(), 2);
+
+    // Values written from a text, a date-time of this zone and a stored one keep the time
+    // they show.
+    struct TCase
+    {
+        QVariant Value;
+        const char* Stored;
+    };
+    const TCase cases[] = {
+        { QStringLiteral("2021-03-28 02:30:00"), "2021-03-28 02:30:00" },
+        { QStringLiteral("2021-03-28T02:45"), "2021-03-28 02:45:00" },
+        { QDateTime(QDate(2021, 3, 28), QTime(3, 30)), "2021-03-28 03:30:00" },
+        { QDate(2021, 3, 28), "2021-03-28 00:00:00" },
+    };
+    for (const TCase& c : cases) {
+        stamps.First();
+        stamps.Edit();
+        stamps.FieldByName("COPIED")->SetValue(c.Value);
+        stamps.Post();
+        EXPECT_EQ(stamps.FieldByName("COPIED")->AsString(), QString::fromLatin1(c.Stored)) << c.Stored;
+        EXPECT_EQ(ApplyAndCommit(stamps), 0) << c.Stored;
+        EXPECT_EQ(Value(QStringLiteral("SELECT LEFT(CAST(COPIED AS VARCHAR(30)), 19) FROM STM_STAMPS WHERE ID = 1"))
+                      .toString(),
+            QString::fromLatin1(c.Stored))
+            << c.Stored;
+    }
+    conn.Execute(
+        QStringLiteral("UPDATE STM_STAMPS SET COPIED = ? WHERE ID = 2"), { stamps.FieldByName("ADDED")->AsVariant() });
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM STM_STAMPS WHERE COPIED = '2021-03-28 02:30:00'")).toInt(), 1);
+}

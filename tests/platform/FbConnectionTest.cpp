@@ -1,6 +1,7 @@
 #include "platform/db/FbConnection.h"
 
 #include "FbTestDatabase.h"
+#include "platform/db/ZonelessDateTime.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -111,7 +112,7 @@ TEST_F(FbConnectionTest, EveryTypeRoundTrips)
     EXPECT_EQ(row[4], QVariant(12345.67));
     EXPECT_EQ(row[5], QVariant(QDate(1840, 5, 6)));
     EXPECT_EQ(row[6], QVariant(QTime(7, 8, 9, 250)));
-    EXPECT_EQ(row[7], QVariant(stamp));
+    EXPECT_EQ(row[7], QVariant(ZonelessDateTime(stamp))); // the wall-clock time as stored
     EXPECT_EQ(row[8].toString(), longName);
     EXPECT_EQ(row[9], QVariant(QStringLiteral("AB"))); // CHAR pad removed
     EXPECT_EQ(row[10].typeId(), QMetaType::QString);

@@ -1,14 +1,17 @@
 #include "shell/FormVeloraDlgStartSelectDatabase.h"
 
+#include "HeldDatabase.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "data/DataModuleVelora.h"
 #include "data/VeloraDatabaseOpen.h"
+#include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,6 +80,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, FirstStartCreate,
         TCreateCase {
             "TypedPathWithoutExtensionEmpty", "Velora Database/mine", mrNo, "Velora Database/mine.fdb", false }),
     [](const ::testing::TestParamInfo<TCreateCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+// The proposed file is a collection another program (another user, another home) has
+// open: answering Yes to the replace question must not be possible, and nothing changes.
+TEST(FirstStartCreateOverHeld, ADatabaseOpenInAnotherProgramIsNotReplaced)
+{
+    TTestVelora velora;
+    ASSERT_FALSE(velora.DM().SetConnection(QString()));
+    const QString path = TTestDatabase::Copy(TTestDatabase::tdSample, QStringLiteral("Velora.fdb"));
+    ASSERT_EQ(path, VeloraDefaultDatabaseFile());
+    THeldDatabase other(path);
+    const QByteArray before = [&] {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+
+    TfrmVeloraDlgStartSelectDatabase dialog;
+    dialog.show();
+    TestMessages::Queue(mrNo); // no sample records
+    TestMessages::Queue(mrYes); // would replace the file, were it asked
+    dialog.btnOK->click();
+
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.FbOK);
+    ASSERT_EQ(TestMessages::Shown().size(), 2);
+    EXPECT_EQ(TestMessages::Shown().last().Type, TMsgDlgType::mtWarning);
+    EXPECT_EQ(TestMessages::LastText(), TesResourceString::DatabaseOpenElsewhere(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == before);
+    EXPECT_EQ(QDir(TTestDatabase::DefaultFolder()).entryList(QDir::Files | QDir::Hidden), QStringList { "Velora.fdb" });
+    EXPECT_FALSE(velora.DM().ADConnection1->Connected());
+}
 
 TEST(FirstStartOpen, AFileThatIsNotThereReturnsToCreateAndWritesNothing)
 {

@@ -82,6 +82,31 @@ TEST_P(StartDecision, FollowsTheDatabaseIniFound)
     EXPECT_EQ(errorShown, c.ErrorShown);
 }
 
+// A backup and a restore were killed half-way: their work files go when the program
+// starts again, the database and its real backup stay.
+TEST(StartLeftovers, WorkFilesOfAKilledBackupAndRestoreGoAtStart)
+{
+    TTestVelora velora;
+    const QString database = TTestDatabase::Copy(TTestDatabase::tdEmpty);
+    WriteDatabaseIni(database);
+    velora.Settings().BackupFolder = QDir::homePath() + QStringLiteral("/Backups/");
+    QDir().mkpath(velora.Settings().BackupFolder);
+    const QStringList removed = { database + QStringLiteral(".restore.part"),
+        velora.Settings().BackupFolder + QStringLiteral("Velora.fbk.part") };
+    const QString backup = velora.Settings().BackupFolder + QStringLiteral("Velora.fbk");
+    for (const QString& file : removed + QStringList { backup }) {
+        QFile leftover(file);
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.write("left behind");
+    }
+
+    EXPECT_EQ(OpenStartDatabase(), TStartDecision::sdMainWindow);
+    for (const QString& file : removed)
+        EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+    EXPECT_TRUE(QFile::exists(backup));
+    EXPECT_TRUE(QFile::exists(database));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, StartDecision,
     ::testing::Values(TStartCase { "NoDatabaseIni", TIniState::isNone, TStartDecision::sdFirstStart, false },
         TStartCase { "MissingFile", TIniState::isMissingFile, TStartDecision::sdFirstStart, false },

@@ -1,5 +1,7 @@
 #include "platform/db/DataSet.h"
 
+#include "platform/db/ZonelessDateTime.h"
+
 #include <algorithm>
 
 QString UpdateKindName(TUpdateStatus AStatus)
@@ -92,10 +94,10 @@ QDateTime TField::AsDateTime() const
     if (v.isNull())
         return QDateTime();
     if (FDataType == ftDate)
-        return QDateTime(v.toDate(), QTime(0, 0));
+        return ZonelessDateTime(v.toDate());
     if (FDataType == ftTime)
-        return QDateTime(QDate(1899, 12, 30), v.toTime());
-    return v.toDateTime();
+        return ZonelessDateTime(QDate(1899, 12, 30), v.toTime());
+    return ZonelessDateTime(v);
 }
 
 QByteArray TField::AsBytes() const
@@ -321,7 +323,7 @@ QVariant TDataSet::ConvertValue(const TField* AField, const QVariant& AValue) co
         ok = result.toTime().isValid();
         break;
     case ftDateTime:
-        result = AValue.typeId() == QMetaType::QDate ? QDateTime(AValue.toDate(), QTime(0, 0)) : AValue.toDateTime();
+        result = ZonelessDateTime(AValue);
         ok = result.toDateTime().isValid();
         break;
     case ftBlob:

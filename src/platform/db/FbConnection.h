@@ -64,9 +64,9 @@ struct TFbColumn
 
 // A fully fetched result. Values: SMALLINT/INTEGER -> int, BIGINT -> qlonglong,
 // FLOAT/DOUBLE/NUMERIC -> double, DATE -> QDate, TIME -> QTime, TIMESTAMP ->
-// QDateTime (local, taken as stored), CHAR/VARCHAR and text BLOB -> QString
-// (CHAR without its trailing pad blanks), binary BLOB -> QByteArray,
-// BOOLEAN -> bool, NULL -> an invalid QVariant.
+// QDateTime (zoneless: the stored wall-clock time in UTC, see ZonelessDateTime.h),
+// CHAR/VARCHAR and text BLOB -> QString (CHAR without its trailing pad blanks),
+// binary BLOB -> QByteArray, BOOLEAN -> bool, NULL -> an invalid QVariant.
 struct TFbResult
 {
     QVector<TFbColumn> Columns;

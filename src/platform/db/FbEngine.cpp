@@ -1,5 +1,7 @@
 #include "platform/db/FbEngine.h"
 
+#include "platform/db/ZonelessDateTime.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -208,7 +210,9 @@ QVector<TFbSlot> FbSlots(IMessageMetadata* AMeta, TFbStatus& AStatus)
         slot.Type = AMeta->getType(AStatus.W(), i) & ~1u;
         slot.SubType = AMeta->getSubType(AStatus.W(), i);
         slot.Length = AMeta->getLength(AStatus.W(), i);
-        slot.CharSet = AMeta->getCharSet(AStatus.W(), i);
+        // A column with a collation reports it in the high byte (772 is UTF8 with
+        // UNICODE_CI); sizes and conversions only care about the character set.
+        slot.CharSet = AMeta->getCharSet(AStatus.W(), i) & 0xFFu;
         slot.Scale = AMeta->getScale(AStatus.W(), i);
         slot.Offset = AMeta->getOffset(AStatus.W(), i);
         slot.NullOffset = AMeta->getNullOffset(AStatus.W(), i);
@@ -311,7 +315,7 @@ QVariant FbReadValue(const unsigned char* AMessage, const TFbSlot& ASlot, IAttac
         return QVariant(DecodeTime(ReadAt<ISC_TIME>(AMessage, offset)));
     case SQL_TIMESTAMP: {
         const auto value = ReadAt<ISC_TIMESTAMP>(AMessage, offset);
-        return QVariant(QDateTime(DecodeDate(value.timestamp_date), DecodeTime(value.timestamp_time)));
+        return QVariant(ZonelessDateTime(DecodeDate(value.timestamp_date), DecodeTime(value.timestamp_time)));
     }
     case SQL_BOOLEAN:
         return QVariant(ReadAt<FB_BOOLEAN>(AMessage, offset) != 0);
@@ -390,7 +394,7 @@ IMessageMetadata* FbBindParams(IMessageMetadata* AInMeta, const QVariantList& AP
             param.TimeValue = EncodeTime(value.toTime());
         } else if (value.typeId() == QMetaType::QDateTime) {
             // Stored as the wall-clock time the value shows; the engine has no zones.
-            const QDateTime stamp = value.toDateTime();
+            const QDateTime stamp = ZonelessDateTime(value);
             param.Kind = TParam::Timestamp;
             param.DateValue = EncodeDate(stamp.date());
             param.TimeValue = EncodeTime(stamp.time());

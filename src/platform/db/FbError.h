@@ -24,6 +24,8 @@ constexpr int ArithExcept = 335544321; // arithmetic exception, numeric overflow
 constexpr int IoError = 335544344; // I/O error during file operation
 constexpr int BadDbFormat = 335544323; // file is not a valid database
 constexpr int SqlError = 335544569; // dynamic SQL error (syntax and unknown names)
+constexpr int AlreadyOpened = 335545107; // database already opened with engine instance (another process)
+constexpr int InstanceConflict = 335544984; // database probably already opened by another engine instance
 constexpr int Aborted = -1; // our own: the caller's abort flag stopped the work
 } // namespace FbGds
 

@@ -2,6 +2,7 @@
 
 #include "data/DataModuleVelora.h"
 #include "framework/TesSettings.h"
+#include "platform/db/FbConnection.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +38,23 @@ QString TTestDatabase::Copy(TKind AKind, const QString& AFileName, const QString
     // The copy keeps the template's read-only bits when the build made it so.
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return QFileInfo(target).absoluteFilePath();
+}
+
+QString TTestDatabase::CreateLookalike(const QString& APath)
+{
+    QDir().mkpath(QFileInfo(APath).path());
+    QFile::remove(APath);
+    const TFbConnectionParams params = TDMVelora::ConnectionParams(APath);
+    TFbConnection::CreateDatabase(params);
+    TFbConnection connection;
+    connection.SetParams(params);
+    connection.Open();
+    for (const char* table : { "COM_DATABASE", "STM_STATISTICS", "STM_COLLECTION" }) {
+        connection.ExecuteScript(QStringLiteral("CREATE TABLE %1 (X INT);").arg(QLatin1String(table)));
+        connection.Execute(QStringLiteral("INSERT INTO %1 (X) VALUES (1)").arg(QLatin1String(table)));
+    }
+    connection.Close();
+    return QFileInfo(APath).absoluteFilePath();
 }
 
 TTestVelora::TTestVelora()

@@ -24,6 +24,11 @@ public:
     static QString Copy(TKind AKind = tdEmpty, const QString& AFileName = QStringLiteral("Velora.fdb"),
         const QString& AFolder = QString());
 
+    // A Firebird file at APath (replaced when present) that holds only the three tables a
+    // collection is first read from, COM_DATABASE, STM_STATISTICS and STM_COLLECTION, each
+    // with one row in a column X: it opens and counts rows like a collection but is none.
+    static QString CreateLookalike(const QString& APath);
+
     static QString TemplatePath(TKind AKind);
     // The generated Resource folder (Language.dat, DatabaseInfo.dat, SampleData.dat).
     static QString ResourceFolder();
