@@ -3,21 +3,23 @@
 #include "platform/ui/GridColumn.h"
 
 #include <QList>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
-#include <functional>
-
-class QComboBox;
-class QVBoxLayout;
+#include <vector>
 
 // One thing a filter can test: an SQL expression used verbatim in the filter text,
-// the caption the user sees, and the editor kind of its value.
+// the caption the user sees, and the editor kind of its value. The kind decides how a
+// value is written: Integer and Float as validated numbers, Date as 'yyyy-MM-dd',
+// CheckBox as checked or unchecked, Combo and Lookup as texts offered from Values
+// (several of them for "is any of"), every other kind as quoted text.
 struct TFilterItem
 {
     QString FieldName;
     QString Caption;
     TGridEditorKind EditorKind = TGridEditorKind::Text;
+    QStringList Values; // Combo and Lookup: the values the user picks from
 };
 
 enum class TFilterOperator {
@@ -36,7 +38,9 @@ enum class TFilterOperator {
     Between,
     NotBetween,
     Blank,
-    NonBlank
+    NonBlank,
+    InList, // Value is a QStringList (or a list of numbers)
+    NotInList
 };
 
 struct TFilterCondition
@@ -45,74 +49,96 @@ struct TFilterCondition
     TFilterOperator Operator = TFilterOperator::Equal;
     QVariant Value;
     QVariant Value2; // upper bound of Between and NotBetween
+
+    bool operator==(const TFilterCondition& AOther) const;
+    bool operator!=(const TFilterCondition& AOther) const { return !(*this == AOther); }
 };
 
-// Conditions joined all by AND or all by OR.
+// A group: its conditions, then its nested groups, joined all by AND or all by OR,
+// the whole group negated when Not is set. The editor shows a group's conditions
+// before its nested groups, so this order is also the order on screen.
 struct TFilterConditions
 {
     bool MatchAny = false; // OR instead of AND
+    bool Not = false;
     QList<TFilterCondition> Conditions;
+    std::vector<TFilterConditions> Groups;
+
+    bool IsEmpty() const { return Conditions.isEmpty() && Groups.empty(); }
+    bool operator==(const TFilterConditions& AOther) const;
+    bool operator!=(const TFilterConditions& AOther) const { return !(*this == AOther); }
 };
 
-// Turns a value into an SQL string literal; the program passes its one quoting helper.
-using TSqlQuoteFunction = std::function<QString(const QString&)>;
-
-// The conditions as SQL that may follow " WHERE " or " AND ": several conditions are
-// put in parentheses as a whole, so an OR never leaks into the caller's AND. Text
-// values are compared with LIKE and "%"; every value goes through AQuote. Conditions
-// on items the list lacks, or without the value their operator needs, are left out.
-// Empty when nothing is left.
-QString FilterConditionsSql(
-    const TFilterConditions& AConditions, const QList<TFilterItem>& AItems, const TSqlQuoteFunction& AQuote);
+// The conditions as SQL that may follow " WHERE " or " AND ": the whole text, each
+// group and each condition are enclosed in parentheses, so neither an OR nor a NOT
+// leaks into the caller's clause. Text values are compared with LIKE and "%" and go
+// through QuotedStr; numbers are written only when they are numbers, dates as
+// 'yyyy-MM-dd'. A condition on an item the list lacks, or whose values are missing or
+// invalid, is left out (FilterConditionsError names it); a group left without
+// conditions is left out. Empty when nothing is left.
+QString FilterConditionsSql(const TFilterConditions& AConditions, const QList<TFilterItem>& AItems);
 // The same conditions in words, with the items' captions.
-QString FilterConditionsCaption(
-    const TFilterConditions& AConditions, const QList<TFilterItem>& AItems, const TSqlQuoteFunction& AQuote);
+QString FilterConditionsCaption(const TFilterConditions& AConditions, const QList<TFilterItem>& AItems);
+// Why a condition that has its values cannot be used (a number that is not one, a
+// date that is not a date), in words for the user; empty when every value is usable.
+QString FilterConditionsError(const TFilterConditions& AConditions, const QList<TFilterItem>& AItems);
+
 // Byte form for keeping conditions between two runs of the editor.
 QByteArray SaveFilterConditions(const TFilterConditions& AConditions);
-// False (and no conditions) for bytes that are not a stream of this form.
-bool LoadFilterConditions(const QByteArray& ABytes, TFilterConditions& AConditions);
+// False (no conditions, and the reason in AError) for bytes that are not a complete
+// stream of this form.
+bool LoadFilterConditions(const QByteArray& ABytes, TFilterConditions& AConditions, QString* AError = nullptr);
 
-// An editor of filter conditions: one line per condition (item, operator, value), the
-// choice of matching all or any, "Add Condition" and a remove button per line. Yields
-// the SQL filter text and a readable caption, and keeps its conditions as bytes.
-// A widget; owns its lines. User-interface thread only.
+// An editor of filter conditions: a group with the choice of matching all or any of
+// its lines, "Not", "Add Condition", "Add Group", and groups nested in it the same way;
+// one line per condition (item, operator, value) with a remove button. Yields the SQL
+// filter text and a readable caption, and keeps its conditions as bytes.
+// A widget; owns its groups and lines. User-interface thread only.
 class TFilterConditionEditor : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TFilterConditionEditor(TSqlQuoteFunction AQuote, QWidget* AParent = nullptr);
+    explicit TFilterConditionEditor(QWidget* AParent = nullptr);
 
     void SetItems(const QList<TFilterItem>& AItems);
     const QList<TFilterItem>& Items() const { return FItems; }
 
     TFilterConditions Conditions() const;
     void SetConditions(const TFilterConditions& AConditions);
-    // Adds a line for the first item (or the given one) and returns its index.
+    // Adds a line to the outer group for the first item (or the given one) and
+    // returns its index there; -1 without items.
     int AddCondition(const QString& AFieldName = QString());
+    // Conditions of the outer group (nested groups not counted).
     int ConditionCount() const;
     void Clear();
 
     QString FilterText() const;
     QString FilterCaption() const;
+    // See FilterConditionsError; a dialog checks it before it accepts.
+    QString ValidationError() const;
     QByteArray SaveToBytes() const;
-    // False for bytes that are not a saved condition list; the editor is then empty.
+    // False for bytes that are not a saved condition list; the editor is then empty
+    // and LoadError() tells why.
     bool LoadFromBytes(const QByteArray& ABytes);
+    QString LoadError() const { return FLoadError; }
 
 signals:
     void Changed();
 
 private:
     class TLine;
-    TLine* Line(int AIndex) const;
-    void RemoveLine(TLine* ALine);
+    class TGroup;
+    friend class TLine;
+    friend class TGroup;
+    QString NextName(const QString& APrefix);
 
-    TSqlQuoteFunction FQuote;
     QList<TFilterItem> FItems;
-    QComboBox* FMatch;
-    QVBoxLayout* FLines;
+    TGroup* FRoot;
+    int FNameCounter = 0;
+    QString FLoadError;
 };
 
-// Operators offered for an editor kind, in the order shown.
-QList<TFilterOperator> FilterOperatorsFor(TGridEditorKind AKind);
+// Operators offered for an item, in the order shown.
+QList<TFilterOperator> FilterOperatorsFor(const TFilterItem& AItem);
 // "equals", "contains", ...
 QString FilterOperatorText(TFilterOperator AOperator);
