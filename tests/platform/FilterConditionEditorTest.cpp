@@ -94,6 +94,8 @@ TEST(FilterConditions, SqlTextWritesEveryValueByItsKind)
                     // number that is none are left out.
                     Condition(QStringLiteral("COL.GONE"), O::Equal, 1), Condition(Name, O::Equal),
                     Condition(Quantity, O::Equal, QStringLiteral("12 OR 1=1")),
+                    // An operator the item does not offer (saved with other items).
+                    Condition(Issued, O::Contains, QStringLiteral("2001")),
                     Condition(Items[4].FieldName, O::NotEqual, QStringLiteral("Jenny  (1918)")) },
               true),
             "((COL.NAME LIKE '%Dove') OR (COALESCE(COL.NAME, '') || '  (' || COALESCE(CAST(COL.ISSUED_YEAR AS "
@@ -338,7 +340,9 @@ TEST(FilterConditionEditor, LinesYieldTextAndComeBackFromBytes)
     op->setCurrentIndex(op->findData(int(O::Contains)));
     auto value = line->findChild<QLineEdit*>(QStringLiteral("edtGridValue"));
     ASSERT_NE(value, nullptr);
+    const int before = changed.count();
     QTest::keyClicks(value, "Queen's");
+    EXPECT_GT(changed.count(), before);
     EXPECT_EQ(editor.FilterText(), "(COL.NAME LIKE '%Queen''s%')");
 
     const int second = editor.AddCondition(Overprint);

@@ -3,6 +3,7 @@
 #include "platform/QuotedStr.h"
 #include "platform/ui/CheckListDropDown.h"
 #include "platform/ui/GridEditors.h"
+#include "platform/ui/NullableDateEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -214,7 +215,8 @@ enum class TUsability { Usable, Incomplete, Invalid };
 TUsability Usability(const TFilterCondition& ACondition, const QList<TFilterItem>& AItems, QString* AWhy = nullptr)
 {
     const TFilterItem* item = FindItem(AItems, ACondition.FieldName);
-    if (!item)
+    // An operator the item does not offer (a stream saved with other items) is not used.
+    if (!item || !FilterOperatorsFor(*item).contains(ACondition.Operator))
         return TUsability::Incomplete;
     if (!NeedsValue(ACondition.Operator))
         return TUsability::Usable;
@@ -770,6 +772,8 @@ private:
             FAnd->hide();
             return;
         }
+        WatchValue(FValue);
+        WatchValue(FValue2);
         // Values go after the operator, the second one after "and".
         FLayout->insertWidget(2, FValue, 3);
         FLayout->insertWidget(3, FAnd);
@@ -783,6 +787,19 @@ private:
             connect(FList, &TCheckListDropDown::CheckedChanged, FEditor, &TFilterConditionEditor::Changed);
         }
         UpdateValueVisibility();
+    }
+
+    // Typing a value changes the filter as much as choosing an item does.
+    void WatchValue(QWidget* AEditor)
+    {
+        if (auto edit = qobject_cast<QLineEdit*>(AEditor))
+            connect(edit, &QLineEdit::textChanged, FEditor, &TFilterConditionEditor::Changed);
+        else if (auto date = qobject_cast<TNullableDateEdit*>(AEditor))
+            connect(date, &TNullableDateEdit::DateChanged, FEditor, &TFilterConditionEditor::Changed);
+        else if (auto check = qobject_cast<QCheckBox*>(AEditor))
+            connect(check, &QCheckBox::toggled, FEditor, &TFilterConditionEditor::Changed);
+        else if (auto combo = qobject_cast<QComboBox*>(AEditor))
+            connect(combo, &QComboBox::currentTextChanged, FEditor, &TFilterConditionEditor::Changed);
     }
 
     void UpdateValueVisibility()
