@@ -155,7 +155,9 @@ void TFieldListPicker::ShowCurrentRow()
     const int row = FFieldList->RecNo() - 1;
     if (row < 0 || row == FGrid->currentIndex().row())
         return;
-    const int column = std::max(FGrid->currentIndex().column(), 0);
+    // The caption column by default: incremental search looks there.
+    const int column
+        = FGrid->currentIndex().isValid() ? FGrid->currentIndex().column() : FModel->ColumnOf(CaptionField);
     FGrid->setCurrentIndex(FModel->index(row, column));
 }
 

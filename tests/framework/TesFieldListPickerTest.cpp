@@ -123,4 +123,22 @@ TEST_F(FieldListPickerTest, FieldPickerWithoutNamesKeepsListOrder)
     EXPECT_EQ(picker.SelectedFieldNames(), (QStringList { "COUNTRY" }));
 }
 
+// Only a trailing " DESC" (in any case) turns a sort field round; a field whose name
+// merely contains the letters stays ascending.
+TEST(FieldListPicker, SortDirectionComesFromTheEndOfTheName)
+{
+    TFieldListPicker picker(TFieldListPickerKind::Sort);
+    picker.AddField(QStringLiteral("Description"), QStringLiteral("DESCRIPTION"));
+    picker.AddField(QStringLiteral("Name"), QStringLiteral("NAME"));
+    picker.AddField(QStringLiteral("Year"), QStringLiteral("YEAR"));
+    picker.MarkSelectedFields({ QStringLiteral(" NAME desc "), QStringLiteral("DESCRIPTION") });
+    const QList<TPickedSortField> fields = picker.SelectedSortFields();
+    ASSERT_EQ(fields.size(), 2);
+    EXPECT_EQ(fields[0].FieldName, "NAME");
+    EXPECT_TRUE(fields[0].Descending);
+    EXPECT_EQ(fields[1].FieldName, "DESCRIPTION");
+    EXPECT_FALSE(fields[1].Descending);
+    EXPECT_EQ(Captions(picker), (QStringList { "Name", "Description", "Year" }));
+}
+
 } // namespace
