@@ -475,6 +475,14 @@ bool ReadGroup(QDataStream& AStream, TFilterConditions& AGroup, int ADepth)
     return true;
 }
 
+// Combo boxes that may shrink below their longest entry, so that a line fits the
+// dialog's width however long the captions are.
+void LetShrink(QComboBox* ACombo)
+{
+    ACombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ACombo->setMinimumContentsLength(9);
+}
+
 } // namespace
 
 bool TFilterCondition::operator==(const TFilterCondition& AOther) const
@@ -626,6 +634,8 @@ public:
             FItem->addItem(item.Caption, item.FieldName);
         FOperator = new QComboBox(this);
         FOperator->setObjectName(QStringLiteral("cbConditionOperator"));
+        LetShrink(FItem);
+        LetShrink(FOperator);
         FRemove = new QToolButton(this);
         FRemove->setObjectName(QStringLiteral("btnRemoveCondition"));
         FRemove->setText(QStringLiteral("X"));
@@ -772,6 +782,10 @@ private:
             FAnd->hide();
             return;
         }
+        for (QWidget* editor : { FValue, FValue2 }) {
+            if (auto combo = qobject_cast<QComboBox*>(editor))
+                LetShrink(combo);
+        }
         WatchValue(FValue);
         WatchValue(FValue2);
         // Values go after the operator, the second one after "and".
@@ -781,6 +795,7 @@ private:
         if (!item->Values.isEmpty()) {
             FList = new TCheckListDropDown(this);
             FList->setObjectName(QStringLiteral("cbValueList"));
+            LetShrink(FList);
             for (const QString& value : item->Values)
                 FList->AddItem(value);
             FLayout->insertWidget(2, FList, 3);
@@ -844,18 +859,15 @@ public:
         auto top = new QHBoxLayout;
         FNot = new QCheckBox(QStringLiteral("Not"), this);
         FNot->setObjectName(QStringLiteral("chkGroupNot"));
-        auto matchLabel = new QLabel(QStringLiteral("Match"), this);
-        matchLabel->setObjectName(QStringLiteral("labMatch"));
         FMatch = new QComboBox(this);
         FMatch->setObjectName(AOuter ? QStringLiteral("cbMatch") : QStringLiteral("cbGroupMatch"));
-        FMatch->addItem(QStringLiteral("all of the conditions"), false);
-        FMatch->addItem(QStringLiteral("any of the conditions"), true);
+        FMatch->addItem(QStringLiteral("all of these are met"), false);
+        FMatch->addItem(QStringLiteral("any of these is met"), true);
         auto addCondition = new QPushButton(QStringLiteral("Add Condition"), this);
         addCondition->setObjectName(QStringLiteral("btnAddCondition"));
         auto addGroup = new QPushButton(QStringLiteral("Add Group"), this);
         addGroup->setObjectName(QStringLiteral("btnAddGroup"));
         top->addWidget(FNot);
-        top->addWidget(matchLabel);
         top->addWidget(FMatch);
         top->addStretch();
         top->addWidget(addCondition);
@@ -871,7 +883,7 @@ public:
         FLines = new QVBoxLayout;
         layout->addLayout(FLines);
         FGroups = new QVBoxLayout;
-        FGroups->setContentsMargins(24, 0, 0, 0);
+        FGroups->setContentsMargins(16, 0, 0, 0);
         layout->addLayout(FGroups);
 
         connect(addCondition, &QPushButton::clicked, this, [this] { AddLine(QString()); });
@@ -974,6 +986,7 @@ TFilterConditionEditor::TFilterConditionEditor(QWidget* AParent)
     auto scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("sbxConditions"));
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("pnlConditions"));
     auto contentLayout = new QVBoxLayout(content);
