@@ -102,7 +102,9 @@ TFieldListPicker::TFieldListPicker(TFieldListPickerKind AKind, QWidget* AParent)
     FGrid->SetShowGridLines(false);
     FGrid->SetIncSearchEnabled(true);
     FGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    FGrid->horizontalHeader()->setStretchLastSection(true);
+    // The caption takes the width; check box and direction stay narrow.
+    FGrid->horizontalHeader()->setStretchLastSection(false);
+    FGrid->horizontalHeader()->setSectionResizeMode(FModel->ColumnOf(CaptionField), QHeaderView::Stretch);
     if (FKind == TFieldListPickerKind::Sort)
         FGrid->setItemDelegateForColumn(FModel->ColumnOf(SortOrderField), new TSortOrderDelegate(FGrid));
     FGrid->viewport()->installEventFilter(this);
