@@ -1,14 +1,16 @@
 #include "platform/ui/FilterConditionEditor.h"
 
+#include "platform/ui/CheckListDropDown.h"
 #include "platform/ui/GridEditors.h"
+#include "platform/ui/NullableDateEdit.h"
 
+#include <QCheckBox>
 #include <QComboBox>
-#include <QDataStream>
-#include <QDate>
-#include <QDateTime>
+#include <QFrame>
 #include <QHBoxLayout>
-#include <QIODevice>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -16,256 +18,28 @@
 
 namespace {
 
-const quint32 StreamMagic = 0x56464331; // "VFC1"
-const qint32 StreamVersion = 1;
-
-const TFilterItem* FindItem(const QList<TFilterItem>& AItems, const QString& AFieldName)
+// Combo boxes that may shrink below their longest entry, so that a line fits the
+// dialog's width however long the captions are.
+void LetShrink(QComboBox* ACombo)
 {
-    for (const TFilterItem& item : AItems) {
-        if (item.FieldName == AFieldName)
-            return &item;
-    }
-    return nullptr;
-}
-
-bool NeedsValue(TFilterOperator AOperator)
-{
-    return AOperator != TFilterOperator::Blank && AOperator != TFilterOperator::NonBlank;
-}
-
-bool NeedsSecondValue(TFilterOperator AOperator)
-{
-    return AOperator == TFilterOperator::Between || AOperator == TFilterOperator::NotBetween;
-}
-
-bool Missing(const QVariant& AValue)
-{
-    return !AValue.isValid() || AValue.isNull();
-}
-
-// The value as the text put between quotes: dates in the engine's ISO form.
-QString ValueText(const QVariant& AValue)
-{
-    switch (AValue.typeId()) {
-    case QMetaType::QDate:
-        return AValue.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime: {
-        const QDateTime stamp = AValue.toDateTime();
-        return stamp.time() == QTime(0, 0) ? stamp.date().toString(Qt::ISODate)
-                                           : stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
-    default:
-        return AValue.toString();
-    }
-}
-
-bool Usable(const TFilterCondition& ACondition, const QList<TFilterItem>& AItems)
-{
-    if (!FindItem(AItems, ACondition.FieldName))
-        return false;
-    if (NeedsValue(ACondition.Operator) && Missing(ACondition.Value))
-        return false;
-    if (NeedsSecondValue(ACondition.Operator) && Missing(ACondition.Value2))
-        return false;
-    return true;
-}
-
-QString ConditionSql(const TFilterCondition& ACondition, const TFilterItem& AItem, const TSqlQuoteFunction& AQuote)
-{
-    const QString& e = AItem.FieldName;
-    if (AItem.EditorKind == TGridEditorKind::CheckBox && NeedsValue(ACondition.Operator)) {
-        // An unchecked box also stands for a value never set.
-        const bool checked = ACondition.Value.toBool();
-        const bool equal = ACondition.Operator != TFilterOperator::NotEqual;
-        if (checked == equal)
-            return e + QStringLiteral(" = 1");
-        return QStringLiteral("(%1 = 0 OR %1 IS NULL)").arg(e);
-    }
-    const QString v = ValueText(ACondition.Value);
-    auto q = [&AQuote](const QString& AText) { return AQuote(AText); };
-    switch (ACondition.Operator) {
-    case TFilterOperator::Equal:
-        return e + QStringLiteral(" = ") + q(v);
-    case TFilterOperator::NotEqual:
-        return e + QStringLiteral(" <> ") + q(v);
-    case TFilterOperator::Less:
-        return e + QStringLiteral(" < ") + q(v);
-    case TFilterOperator::LessOrEqual:
-        return e + QStringLiteral(" <= ") + q(v);
-    case TFilterOperator::Greater:
-        return e + QStringLiteral(" > ") + q(v);
-    case TFilterOperator::GreaterOrEqual:
-        return e + QStringLiteral(" >= ") + q(v);
-    case TFilterOperator::Like:
-        return e + QStringLiteral(" LIKE ") + q(v);
-    case TFilterOperator::NotLike:
-        return e + QStringLiteral(" NOT LIKE ") + q(v);
-    case TFilterOperator::Contains:
-        return e + QStringLiteral(" LIKE ") + q(QLatin1Char('%') + v + QLatin1Char('%'));
-    case TFilterOperator::NotContains:
-        return e + QStringLiteral(" NOT LIKE ") + q(QLatin1Char('%') + v + QLatin1Char('%'));
-    case TFilterOperator::BeginsWith:
-        return e + QStringLiteral(" LIKE ") + q(v + QLatin1Char('%'));
-    case TFilterOperator::EndsWith:
-        return e + QStringLiteral(" LIKE ") + q(QLatin1Char('%') + v);
-    case TFilterOperator::Between:
-        return e + QStringLiteral(" BETWEEN ") + q(v) + QStringLiteral(" AND ") + q(ValueText(ACondition.Value2));
-    case TFilterOperator::NotBetween:
-        return e + QStringLiteral(" NOT BETWEEN ") + q(v) + QStringLiteral(" AND ") + q(ValueText(ACondition.Value2));
-    case TFilterOperator::Blank:
-        return e + QStringLiteral(" IS NULL");
-    case TFilterOperator::NonBlank:
-        return e + QStringLiteral(" IS NOT NULL");
-    }
-    return QString();
-}
-
-QString ConditionCaption(const TFilterCondition& ACondition, const TFilterItem& AItem, const TSqlQuoteFunction& AQuote)
-{
-    QString text = AItem.Caption + QLatin1Char(' ') + FilterOperatorText(ACondition.Operator);
-    if (!NeedsValue(ACondition.Operator))
-        return text;
-    if (AItem.EditorKind == TGridEditorKind::CheckBox)
-        return text + (ACondition.Value.toBool() ? QStringLiteral(" checked") : QStringLiteral(" unchecked"));
-    text += QLatin1Char(' ') + AQuote(ValueText(ACondition.Value));
-    if (NeedsSecondValue(ACondition.Operator))
-        text += QStringLiteral(" and ") + AQuote(ValueText(ACondition.Value2));
-    return text;
+    ACombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ACombo->setMinimumContentsLength(9);
 }
 
 } // namespace
 
-QList<TFilterOperator> FilterOperatorsFor(TGridEditorKind AKind)
-{
-    using O = TFilterOperator;
-    switch (AKind) {
-    case TGridEditorKind::CheckBox:
-        return { O::Equal, O::NotEqual };
-    case TGridEditorKind::Integer:
-    case TGridEditorKind::Float:
-    case TGridEditorKind::Date:
-        return { O::Equal, O::NotEqual, O::Less, O::LessOrEqual, O::Greater, O::GreaterOrEqual, O::Between,
-            O::NotBetween, O::Blank, O::NonBlank };
-    default:
-        return { O::Equal, O::NotEqual, O::Less, O::LessOrEqual, O::Greater, O::GreaterOrEqual, O::Like, O::NotLike,
-            O::Contains, O::NotContains, O::BeginsWith, O::EndsWith, O::Between, O::NotBetween, O::Blank, O::NonBlank };
-    }
-}
-
-QString FilterOperatorText(TFilterOperator AOperator)
-{
-    switch (AOperator) {
-    case TFilterOperator::Equal:
-        return QStringLiteral("equals");
-    case TFilterOperator::NotEqual:
-        return QStringLiteral("does not equal");
-    case TFilterOperator::Less:
-        return QStringLiteral("is less than");
-    case TFilterOperator::LessOrEqual:
-        return QStringLiteral("is less than or equal to");
-    case TFilterOperator::Greater:
-        return QStringLiteral("is greater than");
-    case TFilterOperator::GreaterOrEqual:
-        return QStringLiteral("is greater than or equal to");
-    case TFilterOperator::Like:
-        return QStringLiteral("is like");
-    case TFilterOperator::NotLike:
-        return QStringLiteral("is not like");
-    case TFilterOperator::Contains:
-        return QStringLiteral("contains");
-    case TFilterOperator::NotContains:
-        return QStringLiteral("does not contain");
-    case TFilterOperator::BeginsWith:
-        return QStringLiteral("begins with");
-    case TFilterOperator::EndsWith:
-        return QStringLiteral("ends with");
-    case TFilterOperator::Between:
-        return QStringLiteral("is between");
-    case TFilterOperator::NotBetween:
-        return QStringLiteral("is not between");
-    case TFilterOperator::Blank:
-        return QStringLiteral("is blank");
-    case TFilterOperator::NonBlank:
-        return QStringLiteral("is not blank");
-    }
-    return QString();
-}
-
-QString FilterConditionsSql(
-    const TFilterConditions& AConditions, const QList<TFilterItem>& AItems, const TSqlQuoteFunction& AQuote)
-{
-    QStringList parts;
-    for (const TFilterCondition& condition : AConditions.Conditions) {
-        if (Usable(condition, AItems))
-            parts << ConditionSql(condition, *FindItem(AItems, condition.FieldName), AQuote);
-    }
-    if (parts.size() <= 1)
-        return parts.value(0);
-    const QString joint = AConditions.MatchAny ? QStringLiteral(") OR (") : QStringLiteral(") AND (");
-    return QStringLiteral("((") + parts.join(joint) + QStringLiteral("))");
-}
-
-QString FilterConditionsCaption(
-    const TFilterConditions& AConditions, const QList<TFilterItem>& AItems, const TSqlQuoteFunction& AQuote)
-{
-    QStringList parts;
-    for (const TFilterCondition& condition : AConditions.Conditions) {
-        if (Usable(condition, AItems))
-            parts << ConditionCaption(condition, *FindItem(AItems, condition.FieldName), AQuote);
-    }
-    return parts.join(AConditions.MatchAny ? QStringLiteral(" or ") : QStringLiteral(" and "));
-}
-
-QByteArray SaveFilterConditions(const TFilterConditions& AConditions)
-{
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream.setVersion(QDataStream::Qt_6_0);
-    stream << StreamMagic << StreamVersion << AConditions.MatchAny << qint32(AConditions.Conditions.size());
-    for (const TFilterCondition& condition : AConditions.Conditions)
-        stream << condition.FieldName << qint32(condition.Operator) << condition.Value << condition.Value2;
-    return bytes;
-}
-
-bool LoadFilterConditions(const QByteArray& ABytes, TFilterConditions& AConditions)
-{
-    AConditions = TFilterConditions();
-    QDataStream stream(ABytes);
-    stream.setVersion(QDataStream::Qt_6_0);
-    quint32 magic = 0;
-    qint32 version = 0, count = 0;
-    bool matchAny = false;
-    stream >> magic >> version >> matchAny >> count;
-    if (stream.status() != QDataStream::Ok || magic != StreamMagic || version != StreamVersion || count < 0
-        || count > 10000)
-        return false;
-    TFilterConditions loaded;
-    loaded.MatchAny = matchAny;
-    for (qint32 i = 0; i < count; ++i) {
-        TFilterCondition condition;
-        qint32 op = 0;
-        stream >> condition.FieldName >> op >> condition.Value >> condition.Value2;
-        if (stream.status() != QDataStream::Ok || op < int(TFilterOperator::Equal)
-            || op > int(TFilterOperator::NonBlank))
-            return false;
-        condition.Operator = TFilterOperator(op);
-        loaded.Conditions << condition;
-    }
-    AConditions = loaded;
-    return true;
-}
-
 // --- The editor.
 
-// One condition: item, operator, one or two values, and a remove button.
+// One condition: item, operator, one or two values (or a check list of values), and
+// a remove button.
 class TFilterConditionEditor::TLine : public QWidget
 {
 public:
-    TLine(TFilterConditionEditor* AEditor, int ANumber)
-        : QWidget(AEditor)
+    TLine(TFilterConditionEditor* AEditor, QWidget* AParent)
+        : QWidget(AParent)
         , FEditor(AEditor)
     {
-        setObjectName(QStringLiteral("pnlCondition%1").arg(ANumber));
+        setObjectName(AEditor->NextName(QStringLiteral("pnlCondition")));
         FLayout = new QHBoxLayout(this);
         FLayout->setContentsMargins(0, 0, 0, 0);
         FItem = new QComboBox(this);
@@ -274,6 +48,8 @@ public:
             FItem->addItem(item.Caption, item.FieldName);
         FOperator = new QComboBox(this);
         FOperator->setObjectName(QStringLiteral("cbConditionOperator"));
+        LetShrink(FItem);
+        LetShrink(FOperator);
         FRemove = new QToolButton(this);
         FRemove->setObjectName(QStringLiteral("btnRemoveCondition"));
         FRemove->setText(QStringLiteral("X"));
@@ -293,35 +69,44 @@ public:
             UpdateValueVisibility();
             emit FEditor->Changed();
         });
-        connect(FRemove, &QToolButton::clicked, this, [this] { FEditor->RemoveLine(this); });
         RebuildOperators();
         RebuildValues();
     }
+
+    QToolButton* RemoveButton() const { return FRemove; }
 
     TFilterCondition Condition() const
     {
         TFilterCondition condition;
         condition.FieldName = FItem->currentData().toString();
         condition.Operator = TFilterOperator(FOperator->currentData().toInt());
-        if (FValue && NeedsValue(condition.Operator))
-            condition.Value = GridEditorValue(FValue);
-        if (FValue2 && NeedsSecondValue(condition.Operator))
-            condition.Value2 = GridEditorValue(FValue2);
+        if (!FilterOperatorNeedsValue(condition.Operator))
+            return condition;
+        if (FilterOperatorTakesList(condition.Operator)) {
+            if (FList && !FList->CheckedDescriptions().isEmpty())
+                condition.Value = FList->CheckedDescriptions();
+            return condition;
+        }
+        condition.Value = EditorValue(FValue);
+        if (FilterOperatorNeedsSecondValue(condition.Operator))
+            condition.Value2 = EditorValue(FValue2);
         return condition;
     }
 
     void SetCondition(const TFilterCondition& ACondition)
     {
-        const int item = FItem->findData(ACondition.FieldName);
-        if (item >= 0)
-            FItem->setCurrentIndex(item);
+        SelectItem(ACondition.FieldName);
         const int op = FOperator->findData(int(ACondition.Operator));
         if (op >= 0)
             FOperator->setCurrentIndex(op);
-        if (FValue)
-            GridSetEditorValue(FValue, ACondition.Value);
-        if (FValue2)
-            GridSetEditorValue(FValue2, ACondition.Value2);
+        if (FList && FilterOperatorTakesList(ACondition.Operator)) {
+            const QStringList checked = ACondition.Value.toStringList();
+            for (int i = 0; i < FList->ItemCount(); ++i)
+                FList->SetChecked(i, checked.contains(FList->Description(i)));
+        } else {
+            SetEditorValue(FValue, ACondition.Value);
+            SetEditorValue(FValue2, ACondition.Value2);
+        }
     }
 
     void SelectItem(const QString& AFieldName)
@@ -332,7 +117,43 @@ public:
     }
 
 private:
-    const TFilterItem* CurrentItem() const { return FindItem(FEditor->Items(), FItem->currentData().toString()); }
+    const TFilterItem* CurrentItem() const { return FindFilterItem(FEditor->Items(), FItem->currentData().toString()); }
+
+    bool NumberEditors() const
+    {
+        const TFilterItem* item = CurrentItem();
+        return item && FilterItemIsNumber(*item);
+    }
+
+    // Numbers are typed as text, so that what the user typed is what gets checked.
+    QVariant EditorValue(QWidget* AEditor) const
+    {
+        if (!AEditor)
+            return QVariant();
+        const QVariant value = GridEditorValue(AEditor);
+        const TFilterItem* item = CurrentItem();
+        if (!item || value.isNull())
+            return value;
+        if (item->EditorKind == TGridEditorKind::CheckBox)
+            return value.toInt() != 0;
+        const QVariant number = FilterNumberValue(*item, value);
+        return number.isValid() ? number : value;
+    }
+
+    void SetEditorValue(QWidget* AEditor, const QVariant& AValue)
+    {
+        if (!AEditor)
+            return;
+        if (NumberEditors() && AValue.isValid() && !AValue.isNull()) {
+            const QVariant number = FilterNumberValue(*CurrentItem(), AValue);
+            if (number.typeId() == QMetaType::Double)
+                GridSetEditorValue(AEditor, QString::number(number.toDouble(), 'f', QLocale::FloatingPointShortest));
+            else
+                GridSetEditorValue(AEditor, number.isValid() ? number.toString() : AValue.toString());
+            return;
+        }
+        GridSetEditorValue(AEditor, AValue);
+    }
 
     void RebuildOperators()
     {
@@ -340,7 +161,7 @@ private:
         const QVariant previous = FOperator->currentData();
         FOperator->clear();
         const TFilterItem* item = CurrentItem();
-        for (TFilterOperator op : FilterOperatorsFor(item ? item->EditorKind : TGridEditorKind::Text))
+        for (TFilterOperator op : FilterOperatorsFor(item ? *item : TFilterItem()))
             FOperator->addItem(FilterOperatorText(op), int(op));
         const int keep = FOperator->findData(previous);
         FOperator->setCurrentIndex(keep >= 0 ? keep : 0);
@@ -350,14 +171,22 @@ private:
     {
         delete FValue;
         delete FValue2;
+        delete FList;
         FValue = FValue2 = nullptr;
+        FList = nullptr;
         FLayout->removeWidget(FAnd);
         const TFilterItem* item = CurrentItem();
         if (!item)
             return;
         TGridColumn column;
-        column.FieldName = QStringLiteral("Value");
         column.EditorKind = item->EditorKind;
+        // Number values are typed and checked here; lookups offer the item's values.
+        if (FilterItemIsNumber(*item))
+            column.EditorKind = TGridEditorKind::Text;
+        if (column.EditorKind == TGridEditorKind::Lookup)
+            column.EditorKind = TGridEditorKind::Combo;
+        column.PickItems = item->Values;
+        column.FieldName = QStringLiteral("Value");
         FValue = GridCreateEditor(column, this);
         column.FieldName = QStringLiteral("Value2");
         FValue2 = GridCreateEditor(column, this);
@@ -365,21 +194,52 @@ private:
             FAnd->hide();
             return;
         }
+        for (QWidget* editor : { FValue, FValue2 }) {
+            if (auto combo = qobject_cast<QComboBox*>(editor))
+                LetShrink(combo);
+        }
+        WatchValue(FValue);
+        WatchValue(FValue2);
         // Values go after the operator, the second one after "and".
         FLayout->insertWidget(2, FValue, 3);
         FLayout->insertWidget(3, FAnd);
         FLayout->insertWidget(4, FValue2, 3);
+        if (!item->Values.isEmpty()) {
+            FList = new TCheckListDropDown(this);
+            FList->setObjectName(QStringLiteral("cbValueList"));
+            LetShrink(FList);
+            for (const QString& value : item->Values)
+                FList->AddItem(value);
+            FLayout->insertWidget(2, FList, 3);
+            connect(FList, &TCheckListDropDown::CheckedChanged, FEditor, &TFilterConditionEditor::Changed);
+        }
         UpdateValueVisibility();
+    }
+
+    // Typing a value changes the filter as much as choosing an item does.
+    void WatchValue(QWidget* AEditor)
+    {
+        if (auto edit = qobject_cast<QLineEdit*>(AEditor))
+            connect(edit, &QLineEdit::textChanged, FEditor, &TFilterConditionEditor::Changed);
+        else if (auto date = qobject_cast<TNullableDateEdit*>(AEditor))
+            connect(date, &TNullableDateEdit::DateChanged, FEditor, &TFilterConditionEditor::Changed);
+        else if (auto check = qobject_cast<QCheckBox*>(AEditor))
+            connect(check, &QCheckBox::toggled, FEditor, &TFilterConditionEditor::Changed);
+        else if (auto combo = qobject_cast<QComboBox*>(AEditor))
+            connect(combo, &QComboBox::currentTextChanged, FEditor, &TFilterConditionEditor::Changed);
     }
 
     void UpdateValueVisibility()
     {
         const TFilterOperator op = TFilterOperator(FOperator->currentData().toInt());
+        const bool list = FList && FilterOperatorTakesList(op);
         if (FValue)
-            FValue->setVisible(NeedsValue(op));
+            FValue->setVisible(FilterOperatorNeedsValue(op) && !list);
         if (FValue2)
-            FValue2->setVisible(NeedsSecondValue(op));
-        FAnd->setVisible(NeedsSecondValue(op));
+            FValue2->setVisible(FilterOperatorNeedsSecondValue(op));
+        if (FList)
+            FList->setVisible(list);
+        FAnd->setVisible(FilterOperatorNeedsSecondValue(op));
     }
 
     TFilterConditionEditor* FEditor;
@@ -390,44 +250,168 @@ private:
     QLabel* FAnd;
     QWidget* FValue = nullptr;
     QWidget* FValue2 = nullptr;
+    TCheckListDropDown* FList = nullptr;
 };
 
-TFilterConditionEditor::TFilterConditionEditor(TSqlQuoteFunction AQuote, QWidget* AParent)
+// A group: "Not", the choice of all or any, the buttons that add a line or a nested
+// group, its lines and, indented below them, its nested groups.
+class TFilterConditionEditor::TGroup : public QFrame
+{
+public:
+    TGroup(TFilterConditionEditor* AEditor, QWidget* AParent, bool AOuter)
+        : QFrame(AParent)
+        , FEditor(AEditor)
+    {
+        setObjectName(AOuter ? QStringLiteral("pnlOuterGroup") : AEditor->NextName(QStringLiteral("pnlGroup")));
+        if (!AOuter)
+            setFrameShape(QFrame::StyledPanel);
+        auto layout = new QVBoxLayout(this);
+        if (AOuter)
+            layout->setContentsMargins(0, 0, 0, 0);
+        auto top = new QHBoxLayout;
+        FNot = new QCheckBox(QStringLiteral("Not"), this);
+        FNot->setObjectName(QStringLiteral("chkGroupNot"));
+        FMatch = new QComboBox(this);
+        FMatch->setObjectName(AOuter ? QStringLiteral("cbMatch") : QStringLiteral("cbGroupMatch"));
+        FMatch->addItem(QStringLiteral("all of these are met"), false);
+        FMatch->addItem(QStringLiteral("any of these is met"), true);
+        auto addCondition = new QPushButton(QStringLiteral("Add Condition"), this);
+        addCondition->setObjectName(QStringLiteral("btnAddCondition"));
+        auto addGroup = new QPushButton(QStringLiteral("Add Group"), this);
+        addGroup->setObjectName(QStringLiteral("btnAddGroup"));
+        top->addWidget(FNot);
+        top->addWidget(FMatch);
+        top->addStretch();
+        top->addWidget(addCondition);
+        top->addWidget(addGroup);
+        if (!AOuter) {
+            FRemove = new QToolButton(this);
+            FRemove->setObjectName(QStringLiteral("btnRemoveGroup"));
+            FRemove->setText(QStringLiteral("X"));
+            FRemove->setToolTip(QStringLiteral("Remove Group"));
+            top->addWidget(FRemove);
+        }
+        layout->addLayout(top);
+        FLines = new QVBoxLayout;
+        layout->addLayout(FLines);
+        FGroups = new QVBoxLayout;
+        FGroups->setContentsMargins(16, 0, 0, 0);
+        layout->addLayout(FGroups);
+
+        connect(addCondition, &QPushButton::clicked, this, [this] { AddLine(QString()); });
+        connect(addGroup, &QPushButton::clicked, this, [this] { AddGroup(); });
+        connect(FMatch, &QComboBox::currentIndexChanged, FEditor, &TFilterConditionEditor::Changed);
+        connect(FNot, &QCheckBox::toggled, FEditor, &TFilterConditionEditor::Changed);
+    }
+
+    QToolButton* RemoveButton() const { return FRemove; }
+    int LineCount() const { return FLines->count(); }
+    TLine* Line(int AIndex) const { return static_cast<TLine*>(FLines->itemAt(AIndex)->widget()); }
+    int GroupCount() const { return FGroups->count(); }
+    TGroup* Group(int AIndex) const { return static_cast<TGroup*>(FGroups->itemAt(AIndex)->widget()); }
+
+    TLine* AddLine(const QString& AFieldName)
+    {
+        if (FEditor->Items().isEmpty())
+            return nullptr;
+        auto line = new TLine(FEditor, this);
+        if (!AFieldName.isEmpty())
+            line->SelectItem(AFieldName);
+        FLines->addWidget(line);
+        line->show();
+        connect(line->RemoveButton(), &QToolButton::clicked, this, [this, line] { Take(FLines, line); });
+        emit FEditor->Changed();
+        return line;
+    }
+
+    TGroup* AddGroup()
+    {
+        auto group = new TGroup(FEditor, this, false);
+        FGroups->addWidget(group);
+        group->show();
+        connect(group->RemoveButton(), &QToolButton::clicked, this, [this, group] { Take(FGroups, group); });
+        emit FEditor->Changed();
+        return group;
+    }
+
+    void Clear()
+    {
+        for (QVBoxLayout* layout : { FLines, FGroups }) {
+            while (layout->count() > 0) {
+                QWidget* widget = layout->itemAt(0)->widget();
+                layout->removeWidget(widget);
+                delete widget;
+            }
+        }
+    }
+
+    TFilterConditions Conditions() const
+    {
+        TFilterConditions conditions;
+        conditions.MatchAny = FMatch->currentData().toBool();
+        conditions.Not = FNot->isChecked();
+        for (int i = 0; i < LineCount(); ++i)
+            conditions.Conditions << Line(i)->Condition();
+        for (int i = 0; i < GroupCount(); ++i)
+            conditions.Groups.push_back(Group(i)->Conditions());
+        return conditions;
+    }
+
+    void SetConditions(const TFilterConditions& AConditions)
+    {
+        Clear();
+        FMatch->setCurrentIndex(AConditions.MatchAny ? 1 : 0);
+        FNot->setChecked(AConditions.Not);
+        for (const TFilterCondition& condition : AConditions.Conditions) {
+            // A condition on an item the list no longer has is dropped.
+            if (!FindFilterItem(FEditor->Items(), condition.FieldName))
+                continue;
+            AddLine(condition.FieldName)->SetCondition(condition);
+        }
+        for (const TFilterConditions& group : AConditions.Groups)
+            AddGroup()->SetConditions(group);
+    }
+
+private:
+    // The remove buttons sit in the widget they remove: it goes once its click is over.
+    void Take(QVBoxLayout* ALayout, QWidget* AWidget)
+    {
+        ALayout->removeWidget(AWidget);
+        AWidget->hide();
+        AWidget->deleteLater();
+        emit FEditor->Changed();
+    }
+
+    TFilterConditionEditor* FEditor;
+    QCheckBox* FNot;
+    QComboBox* FMatch;
+    QToolButton* FRemove = nullptr;
+    QVBoxLayout* FLines;
+    QVBoxLayout* FGroups;
+};
+
+TFilterConditionEditor::TFilterConditionEditor(QWidget* AParent)
     : QWidget(AParent)
-    , FQuote(std::move(AQuote))
 {
     setObjectName(QStringLiteral("FilterControl"));
     auto layout = new QVBoxLayout(this);
-    auto top = new QHBoxLayout;
-    auto matchLabel = new QLabel(QStringLiteral("Match"), this);
-    matchLabel->setObjectName(QStringLiteral("labMatch"));
-    FMatch = new QComboBox(this);
-    FMatch->setObjectName(QStringLiteral("cbMatch"));
-    FMatch->addItem(QStringLiteral("all of the conditions"), false);
-    FMatch->addItem(QStringLiteral("any of the conditions"), true);
-    top->addWidget(matchLabel);
-    top->addWidget(FMatch);
-    top->addStretch();
-    layout->addLayout(top);
-
     auto scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("sbxConditions"));
     scroll->setWidgetResizable(true);
-    auto lines = new QWidget(scroll);
-    lines->setObjectName(QStringLiteral("pnlConditions"));
-    FLines = new QVBoxLayout(lines);
-    FLines->addStretch();
-    scroll->setWidget(lines);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("pnlConditions"));
+    auto contentLayout = new QVBoxLayout(content);
+    FRoot = new TGroup(this, content, true);
+    contentLayout->addWidget(FRoot);
+    contentLayout->addStretch();
+    scroll->setWidget(content);
     layout->addWidget(scroll, 1);
+}
 
-    auto add = new QPushButton(QStringLiteral("Add Condition"), this);
-    add->setObjectName(QStringLiteral("btnAddCondition"));
-    auto bottom = new QHBoxLayout;
-    bottom->addWidget(add);
-    bottom->addStretch();
-    layout->addLayout(bottom);
-    connect(add, &QPushButton::clicked, this, [this] { AddCondition(); });
-    connect(FMatch, &QComboBox::currentIndexChanged, this, &TFilterConditionEditor::Changed);
+QString TFilterConditionEditor::NextName(const QString& APrefix)
+{
+    return APrefix + QString::number(++FNameCounter);
 }
 
 void TFilterConditionEditor::SetItems(const QList<TFilterItem>& AItems)
@@ -444,75 +428,47 @@ void TFilterConditionEditor::SetItems(const QList<TFilterItem>& AItems)
 
 int TFilterConditionEditor::ConditionCount() const
 {
-    return FLines->count() - 1; // the stretch at the end
-}
-
-TFilterConditionEditor::TLine* TFilterConditionEditor::Line(int AIndex) const
-{
-    return static_cast<TLine*>(FLines->itemAt(AIndex)->widget());
+    return FRoot->LineCount();
 }
 
 int TFilterConditionEditor::AddCondition(const QString& AFieldName)
 {
-    if (FItems.isEmpty())
-        return -1;
-    auto line = new TLine(this, ConditionCount() + 1);
-    if (!AFieldName.isEmpty())
-        line->SelectItem(AFieldName);
-    FLines->insertWidget(ConditionCount(), line);
-    emit Changed();
-    return ConditionCount() - 1;
-}
-
-void TFilterConditionEditor::RemoveLine(TLine* ALine)
-{
-    FLines->removeWidget(ALine);
-    ALine->hide();
-    ALine->deleteLater();
-    emit Changed();
+    return FRoot->AddLine(AFieldName) ? FRoot->LineCount() - 1 : -1;
 }
 
 void TFilterConditionEditor::Clear()
 {
-    while (ConditionCount() > 0) {
-        QWidget* line = Line(0);
-        FLines->removeWidget(line);
-        delete line;
-    }
+    FRoot->SetConditions(TFilterConditions());
+    FNameCounter = 0;
     emit Changed();
 }
 
 TFilterConditions TFilterConditionEditor::Conditions() const
 {
-    TFilterConditions conditions;
-    conditions.MatchAny = FMatch->currentData().toBool();
-    for (int i = 0; i < ConditionCount(); ++i)
-        conditions.Conditions << Line(i)->Condition();
-    return conditions;
+    return FRoot->Conditions();
 }
 
 void TFilterConditionEditor::SetConditions(const TFilterConditions& AConditions)
 {
-    Clear();
-    FMatch->setCurrentIndex(AConditions.MatchAny ? 1 : 0);
-    for (const TFilterCondition& condition : AConditions.Conditions) {
-        // A condition on an item the list no longer has is dropped.
-        if (!FindItem(FItems, condition.FieldName))
-            continue;
-        const int index = AddCondition(condition.FieldName);
-        Line(index)->SetCondition(condition);
-    }
+    FRoot->Clear();
+    FNameCounter = 0;
+    FRoot->SetConditions(AConditions);
     emit Changed();
 }
 
 QString TFilterConditionEditor::FilterText() const
 {
-    return FilterConditionsSql(Conditions(), FItems, FQuote);
+    return FilterConditionsSql(Conditions(), FItems);
 }
 
 QString TFilterConditionEditor::FilterCaption() const
 {
-    return FilterConditionsCaption(Conditions(), FItems, FQuote);
+    return FilterConditionsCaption(Conditions(), FItems);
+}
+
+QString TFilterConditionEditor::ValidationError() const
+{
+    return FilterConditionsError(Conditions(), FItems);
 }
 
 QByteArray TFilterConditionEditor::SaveToBytes() const
@@ -523,7 +479,7 @@ QByteArray TFilterConditionEditor::SaveToBytes() const
 bool TFilterConditionEditor::LoadFromBytes(const QByteArray& ABytes)
 {
     TFilterConditions conditions;
-    const bool ok = LoadFilterConditions(ABytes, conditions);
+    const bool ok = LoadFilterConditions(ABytes, conditions, &FLoadError);
     SetConditions(conditions);
     return ok;
 }
