@@ -32,6 +32,8 @@ public:
     int FStatusClears = 0;
     bool FCollapsed = false;
     bool FLatestAddedRefresh = false;
+    bool FRequestsBuilt = true;
+    QString FRequestedDatabaseName;
     QStringList FCalls;
 
     void ClearStatusBarTexts() override { ++FStatusClears; }
@@ -41,6 +43,8 @@ public:
     {
         FCalls.append(QStringLiteral("group %1 request %2").arg(AGroupIndex).arg(int(ARequest)));
     }
+    bool CollectionRequestBuilt(TCollectionRequest) const override { return FRequestsBuilt; }
+    QString RequestedDatabaseName() const override { return FRequestedDatabaseName; }
     void RunAction(THomeAction AAction) override { FCalls.append(QStringLiteral("action %1").arg(int(AAction))); }
     bool HomeLatestAddedRefresh() const override { return FLatestAddedRefresh; }
     void SetHomeLatestAddedRefresh(bool AValue) override { FLatestAddedRefresh = AValue; }
