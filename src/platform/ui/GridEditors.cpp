@@ -31,6 +31,7 @@ public:
     explicit TSpinButtonsFit(QAbstractSpinBox* ASpin)
         : QObject(ASpin)
         , FSpin(ASpin)
+        , FFramed(ASpin->hasFrame())
     {
         ASpin->installEventFilter(this);
         if (auto* whole = qobject_cast<QSpinBox*>(ASpin))
@@ -48,26 +49,40 @@ public:
 
     void Fit()
     {
-        QStyleOptionSpinBox option;
-        option.initFrom(FSpin);
-        option.rect = FSpin->rect();
-        option.frame = FSpin->hasFrame();
-        option.buttonSymbols = QAbstractSpinBox::UpDownArrows;
-        option.subControls = QStyle::SC_All;
-        const QRect field
-            = FSpin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, FSpin);
         // The text shown, and never less than a four-digit year.
         const QFontMetrics metrics = FSpin->fontMetrics();
         const int needed
             = qMax(metrics.horizontalAdvance(FSpin->text()), metrics.horizontalAdvance(QStringLiteral("0000")))
             + 2 * metrics.averageCharWidth();
-        const auto symbols = field.width() >= needed ? QAbstractSpinBox::UpDownArrows : QAbstractSpinBox::NoButtons;
+        // Arrows and frame while the digits fit beside them; then no arrows; in the
+        // narrowest cell no frame either.
+        auto symbols = QAbstractSpinBox::UpDownArrows;
+        bool frame = FFramed;
+        if (EditFieldWidth(symbols, frame) < needed) {
+            symbols = QAbstractSpinBox::NoButtons;
+            if (EditFieldWidth(symbols, frame) < needed)
+                frame = false;
+        }
         if (FSpin->buttonSymbols() != symbols)
             FSpin->setButtonSymbols(symbols);
+        if (FSpin->hasFrame() != frame)
+            FSpin->setFrame(frame);
     }
 
 private:
+    int EditFieldWidth(QAbstractSpinBox::ButtonSymbols ASymbols, bool AFrame) const
+    {
+        QStyleOptionSpinBox option;
+        option.initFrom(FSpin);
+        option.rect = FSpin->rect();
+        option.frame = AFrame;
+        option.buttonSymbols = ASymbols;
+        option.subControls = QStyle::SC_All;
+        return FSpin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, FSpin).width();
+    }
+
     QAbstractSpinBox* FSpin;
+    bool FFramed;
 };
 } // namespace
 
