@@ -454,6 +454,15 @@ TEST_F(MainWindow, TheViewButtonShowsTheChosenViewAndImageSizeFollowsIt)
     auto* sizeButton = FWindow->findChild<QToolButton*>(QStringLiteral("btnSubCollectionPictureSize"));
     ASSERT_NE(viewButton, nullptr);
     ASSERT_NE(sizeButton, nullptr);
+    // From the start, the view the Collection window opened with.
+    QString startView;
+    for (const char* name : { "acnCollectionGridViewDetail", "acnCollectionGridViewDetailPicture",
+             "acnCollectionGridViewCardDetailPicture", "acnCollectionGridViewCardPicture" }) {
+        if (FWindow->FAreaActions.value(QLatin1String(name))->isChecked())
+            startView = FWindow->FAreaActions.value(QLatin1String(name))->text();
+    }
+    EXPECT_FALSE(startView.isEmpty());
+    EXPECT_EQ(viewButton->text(), startView);
     const struct
     {
         const char* Action;
