@@ -247,7 +247,7 @@ void TfrmVeloraDatabaseManage::btnCreateClick()
         return;
     bDatabaseListChange = true;
     FillList();
-    if (TMessageService::Confirm(TesResourceString::DatabaseCreatedOpenQuestion(), this))
+    if (TMessageService::Ask(TesResourceString::DatabaseCreatedOpenQuestion(), this))
         OpenAndReport(DatabaseFileForPath(path));
 }
 

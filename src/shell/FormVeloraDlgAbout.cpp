@@ -10,6 +10,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+QString DatabaseEngineLine()
+{
+    static QString lastVersion;
+    if (DMVelora != nullptr) {
+        const QString version = DatabaseEngineVersion(DMVelora->ADConnection1);
+        if (!version.isEmpty())
+            lastVersion = version;
+    }
+    return TesResourceString::DatabaseEngineAboutLine(lastVersion);
+}
+
 TfrmVeloraDlgAbout::TfrmVeloraDlgAbout(QWidget* AOwner)
     : QDialog(AOwner)
 {
@@ -31,10 +42,8 @@ TfrmVeloraDlgAbout::TfrmVeloraDlgAbout(QWidget* AOwner)
     labVersion1 = LLabel(QStringLiteral("labVersion1"), LVersion);
     labVersion2 = LLabel(QStringLiteral("labVersion2"), LVersion);
     cxLabel12 = LLabel(QStringLiteral("cxLabel12"), QStringLiteral("About Velora"));
-    cxLabel15 = LLabel(
-        QStringLiteral("cxLabel15"), QStringLiteral("Database powered by Firebird Database Engine v3.0 Embedded."));
-    cxLabel16 = LLabel(
-        QStringLiteral("cxLabel16"), QStringLiteral("Automatic import powered by Nimbo - free online database."));
+    cxLabel15 = LLabel(QStringLiteral("cxLabel15"), DatabaseEngineLine());
+    cxLabel16 = LLabel(QStringLiteral("cxLabel16"), TesResourceString::AutomaticImportAboutLine());
     btnClose = new QPushButton(QStringLiteral("Close"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);

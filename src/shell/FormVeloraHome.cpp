@@ -4,9 +4,11 @@
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesFunctions.h"
 #include "framework/TesPicture.h"
+#include "framework/TesResourceString.h"
 #include "framework/TesSystem.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
+#include "platform/ui/MessageService.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
@@ -107,13 +109,18 @@ TfrmVeloraHome::TfrmVeloraHome(IVeloraHomeHost* AHost, QWidget* AParent)
     // The panel the main window shows in its navigation pane.
     pnlNavBar = new QWidget(this);
     pnlNavBar->setObjectName(QStringLiteral("pnlNavBar"));
-    auto* LNavHeading = new QLabel(QStringLiteral("Home"), pnlNavBar);
+    labNavBarHeader = new QLabel(QStringLiteral("Home"), pnlNavBar);
+    labNavBarHeader->setObjectName(QStringLiteral("labNavBarHeader"));
     imgbtnNavBar = new QToolButton(pnlNavBar);
     imgbtnNavBar->setObjectName(QStringLiteral("imgbtnNavBar"));
     imgbtnNavBar->setAutoRaise(true);
-    auto* LNavLayout = new QHBoxLayout(pnlNavBar);
-    LNavLayout->addWidget(LNavHeading, 1);
-    LNavLayout->addWidget(imgbtnNavBar);
+    // The pane gives the panel its whole height; the header keeps to the top of it.
+    auto* navHeaderRow = new QHBoxLayout;
+    navHeaderRow->addWidget(labNavBarHeader, 1);
+    navHeaderRow->addWidget(imgbtnNavBar);
+    auto* navLayout = new QVBoxLayout(pnlNavBar);
+    navLayout->addLayout(navHeaderRow);
+    navLayout->addStretch(1);
     pnlNavBar->hide();
     FNavBarControl = pnlNavBar;
     connect(imgbtnNavBar, &QToolButton::pressed, this, Guarded([this] { imgbtnNavBarClick(); }));
@@ -195,12 +202,16 @@ QWidget* TfrmVeloraHome::CreateQuickLinks()
         QStringLiteral("grpManageCollections"), QStringLiteral("Manage Collections"), QStyle::SP_DirHomeIcon);
     LManage->addWidget(
         AddLink(QStringLiteral("lnkBrowseCollections"), QStringLiteral("Browse Collections"), LGroup(H::crNone, 1)));
+    auto request = [this](H::TCollectionRequest ARequest, const QString& ACaption) {
+        return [this, ARequest, ACaption] { RequestCollection(ARequest, ACaption); };
+    };
+    const QString addSingle = QStringLiteral("Add Single Record");
+    const QString addAutomatic = QStringLiteral("Add Records Using Automatic Import");
+    const QString search = QStringLiteral("Search Records");
+    LManage->addWidget(AddLink(QStringLiteral("lnkAddSingleRecord"), addSingle, request(H::crAddSingle, addSingle)));
     LManage->addWidget(
-        AddLink(QStringLiteral("lnkAddSingleRecord"), QStringLiteral("Add Single Record"), LGroup(H::crAddSingle, 1)));
-    LManage->addWidget(AddLink(QStringLiteral("lnkAddRecordsAutomatic"),
-        QStringLiteral("Add Records Using Automatic Import"), LGroup(H::crAddAutomatic, 1)));
-    LManage->addWidget(
-        AddLink(QStringLiteral("lnkSearchRecords"), QStringLiteral("Search Records"), LGroup(H::crAdvancedSearch, 1)));
+        AddLink(QStringLiteral("lnkAddRecordsAutomatic"), addAutomatic, request(H::crAddAutomatic, addAutomatic)));
+    LManage->addWidget(AddLink(QStringLiteral("lnkSearchRecords"), search, request(H::crAdvancedSearch, search)));
 
     QVBoxLayout* LDatabase
         = LSection(QStringLiteral("grpCurrentDatabase"), QStringLiteral("Current Database"), QStyle::SP_DriveHDIcon);
@@ -241,6 +252,17 @@ QWidget* TfrmVeloraHome::CreateQuickLinks()
     LLayout->addStretch(1);
     LScroll->setWidget(LPage);
     return LScroll;
+}
+
+void TfrmVeloraHome::RequestCollection(IVeloraHomeHost::TCollectionRequest ARequest, const QString& ACaption)
+{
+    if (FHost == nullptr)
+        return;
+    if (!FHost->CollectionRequestBuilt(ARequest)) {
+        TMessageService::Information(TesResourceString::AreaNotBuiltYet(ACaption), window());
+        return;
+    }
+    FHost->ActivateGroup(1, ARequest);
 }
 
 QWidget* TfrmVeloraHome::CreateRecentlyAdded()
@@ -374,7 +396,10 @@ void TfrmVeloraHome::FillCards()
 
 void TfrmVeloraHome::LoadDatabaseInfo()
 {
-    labDatabaseNameValue->setText(DMVelora != nullptr ? DMVelora->FDatabaseName.trimmed() : QString());
+    QString name = DMVelora != nullptr ? DMVelora->FDatabaseName : QString();
+    if (!Connected() && FHost != nullptr)
+        name = FHost->RequestedDatabaseName();
+    labDatabaseNameValue->setText(name.trimmed());
     QString LSize;
     QString LLastBackup = QStringLiteral("Never");
     if (Connected()) {

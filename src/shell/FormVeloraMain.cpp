@@ -12,6 +12,7 @@
 #include "framework/TesSystem.h"
 #include "framework/TesTDI.h"
 #include "platform/db/FbConnection.h"
+#include "platform/ini/IniFile.h"
 #include "platform/ui/Backstage.h"
 #include "platform/ui/ColorScheme.h"
 #include "platform/ui/MessageService.h"
@@ -188,7 +189,14 @@ TfrmVeloraMain::TfrmVeloraMain(QWidget* AParent)
     labCurrentDatabase->clear();
     if (DMVelora) {
         connect(DMVelora, &TDMVelora::DatabaseLabelChanged, this, &TfrmVeloraMain::SetDatabaseLabel);
-        SetDatabaseLabel(TesResourceString::CurrentDatabaseLabel(DMVelora->FDatabaseName));
+        // A start database that did not open is still the one the user asked for: its
+        // name stays in view while no database is open.
+        if (!DMVelora->ADConnection1->Connected() && Settings && !Settings->IniDatabaseUserSettings.isEmpty())
+            FRequestedDatabase
+                = TIniFile(Settings->IniDatabaseUserSettings)
+                      .ReadString(QStringLiteral("DatabaseMain"), QStringLiteral("DatabaseName"), QString())
+                      .trimmed();
+        SetDatabaseLabel(TesResourceString::CurrentDatabaseLabel(DatabaseNameShown()));
     }
     FUpdateCheck = std::make_unique<TVeloraUpdateCheck>(this);
     // The setup program of a new version was handed over: close at once, without asking.
@@ -302,13 +310,7 @@ void TfrmVeloraMain::FillAboutTexts()
     labAboutApp->setText(TesResourceString::ApplicationTitle());
     labVersion1->setText(Settings->AppVersionShow);
     labVersion2->setText(Settings->AppVersionShow);
-    // The engine tells its version only over an open database; keep the last one it told.
-    if (DMVelora) {
-        const QString version = DatabaseEngineVersion(DMVelora->ADConnection1);
-        if (!version.isEmpty())
-            FEngineVersion = version;
-    }
-    labAboutEngine->setText(TesResourceString::DatabaseEngineAboutLine(FEngineVersion));
+    labAboutEngine->setText(DatabaseEngineLine());
 }
 
 // ---- Close ------------------------------------------------------------------
@@ -393,6 +395,7 @@ void TfrmVeloraMain::ApplySkin()
 void TfrmVeloraMain::PreviewSkin(const QString& AColorSchemeName, const QString& ARibbonStyleName)
 {
     const QString applied = ApplyColorScheme(this, AColorSchemeName);
+    ApplyColorSchemeToApplication(applied);
     Ribbon->SetColorScheme(applied);
     BackstageView->SetColorScheme(applied);
     NavBar->SetColorScheme(applied);
@@ -451,6 +454,27 @@ void TfrmVeloraMain::ActivateGroup(int AGroupIndex, TCollectionRequest ARequest)
         break;
     }
     NavBar->SetActiveGroupIndex(AGroupIndex);
+}
+
+bool TfrmVeloraMain::CollectionRequestBuilt(TCollectionRequest ARequest) const
+{
+    // RECORD EDITOR, WEB IMPORT, FILTER PANEL: each request becomes true when the
+    // Collection window can carry it out (acnAddSingle, acnAddWebSearch, acnAdvancedSearch).
+    return ARequest == crNone;
+}
+
+QString TfrmVeloraMain::RequestedDatabaseName() const
+{
+    if (!FRequestedDatabase.isEmpty())
+        return QFileInfo(FRequestedDatabase).fileName();
+    return DMVelora ? DMVelora->FDatabaseName : QString();
+}
+
+QString TfrmVeloraMain::DatabaseNameShown() const
+{
+    if (!DMVelora)
+        return QString();
+    return DMVelora->ADConnection1->Connected() ? DMVelora->FDatabaseName : RequestedDatabaseName();
 }
 
 void TfrmVeloraMain::RunAction(THomeAction AAction)
@@ -719,6 +743,8 @@ void TfrmVeloraMain::FillDatabaseCombo()
                 current = index;
         }
         combo->setCurrentIndex(current);
+        // Without an open database no entry is current, and the combo says why it is empty.
+        combo->setPlaceholderText(TesResourceString::NoDatabaseOpen());
     }
     cbDatabaseList->setToolTip(cbDatabaseList->currentText().trimmed());
 }
@@ -757,9 +783,12 @@ bool TfrmVeloraMain::ChangeDatabase(const QString& APath)
     } restore { FRibbonChange };
 
     const bool opened = OpenDatabase(APath.trimmed());
-    // Whatever happened, the label and the combos now tell what is open.
+    // Whatever happened, the label and the combos now tell what is open, or, while
+    // nothing is, which database was asked for.
     const bool connected = DMVelora && DMVelora->ADConnection1->Connected();
-    SetDatabaseLabel(connected ? DMVelora->DatabaseLabelText() : TesResourceString::CurrentDatabaseLabel(QString()));
+    FRequestedDatabase = connected ? QString() : APath.trimmed();
+    SetDatabaseLabel(
+        connected ? DMVelora->DatabaseLabelText() : TesResourceString::CurrentDatabaseLabel(DatabaseNameShown()));
     FillDatabaseCombo();
     // The windows reload only onto a database that is open.
     if (opened && connected)

@@ -77,6 +77,11 @@ public:
     bool NavigationPaneCollapsed() const override;
     void SetNavigationPaneCollapsed(bool ACollapsed) override;
     void ActivateGroup(int AGroupIndex, TCollectionRequest ARequest) override;
+    bool CollectionRequestBuilt(TCollectionRequest ARequest) const override;
+    QString RequestedDatabaseName() const override;
+    // The name in the database label and on Home: the open database's, or while none is
+    // open the requested one's.
+    QString DatabaseNameShown() const;
     void RunAction(THomeAction AAction) override;
     bool HomeLatestAddedRefresh() const override { return FbHomeLatestAddedRefresh; }
     void SetHomeLatestAddedRefresh(bool AValue) override { FbHomeLatestAddedRefresh = AValue; }
@@ -153,6 +158,10 @@ public:
     // The context menu of the Collection window's grids, over the same actions as the ribbon.
     QMenu* PopupMenuCollectionGrid;
     TRibbonButton* btnSubExportData;
+    // The view drop-down shows the caption and picture of the Collection window's view;
+    // the picture-size drop-down is disabled while none of its sizes applies.
+    TRibbonButton* btnBarSubView;
+    TRibbonButton* btnSubCollectionPictureSize;
     QList<TRibbonButton*> FModuleButtons; // btnBarSubModule of each group tab
 
     QAction* acnSettings;
@@ -215,6 +224,7 @@ private:
     void UpdateModuleButtons(QAction* AModuleAction);
     void UpdateExitShortcut();
     void FillAboutTexts();
+    void UpdateViewButtons();
 
     void acnExitExecute();
     void acnSettingsExecute();
@@ -229,7 +239,9 @@ private:
 
     std::unique_ptr<TVeloraUpdateCheck> FUpdateCheck;
     bool FShownOnce = false;
-    QString FEngineVersion;
+    // The database the program was asked to open while none is open (the start database
+    // or the last one the user chose); its name stands in the label and on Home.
+    QString FRequestedDatabase;
     int FLastGroupIndex = -1;
 };
 

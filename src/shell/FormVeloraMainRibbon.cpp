@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
@@ -56,6 +57,46 @@ QPushButton* NewBackstageButton(QAction* AAction, const QString& AName, QWidget*
     QObject::connect(
         AAction, &QAction::changed, button, [button, AAction] { button->setEnabled(AAction->isEnabled()); });
     return button;
+}
+
+// The pictures of the four views of the Collection window, drawn at 32 pixels: rows of
+// a table, rows with a picture cell, a card with text lines, a card with a picture.
+QIcon ViewIcon(int AView)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(QStringLiteral("#2b579a"));
+    const QColor paper(QStringLiteral("#e8f0fb"));
+    const QColor picture(QStringLiteral("#f2a93b"));
+    painter.setPen(QPen(ink, 1.5));
+    if (AView <= 1) {
+        painter.setBrush(paper);
+        painter.drawRect(QRectF(3.5, 5.5, 25, 21));
+        for (int row = 1; row < 4; ++row)
+            painter.drawLine(QPointF(3.5, 5.5 + row * 5.25), QPointF(28.5, 5.5 + row * 5.25));
+        if (AView == 1) {
+            for (int row = 0; row < 4; ++row)
+                painter.fillRect(QRectF(5, 7 + row * 5.25, 6, 3.25), picture);
+        }
+    } else {
+        for (int card = 0; card < 2; ++card) {
+            const QRectF frame(3.5 + card * 13.5, 4.5, 11.5, 23);
+            painter.setBrush(paper);
+            painter.drawRoundedRect(frame, 1.5, 1.5);
+            if (AView == 3) {
+                painter.fillRect(frame.adjusted(2, 2, -2, -6), picture);
+            } else {
+                painter.fillRect(QRectF(frame.left() + 2, frame.top() + 2, frame.width() - 4, 6), picture);
+                for (int line = 0; line < 3; ++line)
+                    painter.drawLine(QPointF(frame.left() + 2, frame.top() + 11 + line * 4),
+                        QPointF(frame.right() - 2, frame.top() + 11 + line * 4));
+            }
+        }
+    }
+    painter.end();
+    return QIcon(pixmap);
 }
 
 } // namespace
@@ -189,19 +230,27 @@ void TfrmVeloraMain::CreateRibbon()
     filter->AddSmallButton(AreaAction(QStringLiteral("acnCollectionFilterBuilder"), QStringLiteral("Filter Builder")));
     filter->AddSmallButton(AreaAction(QStringLiteral("acnCollectionAdvancedSort"), QStringLiteral("Advanced Sort")));
     TRibbonGroup* view = rtModulCollections->AddGroup(QStringLiteral("View"));
-    view->AddDropDownButton(QStringLiteral("Detail"), Icon(II::iiSearch),
-        NewMenu(this, QStringLiteral("mnuCollectionView"),
-            { AreaAction(QStringLiteral("acnCollectionGridViewDetail"), QStringLiteral("Detail")),
-                AreaAction(QStringLiteral("acnCollectionGridViewDetailPicture"), QStringLiteral("Detail and Image")),
-                AreaAction(QStringLiteral("acnCollectionGridViewCardDetailPicture"), QStringLiteral("Card Detail")),
-                AreaAction(QStringLiteral("acnCollectionGridViewCardPicture"), QStringLiteral("Card Image")) }),
-        TRibbonButtonSize::rbsLarge, QStringLiteral("btnBarSubView"));
-    view->AddDropDownButton(QStringLiteral("Image Size"), QIcon(),
-        NewMenu(this, QStringLiteral("mnuCollectionImageSize"),
-            { AreaAction(QStringLiteral("acnCollectionImageSmall"), QStringLiteral("Small")),
-                AreaAction(QStringLiteral("acnCollectionImageMedium"), QStringLiteral("Medium")),
-                AreaAction(QStringLiteral("acnCollectionImageLarge"), QStringLiteral("Large")) }),
-        TRibbonButtonSize::rbsSmall, QStringLiteral("btnCollectionImageSize"));
+    const QList<QAction*> viewActions {
+        AreaAction(QStringLiteral("acnCollectionGridViewDetail"), QStringLiteral("Detail")),
+        AreaAction(QStringLiteral("acnCollectionGridViewDetailPicture"), QStringLiteral("Detail and Image")),
+        AreaAction(QStringLiteral("acnCollectionGridViewCardDetailPicture"), QStringLiteral("Card Detail")),
+        AreaAction(QStringLiteral("acnCollectionGridViewCardPicture"), QStringLiteral("Card Image")),
+    };
+    for (int index = 0; index < viewActions.size(); ++index)
+        viewActions.at(index)->setIcon(ViewIcon(index));
+    btnBarSubView = view->AddDropDownButton(viewActions.first()->text(), viewActions.first()->icon(),
+        NewMenu(this, QStringLiteral("mnuCollectionView"), viewActions), TRibbonButtonSize::rbsLarge,
+        QStringLiteral("btnBarSubView"));
+    const QList<QAction*> sizeActions { AreaAction(QStringLiteral("acnCollectionImageSmall"), QStringLiteral("Small")),
+        AreaAction(QStringLiteral("acnCollectionImageMedium"), QStringLiteral("Medium")),
+        AreaAction(QStringLiteral("acnCollectionImageLarge"), QStringLiteral("Large")) };
+    btnSubCollectionPictureSize = view->AddDropDownButton(QStringLiteral("Image Size"), QIcon(),
+        NewMenu(this, QStringLiteral("mnuCollectionImageSize"), sizeActions), TRibbonButtonSize::rbsSmall,
+        QStringLiteral("btnSubCollectionPictureSize"));
+    // The Collection window moves the stand-ins as its view changes; the drop-downs follow.
+    for (QAction* action : viewActions + sizeActions)
+        connect(action, &QAction::changed, this, &TfrmVeloraMain::UpdateViewButtons);
+    UpdateViewButtons();
     view->AddSmallButton(AreaAction(QStringLiteral("acnCollectionPrintView"), QStringLiteral("Print Current View")));
     view->AddDropDownButton(QStringLiteral("Export View"), QIcon(),
         NewMenu(this, QStringLiteral("mnuCollectionExportView"),
@@ -271,6 +320,28 @@ void TfrmVeloraMain::CreateRibbon()
     database->AddLabel(QStringLiteral("Change Database:"), QStringLiteral("labChangeDatabase"));
     cbDatabaseList = database->AddComboBox(QStringLiteral("Current:"), QStringLiteral("cbDatabaseList"), 320);
     database->AddLargeButton(acnDatabaseManage);
+}
+
+void TfrmVeloraMain::UpdateViewButtons()
+{
+    static const char* const views[] = { "acnCollectionGridViewDetail", "acnCollectionGridViewDetailPicture",
+        "acnCollectionGridViewCardDetailPicture", "acnCollectionGridViewCardPicture" };
+    for (const char* name : views) {
+        QAction* view = FAreaActions.value(QString::fromLatin1(name));
+        if (view && view->isChecked()) {
+            btnBarSubView->setText(view->text());
+            btnBarSubView->setIcon(view->icon());
+            break;
+        }
+    }
+    // A drop-down whose every size is out of use (the Detail view has no pictures) is
+    // disabled itself, rather than opening onto disabled items.
+    bool anySize = false;
+    for (const char* name : { "acnCollectionImageSmall", "acnCollectionImageMedium", "acnCollectionImageLarge" }) {
+        QAction* size = FAreaActions.value(QString::fromLatin1(name));
+        anySize = anySize || (size && size->isEnabled());
+    }
+    btnSubCollectionPictureSize->setEnabled(anySize);
 }
 
 void TfrmVeloraMain::CreateBackstage()

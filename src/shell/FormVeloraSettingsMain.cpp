@@ -206,6 +206,12 @@ QWidget* TfrmVeloraSettings::CreateDirectoriesPage()
     dbeUserStuffPath->setReadOnly(true);
     auto* LUserForm = new QFormLayout(LUser);
     LUserForm->addRow(QStringLiteral("Settings Folder:"), dbeUserStuffPath);
+    // Room for an ordinary path; a longer one shows its beginning (see ShowPathStart) and
+    // tells the whole in its tool tip.
+    for (QLineEdit* folder : { dbeDatabaseFolder, dbeBackupFolder, dbeUserStuffPath }) {
+        folder->setMinimumWidth(folder->fontMetrics().averageCharWidth() * 56);
+        connect(folder, &QLineEdit::textChanged, folder, [folder](const QString& AText) { folder->setToolTip(AText); });
+    }
 
     auto* LLayout = new QVBoxLayout(LPage);
     LLayout->addWidget(LDatabase);
@@ -270,6 +276,8 @@ void TfrmVeloraSettings::LoadControls(const TSettings& ASettings)
     dbeDatabaseFolder->setText(ASettings.DatabaseFolder);
     dbeBackupFolder->setText(ASettings.BackupFolder);
     dbeUserStuffPath->setText(ASettings.UserStuffPath);
+    for (QLineEdit* folder : { dbeDatabaseFolder, dbeBackupFolder, dbeUserStuffPath })
+        ShowPathStart(folder);
     chkConformationDelete->setChecked(ASettings.ConformationDelete);
     chkConformationCloseApplication->setChecked(ASettings.ConformationCloseApplication);
     chkConformationEditingOneByOne->setChecked(ASettings.ConformationEditingOneByOne);
@@ -479,4 +487,12 @@ void TfrmVeloraSettings::BrowseFolder(QLineEdit* AEdit)
     if (LChosen.isEmpty())
         return;
     AEdit->setText(LChosen.endsWith(QLatin1Char('/')) ? LChosen : LChosen + QLatin1Char('/'));
+    ShowPathStart(AEdit);
+}
+
+void TfrmVeloraSettings::ShowPathStart(QLineEdit* AEdit)
+{
+    // A line edit scrolls to its cursor, which setText puts at the end: a long path would
+    // show only its last folders. Which disk and folders it starts with matters more.
+    AEdit->setCursorPosition(0);
 }

@@ -69,6 +69,7 @@ public:
     void btnSortOmitWordAddClick();
     void btnSortOmitWordRemoveClick();
     void btnCheckUpdateClick();
+    static void ShowPathStart(QLineEdit* AEdit);
     void BrowseFolder(QLineEdit* AEdit);
 
     // The omitted words as the list shows them.

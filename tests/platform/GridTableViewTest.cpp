@@ -6,7 +6,9 @@
 #include <QAbstractItemModelTester>
 #include <QBuffer>
 #include <QHeaderView>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -433,3 +435,37 @@ TEST(GridTableViewPictures, DecodedOncePerRowAndSize)
 }
 
 } // namespace
+
+// The chooser opens beside the grid but wholly on the screen, with room above it for its
+// title bar, even when the grid reaches past the screen's edge; shown again after it was
+// dragged half off the screen, it comes back onto it.
+TEST_F(GridTableViewTest, TheColumnChooserOpensWhollyOnScreenWithItsTitle)
+{
+    const QRect available = view->screen()->availableGeometry();
+    view->move(available.right() - 250, available.bottom() - 120);
+    view->SetColumnVisible("COU_NAME", false);
+    view->SetColumnChooserVisible(true);
+    TGridColumnChooser* chooser = view->ColumnChooser();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chooser));
+    const int title = chooser->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, chooser);
+    auto onScreenWithTitle = [&] {
+        const QRect frame = chooser->frameGeometry().adjusted(0, -title, 0, 0);
+        EXPECT_TRUE(available.contains(frame))
+            << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    };
+    onScreenWithTitle();
+    // Beside the grid: its right edge within the grid's width.
+    EXPECT_LE(chooser->geometry().right(), view->mapToGlobal(QPoint(view->width(), 0)).x());
+
+    chooser->move(available.left() - chooser->width() / 2, available.top() - 5);
+    view->SetColumnChooserVisible(false);
+    view->SetColumnChooserVisible(true);
+    onScreenWithTitle();
+
+    // Where the user put it, as long as it is on the screen.
+    const QPoint chosen = available.center() - QPoint(chooser->width() / 2, chooser->height() / 2);
+    chooser->move(chosen);
+    view->SetColumnChooserVisible(false);
+    view->SetColumnChooserVisible(true);
+    EXPECT_EQ(chooser->pos(), chosen);
+}

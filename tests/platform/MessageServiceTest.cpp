@@ -1,5 +1,11 @@
 #include "TestMessages.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 TEST(MessageService, AnswererSeesEveryBoxAndAnswersQuestions)
@@ -12,4 +18,30 @@ TEST(MessageService, AnswererSeesEveryBoxAndAnswersQuestions)
     EXPECT_EQ(TestMessages::Shown()[0].Type, TMsgDlgType::mtConfirmation);
     EXPECT_EQ(TestMessages::Shown()[2].Type, TMsgDlgType::mtError);
     EXPECT_EQ(TestMessages::LastText(), QStringLiteral("Broken."));
+}
+
+// The plain box: no icon, the application's name as caption, Yes and No.
+TEST(MessageService, ACustomQuestionIsAPlainBoxWithoutIcon)
+{
+    TMessageService::SetAnswerer({});
+    struct TRestore
+    {
+        ~TRestore() { TestMessages::Install(); }
+    } restore;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    bool iconPixmapEmpty = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        title = box->windowTitle();
+        icon = box->icon();
+        iconPixmapEmpty = box->iconPixmap().isNull();
+        box->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_TRUE(TMessageService::Ask(QStringLiteral("Database successfully created.")));
+    EXPECT_EQ(icon, QMessageBox::NoIcon);
+    EXPECT_TRUE(iconPixmapEmpty);
+    EXPECT_EQ(title, QGuiApplication::applicationDisplayName());
 }

@@ -191,8 +191,14 @@ TEST_F(FormVeloraDatabaseManage, CreateMakesAListedFileAndOpensItWhenAsked)
         EXPECT_EQ(OpenFile(), c.Opened ? created : openBefore);
         EXPECT_EQ(Flags(), QString::fromUtf8(c.Flags));
         bool asked = false;
-        for (const TestMessages::TShown& shown : TestMessages::Shown())
-            asked = asked || shown.Text == TesResourceString::DatabaseCreatedOpenQuestion();
+        for (const TestMessages::TShown& shown : TestMessages::Shown()) {
+            if (shown.Text != TesResourceString::DatabaseCreatedOpenQuestion())
+                continue;
+            asked = true;
+            // A plain question box, without the question icon.
+            EXPECT_EQ(shown.Type, TMsgDlgType::mtCustom);
+            EXPECT_EQ(shown.Buttons, mbYes | mbNo);
+        }
         EXPECT_TRUE(asked);
     }
 }

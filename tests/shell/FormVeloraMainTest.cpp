@@ -12,9 +12,12 @@
 #include "framework/TesSettings.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ui/Backstage.h"
+#include "platform/ui/ColorScheme.h"
 #include "platform/ui/NavigationPane.h"
 #include "platform/ui/Ribbon.h"
 #include "shell/FormVeloraAreaPlaceholder.h"
+#include "shell/FormVeloraDlgAbout.h"
 #include "shell/FormVeloraHome.h"
 #include "shell/VeloraStartup.h"
 
@@ -24,12 +27,18 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -96,6 +105,43 @@ protected:
     QPointer<TfrmVeloraMain> FWindow;
     QString FPath;
 };
+
+double Luminance(const QColor& AColor)
+{
+    auto channel
+        = [](double AValue) { return AValue <= 0.03928 ? AValue / 12.92 : std::pow((AValue + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(AColor.redF()) + 0.7152 * channel(AColor.greenF()) + 0.0722 * channel(AColor.blueF());
+}
+
+// The highest contrast ratio between the commonest colour of a region (its background)
+// and any other pixel in it: text or a picture that can be read stands out by 3 or more.
+double BestContrast(const QImage& AImage)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < AImage.height(); ++y)
+        for (int x = 0; x < AImage.width(); ++x)
+            ++counts[AImage.pixel(x, y)];
+    QRgb background = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(background))
+            background = it.key();
+    const double backgroundLuminance = Luminance(QColor(background));
+    double best = 1.0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double luminance = Luminance(QColor(it.key()));
+        const double ratio
+            = (qMax(luminance, backgroundLuminance) + 0.05) / (qMin(luminance, backgroundLuminance) + 0.05);
+        best = qMax(best, ratio);
+    }
+    return best;
+}
+
+// A part of AWidget as the window shows it, with whatever lies behind the widget.
+QImage AsShown(QWidget* AWidget, const QRect& ARect)
+{
+    QWidget* window = AWidget->window();
+    return window->grab(QRect(AWidget->mapTo(window, ARect.topLeft()), ARect.size())).toImage();
+}
 
 } // namespace
 
@@ -357,4 +403,163 @@ TEST_F(MainWindow, AnAreaNotBuiltYetClearsTheStatusLineOfTheWindowBefore)
     ASSERT_TRUE(Placeholder(TfrmVeloraMain::giStatistics));
     EXPECT_EQ(FWindow->StatusBarPanel[0]->text(), QString());
     EXPECT_EQ(FWindow->StatusBarPanel[1]->text(), QString());
+}
+
+// Starting on a file that is no collection: nothing is open, but the user is told which
+// database the program tried, and the combos offer no entry as the open one.
+TEST_F(MainWindow, AGarbageStartDatabaseIsNamedButNotOfferedAsOpen)
+{
+    QFile garbage(TTestDatabase::DefaultFolder() + QStringLiteral("/Broken.fdb"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(20000, 'x'));
+    garbage.close();
+    AddDatabaseToList(garbage.fileName(), true);
+    DMVelora->ADConnection2->Close();
+    DMVelora->ADConnection1->Close();
+    ASSERT_FALSE(DMVelora->SetConnection(QString()));
+    EXPECT_TRUE(TestMessages::LastText().startsWith(TesResourceString::ErrorAtOpeningDatabase()));
+
+    Create();
+    EXPECT_EQ(
+        FWindow->labCurrentDatabase->text(), TesResourceString::CurrentDatabaseLabel(QStringLiteral("Broken.fdb")));
+    auto* home = qobject_cast<TfrmVeloraHome*>(FWindow->GroupWindow(TfrmVeloraMain::giHome));
+    ASSERT_NE(home, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(home->FFormShow, 5000);
+    EXPECT_EQ(home->labDatabaseNameValue->text(), QStringLiteral("Broken.fdb"));
+    EXPECT_EQ(home->labDatabaseSizeValue->text(), QString());
+    EXPECT_EQ(home->labLastBackupValue->text(), QStringLiteral("Never"));
+    for (QComboBox* combo : { FWindow->cbDatabaseList, FWindow->cbEditDatabaseList }) {
+        SCOPED_TRACE(combo->objectName().toStdString());
+        EXPECT_GE(combo->count(), 2);
+        EXPECT_EQ(combo->currentIndex(), -1);
+        EXPECT_EQ(combo->placeholderText(), TesResourceString::NoDatabaseOpen());
+    }
+
+    // Opening a real collection from the list puts everything right.
+    ASSERT_TRUE(FWindow->ChangeDatabase(FPath));
+    EXPECT_EQ(
+        FWindow->labCurrentDatabase->text(), TesResourceString::CurrentDatabaseLabel(QStringLiteral("Velora.fdb")));
+    for (QComboBox* combo : { FWindow->cbDatabaseList, FWindow->cbEditDatabaseList })
+        EXPECT_EQ(combo->currentData().toString(), FPath);
+    QTRY_COMPARE_WITH_TIMEOUT(home->labDatabaseNameValue->text(), QStringLiteral("Velora.fdb"), 5000);
+}
+
+// The drop-down of the views shows the one in use; the picture sizes mean nothing to the
+// Detail view, so their drop-down is disabled there.
+TEST_F(MainWindow, TheViewButtonShowsTheChosenViewAndImageSizeFollowsIt)
+{
+    Create();
+    FWindow->NavBar->SetActiveGroupIndex(TfrmVeloraMain::giCollection);
+    auto* viewButton = FWindow->findChild<QToolButton*>(QStringLiteral("btnBarSubView"));
+    auto* sizeButton = FWindow->findChild<QToolButton*>(QStringLiteral("btnSubCollectionPictureSize"));
+    ASSERT_NE(viewButton, nullptr);
+    ASSERT_NE(sizeButton, nullptr);
+    // From the start, the view the Collection window opened with.
+    QString startView;
+    for (const char* name : { "acnCollectionGridViewDetail", "acnCollectionGridViewDetailPicture",
+             "acnCollectionGridViewCardDetailPicture", "acnCollectionGridViewCardPicture" }) {
+        if (FWindow->FAreaActions.value(QLatin1String(name))->isChecked())
+            startView = FWindow->FAreaActions.value(QLatin1String(name))->text();
+    }
+    EXPECT_FALSE(startView.isEmpty());
+    EXPECT_EQ(viewButton->text(), startView);
+    const struct
+    {
+        const char* Action;
+        const char* Caption;
+        bool Sizes;
+    } cases[] = {
+        { "acnCollectionGridViewCardPicture", "Card Image", true },
+        { "acnCollectionGridViewDetail", "Detail", false },
+        { "acnCollectionGridViewCardDetailPicture", "Card Detail", true },
+        { "acnCollectionGridViewDetailPicture", "Detail and Image", true },
+    };
+    QList<QImage> pictures;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Caption);
+        QAction* view = FWindow->FAreaActions.value(QLatin1String(c.Action));
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(view->isEnabled());
+        view->trigger();
+        EXPECT_EQ(viewButton->text(), QLatin1String(c.Caption));
+        const QImage shown = viewButton->icon().pixmap(32, 32).toImage();
+        EXPECT_FALSE(shown.isNull());
+        EXPECT_EQ(shown, view->icon().pixmap(32, 32).toImage());
+        EXPECT_FALSE(pictures.contains(shown)) << "each view has a picture of its own";
+        pictures << shown;
+        EXPECT_EQ(sizeButton->isEnabled(), c.Sizes);
+    }
+}
+
+TEST_F(MainWindow, TheHomeNavigationHeaderSitsAtTheTopOfThePane)
+{
+    Create();
+    auto* home = qobject_cast<TfrmVeloraHome*>(FWindow->GroupWindow(TfrmVeloraMain::giHome));
+    ASSERT_NE(home, nullptr);
+    ASSERT_GT(FWindow->NavBar->height(), 300);
+    const int top = home->labNavBarHeader->mapTo(FWindow->NavBar, QPoint(0, 0)).y();
+    EXPECT_LT(top, 2 * home->labNavBarHeader->height()) << "header at " << top << " of " << FWindow->NavBar->height();
+}
+
+TEST_F(MainWindow, TheAboutBoxAndTheBackstageShowTheSameEngineLine)
+{
+    Create();
+    FWindow->tmrOnShowTimer();
+    const QString engine
+        = DMVelora->ADConnection1
+              ->SelectValue(QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION') FROM RDB$DATABASE"))
+              .toString();
+    TfrmVeloraDlgAbout about(FWindow);
+    EXPECT_EQ(about.cxLabel15->text(), FWindow->labAboutEngine->text());
+    EXPECT_TRUE(about.cxLabel15->text().contains(QStringLiteral(" v%1 ").arg(engine)))
+        << about.cxLabel15->text().toStdString();
+
+    // Without an open database both keep the version the engine told last.
+    DMVelora->ADConnection2->Close();
+    DMVelora->ADConnection1->Close();
+    TfrmVeloraDlgAbout later(FWindow);
+    EXPECT_EQ(later.cxLabel15->text(), about.cxLabel15->text());
+}
+
+// In the black schemes the frame is dark: what stands on it must still be readable, and
+// the dialogs take the scheme's colours as the main window does.
+TEST_F(MainWindow, BlackSchemesKeepTheFrameReadableAndDialogsFollowTheScheme)
+{
+    Create();
+    FWindow->tmrOnShowTimer();
+    auto* quickBar = FWindow->findChild<QToolBar*>(QStringLiteral("tbQuickBar"));
+    ASSERT_NE(quickBar, nullptr);
+    QWidget* manage = quickBar->widgetForAction(FWindow->acnDatabaseManage);
+    ASSERT_NE(manage, nullptr);
+    auto* tabs = FWindow->Ribbon->findChild<QTabBar*>(QStringLiteral("RibbonTabBar"));
+    ASSERT_NE(tabs, nullptr);
+    auto* settingsButton = FWindow->BackstageView->findChild<QToolButton*>(QStringLiteral("btnEditSettings"));
+    ASSERT_NE(settingsButton, nullptr);
+    for (const QString scheme :
+        { QStringLiteral("Office2007Black"), QStringLiteral("Office2010Black"), QStringLiteral("Office2010Blue") }) {
+        SCOPED_TRACE(scheme.toStdString());
+        FWindow->PreviewSkin(scheme, scheme.mid(6, 4));
+        QApplication::processEvents();
+        // The caption beside the picture.
+        auto* manageButton = qobject_cast<QToolButton*>(manage);
+        ASSERT_NE(manageButton, nullptr);
+        const int captionLeft = manageButton->iconSize().width() + 6;
+        EXPECT_GE(
+            BestContrast(AsShown(manage, QRect(captionLeft, 0, manage->width() - captionLeft, manage->height()))), 3.0)
+            << "quick-access text";
+        int inactive = 0;
+        while (inactive < tabs->count() && (inactive == tabs->currentIndex() || !tabs->isTabVisible(inactive)))
+            ++inactive;
+        ASSERT_LT(inactive, tabs->count());
+        EXPECT_GE(BestContrast(AsShown(tabs, tabs->tabRect(inactive))), 3.0) << "inactive tab text";
+        FWindow->BackstageView->Popup();
+        QApplication::processEvents();
+        const QRect picture(QPoint(0, 0), settingsButton->iconSize() + QSize(8, 8));
+        EXPECT_GE(BestContrast(AsShown(settingsButton, picture)), 3.0) << "backstage Settings picture";
+        FWindow->BackstageView->CloseUp();
+
+        QDialog dialog(FWindow);
+        EXPECT_EQ(dialog.palette().color(QPalette::Window), ColorSchemeByName(scheme).ClientBackground);
+        EXPECT_EQ(dialog.palette().color(QPalette::WindowText), ColorSchemeByName(scheme).Text);
+    }
 }

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -391,4 +392,39 @@ TEST_F(FormVeloraSettings, ApplyThenCancelKeepsWhatWasApplied)
     EXPECT_EQ(Stored("CURRENCY"), QStringLiteral("GBP"));
     // Windows showing prices are told only by OK.
     EXPECT_EQ(FHost.FCurrencyChanges, 0);
+}
+
+// A long folder shows where it starts (the disk and the first folders), not its tail,
+// and the whole path is in the tool tip; an ordinary path fits whole.
+TEST_F(FormVeloraSettings, FolderBoxesShowTheStartOfLongPathsAndTheWholeInTheirTip)
+{
+    const QString ordinary = QStringLiteral("/home/collector/Documents/Velora Database/");
+    const QString longPath = QStringLiteral("/media/collector/Archive disk/Stamps/Europe and the colonies/"
+                                            "Scans of the second album/Velora Backup/");
+    FVelora.Settings().DatabaseFolder = longPath;
+    FVelora.Settings().BackupFolder = ordinary;
+    TfrmVeloraSettings window(&FHost);
+    window.OnChooseFolder = [&longPath](const QString&) { return longPath.chopped(1); };
+    window.pcSettings->setCurrentWidget(window.findChild<QWidget*>(QStringLiteral("tsDirectories")));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // The character drawn at the box's left edge is the first one.
+    auto firstShown = [](QLineEdit* AEdit) {
+        const QRect inside = AEdit->contentsRect();
+        return AEdit->cursorPositionAt(QPoint(inside.left() + 4, inside.center().y()));
+    };
+    EXPECT_EQ(firstShown(window.dbeDatabaseFolder), 0);
+    EXPECT_EQ(window.dbeDatabaseFolder->toolTip(), longPath);
+    const QRect inside = window.dbeBackupFolder->contentsRect();
+    EXPECT_EQ(
+        window.dbeBackupFolder->cursorPositionAt(QPoint(inside.right() - 4, inside.center().y())), ordinary.size())
+        << "an ordinary path is shown whole";
+    EXPECT_EQ(window.dbeBackupFolder->toolTip(), ordinary);
+
+    // A folder chosen with the browse button, too.
+    window.btnBackupFolder->click();
+    EXPECT_EQ(window.dbeBackupFolder->text(), longPath);
+    EXPECT_EQ(firstShown(window.dbeBackupFolder), 0);
+    EXPECT_EQ(window.dbeBackupFolder->toolTip(), longPath);
 }

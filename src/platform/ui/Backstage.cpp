@@ -8,9 +8,34 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// The menu column takes the scheme's strong colour, on which a picture drawn for light
+// backgrounds disappears; each picture sits on a light plate of its own instead.
+QIcon IconOnPlate(const QIcon& AIcon, const QSize& ASize)
+{
+    if (AIcon.isNull())
+        return AIcon;
+    QPixmap plate(ASize);
+    plate.fill(Qt::transparent);
+    QPainter painter(&plate);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 235));
+    painter.drawRoundedRect(QRectF(plate.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    const int inset = qMax(2, ASize.width() / 8);
+    const QRect inner = plate.rect().adjusted(inset, inset, -inset, -inset);
+    AIcon.paint(&painter, inner);
+    painter.end();
+    return QIcon(plate);
+}
+
+} // namespace
 
 TBackstagePage::TBackstagePage(const QString& ACaption, QWidget* AParent)
     : QWidget(AParent)
@@ -87,7 +112,7 @@ QToolButton* TBackstageView::AddButton(QAction* AAction, const QString& AObjectN
     // Not the action's default button: the view must close before the action runs.
     auto LSync = [LButton, AAction] {
         LButton->setText(AAction->text());
-        LButton->setIcon(AAction->icon());
+        LButton->setIcon(IconOnPlate(AAction->icon(), LButton->iconSize()));
         LButton->setEnabled(AAction->isEnabled());
         LButton->setVisible(AAction->isVisible());
     };

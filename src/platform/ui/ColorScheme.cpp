@@ -4,11 +4,13 @@
 #include "platform/ui/NavigationPane.h"
 #include "platform/ui/Ribbon.h"
 
+#include <QApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPalette>
 #include <QRadialGradient>
 #include <QStatusBar>
+#include <QStyle>
 #include <QWidget>
 
 #include <array>
@@ -121,6 +123,19 @@ QString ApplyColorScheme(QWidget* AWidget, const QString& AName)
     for (QStatusBar* LStatusBar : LStatusBars)
         LStatusBar->setStyleSheet(LStatusSheet);
     return LScheme.Name;
+}
+
+void ApplyColorSchemeToApplication(const QString& AName)
+{
+    const TColorScheme& scheme = ColorSchemeByName(AName);
+    // Built on the style's own palette, so that a change of scheme leaves nothing of the
+    // one before.
+    QPalette palette = QApplication::style()->standardPalette();
+    palette.setColor(QPalette::Window, scheme.ClientBackground);
+    palette.setColor(QPalette::WindowText, scheme.Text);
+    palette.setColor(QPalette::Button, scheme.ClientBackground);
+    palette.setColor(QPalette::ButtonText, scheme.Text);
+    QApplication::setPalette(palette);
 }
 
 QPixmap PaintColorSchemePreview(const QString& AName, TRibbonStyle AStyle, const QSize& ASize)

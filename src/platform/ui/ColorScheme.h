@@ -55,6 +55,10 @@ bool IsBlackScheme(const QString& AName);
 // and status bars found below it. Returns the name of the scheme really applied.
 QString ApplyColorScheme(QWidget* AWidget, const QString& AName);
 
+// Makes the scheme's window colours the application's palette, so that every dialog and
+// message box, whoever its owner, follows the scheme the main window shows.
+void ApplyColorSchemeToApplication(const QString& AName);
+
 // A small picture of a ribbon window in that scheme and style, for the settings
 // window to show next to its choices. Safe to call without any window on screen.
 QPixmap PaintColorSchemePreview(const QString& AName, TRibbonStyle AStyle, const QSize& ASize = QSize(160, 100));

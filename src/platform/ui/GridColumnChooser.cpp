@@ -3,6 +3,8 @@
 #include <QDrag>
 #include <QListWidget>
 #include <QMimeData>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -54,8 +56,50 @@ void TGridColumnChooser::SetShown(bool AValue)
         return;
     }
     Refresh();
+    PlaceOnScreen();
     show();
     raise();
+}
+
+QRect TGridColumnChooser::PlacementFor(
+    const QRect& AOwnerRect, const QSize& ASize, const QRect& AAvailable, int ATitleHeight)
+{
+    constexpr int margin = 8;
+    return KeepOnScreen(
+        QRect(QPoint(AOwnerRect.right() - ASize.width() - margin, AOwnerRect.top() + margin + ATitleHeight), ASize),
+        AAvailable, ATitleHeight);
+}
+
+QRect TGridColumnChooser::KeepOnScreen(const QRect& AWindow, const QRect& AAvailable, int ATitleHeight)
+{
+    constexpr int margin = 8;
+    // The client area starts below the title bar, which must be on the screen as well.
+    const QRect usable = AAvailable.adjusted(margin, margin + ATitleHeight, -margin, -margin);
+    QRect placed(AWindow.topLeft(), AWindow.size().boundedTo(usable.size()));
+    placed.moveLeft(qBound(usable.left(), placed.left(), usable.right() - placed.width() + 1));
+    placed.moveTop(qBound(usable.top(), placed.top(), usable.bottom() - placed.height() + 1));
+    return placed;
+}
+
+void TGridColumnChooser::PlaceOnScreen()
+{
+    QWidget* owner = parentWidget();
+    const QScreen* screen = owner ? owner->screen() : this->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // The title bar belongs to the frame, which is known only once the window has been
+    // shown; before that the style's figure stands in for it.
+    const int frameTitle = geometry().top() - frameGeometry().top();
+    const int titleHeight
+        = isVisible() && frameTitle > 0 ? frameTitle : style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    // Opened first beside the grid; later where the user left it, as long as it is on screen.
+    if (!FPlaced && owner)
+        setGeometry(
+            PlacementFor(QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size()), size(), available, titleHeight));
+    else
+        setGeometry(KeepOnScreen(geometry(), available, titleHeight));
+    FPlaced = true;
 }
 
 void TGridColumnChooser::Refresh()

@@ -43,9 +43,18 @@ public:
     // Shows a listed column as a double click would.
     void ShowListedColumn(const QString& AFieldName);
 
+    // Where the chooser opens: inside the top right corner of AOwnerRect (global), kept
+    // wholly inside AAvailable with room above it for the window's title bar, so that
+    // the caption and the whole list stay on screen whatever the owner's position.
+    static QRect PlacementFor(const QRect& AOwnerRect, const QSize& ASize, const QRect& AAvailable, int ATitleHeight);
+    // AWindow (client geometry) moved, and shrunk when it must, into AAvailable likewise.
+    static QRect KeepOnScreen(const QRect& AWindow, const QRect& AAvailable, int ATitleHeight);
+
 private:
     void ItemDoubleClicked(QListWidgetItem* AItem);
+    void PlaceOnScreen();
 
     TGridColumnHost* FHost;
     QListWidget* FList;
+    bool FPlaced = false;
 };

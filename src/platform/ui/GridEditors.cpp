@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 
 #include <limits>
 
@@ -19,6 +21,69 @@ namespace {
 // Remembered on the editor, so that reading it back needs no table of editors.
 const char* const KindProperty = "gridEditorKind";
 const char* const KeyColumnProperty = "gridLookupKeyColumn";
+
+// A number editor in a narrow cell: the up and down arrows would take the room of the
+// digits and be drawn across them. The arrows are shown only while the digits still fit
+// beside them; the keys and the wheel step the value either way.
+class TSpinButtonsFit : public QObject
+{
+public:
+    explicit TSpinButtonsFit(QAbstractSpinBox* ASpin)
+        : QObject(ASpin)
+        , FSpin(ASpin)
+        , FFramed(ASpin->hasFrame())
+    {
+        ASpin->installEventFilter(this);
+        if (auto* whole = qobject_cast<QSpinBox*>(ASpin))
+            connect(whole, &QSpinBox::textChanged, this, &TSpinButtonsFit::Fit);
+        else if (auto* real = qobject_cast<QDoubleSpinBox*>(ASpin))
+            connect(real, &QDoubleSpinBox::textChanged, this, &TSpinButtonsFit::Fit);
+    }
+
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AWatched == FSpin && (AEvent->type() == QEvent::Resize || AEvent->type() == QEvent::Show))
+            Fit();
+        return false;
+    }
+
+    void Fit()
+    {
+        // The text shown, and never less than a four-digit year.
+        const QFontMetrics metrics = FSpin->fontMetrics();
+        const int needed
+            = qMax(metrics.horizontalAdvance(FSpin->text()), metrics.horizontalAdvance(QStringLiteral("0000")))
+            + 2 * metrics.averageCharWidth();
+        // Arrows and frame while the digits fit beside them; then no arrows; in the
+        // narrowest cell no frame either.
+        auto symbols = QAbstractSpinBox::UpDownArrows;
+        bool frame = FFramed;
+        if (EditFieldWidth(symbols, frame) < needed) {
+            symbols = QAbstractSpinBox::NoButtons;
+            if (EditFieldWidth(symbols, frame) < needed)
+                frame = false;
+        }
+        if (FSpin->buttonSymbols() != symbols)
+            FSpin->setButtonSymbols(symbols);
+        if (FSpin->hasFrame() != frame)
+            FSpin->setFrame(frame);
+    }
+
+private:
+    int EditFieldWidth(QAbstractSpinBox::ButtonSymbols ASymbols, bool AFrame) const
+    {
+        QStyleOptionSpinBox option;
+        option.initFrom(FSpin);
+        option.rect = FSpin->rect();
+        option.frame = AFrame;
+        option.buttonSymbols = ASymbols;
+        option.subControls = QStyle::SC_All;
+        return FSpin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, FSpin).width();
+    }
+
+    QAbstractSpinBox* FSpin;
+    bool FFramed;
+};
 } // namespace
 
 QWidget* GridCreateEditor(const TGridColumn& AColumn, QWidget* AParent)
@@ -74,6 +139,8 @@ QWidget* GridCreateEditor(const TGridColumn& AColumn, QWidget* AParent)
         editor = new QLineEdit(AParent);
         break;
     }
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor))
+        new TSpinButtonsFit(spin);
     editor->setObjectName(QStringLiteral("edtGrid") + AColumn.FieldName);
     editor->setProperty(KindProperty, int(AColumn.EditorKind));
     return editor;

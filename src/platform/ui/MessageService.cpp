@@ -1,6 +1,7 @@
 #include "platform/ui/MessageService.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 
 namespace {
@@ -22,6 +23,8 @@ QString TMessageService::Caption(TMsgDlgType AType)
         return QStringLiteral("Information");
     case TMsgDlgType::mtConfirmation:
         return QStringLiteral("Confirm");
+    case TMsgDlgType::mtCustom:
+        return QGuiApplication::applicationDisplayName();
     }
     return {};
 }
@@ -46,6 +49,9 @@ int TMessageService::Show(TMsgDlgType AType, const QString& AText, int AButtons,
         break;
     case TMsgDlgType::mtConfirmation:
         box.setIcon(QMessageBox::Question);
+        break;
+    case TMsgDlgType::mtCustom:
+        box.setIcon(QMessageBox::NoIcon);
         break;
     }
     QMessageBox::StandardButtons buttons;
@@ -90,6 +96,11 @@ void TMessageService::Information(const QString& AText, QWidget* AParent)
 bool TMessageService::Confirm(const QString& AText, QWidget* AParent)
 {
     return Show(TMsgDlgType::mtConfirmation, AText, mbYes | mbNo, AParent) == mrYes;
+}
+
+bool TMessageService::Ask(const QString& AText, QWidget* AParent)
+{
+    return Show(TMsgDlgType::mtCustom, AText, mbYes | mbNo, AParent) == mrYes;
 }
 
 void TMessageService::SetAnswerer(TAnswerer AAnswerer)

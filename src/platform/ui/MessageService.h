@@ -6,8 +6,9 @@
 
 class QWidget;
 
-// Kinds of message box, each with its own caption.
-enum class TMsgDlgType { mtError, mtWarning, mtInformation, mtConfirmation };
+// Kinds of message box, each with its own caption. A custom box is a plain one: no
+// icon, and the application's name as its caption.
+enum class TMsgDlgType { mtError, mtWarning, mtInformation, mtConfirmation, mtCustom };
 
 // Buttons and modal results, with the values the program's dialogs use.
 enum TMsgDlgButton : int { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8 };
@@ -28,6 +29,8 @@ public:
     static void Information(const QString& AText, QWidget* AParent = nullptr);
     // Yes/No question; true on Yes.
     static bool Confirm(const QString& AText, QWidget* AParent = nullptr);
+    // Yes/No question in a plain box without icon; true on Yes.
+    static bool Ask(const QString& AText, QWidget* AParent = nullptr);
 
     static void SetAnswerer(TAnswerer AAnswerer);
     static QString Caption(TMsgDlgType AType);

@@ -26,6 +26,9 @@ TRibbon::TRibbon(QWidget* AParent)
 
     FQuickBar = new QToolBar(this);
     FQuickBar->setObjectName(QStringLiteral("RibbonQuickAccessToolBar"));
+    // The owner may rename the bar (the main window calls it tbQuickBar); the style sheet
+    // finds it by this mark instead.
+    FQuickBar->setProperty("ribbonQuickAccess", true);
     FQuickBar->setIconSize(QSize(16, 16));
     FQuickBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     FQuickBar->setMovable(false);
@@ -260,35 +263,38 @@ void TRibbon::UpdateStyleSheet()
     const QString LRadius = L2007 ? QStringLiteral("3px") : QStringLiteral("0px");
     // The 2007 look: rounded, framed groups with a coloured caption strip and a glossy
     // body. The 2010 look: flat groups divided by a line, captions without a strip.
-    QString LSheet
-        = QStringLiteral(
-            "TRibbon { background: %1; }"
-            "QTabBar#RibbonTabBar::tab { background: transparent; color: %2; padding: 3px 14px; margin-top: 2px;"
-            "  border: 1px solid transparent; border-bottom: none; }"
-            "QTabBar#RibbonTabBar::tab:selected { background: %3; color: %4; border-color: %5;"
-            "  border-top-left-radius: %6; border-top-right-radius: %6; }"
-            "QTabBar#RibbonTabBar::tab:hover:!selected { border-color: %5; }"
-            "QStackedWidget#RibbonTabPages { border: 1px solid %5; border-radius: %6; background: %7; }"
-            "TRibbonButton { background: transparent; color: %8; border: 1px solid transparent; border-radius: %6;"
-            "  padding: 1px 3px; }"
-            "TRibbonButton:hover { background: %9; border-color: %10; }"
-            "TRibbonButton:pressed, TRibbonButton:checked { background: %11; border-color: %10; }"
-            "TRibbonButton:disabled { color: #8d8d8d; }"
-            "TRibbonButton[popupMode=\"1\"] { padding-right: 13px; }"
-            "TRibbonButton::menu-button { border: none; background: transparent; width: 12px; }"
-            "TRibbonButton::menu-button:hover { background: %9; }"
-            "QLabel { color: %8; }"
-            "QToolBar#RibbonQuickAccessToolBar { background: transparent; border: none; }"
-            "QToolBar#RibbonQuickAccessToolBar QToolButton { color: %2; }"
-            "QToolButton#RibbonHelpButton { color: %2; }"
-            "QLabel#RibbonKeyTip { background: #fbfbe6; color: #202020; border: 1px solid #767676; border-radius: 2px;"
-            "  padding: 0px 3px; font-weight: bold; }")
-              .arg(S.Frame.name(), S.TabText.name(), S.TabActive.name(), S.TabActiveText.name(), S.GroupBorder.name(),
-                  LRadius)
-              .arg(L2007 ? QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2)")
-                               .arg(S.TabActive.name(), S.RibbonBackground.name())
-                         : S.RibbonBackground.name(),
-                  S.Text.name(), S.ButtonHover.name(), S.ButtonHover.darker(115).name(), S.ButtonPressed.name());
+    QString LSheet = QStringLiteral(
+        "TRibbon { background: %1; }"
+        "QTabBar#RibbonTabBar::tab { background: transparent; color: %2; padding: 3px 14px; margin-top: 2px;"
+        "  border: 1px solid transparent; border-bottom: none; }"
+        "QTabBar#RibbonTabBar::tab:selected { background: %3; color: %4; border-color: %5;"
+        "  border-top-left-radius: %6; border-top-right-radius: %6; }"
+        "QTabBar#RibbonTabBar::tab:hover:!selected { border-color: %5; }"
+        "QStackedWidget#RibbonTabPages { border: 1px solid %5; border-radius: %6; background: %7; }"
+        "TRibbonButton { background: transparent; color: %8; border: 1px solid transparent; border-radius: %6;"
+        "  padding: 1px 3px; }"
+        "TRibbonButton:hover { background: %9; border-color: %10; }"
+        "TRibbonButton:pressed, TRibbonButton:checked { background: %11; border-color: %10; }"
+        "TRibbonButton:disabled { color: #8d8d8d; }"
+        "TRibbonButton[popupMode=\"1\"] { padding-right: 13px; }"
+        "TRibbonButton::menu-button { border: none; background: transparent; width: 12px; }"
+        "TRibbonButton::menu-button:hover { background: %9; }"
+        "QLabel { color: %8; }"
+        "QToolBar[ribbonQuickAccess=\"true\"] { background: transparent; border: none; }"
+        "QToolBar[ribbonQuickAccess=\"true\"] QToolButton { color: %2; background: transparent;"
+        "  border: 1px solid transparent; border-radius: %6; padding: 1px 3px; }"
+        "QToolBar[ribbonQuickAccess=\"true\"] QToolButton:hover { background: %9; border-color: %10; color: %8; }"
+        "QToolBar[ribbonQuickAccess=\"true\"] QToolButton:pressed { background: %11; border-color: %10; color: %8; }"
+        "QToolButton#RibbonHelpButton { color: %2; }"
+        "QLabel#RibbonKeyTip { background: #fbfbe6; color: #202020; border: 1px solid #767676; border-radius: 2px;"
+        "  padding: 0px 3px; font-weight: bold; }")
+                         .arg(S.Frame.name(), S.TabText.name(), S.TabActive.name(), S.TabActiveText.name(),
+                             S.GroupBorder.name(), LRadius)
+                         .arg(L2007 ? QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2)")
+                                          .arg(S.TabActive.name(), S.RibbonBackground.name())
+                                    : S.RibbonBackground.name(),
+                             S.Text.name(), S.ButtonHover.name(), S.ButtonHover.darker(115).name(),
+                             S.ButtonPressed.name());
     if (L2007)
         LSheet += QStringLiteral("TRibbonGroup { border: 1px solid %1; border-radius: 3px; background: transparent; }"
                                  "QLabel#RibbonGroupCaption { background: %2; color: %3; border-radius: 2px; }")
