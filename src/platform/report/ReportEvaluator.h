@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/report/ReportDataSource.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+// What an expression sees while a band is laid out.
+struct TReportContext
+{
+    const IReportDataSource* Source = nullptr;
+    int Record = -1; // -1: no current record (title before any data, empty dataset)
+    int Page = 1;
+    int TotalPages = 0; // 0 while not yet known
+    int Line = 0; // data row within the innermost group, from 1
+    int RecordNo = 0; // data row within the report, from 1
+    QDateTime Now;
+};
+
+// A text of an object with its [expressions] compiled once per preparation:
+// [frDBDataset."FIELD"] (the template's dataset name), [Page], [TotalPages], [Date],
+// [Time], [Line], [Record]; "[[" stands for a literal "[". A NULL field prints as nothing;
+// numbers and dates take the object's formats.
+class TReportExpressionText
+{
+public:
+    // Throws EReportError for an unknown expression or a field the source lacks.
+    TReportExpressionText(const QString& AText, const QString& ADataSetName, const IReportDataSource* ASource,
+        const QString& ANumberFormat = QString(), const QString& ADateFormat = QString());
+
+    // The evaluated text. While the total page count is unknown it stands as
+    // TotalPagesMark, to be replaced once every page is laid out.
+    QString Evaluate(const TReportContext& AContext) const;
+    bool UsesTotalPages() const { return FUsesTotalPages; }
+    bool IsConstant() const;
+
+    static const QString TotalPagesMark;
+
+private:
+    enum class TKind { Literal, Field, Page, TotalPages, Date, Time, Line, RecordNo };
+    struct TSegment
+    {
+        TKind Kind;
+        QString Literal;
+        int Field = -1;
+    };
+
+    QString FormatValue(const QVariant& AValue) const;
+
+    std::vector<TSegment> FSegments;
+    QString FNumberFormat;
+    QString FDateFormat;
+    bool FUsesTotalPages = false;
+};
+
+// A number by a "#,##0.00" pattern: the digits after the point give the decimals, a comma
+// asks for thousands separators; the locale's separators are used.
+QString FormatReportNumber(double AValue, const QString& APattern);
