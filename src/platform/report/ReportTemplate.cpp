@@ -26,12 +26,8 @@ public:
     {
         TReportTemplate result;
         result.Name = FName;
-        if (!FXml.readNextStartElement()) {
-            if (FXml.hasError())
-                Damaged(FXml.errorString());
-            throw EReportError(QStringLiteral("'%1' is not a Velora report template.").arg(FName));
-        }
-        if (FXml.name() != RootElement)
+        // Without our root element it is somebody else's file, whatever else is wrong.
+        if (!FXml.readNextStartElement() || FXml.name() != RootElement)
             throw EReportError(QStringLiteral("'%1' is not a Velora report template.").arg(FName));
         const int version = IntAttr(QStringLiteral("version"), 0);
         if (version < 1)
@@ -296,7 +292,10 @@ private:
         if (FXml.hasError())
             Damaged(FXml.errorString());
         if (!data.isEmpty()) {
-            auto decoded = QByteArray::fromBase64Encoding(data.toLatin1());
+            // Line breaks and indentation inside the Base64 text are the XML's, not the data's.
+            QByteArray base64 = data.toLatin1();
+            base64.removeIf([](char AChar) { return AChar == ' ' || AChar == '\n' || AChar == '\r' || AChar == '\t'; });
+            auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
                 Damaged(QStringLiteral("the embedded picture is not Base64"));
             object.PictureData = *decoded;
