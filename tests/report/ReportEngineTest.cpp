@@ -196,6 +196,47 @@ TEST(ReportEngine, BandsMoveWholeFlowThroughColumnsAndOversizedOnesAreCut)
     EXPECT_NE(last, nullptr);
 }
 
+// A group header that would stand alone at the foot of a page goes over with its first
+// row; a text marked hide-if-empty disappears when the fields it shows are all empty.
+TEST(ReportEngine, GroupHeaderKeepsItsFirstRowAndEmptyTextsHide)
+{
+    const char* const xml = R"(<velora-report version="1">
+      <page width="100" height="100" margin-left="5" margin-top="5" margin-right="5" margin-bottom="5"/>
+      <band kind="group-header" height="10" condition='frDBDataset."COUNTRY"'>
+        <text x="0" y="0" width="90" height="10">Group [frDBDataset."COUNTRY"]</text>
+      </band>
+      <band kind="master-data" height="10">
+        <text x="0" y="0" width="40" height="10" hide-if-empty="true">No. [frDBDataset."NUMBER"]</text>
+        <text x="40" y="0" width="40" height="10" hide-if-empty="true">[frDBDataset."NOTE"]</text>
+      </band>
+    </velora-report>)";
+    const TReportTemplate reportTemplate = ParseReportTemplate(xml, QStringLiteral("groups"));
+    TReportTableSource source({ QStringLiteral("COUNTRY"), QStringLiteral("NUMBER"), QStringLiteral("NOTE") });
+    for (int i = 1; i <= 7; ++i) // with its header: 5 to 85 mm
+        source.AddRecord({ QStringLiteral("A"), i % 2 ? QVariant(i) : QVariant(),
+            i == 1 ? QStringLiteral("  ") : QStringLiteral("note %1").arg(i) });
+    source.AddRecord({ QStringLiteral("B"), 8, QVariant() });
+    const TPreparedReport report = TReportEngine::Prepare(reportTemplate, source);
+    ASSERT_EQ(report.PageCount(), 2);
+    const std::vector<TPlacedText> texts = PlacedTexts(report);
+    const TPlacedText* groupB = Find(texts, QStringLiteral("Group B"), 1);
+    ASSERT_NE(groupB, nullptr);
+    EXPECT_NEAR(groupB->Rect.top(), 5, 0.001);
+    const TPlacedText* eight = Find(texts, QStringLiteral("No. 8"), 1);
+    ASSERT_NE(eight, nullptr);
+    EXPECT_NEAR(eight->Rect.top(), 15, 0.001);
+
+    QStringList numbers, notes;
+    for (const TPlacedText& text : texts) {
+        if (text.Text.startsWith(QLatin1String("No.")))
+            numbers << text.Text;
+        else if (text.Rect.left() > 40)
+            notes << text.Text;
+    }
+    EXPECT_EQ(numbers, QStringList({ "No. 1", "No. 3", "No. 5", "No. 7", "No. 8" }));
+    EXPECT_EQ(notes, QStringList({ "note 2", "note 3", "note 4", "note 5", "note 6", "note 7" }));
+}
+
 TEST(ReportEngine, EmptySourceGivesOnePageWithTitleAndFooter)
 {
     const TReportTemplate reportTemplate = ParseReportTemplate(GoldenTemplate, QStringLiteral("golden"));

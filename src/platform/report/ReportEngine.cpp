@@ -78,6 +78,8 @@ public:
                         PlaceBand(*FGroups[level].Footer, true);
                 FContext.Record = record;
             }
+            if (changed < levels)
+                KeepHeadersWithFirstRow(changed);
             for (size_t level = changed; level < levels; ++level) {
                 if (FGroups[level].Header->Band->StartNewPage && record > 0 && !PageEmpty())
                     NewPage();
@@ -215,7 +217,7 @@ private:
             item.Rect = object.Rect;
             if (object.Kind == TReportObjectKind::Text) {
                 const QString text = compiled.Text->Evaluate(FContext);
-                if (object.HideIfEmpty && text.trimmed().isEmpty())
+                if (object.HideIfEmpty && compiled.Text->ShowsNothing(FContext, text))
                     continue;
                 const TReportTextLayout& layout = *FLayouts[size_t(compiled.Style)];
                 const qreal needed
@@ -357,6 +359,23 @@ private:
             NextColumnOrPage(AInColumns);
             block = std::move(rest);
         }
+    }
+
+    // A group header never ends a column alone: when the headers that start here and the
+    // group's first row do not fit together, they start in the next column or page.
+    void KeepHeadersWithFirstRow(size_t AFirstLevel)
+    {
+        if (PageEmpty() || FY <= FColumnTop + Epsilon)
+            return;
+        qreal needed = 0;
+        for (size_t level = AFirstLevel; level < FGroups.size(); ++level) {
+            if (FGroups[level].Header->Band->StartNewPage)
+                return; // it turns the page itself
+            needed += LayoutBand(*FGroups[level].Header, true).Height;
+        }
+        needed += LayoutBand(*FMaster, true).Height;
+        if (needed > FBottom - FY + Epsilon && needed <= FPageDataHeight + Epsilon)
+            NextColumnOrPage(true);
     }
 
     void NextColumnOrPage(bool AInColumns)

@@ -104,6 +104,22 @@ bool TReportExpressionText::IsConstant() const
     return true;
 }
 
+bool TReportExpressionText::ShowsNothing(const TReportContext& AContext, const QString& AEvaluated) const
+{
+    if (AEvaluated.trimmed().isEmpty())
+        return true;
+    bool hasField = false;
+    for (const TSegment& segment : FSegments) {
+        if (segment.Kind != TKind::Field)
+            continue;
+        hasField = true;
+        if (AContext.Source && AContext.Record >= 0
+            && !FormatValue(AContext.Source->Value(AContext.Record, segment.Field)).trimmed().isEmpty())
+            return false;
+    }
+    return hasField;
+}
+
 QString TReportExpressionText::Evaluate(const TReportContext& AContext) const
 {
     if (FSegments.size() == 1 && FSegments.front().Kind == TKind::Literal)

@@ -35,6 +35,9 @@ public:
     // TotalPagesMark, to be replaced once every page is laid out.
     QString Evaluate(const TReportContext& AContext) const;
     bool UsesTotalPages() const { return FUsesTotalPages; }
+    // Whether the text shows nothing of the record: it is blank, or it has fields and
+    // every one of them is empty (a "No. [frDBDataset."NUMBER"]" of a record without number).
+    bool ShowsNothing(const TReportContext& AContext, const QString& AEvaluated) const;
     bool IsConstant() const;
 
     static const QString TotalPagesMark;
