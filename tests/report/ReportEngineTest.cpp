@@ -3,6 +3,8 @@
 #include "ReportTestSupport.h"
 #include "platform/report/ReportTextLayout.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -235,6 +237,45 @@ TEST(ReportEngine, GroupHeaderKeepsItsFirstRowAndEmptyTextsHide)
     }
     EXPECT_EQ(numbers, QStringList({ "No. 1", "No. 3", "No. 5", "No. 7", "No. 8" }));
     EXPECT_EQ(notes, QStringList({ "note 2", "note 3", "note 4", "note 5", "note 6", "note 7" }));
+}
+
+// Sums and counts in a group footer cover that group only, in the summary the report;
+// NULL values add nothing.
+TEST(ReportEngine, GroupFootersAndSummaryTotalTheirOwnRows)
+{
+    const char* const xml = R"(<velora-report version="1">
+      <page paper="A4"/>
+      <band kind="group-header" height="5" condition='frDBDataset."COUNTRY"'/>
+      <band kind="group-header" height="5" condition='frDBDataset."YEAR"'/>
+      <band kind="master-data" height="5">
+        <text x="0" y="0" width="90" height="5" number-format="0.00">Running [Sum(frDBDataset."VALUE")]</text>
+      </band>
+      <band kind="group-footer" height="5">
+        <text x="0" y="0" width="90" height="5" number-format="0.00">Year [frDBDataset."YEAR"]: [Count] for [Sum(frDBDataset."VALUE")]</text>
+      </band>
+      <band kind="group-footer" height="5">
+        <text x="0" y="0" width="90" height="5" number-format="#,##0.00">Country [frDBDataset."COUNTRY"]: [Count] for [Sum(frDBDataset."VALUE")]</text>
+      </band>
+      <band kind="summary" height="5">
+        <text x="0" y="0" width="90" height="5" number-format="#,##0.00">All: [Count] for [Sum(frDBDataset."VALUE")]</text>
+      </band>
+    </velora-report>)";
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const TReportTemplate reportTemplate = ParseReportTemplate(xml, QStringLiteral("sums"));
+    TReportTableSource source({ QStringLiteral("COUNTRY"), QStringLiteral("YEAR"), QStringLiteral("VALUE") });
+    source.AddRecord({ QStringLiteral("A"), 1900, 1.5 });
+    source.AddRecord({ QStringLiteral("A"), 1900, QVariant() });
+    source.AddRecord({ QStringLiteral("A"), 1901, 1000 });
+    source.AddRecord({ QStringLiteral("B"), 1901, 2.25 });
+    const TPreparedReport report = TReportEngine::Prepare(reportTemplate, source);
+    QLocale::setDefault(QLocale::system());
+    QStringList texts;
+    for (const TPlacedText& text : PlacedTexts(report))
+        texts << text.Text;
+    EXPECT_EQ(texts,
+        QStringList({ "Running 1.50", "Running 1.50", "Year 1900: 2 for 1.50", "Running 1001.50",
+            "Year 1901: 1 for 1000.00", "Country A: 3 for 1,001.50", "Running 1003.75", "Year 1901: 1 for 2.25",
+            "Country B: 1 for 2.25", "All: 4 for 1,003.75" }));
 }
 
 TEST(ReportEngine, EmptySourceGivesOnePageWithTitleAndFooter)

@@ -44,7 +44,7 @@ TEST_F(ReportEvaluator, FieldsBuiltInsFormatsAndNull)
         { R"([frDBDataset."VALUE"])", "#,##0.00", "", "1,234.50" },
         { R"([frDBDataset."VALUE"])", "0.0", "", "1234.5" },
         { R"([frDBDataset."VALUE"])", "0", "", "1235" },
-        { R"([frDBDataset."COUNT"] pcs)", "0.00", "", "7.00 pcs" },
+        { R"([frDBDataset."COUNT"] pcs)", "0.00", "", "7 pcs" },
         { R"([frDBDataset."ISSUED"])", "", "dd.MM.yyyy", "06.05.1840" },
         { R"([frDBDataset."ISSUED"])", "", "", "5/6/40" },
         { R"([frDBDataset."CHANGED"])", "", "yyyy-MM-dd HH:mm", "2020-01-02 13:45" },

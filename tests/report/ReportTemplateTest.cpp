@@ -141,7 +141,8 @@ TEST(ReportTemplate, TemplatesAskingForWhatTheDataLacksAreRefusedAtPreparation)
             "the field \"NO_SUCH\", which the dataset \"frDBDataset\" does not have" },
         { R"(<picture field="PHOTO"/>)", "the field \"PHOTO\"" },
         { R"(<text>[Other."NAME"]</text>)", "the dataset \"Other\"" },
-        { R"(<text>[Sum(1)]</text>)", "the unknown expression [Sum(1)]" },
+        { R"(<text>[Average(frDBDataset."NAME")]</text>)", "the unknown expression [Average(frDBDataset.\"NAME\")]" },
+        { R"(<text>[Sum(frDBDataset."PRICE")]</text>)", "the field \"PRICE\"" },
         { R"(<text>[Page</text>)", "has no closing bracket" },
     };
     const TReportTableSource source({ QStringLiteral("NAME") });

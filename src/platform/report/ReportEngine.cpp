@@ -42,6 +42,7 @@ public:
         , FProgress(AProgress)
     {
         FContext.Source = &ASource;
+        FContext.Aggregates = &FAggregates;
         FContext.Now = ANow;
         FResult.Name = ATemplate.Name;
         const TReportPageSetup& page = ATemplate.Page;
@@ -73,9 +74,7 @@ public:
                         break;
                     }
                 FContext.Record = record - 1;
-                for (size_t level = levels; level-- > changed;)
-                    if (FGroups[level].Footer)
-                        PlaceBand(*FGroups[level].Footer, true);
+                PlaceGroupFooters(changed);
                 FContext.Record = record;
             }
             if (changed < levels)
@@ -83,19 +82,19 @@ public:
             for (size_t level = changed; level < levels; ++level) {
                 if (FGroups[level].Header->Band->StartNewPage && record > 0 && !PageEmpty())
                     NewPage();
+                FAggregates.ResetFrom(int(level) + 1);
                 PlaceBand(*FGroups[level].Header, true);
                 FContext.Line = 0;
             }
             std::swap(values, previous);
             ++FContext.Line;
             ++FContext.RecordNo;
+            FAggregates.Add(FSource, record);
             PlaceBand(*FMaster, true);
         }
         if (count > 0) {
             FContext.Record = count - 1;
-            for (size_t level = levels; level-- > 0;)
-                if (FGroups[level].Footer)
-                    PlaceBand(*FGroups[level].Footer, true);
+            PlaceGroupFooters(0);
         }
         if (FSummary) {
             FColumn = 0;
@@ -108,6 +107,18 @@ public:
     }
 
 private:
+    // Closes the groups from the innermost down to AFirstLevel; each footer's sums are
+    // its own group's.
+    void PlaceGroupFooters(size_t AFirstLevel)
+    {
+        for (size_t level = FGroups.size(); level-- > AFirstLevel;)
+            if (FGroups[level].Footer) {
+                FContext.Scope = int(level) + 1;
+                PlaceBand(*FGroups[level].Footer, true);
+            }
+        FContext.Scope = 0;
+    }
+
     struct TGroup
     {
         TCompiledBand* Header = nullptr;
@@ -128,7 +139,7 @@ private:
                 item.Style = AddStyle(object);
                 if (object.Kind == TReportObjectKind::Text)
                     item.Text = std::make_unique<TReportExpressionText>(
-                        object.Text, dataSet, &FSource, object.NumberFormat, object.DateFormat);
+                        object.Text, dataSet, &FSource, object.NumberFormat, object.DateFormat, &FAggregates);
                 if (object.Kind == TReportObjectKind::Picture && !object.PictureField.isEmpty()) {
                     item.PictureField = FSource.FieldIndex(object.PictureField);
                     if (item.PictureField < 0)
@@ -177,6 +188,7 @@ private:
             FGroups.push_back({ header, nullptr });
         for (size_t i = 0; i < footers.size(); ++i)
             FGroups[headers.size() - 1 - i].Footer = footers[i];
+        FAggregates.SetScopes(int(FGroups.size()) + 1);
     }
 
     int AddStyle(const TReportObject& AObject)
@@ -454,6 +466,7 @@ private:
     const IReportDataSource& FSource;
     const std::atomic<bool>* FCancel;
     const TReportEngine::TProgress& FProgress;
+    TReportAggregates FAggregates;
     TReportContext FContext;
     TPreparedReport FResult;
 

@@ -21,8 +21,74 @@ const QRegularExpression& FieldPattern()
 
 } // namespace
 
+int TReportAggregates::Register(int AField)
+{
+    FFields.push_back(AField);
+    FValues.emplace_back(size_t(FScopes), 0.0);
+    return int(FFields.size()) - 1;
+}
+
+void TReportAggregates::SetScopes(int ACount)
+{
+    FScopes = qMax(1, ACount);
+    for (std::vector<double>& values : FValues)
+        values.assign(size_t(FScopes), 0.0);
+}
+
+void TReportAggregates::ResetFrom(int AScope)
+{
+    for (std::vector<double>& values : FValues)
+        for (size_t scope = size_t(qMax(0, AScope)); scope < values.size(); ++scope)
+            values[scope] = 0;
+}
+
+void TReportAggregates::Add(const IReportDataSource& ASource, int ARecord)
+{
+    for (size_t slot = 0; slot < FFields.size(); ++slot) {
+        double add = 1;
+        if (FFields[slot] >= 0) {
+            const QVariant value = ASource.Value(ARecord, FFields[slot]);
+            bool ok = false;
+            add = value.isNull() ? 0 : value.toDouble(&ok);
+            if (!ok)
+                add = 0; // NULL and text that is no number add nothing
+        }
+        for (double& value : FValues[slot])
+            value += add;
+    }
+}
+
+QVariant TReportAggregates::Value(int ASlot, int AScope) const
+{
+    if (ASlot < 0 || ASlot >= int(FValues.size()) || AScope < 0 || AScope >= FScopes)
+        return QVariant();
+    const double value = FValues[size_t(ASlot)][size_t(AScope)];
+    if (FFields[size_t(ASlot)] < 0)
+        return qlonglong(value);
+    return value;
+}
+
+int TReportExpressionText::FieldIndex(
+    const QString& AExpression, const QString& ADataSetName, const IReportDataSource* ASource) const
+{
+    const QRegularExpressionMatch match = FieldPattern().match(AExpression);
+    if (!match.hasMatch())
+        throw EReportError(QStringLiteral("The report uses the unknown expression [%1].").arg(AExpression));
+    if (match.captured(1).compare(ADataSetName, Qt::CaseInsensitive) != 0)
+        throw EReportError(
+            QStringLiteral("The report uses the dataset \"%1\", which it does not have (its dataset is \"%2\").")
+                .arg(match.captured(1), ADataSetName));
+    const QString fieldName = match.captured(2).isEmpty() ? match.captured(3) : match.captured(2);
+    const int field = ASource ? ASource->FieldIndex(fieldName) : -1;
+    if (field < 0)
+        throw EReportError(QStringLiteral("The report uses the field \"%1\", which the dataset \"%2\" does not have.")
+                               .arg(fieldName, ADataSetName));
+    return field;
+}
+
 TReportExpressionText::TReportExpressionText(const QString& AText, const QString& ADataSetName,
-    const IReportDataSource* ASource, const QString& ANumberFormat, const QString& ADateFormat)
+    const IReportDataSource* ASource, const QString& ANumberFormat, const QString& ADateFormat,
+    TReportAggregates* AAggregates)
     : FNumberFormat(ANumberFormat)
     , FDateFormat(ADateFormat)
 {
@@ -78,19 +144,16 @@ TReportExpressionText::TReportExpressionText(const QString& AText, const QString
         }
         if (found)
             continue;
-        const QRegularExpressionMatch match = FieldPattern().match(expression);
-        if (!match.hasMatch())
-            throw EReportError(QStringLiteral("The report uses the unknown expression [%1].").arg(expression));
-        if (match.captured(1).compare(ADataSetName, Qt::CaseInsensitive) != 0)
-            throw EReportError(
-                QStringLiteral("The report uses the dataset \"%1\", which it does not have (its dataset is \"%2\").")
-                    .arg(match.captured(1), ADataSetName));
-        const QString fieldName = match.captured(2).isEmpty() ? match.captured(3) : match.captured(2);
-        const int field = ASource ? ASource->FieldIndex(fieldName) : -1;
-        if (field < 0)
-            throw EReportError(
-                QStringLiteral("The report uses the field \"%1\", which the dataset \"%2\" does not have.")
-                    .arg(fieldName, ADataSetName));
+        static const QRegularExpression sum(
+            QStringLiteral(R"re(^Sum\s*\((.*)\)$)re"), QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch sumMatch = sum.match(expression);
+        const bool isCount = expression.compare(QLatin1String("Count"), Qt::CaseInsensitive) == 0;
+        if (AAggregates && (isCount || sumMatch.hasMatch())) {
+            const int field = isCount ? -1 : FieldIndex(sumMatch.captured(1), ADataSetName, ASource);
+            FSegments.push_back({ TKind::Aggregate, QString(), AAggregates->Register(field) });
+            continue;
+        }
+        const int field = FieldIndex(expression, ADataSetName, ASource);
         FSegments.push_back({ TKind::Field, QString(), field });
     }
     flush();
@@ -152,6 +215,10 @@ QString TReportExpressionText::Evaluate(const TReportContext& AContext) const
         case TKind::RecordNo:
             result += QString::number(AContext.RecordNo);
             break;
+        case TKind::Aggregate:
+            if (AContext.Aggregates)
+                result += FormatValue(AContext.Aggregates->Value(segment.Field, AContext.Scope));
+            break;
         }
     }
     return result;
@@ -169,9 +236,9 @@ QString TReportExpressionText::FormatValue(const QVariant& AValue) const
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::Short:
-        if (FNumberFormat.isEmpty())
-            return AValue.toString();
-        return FormatReportNumber(AValue.toDouble(), FNumberFormat);
+        // Whole numbers (years, quantities, counts) never take the decimals of a format
+        // meant for the amounts beside them.
+        return AValue.toString();
     case QMetaType::Double:
     case QMetaType::Float: {
         if (!FNumberFormat.isEmpty())

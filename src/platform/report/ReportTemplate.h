@@ -69,7 +69,7 @@ struct TReportObject
     bool WordWrap = true;
     bool AutoGrow = false; // the box grows downwards to take all of its text
     bool HideIfEmpty = false;
-    QString NumberFormat; // "#,##0.00" style; empty: numbers as they come
+    QString NumberFormat; // "#,##0.00" style, for fractional numbers; empty: as they come
     QString DateFormat; // Qt date pattern; empty: the locale's short format
     QColor TextColor = Qt::black;
 
