@@ -1,9 +1,11 @@
 #include "platform/report/ReportEngine.h"
 
 #include "ReportTestSupport.h"
+#include "platform/report/ReportRenderer.h"
 #include "platform/report/ReportTextLayout.h"
 
 #include <QLocale>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -276,6 +278,41 @@ TEST(ReportEngine, GroupFootersAndSummaryTotalTheirOwnRows)
         QStringList({ "Running 1.50", "Running 1.50", "Year 1900: 2 for 1.50", "Running 1001.50",
             "Year 1901: 1 for 1000.00", "Country A: 3 for 1,001.50", "Running 1003.75", "Year 1901: 1 for 2.25",
             "Country B: 1 for 2.25", "All: 4 for 1,003.75" }));
+}
+
+// A text that may not wrap never runs out of its box: it is cut with an ellipsis, and a
+// box wide enough keeps it whole. The cut text fits its box when poppler reads it back.
+TEST(ReportEngine, TextsThatMayNotWrapAreCutAtTheirBox)
+{
+    const char* const xml = R"(<velora-report version="1">
+      <page paper="A4" margin-left="10" margin-top="10" margin-right="10" margin-bottom="10"/>
+      <band kind="master-data" height="10">
+        <text x="0" y="0" width="30" height="5" wrap="false">[frDBDataset."NAME"]</text>
+        <text x="40" y="0" width="150" height="5" wrap="false">[frDBDataset."NAME"]</text>
+      </band>
+    </velora-report>)";
+    const QString name = QStringLiteral("Czechoslovakia overprinted definitive issue");
+    TReportTableSource source({ QStringLiteral("NAME") });
+    source.AddRecord({ name });
+    const TPreparedReport report = TReportEngine::Prepare(ParseReportTemplate(xml, QStringLiteral("cut")), source);
+    const std::vector<TPlacedText> texts = PlacedTexts(report);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_TRUE(texts[0].Text.endsWith(QChar(0x2026))) << texts[0].Text.toStdString();
+    EXPECT_TRUE(name.startsWith(texts[0].Text.chopped(1)));
+    EXPECT_GT(texts[0].Text.size(), 5);
+    EXPECT_EQ(texts[1].Text, name);
+
+    QTemporaryDir folder;
+    const QString pdfName = folder.filePath(QStringLiteral("cut.pdf"));
+    ASSERT_EQ(ExportReportToPdf(report, pdfName), QString());
+    const TPdfText pdf = ReadPdfText(pdfName);
+    ASSERT_EQ(pdf.Error, QString());
+    qreal right = 0;
+    for (const TPdfWord& word : pdf.Words)
+        if (word.Box.left() < 40)
+            right = qMax(right, word.Box.right());
+    EXPECT_GT(right, 25);
+    EXPECT_LE(right, 40 - TReportTextLayout::PaddingX + 0.1);
 }
 
 TEST(ReportEngine, EmptySourceGivesOnePageWithTitleAndFooter)

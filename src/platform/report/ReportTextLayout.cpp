@@ -33,7 +33,13 @@ qreal TReportTextLayout::Layout(const QString& AText, qreal AWidth, Qt::Alignmen
 {
     ALines.clear();
     const qreal innerWidth = qMax<qreal>(0, AWidth - 2 * PaddingX);
-    auto place = [&](const QString& ALineText, qreal ALineWidthPx) {
+    auto place = [&](QString ALineText, qreal ALineWidthPx) {
+        // A line that may not wrap ends with an ellipsis at the box's edge rather than
+        // running into its neighbours.
+        if (!AWordWrap && ALineWidthPx * MillimetresPerPixel > innerWidth + 0.001) {
+            ALineText = FMetrics.elidedText(ALineText, Qt::ElideRight, innerWidth / MillimetresPerPixel);
+            ALineWidthPx = FMetrics.horizontalAdvance(ALineText);
+        }
         const qreal width = ALineWidthPx * MillimetresPerPixel;
         qreal x = PaddingX;
         if (AAlignment & Qt::AlignRight)

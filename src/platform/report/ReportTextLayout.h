@@ -21,7 +21,8 @@ public:
     qreal LineHeight() const { return FLineHeight; }
 
     // The lines of AText in a box AWidth wide (padding included); X and Baseline are
-    // relative to the box's top left corner and follow the horizontal alignment.
+    // relative to the box's top left corner and follow the horizontal alignment. Lines too
+    // long for a box that may not wrap are cut with an ellipsis.
     // Returns the height the text needs, padding included.
     qreal Layout(const QString& AText, qreal AWidth, Qt::Alignment AAlignment, bool AWordWrap,
         std::vector<TReportTextLine>& ALines) const;
