@@ -87,6 +87,10 @@ TEST_F(ReportPreview, ZoomModesFitThePageAndStepsKeepThePositionFromThreeQuarter
     Preview.SetZoom(0.5);
     ASSERT_GT(Scroll()->verticalScrollBar()->maximum(), 0);
     Scroll()->verticalScrollBar()->setValue(Scroll()->verticalScrollBar()->maximum() / 2);
+    const int before = Scroll()->verticalScrollBar()->value();
+    Preview.ScrollBy(-30);
+    EXPECT_EQ(Scroll()->verticalScrollBar()->value(), before - 30);
+    Preview.ScrollBy(30);
     const qreal middle = Preview.VerticalPosition();
     Preview.ZoomIn();
     EXPECT_DOUBLE_EQ(Preview.Zoom(), 0.75);

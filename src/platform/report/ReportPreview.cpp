@@ -241,6 +241,12 @@ void TReportPreview::SetThumbnailsVisible(bool AVisible)
         ApplyZoom(FitZoom(FZoomMode), false);
 }
 
+void TReportPreview::ScrollBy(int APixels)
+{
+    QScrollBar* bar = FScroll->verticalScrollBar();
+    bar->setValue(bar->value() + APixels);
+}
+
 QString TReportPreview::PageText() const
 {
     return QStringLiteral("Page: %1 of %2").arg(PageNo()).arg(PageCount());

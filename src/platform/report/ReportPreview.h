@@ -49,6 +49,9 @@ public:
     bool ThumbnailsVisible() const;
     void SetThumbnailsVisible(bool AVisible);
 
+    // Scrolls the page by APixels (positive: down), as a window forwards its wheel.
+    void ScrollBy(int APixels);
+
     QString PageText() const; // "Page: N of M"
     // The vertical scroll position within the page, 0 (top) to 1 (bottom).
     qreal VerticalPosition() const;
