@@ -159,14 +159,6 @@ TReportExpressionText::TReportExpressionText(const QString& AText, const QString
     flush();
 }
 
-bool TReportExpressionText::IsConstant() const
-{
-    for (const TSegment& segment : FSegments)
-        if (segment.Kind != TKind::Literal)
-            return false;
-    return true;
-}
-
 bool TReportExpressionText::ShowsNothing(const TReportContext& AContext, const QString& AEvaluated) const
 {
     if (AEvaluated.trimmed().isEmpty())

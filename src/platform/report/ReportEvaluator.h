@@ -61,7 +61,6 @@ public:
     // Whether the text shows nothing of the record: it is blank, or it has fields and
     // every one of them is empty (a "No. [frDBDataset."NUMBER"]" of a record without number).
     bool ShowsNothing(const TReportContext& AContext, const QString& AEvaluated) const;
-    bool IsConstant() const;
 
     static const QString TotalPagesMark;
 

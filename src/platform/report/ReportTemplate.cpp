@@ -353,23 +353,6 @@ private:
 
 } // namespace
 
-const TReportBand* TReportTemplate::Band(TReportBandKind AKind) const
-{
-    for (const TReportBand& band : Bands)
-        if (band.Kind == AKind)
-            return &band;
-    return nullptr;
-}
-
-std::vector<const TReportBand*> TReportTemplate::BandsOf(TReportBandKind AKind) const
-{
-    std::vector<const TReportBand*> result;
-    for (const TReportBand& band : Bands)
-        if (band.Kind == AKind)
-            result.push_back(&band);
-    return result;
-}
-
 TReportTemplate LoadReportTemplate(const QString& AFileName)
 {
     QFile file(AFileName);

@@ -118,10 +118,6 @@ struct TReportTemplate
     QString DataSetName = QStringLiteral("frDBDataset");
     TReportPageSetup Page;
     std::vector<TReportBand> Bands; // in file order
-
-    // The first band of a kind, or null.
-    const TReportBand* Band(TReportBandKind AKind) const;
-    std::vector<const TReportBand*> BandsOf(TReportBandKind AKind) const;
 };
 
 // Reads a template file. Throws EReportError with a message that names the file and says
