@@ -96,6 +96,9 @@ TEST(ReportTemplate, ForeignAndBrokenFilesAreRefusedWithAClearMessage)
         { "margins eat the page",
             R"(<velora-report version="1"><page paper="A4" margin-left="150" margin-right="60"/></velora-report>)",
             "the page is too small for its margins" },
+        { "columns wider than the page",
+            R"(<velora-report version="1"><page paper="A4" columns="4" column-gap="60"/></velora-report>)",
+            "4 columns do not fit on the page" },
         { "bad picture data",
             R"(<velora-report version="1">)" + page
                 + R"(<band kind="summary" height="5"><picture>!!not base64!!</picture></band></velora-report>)",

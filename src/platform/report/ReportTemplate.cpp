@@ -164,6 +164,10 @@ private:
         if (page.Width < 20 || page.Height < 20 || page.MarginLeft + page.MarginRight >= page.Width - 10
             || page.MarginTop + page.MarginBottom >= page.Height - 10)
             Damaged(QStringLiteral("the page is too small for its margins"));
+        const qreal columnWidth
+            = (page.Width - page.MarginLeft - page.MarginRight - page.ColumnGap * (page.Columns - 1)) / page.Columns;
+        if (columnWidth < 5)
+            Damaged(QStringLiteral("%1 columns do not fit on the page").arg(page.Columns));
         FXml.skipCurrentElement();
         return page;
     }
