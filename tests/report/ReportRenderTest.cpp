@@ -5,6 +5,8 @@
 #include "platform/report/ReportTextLayout.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
@@ -234,13 +236,27 @@ TEST(ReportRender, PrintingPutsTheReportPagesOnThePrinter)
     }
 }
 
-TEST(ReportRender, PdfToAFolderThatCannotBeWrittenIsReported)
+// A PDF that cannot be written is reported; a stopped export leaves an older file of
+// that name as it was.
+TEST(ReportRender, PdfFailuresAndStopsLeaveWhatWasThere)
 {
     TReportTableSource source({ QStringLiteral("NAME") });
     const TPreparedReport report = TReportEngine::Prepare(ParseReportTemplate(TextPage, QStringLiteral("t")), source);
     const QString message = ExportReportToPdf(report, QStringLiteral("/nonexistent/folder/out.pdf"));
     EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot create the file '/nonexistent/folder/out.pdf'")))
         << message.toStdString();
+
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("old.pdf"));
+    QFile old(fileName);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the user's older file");
+    old.close();
+    const std::atomic<bool> stop { true };
+    EXPECT_EQ(ExportReportToPdf(report, fileName, TReportPdfInfo(), &stop), QString());
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("the user's older file"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({ "old.pdf" }));
 }
 
 } // namespace
