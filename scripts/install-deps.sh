@@ -10,6 +10,7 @@ PACKAGES=(
   libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   iso-codes
+  fonts-liberation poppler-utils
   xvfb xauth x11-utils
 )
 

@@ -1,0 +1,56 @@
+#include "platform/report/ReportPreparation.h"
+
+#include "platform/report/ReportEngine.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+TReportPreparation::TReportPreparation(QObject* AParent)
+    : QObject(AParent)
+{
+    connect(&FWatcher, &QFutureWatcher<void>::finished, this, &TReportPreparation::WorkerFinished);
+}
+
+TReportPreparation::~TReportPreparation()
+{
+    FCancel = true;
+    FWatcher.waitForFinished();
+}
+
+bool TReportPreparation::Start(const TReportTemplate& ATemplate, const IReportDataSource& ASource)
+{
+    if (IsRunning())
+        return false;
+    FCancel = false;
+    FResult.reset();
+    FCancelled = false;
+    FError.clear();
+    FWorkerResult.reset();
+    FWorkerError.clear();
+    FWatcher.setFuture(QtConcurrent::run([this, reportTemplate = ATemplate, source = &ASource] {
+        try {
+            auto result = std::make_shared<TPreparedReport>(TReportEngine::Prepare(
+                reportTemplate, *source, &FCancel, [this](int APages) { emit Progress(APages); }));
+            FWorkerResult = std::move(result);
+        } catch (const EReportError& error) {
+            FWorkerError = error.Message();
+        } catch (const std::exception& error) {
+            FWorkerError = QString::fromLocal8Bit(error.what());
+        }
+    }));
+    return true;
+}
+
+void TReportPreparation::Cancel()
+{
+    FCancel = true;
+}
+
+void TReportPreparation::WorkerFinished()
+{
+    FError = FWorkerError;
+    FCancelled = FCancel || (FWorkerResult && FWorkerResult->Cancelled);
+    if (!FCancelled && FError.isEmpty())
+        FResult = FWorkerResult;
+    FWorkerResult.reset();
+    emit Finished();
+}

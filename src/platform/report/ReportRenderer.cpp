@@ -1,0 +1,225 @@
+#include "platform/report/ReportRenderer.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace {
+
+constexpr qreal MillimetresPerPixel = 25.4 / ReportReferenceDpi;
+// A picture without a resolution of its own is taken as a screen picture.
+constexpr qreal PictureDpi = 96;
+
+} // namespace
+
+TReportRenderer::TReportRenderer(const TPreparedReport& AReport)
+    : FReport(AReport)
+{
+    FFonts.reserve(AReport.Styles.size());
+    for (const TReportStyle& style : AReport.Styles)
+        FFonts.push_back(ReportReferenceFont(style.Font));
+}
+
+void TReportRenderer::DrawPage(QPainter& APainter, int APage, const QRectF& ATarget) const
+{
+    if (APage < 0 || APage >= FReport.PageCount())
+        return;
+    const TReportPage& page = FReport.Pages[size_t(APage)];
+    APainter.save();
+    APainter.translate(ATarget.topLeft());
+    APainter.scale(ATarget.width() / page.Size.width(), ATarget.height() / page.Size.height());
+    APainter.setClipRect(QRectF(QPointF(0, 0), page.Size), Qt::IntersectClip);
+    for (const TReportItem& item : page.Items) {
+        const TReportStyle& style = FReport.Styles[size_t(item.Style)];
+        switch (item.Kind) {
+        case TReportObjectKind::Text:
+            if (style.Fill.isValid())
+                APainter.fillRect(item.Rect, style.Fill);
+            DrawText(APainter, item, style);
+            DrawFrame(APainter, item.Rect, style);
+            break;
+        case TReportObjectKind::Picture:
+            if (style.Fill.isValid())
+                APainter.fillRect(item.Rect, style.Fill);
+            DrawPicture(APainter, item, style);
+            DrawFrame(APainter, item.Rect, style);
+            break;
+        case TReportObjectKind::Rectangle:
+            if (style.Fill.isValid())
+                APainter.fillRect(item.Rect.normalized(), style.Fill);
+            DrawFrame(APainter, item.Rect.normalized(), style);
+            break;
+        case TReportObjectKind::Line: {
+            QPen pen(style.FrameColor, style.FrameWidth);
+            pen.setCapStyle(Qt::FlatCap);
+            APainter.setPen(pen);
+            APainter.drawLine(item.Rect.topLeft(), item.Rect.bottomRight());
+            break;
+        }
+        }
+    }
+    APainter.restore();
+}
+
+void TReportRenderer::DrawText(QPainter& APainter, const TReportItem& AItem, const TReportStyle& AStyle) const
+{
+    if (AItem.Lines.empty())
+        return;
+    APainter.save();
+    APainter.translate(AItem.Rect.topLeft());
+    APainter.scale(MillimetresPerPixel, MillimetresPerPixel);
+    APainter.setFont(FFonts[size_t(AItem.Style)]);
+    APainter.setPen(AStyle.TextColor);
+    for (const TReportTextLine& line : AItem.Lines)
+        APainter.drawText(QPointF(line.X / MillimetresPerPixel, line.Baseline / MillimetresPerPixel), line.Text);
+    APainter.restore();
+}
+
+void TReportRenderer::DrawPicture(QPainter& APainter, const TReportItem& AItem, const TReportStyle& AStyle) const
+{
+    if (AItem.Picture.isEmpty())
+        return;
+    QByteArray data = AItem.Picture; // shared, not copied
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    QSize source = reader.size();
+    if (!source.isValid() || source.isEmpty())
+        return; // not a picture: the frame alone shows where it would be
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        source.transpose();
+
+    const QRectF box = AItem.Rect;
+    QRectF target;
+    switch (AStyle.Fit) {
+    case TReportPictureFit::Stretch:
+        target = box;
+        break;
+    case TReportPictureFit::KeepAspect: {
+        QSizeF size = QSizeF(source).scaled(box.size(), Qt::KeepAspectRatio);
+        target = QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
+        break;
+    }
+    case TReportPictureFit::Center: {
+        const QSizeF size(source.width() * 25.4 / PictureDpi, source.height() * 25.4 / PictureDpi);
+        target = QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
+        break;
+    }
+    }
+    // Decode at no more pixels than the device gives the picture: JPEG decodes scaled
+    // down much faster, and a page of big photographs stays small.
+    const QTransform& transform = APainter.deviceTransform();
+    const qreal scaleX = std::hypot(transform.m11(), transform.m12());
+    const qreal scaleY = std::hypot(transform.m21(), transform.m22());
+    const QSize devicePixels(qCeil(target.width() * scaleX), qCeil(target.height() * scaleY));
+    if (devicePixels.width() > 0 && devicePixels.height() > 0 && devicePixels.width() < source.width()
+        && devicePixels.height() < source.height()) {
+        QSize scaled = source.scaled(devicePixels, Qt::KeepAspectRatioByExpanding);
+        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+            scaled.transpose();
+        reader.setScaledSize(scaled);
+    }
+    const QImage image = reader.read();
+    if (image.isNull())
+        return;
+    APainter.save();
+    APainter.setClipRect(box, Qt::IntersectClip);
+    APainter.setRenderHint(QPainter::SmoothPixmapTransform);
+    APainter.drawImage(target, image);
+    APainter.restore();
+}
+
+void TReportRenderer::DrawFrame(QPainter& APainter, const QRectF& ARect, const TReportStyle& AStyle)
+{
+    if (AStyle.Frame == rfNone)
+        return;
+    QPen pen(AStyle.FrameColor, AStyle.FrameWidth);
+    pen.setCapStyle(Qt::SquareCap);
+    APainter.setPen(pen);
+    APainter.setBrush(Qt::NoBrush);
+    if (AStyle.Frame == rfAll) {
+        APainter.drawRect(ARect);
+        return;
+    }
+    if (AStyle.Frame & rfLeft)
+        APainter.drawLine(ARect.topLeft(), ARect.bottomLeft());
+    if (AStyle.Frame & rfTop)
+        APainter.drawLine(ARect.topLeft(), ARect.topRight());
+    if (AStyle.Frame & rfRight)
+        APainter.drawLine(ARect.topRight(), ARect.bottomRight());
+    if (AStyle.Frame & rfBottom)
+        APainter.drawLine(ARect.bottomLeft(), ARect.bottomRight());
+}
+
+QImage RenderReportPage(const TPreparedReport& AReport, int APage, qreal ADpi)
+{
+    if (APage < 0 || APage >= AReport.PageCount())
+        return QImage();
+    const QSizeF size = AReport.Pages[size_t(APage)].Size;
+    QImage image(qRound(size.width() * ADpi / 25.4), qRound(size.height() * ADpi / 25.4), QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(ADpi / 0.0254));
+    image.setDotsPerMeterY(qRound(ADpi / 0.0254));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    TReportRenderer(AReport).DrawPage(painter, APage, QRectF(0, 0, image.width(), image.height()));
+    return image;
+}
+
+namespace {
+
+QPageLayout PageLayoutFor(const QSizeF& ASize)
+{
+    const bool landscape = ASize.width() > ASize.height();
+    const QSizeF portrait = landscape ? ASize.transposed() : ASize;
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
+        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter);
+}
+
+} // namespace
+
+QString ExportReportToPdf(const TPreparedReport& AReport, const QString& AFileName, const TReportPdfInfo& AInfo,
+    const std::atomic<bool>* ACancel)
+{
+    if (AReport.PageCount() == 0)
+        return QStringLiteral("The report has no pages.");
+    QSaveFile file(AFileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("Cannot create the file '%1': %2.").arg(AFileName, file.errorString());
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(720);
+        writer.setTitle(AInfo.Title);
+        writer.setCreator(AInfo.Creator);
+        writer.setPageLayout(PageLayoutFor(AReport.Pages.front().Size));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return QStringLiteral("Cannot write the PDF file '%1'.").arg(AFileName);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        const TReportRenderer renderer(AReport);
+        for (int i = 0; i < AReport.PageCount(); ++i) {
+            if (ACancel && ACancel->load()) {
+                painter.end();
+                file.cancelWriting();
+                return QString();
+            }
+            if (i > 0) {
+                writer.setPageLayout(PageLayoutFor(AReport.Pages[size_t(i)].Size));
+                writer.newPage();
+            }
+            const QRectF full = writer.pageLayout().fullRectPixels(writer.resolution());
+            renderer.DrawPage(painter, i, QRectF(0, 0, full.width(), full.height()));
+        }
+        painter.end();
+    }
+    if (!file.commit())
+        return QStringLiteral("Cannot write the PDF file '%1': %2.").arg(AFileName, file.errorString());
+    return QString();
+}

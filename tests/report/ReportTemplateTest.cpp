@@ -1,0 +1,167 @@
+#include "platform/report/ReportTemplate.h"
+
+#include "platform/report/ReportEngine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The columns of the program's report dataset that our templates may print.
+TReportTableSource CollectionLikeSource()
+{
+    const QStringList fields { "NAME", "COU_NAME", "SERIES", "ISSUED_YEAR", "MICHEL_NUMBER", "QUANTITY",
+        "PURCHASE_DATE", "PURCHASE_VALUE", "SELL_VALUE1", "IMAGE", "NAME_YEAR", "INDEX_AUTO_SHOW", "STATUS" };
+    TReportTableSource source(fields);
+    for (int i = 0; i < 40; ++i)
+        source.AddRecord({ QStringLiteral("Stamp %1").arg(i),
+            i < 20 ? QStringLiteral("Austria") : QStringLiteral("Belgium"), QVariant(), 1900 + i, QString::number(i), 1,
+            QDate(2001, 2, 3), 12.5 * i, QVariant(), QByteArray(), QStringLiteral("Stamp %1  (19%2)").arg(i).arg(i),
+            QStringLiteral("%1").arg(i + 1, 7, 10, QLatin1Char('0')), QStringLiteral("Have") });
+    return source;
+}
+
+TEST(ReportTemplate, ShippedTemplatesLoadAndPrepareOverTheReportColumns)
+{
+    const QDir folder(QStringLiteral(VELORA_RESOURCE_DIR "/Reports"));
+    const QStringList files = folder.entryList({ QLatin1Char('*') + ReportTemplateExtension }, QDir::Files, QDir::Name);
+    EXPECT_EQ(files, QStringList({ "Album.vrpt", "List.vrpt", "Value List.vrpt" }));
+    const TReportTableSource source = CollectionLikeSource();
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        try {
+            const TReportTemplate reportTemplate = LoadReportTemplate(folder.filePath(file));
+            EXPECT_EQ(reportTemplate.Name + ReportTemplateExtension, file);
+            EXPECT_EQ(reportTemplate.DataSetName, QStringLiteral("frDBDataset"));
+            const TPreparedReport report = TReportEngine::Prepare(reportTemplate, source);
+            EXPECT_GE(report.PageCount(), 1);
+        } catch (const EReportError& error) {
+            ADD_FAILURE() << error.Message().toStdString();
+        }
+    }
+}
+
+TEST(ReportTemplate, DisplayNameDropsEveryExtension)
+{
+    EXPECT_EQ(ReportTemplateDisplayName(QStringLiteral("/x/list.vrpt.vrpt")), QStringLiteral("list"));
+    EXPECT_EQ(ReportTemplateDisplayName(QStringLiteral("/x/Value List.vrpt")), QStringLiteral("Value List"));
+    EXPECT_EQ(ReportTemplateDisplayName(QStringLiteral("/x/List.VRPT")), QStringLiteral("List.VRPT"));
+}
+
+struct TRefusedCase
+{
+    const char* Name;
+    QByteArray Content;
+    const char* Message; // a piece of the message the user reads
+};
+
+// Files that are not ours or are broken are refused with a message naming the file and
+// the fault, never loaded half.
+TEST(ReportTemplate, ForeignAndBrokenFilesAreRefusedWithAClearMessage)
+{
+    const QByteArray page = R"(<page paper="A4"/>)";
+    const std::vector<TRefusedCase> cases {
+        { "foreign XML", R"(<?xml version="1.0"?><TfrxReport Version="4.0"><TfrxReportPage/></TfrxReport>)",
+            "is not a Velora report template" },
+        { "not XML at all", QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11), "is not a Velora report template" },
+        { "empty file", QByteArray(), "is not a Velora report template" },
+        { "cut off", R"(<velora-report version="1"><page paper="A4"/><band kind="master-data" height="5"><text x="0")",
+            "is damaged" },
+        { "newer format", R"(<velora-report version="7">)" + page + "</velora-report>",
+            "newer version of the program (format 7)" },
+        { "no version", "<velora-report>" + page + "</velora-report>", "the format version is missing" },
+        { "no page", R"(<velora-report version="1"></velora-report>)", "the page settings are missing" },
+        { "unknown element", R"(<velora-report version="1">)" + page + "<script>x</script></velora-report>",
+            "unknown element <script> (line 1)" },
+        { "unknown band kind",
+            R"(<velora-report version="1">)" + page + R"(<band kind="detail" height="5"/></velora-report>)",
+            "\"detail\" is not a value for kind" },
+        { "bad length",
+            R"(<velora-report version="1">)" + page + R"(<band kind="summary" height="ten"/></velora-report>)",
+            "\"ten\" is not a length for height" },
+        { "bad colour",
+            R"(<velora-report version="1">)" + page
+                + R"(<band kind="summary" height="5"><rect fill="#zz"/></band></velora-report>)",
+            "\"#zz\" is not a colour for fill" },
+        { "group without condition",
+            R"(<velora-report version="1">)" + page + R"(<band kind="group-header" height="5"/></velora-report>)",
+            "a group header without condition" },
+        { "two master bands",
+            R"(<velora-report version="1">)" + page
+                + R"(<band kind="master-data" height="5"/><band kind="master-data" height="5"/></velora-report>)",
+            "more than one master data band" },
+        { "margins eat the page",
+            R"(<velora-report version="1"><page paper="A4" margin-left="150" margin-right="60"/></velora-report>)",
+            "the page is too small for its margins" },
+        { "columns wider than the page",
+            R"(<velora-report version="1"><page paper="A4" columns="4" column-gap="60"/></velora-report>)",
+            "4 columns do not fit on the page" },
+        { "bad picture data",
+            R"(<velora-report version="1">)" + page
+                + R"(<band kind="summary" height="5"><picture>!!not base64!!</picture></band></velora-report>)",
+            "the embedded picture is not Base64" },
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const TRefusedCase& refused : cases) {
+        SCOPED_TRACE(refused.Name);
+        const QString fileName = folder.filePath(QStringLiteral("Broken") + ReportTemplateExtension);
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(refused.Content);
+        file.close();
+        try {
+            LoadReportTemplate(fileName);
+            ADD_FAILURE() << "accepted";
+        } catch (const EReportError& error) {
+            EXPECT_TRUE(error.Message().contains(QString::fromUtf8(refused.Message))) << error.Message().toStdString();
+            EXPECT_TRUE(error.Message().contains(fileName)) << error.Message().toStdString();
+        }
+    }
+}
+
+TEST(ReportTemplate, MissingFileIsReported)
+{
+    try {
+        LoadReportTemplate(QStringLiteral("/nonexistent/Gone.vrpt"));
+        ADD_FAILURE() << "accepted";
+    } catch (const EReportError& error) {
+        EXPECT_TRUE(
+            error.Message().startsWith(QStringLiteral("Cannot open the report template '/nonexistent/Gone.vrpt'")))
+            << error.Message().toStdString();
+    }
+}
+
+// What a template asks of the data is checked before the first page, so a template written
+// for other data never prints a report with silent holes.
+TEST(ReportTemplate, TemplatesAskingForWhatTheDataLacksAreRefusedAtPreparation)
+{
+    const std::vector<std::pair<QString, QString>> cases {
+        { R"(<text>[frDBDataset."NO_SUCH"]</text>)",
+            "the field \"NO_SUCH\", which the dataset \"frDBDataset\" does not have" },
+        { R"(<picture field="PHOTO"/>)", "the field \"PHOTO\"" },
+        { R"(<text>[Other."NAME"]</text>)", "the dataset \"Other\"" },
+        { R"(<text>[Average(frDBDataset."NAME")]</text>)", "the unknown expression [Average(frDBDataset.\"NAME\")]" },
+        { R"(<text>[Sum(frDBDataset."PRICE")]</text>)", "the field \"PRICE\"" },
+        { R"(<text>[Page</text>)", "has no closing bracket" },
+    };
+    const TReportTableSource source({ QStringLiteral("NAME") });
+    for (const auto& [object, message] : cases) {
+        SCOPED_TRACE(object.toStdString());
+        const QString xml = QStringLiteral(
+            R"(<velora-report version="1"><page paper="A4"/><band kind="master-data" height="5">%1</band></velora-report>)")
+                                .arg(object);
+        const TReportTemplate reportTemplate = ParseReportTemplate(xml.toUtf8(), QStringLiteral("t"));
+        try {
+            TReportEngine::Prepare(reportTemplate, source);
+            ADD_FAILURE() << "prepared";
+        } catch (const EReportError& error) {
+            EXPECT_TRUE(error.Message().contains(message)) << error.Message().toStdString();
+        }
+    }
+}
+
+} // namespace

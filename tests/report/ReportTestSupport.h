@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/report/PreparedReport.h"
+#include "platform/report/ReportTemplate.h"
+
+#include <QRectF>
+#include <QString>
+
+#include <vector>
+
+// A text item as it stands on a page: its lines joined with blanks.
+struct TPlacedText
+{
+    int Page = 0; // from 0
+    QString Text;
+    QRectF Rect; // millimetres on the page
+};
+
+std::vector<TPlacedText> PlacedTexts(const TPreparedReport& AReport);
+// The placed texts that begin with APrefix, in page and position order.
+std::vector<TPlacedText> PlacedTextsStartingWith(const TPreparedReport& AReport, const QString& APrefix);
+
+// A word as poppler's pdftotext reads it from a PDF, in millimetres from the top left.
+struct TPdfWord
+{
+    int Page = 0; // from 0
+    QString Text;
+    QRectF Box;
+};
+
+struct TPdfText
+{
+    QString Error; // empty when pdftotext ran and its output was read
+    std::vector<QSizeF> Pages; // millimetres
+    std::vector<TPdfWord> Words;
+};
+
+TPdfText ReadPdfText(const QString& AFileName);
