@@ -33,18 +33,15 @@ bool IsDebugged()
     return Settings && Settings->IsDebugged;
 }
 
-// Ends the load whatever happened: grid events back, datasets' controls enabled, the
-// in-progress flag cleared.
+// Ends the page step whatever happened: grid events back, datasets' controls enabled.
 class TPageLoadScope
 {
 public:
-    TPageLoadScope(TCollectionLoader* ALoader, ICollectionLoaderHost* AHost, TDataSet* APage, TDataSet* ATemp)
-        : FLoader(ALoader)
-        , FHost(AHost)
+    TPageLoadScope(ICollectionLoaderHost* AHost, TDataSet* APage, TDataSet* ATemp)
+        : FHost(AHost)
         , FPage(APage)
         , FTemp(ATemp)
     {
-        FLoader->FInProgress = true;
         FHost->BeginPageLoad();
         FPage->DisableControls();
         FTemp->DisableControls();
@@ -54,16 +51,31 @@ public:
         FTemp->EnableControls();
         FPage->EnableControls();
         FHost->EndPageLoad();
-        FLoader->FInProgress = false;
     }
     TPageLoadScope(const TPageLoadScope&) = delete;
     TPageLoadScope& operator=(const TPageLoadScope&) = delete;
 
 private:
-    TCollectionLoader* FLoader;
     ICollectionLoaderHost* FHost;
     TDataSet* FPage;
     TDataSet* FTemp;
+};
+
+// The depth of running loads, also when a step raises.
+class TLoadDepth
+{
+public:
+    explicit TLoadDepth(int& ADepth)
+        : FDepth(ADepth)
+    {
+        ++FDepth;
+    }
+    ~TLoadDepth() { --FDepth; }
+    TLoadDepth(const TLoadDepth&) = delete;
+    TLoadDepth& operator=(const TLoadDepth&) = delete;
+
+private:
+    int& FDepth;
 };
 
 } // namespace
@@ -96,16 +108,98 @@ TCollectionLoader::~TCollectionLoader()
     tabCollectionList->AfterApplyUpdates = nullptr;
 }
 
+TLoadRequest TLoadRequest::PageOnly(bool ARecount, qint64 AKnownCount)
+{
+    TLoadRequest request;
+    request.Page = ARecount ? lpRecount : AKnownCount >= 0 ? lpKnownCount : lpKeepCount;
+    request.KnownCount = request.Page == lpKnownCount ? AKnownCount : -1;
+    return request;
+}
+
+TLoadRequest MergeLoadRequests(const TLoadRequest& AOlder, const TLoadRequest& ANewer)
+{
+    TLoadRequest merged = ANewer;
+    merged.StatusTree = AOlder.StatusTree || ANewer.StatusTree;
+    merged.ViewBy = AOlder.ViewBy || ANewer.ViewBy;
+    // Checks of a list that shows another field since are no use to it any more.
+    merged.ViewByLocate = (!AOlder.ViewBy || AOlder.ViewByLocate) && (!ANewer.ViewBy || ANewer.ViewByLocate);
+    merged.RecountIfChecksLost = AOlder.RecountIfChecksLost || ANewer.RecountIfChecksLost;
+    if (AOlder.Page > ANewer.Page) {
+        merged.Page = AOlder.Page;
+        merged.KnownCount = AOlder.KnownCount;
+    }
+    merged.FilterCaption = AOlder.FilterCaption || ANewer.FilterCaption;
+    merged.GoFirst = AOlder.GoFirst || ANewer.GoFirst;
+    return merged;
+}
+
 TfrmVeloraDlgLoading* TCollectionLoader::LoadingDialog() const
 {
     TBusyScope* scope = TBusyScope::Current();
     return scope ? scope->Dialog() : nullptr;
 }
 
+void TCollectionLoader::Load(const TLoadRequest& ARequest)
+{
+    FPending = FPending ? MergeLoadRequests(*FPending, ARequest) : ARequest;
+    if (FInProgress > 0)
+        return; // the running load takes it up when it ends
+    // A failing load must not strand the requests behind it; its error is raised when
+    // they have run.
+    std::exception_ptr firstError;
+    while (FPending) {
+        const TLoadRequest request = *FPending;
+        FPending.reset();
+        try {
+            RunLoad(request);
+        } catch (...) {
+            if (!firstError)
+                firstError = std::current_exception();
+        }
+    }
+    if (firstError)
+        std::rethrow_exception(firstError);
+}
+
+void TCollectionLoader::RunLoad(TLoadRequest ARequest)
+{
+    TLoadDepth depth(FInProgress);
+    bool focusGrid = false;
+    {
+        TBusyScope busy(FHost->BusyMainForm(), FHost->BusyForm());
+        if (ARequest.StatusTree)
+            FHost->SetViewByStatusGrid(true);
+        if (ARequest.ViewBy && !FHost->SetDataSetFilteredBy(ARequest.ViewByLocate) && ARequest.RecountIfChecksLost)
+            ARequest.Page = TLoadRequest::lpRecount;
+        ARequest.StatusTree = ARequest.ViewBy = ARequest.RecountIfChecksLost = false;
+        // The lists are rebuilt; what is left of this request goes with the newer one.
+        auto handOver = [this, &ARequest] { FPending = MergeLoadRequests(ARequest, *FPending); };
+        if (FPending)
+            return handOver();
+        if (ARequest.Page != TLoadRequest::lpNone) {
+            const bool recount = ARequest.Page == TLoadRequest::lpRecount;
+            if (!LoadPage(recount, recount ? -1 : ARequest.KnownCount))
+                return handOver();
+            if (ARequest.GoFirst && tabCollectionList->Active())
+                tabCollectionList->First();
+            focusGrid = ARequest.GoFirst;
+        }
+        if (ARequest.FilterCaption)
+            FHost->SetFilterCaption();
+    }
+    if (focusGrid)
+        FHost->FocusGrid();
+}
+
 void TCollectionLoader::SetDataSetMain(bool ARecount, qint64 AKnownCount)
 {
+    Load(TLoadRequest::PageOnly(ARecount, AKnownCount));
+}
+
+bool TCollectionLoader::LoadPage(bool ARecount, qint64 AKnownCount)
+{
     if (!FDMVelora || !FDMVelora->ADConnection1->Connected())
-        return;
+        return true;
 
     std::unique_ptr<TStopWatch> wholeCall;
     std::unique_ptr<TStopWatch> step;
@@ -116,20 +210,21 @@ void TCollectionLoader::SetDataSetMain(bool ARecount, qint64 AKnownCount)
     }
 
     QString error;
+    bool stale = false;
     {
-        TPageLoadScope loading(this, FHost, tabCollectionList, tabTemp);
+        TPageLoadScope loading(FHost, tabCollectionList, tabTemp);
         const TCollectionFilterState state = FHost->CollectFilterState();
         const QString where = BuildMainFilter(state);
 
         if (step)
             step->Start();
-        if (FindRecCount(where, ARecount, AKnownCount, error)) {
+        qint64 count = FRecCount;
+        if (FindRecCount(where, ARecount, AKnownCount, count, error, stale)) {
             if (step)
                 FHost->DebugLine(QStringLiteral("Record Count: %1").arg(step->ElapsedMilliseconds()));
-            FMainFilter = where;
             if (step)
                 step->Start();
-            if (OpenPage(state, where, error)) {
+            if (OpenPage(state, where, count, error, stale)) {
                 if (step)
                     FHost->DebugLine(QStringLiteral("Main DataSet: %1").arg(step->ElapsedMilliseconds()));
                 FDatabaseName = FDMVelora->FDatabaseName;
@@ -139,6 +234,7 @@ void TCollectionLoader::SetDataSetMain(bool ARecount, qint64 AKnownCount)
         if (!error.isEmpty()) {
             // An empty page with zero counts; the window stays usable for another try.
             tabCollectionList->Close();
+            FMainFilter = where;
             FRecCount = 0;
             FRecCountView = 0;
             FHost->SetItemsCountCaption(QStringLiteral("of 0"), true);
@@ -146,24 +242,33 @@ void TCollectionLoader::SetDataSetMain(bool ARecount, qint64 AKnownCount)
     }
     if (!error.isEmpty())
         FHost->ShowLoadError(error);
-    if (wholeCall)
+    if (wholeCall && !stale)
         FHost->DebugLine(QStringLiteral("SetDataSetMain: %1").arg(wholeCall->ElapsedMilliseconds()));
+    return !stale;
 }
 
-bool TCollectionLoader::FindRecCount(const QString& AWhere, bool ARecount, qint64 AKnownCount, QString& AError)
+bool TCollectionLoader::WaitCurrent(TDataSetOpenThread& AThread, bool& AStale)
+{
+    AThread.Wait(LoadingDialog());
+    AStale = FPending.has_value();
+    return !AStale;
+}
+
+bool TCollectionLoader::FindRecCount(
+    const QString& AWhere, bool ARecount, qint64 AKnownCount, qint64& ACount, QString& AError, bool& AStale)
 {
     switch (ChooseCountSource(ARecount, AKnownCount, AWhere)) {
     case csKeep:
         return true;
     case csKnown:
-        FRecCount = AKnownCount;
+        ACount = AKnownCount;
         return true;
     case csStoredTotal:
         try {
             TDataSet* statistics = FDMVelora->tabStatistics;
             statistics->Close();
             statistics->Open();
-            FRecCount = statistics->FieldByName(QStringLiteral("REC_COUNT"))->AsLargeInt();
+            ACount = statistics->FieldByName(QStringLiteral("REC_COUNT"))->AsLargeInt();
             return true;
         } catch (const std::exception& e) {
             AError = QString::fromUtf8(e.what());
@@ -177,10 +282,15 @@ bool TCollectionLoader::FindRecCount(const QString& AWhere, bool ARecount, qint6
     tabTemp->KeyFields.clear();
     tabTemp->SetConnection(FDMVelora->ADConnection1);
     tabTemp->SetSQL(BuildCountSql(AWhere));
-    if (!TDataSetOpenThread::OpenDataSet(tabTemp, LoadingDialog(), &AError))
+    TDataSetOpenThread thread(tabTemp);
+    if (!WaitCurrent(thread, AStale))
         return false;
+    if (!thread.Adopt()) {
+        AError = thread.FErrorMessage;
+        return false;
+    }
     try {
-        FRecCount = tabTemp->FieldByName(QStringLiteral("REC_COUNT"))->AsLargeInt();
+        ACount = tabTemp->FieldByName(QStringLiteral("REC_COUNT"))->AsLargeInt();
     } catch (const std::exception& e) {
         AError = QString::fromUtf8(e.what());
         return false;
@@ -188,17 +298,14 @@ bool TCollectionLoader::FindRecCount(const QString& AWhere, bool ARecount, qint6
     return true;
 }
 
-bool TCollectionLoader::OpenPage(const TCollectionFilterState& AState, const QString& AWhere, QString& AError)
+bool TCollectionLoader::OpenPage(
+    const TCollectionFilterState& AState, const QString& AWhere, qint64 ACount, QString& AError, bool& AStale)
 {
     const int pageSize = PageSize();
-    FPageWindow = PlacePageWindow(RepairPageWindow(FPageWindow, pageSize), FRecCount, pageSize);
-    FHost->ShowPageWindow(FPageWindow);
-    FRecCountView = PageRecordCount(FPageWindow, FRecCount);
-    FHost->SetItemsCountCaption(QStringLiteral("of %1").arg(FRecCount), true);
-
-    FMainOrderBy = BuildOrderBy(AState.SortFields, AState.SortDescFields);
-    FMainSQL = BuildPageSql(BuildPagingText(FPageWindow.From, FPageWindow.To), AWhere,
-        BuildPageOrderBy(FMainOrderBy, AState.SortFields, AState.SortDescFields));
+    const TPageWindow window = PlacePageWindow(RepairPageWindow(FPageWindow, pageSize), ACount, pageSize);
+    const QString orderBy = BuildOrderBy(AState.SortFields, AState.SortDescFields);
+    const QString sql = BuildPageSql(BuildPagingText(window.From, window.To), AWhere,
+        BuildPageOrderBy(orderBy, AState.SortFields, AState.SortDescFields));
 
     tabCollectionList->Close();
     tabCollectionList->UpdateTableName = QStringLiteral("STM_COLLECTION");
@@ -211,9 +318,25 @@ bool TCollectionLoader::OpenPage(const TCollectionFilterState& AState, const QSt
               dataModule->ReconcileErrorHandler(ADataSet, AError, AKind, AAction);
           };
     tabCollectionList->SetConnection(FDMVelora->ADConnection1);
-    tabCollectionList->SetSQL(FMainSQL);
-    if (!TDataSetOpenThread::OpenDataSet(tabCollectionList, LoadingDialog(), &AError))
+    tabCollectionList->SetSQL(sql);
+    TDataSetOpenThread thread(tabCollectionList);
+    if (!WaitCurrent(thread, AStale))
         return false;
+
+    // Still the latest request: its counts, window and texts go up together with its rows
+    // (the page's after-open writes the counts).
+    FRecCount = ACount;
+    FPageWindow = window;
+    FHost->ShowPageWindow(FPageWindow);
+    FRecCountView = PageRecordCount(FPageWindow, FRecCount);
+    FHost->SetItemsCountCaption(QStringLiteral("of %1").arg(FRecCount), true);
+    FMainFilter = AWhere;
+    FMainOrderBy = orderBy;
+    FMainSQL = sql;
+    if (!thread.Adopt()) {
+        AError = thread.FErrorMessage;
+        return false;
+    }
     try {
         SortDataSetByFields(tabCollectionList, AState.SortFields, AState.SortDescFields, true, false);
     } catch (const std::exception& e) {
@@ -235,10 +358,12 @@ void TCollectionLoader::SetNumberOfRecordsCaption(bool AVisible)
 
 void TCollectionLoader::RefrestDataSetFilteredBy(bool ALocate)
 {
-    TBusyScope busy(FHost->BusyMainForm(), FHost->BusyForm());
-    if (!FHost->SetDataSetFilteredBy(ALocate))
-        SetDataSetMain(true, -1);
-    FHost->SetFilterCaption();
+    TLoadRequest request;
+    request.ViewBy = true;
+    request.ViewByLocate = ALocate;
+    request.RecountIfChecksLost = true;
+    request.FilterCaption = true;
+    Load(request);
 }
 
 void TCollectionLoader::RestartPaging(TPageWindow AOld)
@@ -265,16 +390,11 @@ void TCollectionLoader::btnItemsPriorClick()
 void TCollectionLoader::tmrPagingTimer()
 {
     tmrPaging->stop();
-    // A click during a load is dropped: the load in progress shows the window it began with.
-    if (FInProgress)
-        return;
-    {
-        TBusyScope busy(FHost->BusyMainForm(), FHost->BusyForm());
-        SetDataSetMain(false, -1);
-        if (tabCollectionList->Active())
-            tabCollectionList->First();
-    }
-    FHost->FocusGrid();
+    // During a load the click waits for it: the page then shows the window the buttons
+    // moved to, with the counts of the load that ran last.
+    TLoadRequest request = TLoadRequest::PageOnly(false, -1);
+    request.GoFirst = true;
+    Load(request);
 }
 
 void TCollectionLoader::tabCollectionListAfterOpen(TDataSet& ADataSet)

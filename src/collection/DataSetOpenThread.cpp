@@ -34,10 +34,21 @@ void TDataSetOpenThread::run()
 
 bool TDataSetOpenThread::WaitAndAdopt(TfrmVeloraDlgLoading* ADialog)
 {
+    Wait(ADialog);
+    return Adopt();
+}
+
+void TDataSetOpenThread::Wait(TfrmVeloraDlgLoading* ADialog)
+{
     // When the program is quitting the loop ends early; the rows are still worth
     // installing, so the worker is waited for without the loop.
     if (!WaitForWorker(this, ADialog))
         wait();
+    wait();
+}
+
+bool TDataSetOpenThread::Adopt()
+{
     wait();
     FError = false;
     FErrorMessage.clear();

@@ -31,6 +31,10 @@ public:
     // the rows into FDataSet. Returns false when the open failed: FError is then set,
     // FErrorMessage holds the engine's text and the dataset stays closed.
     bool WaitAndAdopt(TfrmVeloraDlgLoading* ADialog);
+    // The two halves of WaitAndAdopt, for a caller that may drop the rows in between
+    // (a newer request made them stale while it waited).
+    void Wait(TfrmVeloraDlgLoading* ADialog);
+    bool Adopt();
 
     // The whole road for one dataset; AError (may be null) receives the failure text.
     static bool OpenDataSet(TDataSet* ADataSet, TfrmVeloraDlgLoading* ADialog, QString* AError = nullptr);

@@ -495,30 +495,30 @@ void TfrmVeloraCollection::FormShow()
 
 void TfrmVeloraCollection::ReloadAll()
 {
-    TBusyScope busy(BusyMainForm(), this);
-    FStatusTree->SetViewByStatusGrid(true);
-    SetDataSetFilteredBy(true);
-    SetDataSetMain(true, -1);
-    SetFilterCaption();
+    TLoadRequest request = TLoadRequest::PageOnly(true, -1);
+    request.StatusTree = true;
+    request.ViewBy = true;
+    request.FilterCaption = true;
+    FLoader->Load(request);
 }
 
 void TfrmVeloraCollection::NavigationReload(qint64 AKnownCount)
 {
-    TBusyScope busy(BusyMainForm(), this);
+    TLoadRequest request = TLoadRequest::PageOnly(AKnownCount < 0, AKnownCount);
     // A new status choice changes the counts of the view-by list as well.
-    if (AKnownCount < 0)
-        SetDataSetFilteredBy(true);
-    SetDataSetMain(AKnownCount < 0, AKnownCount);
-    SetFilterCaption();
+    request.ViewBy = AKnownCount < 0;
+    request.FilterCaption = true;
+    FLoader->Load(request);
 }
 
 void TfrmVeloraCollection::ViewByChanged()
 {
-    TBusyScope busy(BusyMainForm(), this);
     FViewByList->SetViewByIndex(cbViewBy->currentIndex());
-    SetDataSetFilteredBy(false);
-    SetDataSetMain(true, -1);
-    SetFilterCaption();
+    TLoadRequest request = TLoadRequest::PageOnly(true, -1);
+    request.ViewBy = true;
+    request.ViewByLocate = false;
+    request.FilterCaption = true;
+    FLoader->Load(request);
 }
 
 void TfrmVeloraCollection::tmrFormShowTimer()

@@ -118,6 +118,7 @@ public:
     void BeginPageLoad() override;
     void EndPageLoad() override;
     bool SetDataSetFilteredBy(bool ALocate) override;
+    bool SetViewByStatusGrid(bool ALocate) override;
     void DebugLine(const QString& ALine) override;
     QWidget* BusyMainForm() override;
     QWidget* BusyForm() override { return this; }

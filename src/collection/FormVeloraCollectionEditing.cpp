@@ -214,14 +214,9 @@ void TfrmVeloraCollection::SavePendingEditBeforeLoad()
 {
     if (!FMainGridEdit && !FDetailsEdit)
         return;
-    // The view-by list is rebuilt after the load that is starting, never inside it.
-    bool reloadViewBy = false;
-    const auto savedReload = FDataSetEvents->ReloadViewBy;
-    FDataSetEvents->ReloadViewBy = [&reloadViewBy] { reloadViewBy = true; };
+    // Runs inside the load that is starting: a view-by reload the save asks for waits in
+    // the loader's queue until that load has ended.
     RunGuarded([this] { PostGridEdit(); });
-    FDataSetEvents->ReloadViewBy = savedReload;
-    if (reloadViewBy)
-        QTimer::singleShot(0, this, Guarded([this] { FLoader->RefrestDataSetFilteredBy(true); }));
 }
 
 void TfrmVeloraCollection::CancelGridEdit()

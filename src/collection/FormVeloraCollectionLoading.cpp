@@ -125,6 +125,11 @@ bool TfrmVeloraCollection::SetDataSetFilteredBy(bool ALocate)
     return FViewByList->SetDataSetFilteredBy(ALocate, FStatusTree->StatusClause(), busy ? busy->Dialog() : nullptr);
 }
 
+bool TfrmVeloraCollection::SetViewByStatusGrid(bool ALocate)
+{
+    return FStatusTree->SetViewByStatusGrid(ALocate);
+}
+
 void TfrmVeloraCollection::DebugLine(const QString& ALine)
 {
     if (Settings && Settings->IsDebugged)

@@ -1,5 +1,6 @@
 #include "collection/CollectionLoader.h"
 
+#include "ConnectionHolder.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "collection/CollectionQueryBuilder.h"
@@ -41,6 +42,7 @@ public:
     void EndPageLoad() override { ++Ended; }
     bool SetDataSetFilteredBy(bool ALocate) override { return FilteredByResult; }
     void DebugLine(const QString& ALine) override { Debug << ALine; }
+    void SetFilterCaptionColor() override { ++PagesShown; }
 
     TCollectionFilterState State;
     QString Panel0;
@@ -53,6 +55,7 @@ public:
     int Ended = 0;
     bool FilteredByResult = true;
     QStringList Debug;
+    int PagesShown = 0;
 };
 
 class CollectionLoaderTest : public ::testing::Test
@@ -253,7 +256,7 @@ TEST_F(CollectionLoaderTest, FailedLoadShowsTheEngineErrorAndLeavesAnEmptyPage)
     EXPECT_EQ(tabCollectionList.RecordCount(), 1000);
 }
 
-TEST_F(CollectionLoaderTest, PagingRequestDuringALoadIsDropped)
+TEST_F(CollectionLoaderTest, PagingRequestDuringALoadWaitsForIt)
 {
     FLoader->SetDataSetMain(true, -1);
     const QList<int> first = PageIds();
@@ -263,6 +266,104 @@ TEST_F(CollectionLoaderTest, PagingRequestDuringALoadIsDropped)
     FLoader->FInProgress = false;
     EXPECT_FALSE(FLoader->tmrPaging->isActive());
     EXPECT_EQ(PageIds(), first);
+    // Queued, not lost: it goes with the next load.
+    EXPECT_TRUE(FLoader->LoadPending());
+    FLoader->SetDataSetMain(false, -1);
+    EXPECT_FALSE(FLoader->LoadPending());
+    EXPECT_EQ(FLoader->PageWindow(), (TPageWindow { 1000, 2000 }));
+    EXPECT_NE(PageIds(), first);
+}
+
+// A request that arrives while a load waits for the engine (here: for a lock another
+// thread holds) runs after it; the stale load shows nothing, so page, counts and the
+// filter handed to the exports all belong to the newer request.
+TEST_F(CollectionLoaderTest, ARequestDuringALoadReplacesItsResult)
+{
+    FLoader->SetDataSetMain(true, -1);
+    ASSERT_EQ(FHost.PagesShown, 1);
+    const int firstId = Connection().SelectValue(QStringLiteral("SELECT MIN(ID) FROM STM_COLLECTION")).toInt();
+    const QString older = QStringLiteral("COL.ID < %1").arg(firstId + 300);
+    const QString newer = QStringLiteral("COL.ID < %1").arg(firstId + 40);
+    FHost.State.FilterBuilderEnabled = true;
+    FHost.State.FilterBuilderText = older;
+
+    bool askedDuringTheLoad = false;
+    bool queued = false;
+    {
+        TConnectionHolder holder(&Connection());
+        QTimer newerRequest;
+        newerRequest.setSingleShot(true);
+        newerRequest.setInterval(50);
+        QObject::connect(&newerRequest, &QTimer::timeout, [&] {
+            askedDuringTheLoad = FLoader->FInProgress > 0;
+            FHost.State.FilterBuilderText = newer;
+            FLoader->SetDataSetMain(true, -1);
+            queued = FLoader->LoadPending();
+            holder.Release();
+        });
+        newerRequest.start();
+        FLoader->SetDataSetMain(true, -1);
+    }
+    EXPECT_TRUE(askedDuringTheLoad);
+    EXPECT_TRUE(queued);
+    EXPECT_FALSE(FLoader->LoadPending());
+    EXPECT_EQ(FHost.PagesShown, 2); // the older load's rows never showed
+    EXPECT_EQ(FLoader->FRecCount, 40);
+    EXPECT_EQ(tabCollectionList.RecordCount(), 40);
+    EXPECT_TRUE(FLoader->MainFilter().contains(newer)) << FLoader->MainFilter().toStdString();
+    EXPECT_EQ(FHost.Panel0, QStringLiteral("Showing 40 Records"));
+    ExpectEverythingRestored();
+}
+
+// Requests merged while a load runs: the newer one wins, but nothing the older one still
+// needs is lost.
+TEST(LoadRequestMerge, KeepsTheWorkOfBoth)
+{
+    using R = TLoadRequest;
+    const R keep = R::PageOnly(false, -1);
+    const R known7 = R::PageOnly(false, 7);
+    const R known9 = R::PageOnly(false, 9);
+    const R recount = R::PageOnly(true, -1);
+    R viewBy;
+    viewBy.ViewBy = true;
+    viewBy.RecountIfChecksLost = true;
+    R otherField = recount;
+    otherField.ViewBy = true;
+    otherField.ViewByLocate = false;
+    R paging = keep;
+    paging.GoFirst = true;
+
+    struct TCase
+    {
+        const char* Name;
+        R Older;
+        R Newer;
+        R::TPage Page;
+        qint64 Known;
+        bool ViewBy;
+        bool Locate;
+        bool RecountIfLost;
+        bool GoFirst;
+    };
+    const TCase cases[] = {
+        { "newer known count wins", known7, known9, R::lpKnownCount, 9, false, true, false, false },
+        { "paging keeps an older known count", known7, paging, R::lpKnownCount, 7, false, true, false, true },
+        { "a recount is never lost", recount, known9, R::lpRecount, -1, false, true, false, false },
+        { "a recount replaces a known count", known7, recount, R::lpRecount, -1, false, true, false, false },
+        { "a list rebuild is never lost", viewBy, paging, R::lpKeepCount, -1, true, true, true, true },
+        { "checks of another field are not looked for", viewBy, otherField, R::lpRecount, -1, true, false, true,
+            false },
+    };
+    for (const TCase& each : cases) {
+        SCOPED_TRACE(each.Name);
+        const R merged = MergeLoadRequests(each.Older, each.Newer);
+        EXPECT_EQ(merged.Page, each.Page);
+        EXPECT_EQ(merged.KnownCount, each.Known);
+        EXPECT_EQ(merged.ViewBy, each.ViewBy);
+        EXPECT_EQ(merged.ViewByLocate, each.Locate);
+        EXPECT_EQ(merged.RecountIfChecksLost, each.RecountIfLost);
+        EXPECT_EQ(merged.GoFirst, each.GoFirst);
+    }
 }
 
 TEST_F(CollectionLoaderTest, InsertedRecordCountsOnceButNotDuringABulkImport)
