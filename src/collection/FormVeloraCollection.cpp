@@ -1,8 +1,8 @@
 #include "collection/FormVeloraCollection.h"
 
-#include "collection/CollectionDataSetEvents.h"
-#include "collection/StatusTree.h"
-#include "collection/ViewByList.h"
+#include "browse/CollectionDataSetEvents.h"
+#include "browse/StatusTree.h"
+#include "browse/ViewByList.h"
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
 #include "data/DataModuleVeloraTemp.h"

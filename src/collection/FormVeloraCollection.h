@@ -1,6 +1,6 @@
 #pragma once
 
-#include "collection/CollectionLoader.h"
+#include "browse/CollectionLoader.h"
 #include "collection/CollectionViewColumns.h"
 #include "framework/TesTDI.h"
 

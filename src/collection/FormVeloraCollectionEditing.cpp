@@ -2,10 +2,10 @@
 // switching of the four views and the details pane, the moments an edit is saved (the row
 // is left, Enter, Escape) and the filter caption above the page.
 
-#include "collection/CollectionDataSetEvents.h"
+#include "browse/CollectionDataSetEvents.h"
+#include "browse/StatusTree.h"
+#include "browse/ViewByList.h"
 #include "collection/FormVeloraCollection.h"
-#include "collection/StatusTree.h"
-#include "collection/ViewByList.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesSettings.h"
 #include "platform/db/DataSet.h"

@@ -1,9 +1,9 @@
 // The Collection window as the host of its page loader: the controls read into one
 // filter state, and the places where a load shows its counts and page window.
 
+#include "browse/StatusTree.h"
+#include "browse/ViewByList.h"
 #include "collection/FormVeloraCollection.h"
-#include "collection/StatusTree.h"
-#include "collection/ViewByList.h"
 #include "data/DataModuleVeloraTemp.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesMainWindow.h"

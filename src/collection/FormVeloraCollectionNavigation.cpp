@@ -1,9 +1,9 @@
 // The navigation panel of the Collection window: the pin of the navigation pane, the
 // status tree and the view-by list with its check boxes.
 
+#include "browse/StatusTree.h"
+#include "browse/ViewByList.h"
 #include "collection/FormVeloraCollection.h"
-#include "collection/StatusTree.h"
-#include "collection/ViewByList.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesMainWindow.h"
 #include "platform/db/DataSet.h"

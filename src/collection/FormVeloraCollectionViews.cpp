@@ -2,7 +2,7 @@
 // switch, picture sizes, grid lines, indicators, footers and the state of the buttons
 // that follow the active view.
 
-#include "collection/CollectionQueryBuilder.h"
+#include "browse/CollectionQueryBuilder.h"
 #include "collection/FormVeloraCollection.h"
 #include "data/DataModuleVeloraList.h"
 #include "framework/DataModuleTessel.h"

@@ -11,6 +11,7 @@
 #include "framework/TesSettings.h"
 #include "framework/TesSystem.h"
 #include "framework/TesTDI.h"
+#include "framework/VeloraLinks.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ui/Backstage.h"
 #include "platform/ui/ColorScheme.h"
@@ -24,7 +25,6 @@
 #include "shell/FormVeloraDatabaseManage.h"
 #include "shell/FormVeloraDlgAbout.h"
 #include "shell/FormVeloraDlgFirstStart.h"
-#include "shell/VeloraLinks.h"
 #include "shell/VeloraStartup.h"
 #include "shell/VeloraUpdateCheck.h"
 

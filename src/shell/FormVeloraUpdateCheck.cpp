@@ -2,9 +2,9 @@
 
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesSettings.h"
+#include "framework/VeloraLinks.h"
 #include "platform/ui/NamedWidget.h"
 #include "shell/FormVeloraUpdateCheckUpdate.h"
-#include "shell/VeloraLinks.h"
 #include "shell/VeloraUpdateCheck.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "collection/CollectionFilterState.h"
-#include "collection/CollectionPaging.h"
+#include "browse/CollectionFilterState.h"
+#include "browse/CollectionPaging.h"
 #include "platform/db/DataSet.h"
 
 #include <QObject>

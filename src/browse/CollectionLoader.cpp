@@ -1,8 +1,8 @@
-#include "collection/CollectionLoader.h"
+#include "browse/CollectionLoader.h"
 
-#include "collection/CollectionQueryBuilder.h"
-#include "collection/DataSetOpenThread.h"
+#include "browse/CollectionQueryBuilder.h"
 #include "data/DataModuleVelora.h"
+#include "framework/DataSetOpenThread.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesDataSetHelpers.h"
 #include "framework/TesSettings.h"

@@ -1,4 +1,4 @@
-#include "collection/CollectionQueryBuilder.h"
+#include "browse/CollectionQueryBuilder.h"
 
 #include "TestDatabase.h"
 #include "data/DataModuleVelora.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "collection/ViewByList.h"
+#include "browse/ViewByList.h"
 #include "platform/db/DataSet.h"
 
 #include <QAbstractItemModel>

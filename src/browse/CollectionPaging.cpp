@@ -1,6 +1,6 @@
-#include "collection/CollectionPaging.h"
+#include "browse/CollectionPaging.h"
 
-#include "collection/CollectionQueryBuilder.h"
+#include "browse/CollectionQueryBuilder.h"
 
 #include <algorithm>
 

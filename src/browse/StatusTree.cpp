@@ -1,6 +1,6 @@
-#include "collection/StatusTree.h"
+#include "browse/StatusTree.h"
 
-#include "collection/CollectionQueryBuilder.h"
+#include "browse/CollectionQueryBuilder.h"
 #include "data/DataModuleVelora.h"
 #include "platform/db/FbConnection.h"
 

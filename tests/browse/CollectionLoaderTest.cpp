@@ -1,9 +1,9 @@
-#include "collection/CollectionLoader.h"
+#include "browse/CollectionLoader.h"
 
 #include "ConnectionHolder.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
-#include "collection/CollectionQueryBuilder.h"
+#include "browse/CollectionQueryBuilder.h"
 #include "data/DataModuleVelora.h"
 #include "data/VeloraGenerateCollection.h"
 #include "framework/TesSettings.h"

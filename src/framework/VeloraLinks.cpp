@@ -1,4 +1,4 @@
-#include "shell/VeloraLinks.h"
+#include "framework/VeloraLinks.h"
 
 #include "framework/TesResourceString.h"
 #include "framework/TesWeb.h"

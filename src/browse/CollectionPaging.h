@@ -1,6 +1,6 @@
 #pragma once
 
-#include "collection/CollectionFilterState.h"
+#include "browse/CollectionFilterState.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "collection/CollectionPaging.h"
+#include "browse/CollectionPaging.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "collection/CollectionFilterState.h"
+#include "browse/CollectionFilterState.h"
 
 #include "platform/db/DataSet.h"
 

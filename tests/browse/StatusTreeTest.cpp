@@ -1,7 +1,7 @@
-#include "collection/StatusTree.h"
+#include "browse/StatusTree.h"
 
 #include "ViewByListTestFixture.h"
-#include "collection/CollectionQueryBuilder.h"
+#include "browse/CollectionQueryBuilder.h"
 
 #include <QAbstractItemModelTester>
 

@@ -1,8 +1,8 @@
-#include "collection/CollectionDataSetEvents.h"
+#include "browse/CollectionDataSetEvents.h"
 
 #include "TestMessages.h"
 #include "ViewByListTestFixture.h"
-#include "collection/ViewByList.h"
+#include "browse/ViewByList.h"
 #include "data/DataModuleVeloraList.h"
 #include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"

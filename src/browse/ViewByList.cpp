@@ -1,8 +1,8 @@
-#include "collection/ViewByList.h"
+#include "browse/ViewByList.h"
 
-#include "collection/CollectionQueryBuilder.h"
-#include "collection/DataSetOpenThread.h"
+#include "browse/CollectionQueryBuilder.h"
 #include "data/DataModuleVelora.h"
+#include "framework/DataSetOpenThread.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/SaveTransaction.h"
 

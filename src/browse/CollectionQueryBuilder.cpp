@@ -1,4 +1,4 @@
-#include "collection/CollectionQueryBuilder.h"
+#include "browse/CollectionQueryBuilder.h"
 
 #include "data/VeloraDatabaseSchema.h"
 #include "framework/TesFunctions.h"

@@ -1,6 +1,6 @@
-#include "collection/CollectionDataSetEvents.h"
+#include "browse/CollectionDataSetEvents.h"
 
-#include "collection/ViewByList.h"
+#include "browse/ViewByList.h"
 #include "data/DataModuleVelora.h"
 #include "data/VeloraDerivedColumns.h"
 #include "framework/TesDataSetHelpers.h"

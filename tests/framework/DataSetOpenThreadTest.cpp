@@ -1,4 +1,4 @@
-#include "collection/DataSetOpenThread.h"
+#include "framework/DataSetOpenThread.h"
 
 #include "TestDatabase.h"
 #include "data/DataModuleVelora.h"

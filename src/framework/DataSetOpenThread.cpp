@@ -1,4 +1,4 @@
-#include "collection/DataSetOpenThread.h"
+#include "framework/DataSetOpenThread.h"
 
 #include "framework/TesBusyScope.h"
 

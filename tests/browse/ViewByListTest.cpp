@@ -1,8 +1,8 @@
-#include "collection/ViewByList.h"
+#include "browse/ViewByList.h"
 
 #include "ViewByListTestFixture.h"
-#include "collection/CollectionQueryBuilder.h"
-#include "collection/StatusTree.h"
+#include "browse/CollectionQueryBuilder.h"
+#include "browse/StatusTree.h"
 
 #include <QSignalSpy>
 #include <QTest>
