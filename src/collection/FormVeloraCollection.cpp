@@ -149,7 +149,11 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     dsViewByChecks->setObjectName(QStringLiteral("dsViewByChecks"));
     dbgViewBy->setModel(dsViewByChecks);
     CreateEditingHandlers();
-    connect(FStatusTree, &TStatusTree::ReloadRequested, this, Guarded([this] { NavigationReload(-1); }));
+    connect(FStatusTree, &TStatusTree::ReloadRequested, this, Guarded([this] {
+        if (VeloraMainWindow)
+            VeloraMainWindow->StatusChecksChanged(this, FStatusTree->CheckedIds());
+        NavigationReload(-1);
+    }));
     connect(FViewByList, &TViewByList::ReloadRequested, this,
         Guarded([this] { NavigationReload(FViewByList->KnownCheckedCount()); }));
     connect(cbViewBy, &QComboBox::activated, this, Guarded(this, &TfrmVeloraCollection::ViewByChanged));
@@ -500,6 +504,17 @@ void TfrmVeloraCollection::ReloadAll()
     request.ViewBy = true;
     request.FilterCaption = true;
     FLoader->Load(request);
+}
+
+void TfrmVeloraCollection::SetMultiInsert(bool AValue)
+{
+    FLoader->FMultiInsert = AValue;
+}
+
+void TfrmVeloraCollection::ReloadAfterImport()
+{
+    // New records change the counts of every list beside the page.
+    ReloadAll();
 }
 
 void TfrmVeloraCollection::NavigationReload(qint64 AKnownCount)

@@ -2,6 +2,7 @@
 
 #include "browse/CollectionLoader.h"
 #include "collection/CollectionViewColumns.h"
+#include "framework/TesMainWindow.h"
 #include "framework/TesTDI.h"
 
 #include <QByteArray>
@@ -53,7 +54,10 @@ class TViewByList;
 // main window exists. Life cycle: created (nothing loaded), first load pending (10 ms
 // after the first show), loaded (every activation applies the reload rule).
 // User-interface thread only; page opens run on a worker while a loading box turns.
-class TfrmVeloraCollection : public TTesTDIChildForm, public ITesGroupWindow, public ICollectionLoaderHost
+class TfrmVeloraCollection : public TTesTDIChildForm,
+                             public ITesGroupWindow,
+                             public ICollectionLoaderHost,
+                             public ICollectionPage
 {
     Q_OBJECT
 public:
@@ -65,6 +69,11 @@ public:
     // record counts. Does nothing before the first load.
     void FormActivate(bool AForceRefresh) override;
     QWidget* NavigationPanel() const override { return pnlNavBar; }
+
+    // ICollectionPage: what the web import writes into.
+    TDataSet* PageDataSet() override { return tabCollectionList; }
+    void SetMultiInsert(bool AValue) override;
+    void ReloadAfterImport() override;
 
     // The requests the Home tab leaves in the main window; the shell hands over a
     // function that returns them and clears them.
