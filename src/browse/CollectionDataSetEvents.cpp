@@ -1,5 +1,6 @@
 #include "browse/CollectionDataSetEvents.h"
 
+#include "browse/CollectionFields.h"
 #include "browse/ViewByList.h"
 #include "data/DataModuleVelora.h"
 #include "data/VeloraDerivedColumns.h"
@@ -65,31 +66,13 @@ void MarkCollectionDisplayOnlyFields(TDataSet* ADataSet)
 
 const QVector<TGridEditColumn>& GridEditColumns()
 {
-    using L = TDMVeloraList;
-    static const QVector<TGridEditColumn> Columns = {
-        { QStringLiteral("COU_ID"), 0, { L::llCountry, L::llCountryInColl }, true },
-        { QStringLiteral("SERIES"), 1, { L::llSeries }, true },
-        { QStringLiteral("ISSUED_YEAR"), 2, {}, true },
-        { QStringLiteral("GROUP_NAME"), 4, { L::llGroup }, false },
-        { QStringLiteral("LOCATION_ALBUM"), 5, { L::llAlbum }, false },
-        { QStringLiteral("FORMAT"), 6, { L::llFormat }, true },
-        { QStringLiteral("EMISSION"), 7, { L::llEmission }, true },
-        { QStringLiteral("COLOR"), 8, { L::llColor }, false },
-        { QStringLiteral("PERFORATION"), 9, { L::llPerforation }, true },
-        { QStringLiteral("SIZE"), 10, { L::llSize }, false },
-        { QStringLiteral("SHAPE"), 11, {}, false },
-        { QStringLiteral("MATERIAL"), 12, {}, false },
-        { QStringLiteral("PRINTING_TYPE"), 13, { L::llPrintingType }, true },
-        { QStringLiteral("PRINTING_BY"), 14, { L::llPrintingBy }, false },
-        { QStringLiteral("LOCATION1"), 15, { L::llLocation1 }, false },
-        { QStringLiteral("CONDITION"), 16, {}, false },
-        { QStringLiteral("POSTMARK"), 17, { L::llPostmark }, false },
-        { QStringLiteral("POSTMARK_CITY"), 18, { L::llPostmarkCity }, false },
-        { QStringLiteral("HINGED"), 19, {}, false },
-        { QStringLiteral("GUM_CONDITION"), 20, {}, false },
-        { QStringLiteral("ISSUED_BY"), 21, { L::llIssuedBy }, false },
-        { QStringLiteral("PURCHASE_FROM"), 22, { L::llPurchaseFrom }, false },
-    };
+    static const QVector<TGridEditColumn> Columns = [] {
+        QVector<TGridEditColumn> Result;
+        for (const TCollectionField* Field : GroupableFields())
+            if (Field->GridEditable)
+                Result.push_back({ Field->Column, Field->ViewByIndex, Field->Lists, Field->CatalogueData });
+        return Result;
+    }();
     return Columns;
 }
 

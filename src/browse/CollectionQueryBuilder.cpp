@@ -1,5 +1,6 @@
 #include "browse/CollectionQueryBuilder.h"
 
+#include "browse/CollectionFields.h"
 #include "data/VeloraDatabaseSchema.h"
 #include "framework/TesFunctions.h"
 
@@ -138,32 +139,6 @@ QString QuickFilterItem(const TQuickFilterRow& ARow)
     return QStringLiteral(" (") + field + QStringLiteral(" IN (") + list + QStringLiteral(")) ");
 }
 
-// The columns of the search field combo, items 1 to 14; catalogue numbers are searched
-// anywhere in the text, everything else from its start.
-struct TSearchColumn
-{
-    const char* Piece;
-    bool Contains;
-};
-const TSearchColumn SearchColumns[] = {
-    { nullptr, false }, // 0: every field below
-    { " (COL.NAME ", false },
-    { " (COL.COU_NAME ", false },
-    { " (COL.SERIES ", false },
-    { " (COL.COLOR ", false },
-    { " (COL.FORMAT ", false },
-    { " (COL.EMISSION ", false },
-    { " (COL.MICHEL_NUMBER ", true },
-    { " (COL.STANLEY_GIBBONS_NUMBER ", true },
-    { " (COL.SCOTT_NUMBER ", true },
-    { " (COL.CATALOG_NUMBER ", true },
-    { " (COL.INDEX_CUSTOM ", false },
-    { " (COL.CUSTOM1 ", false },
-    { " (COL.CUSTOM2 ", false },
-    { " (RIGHT('0000000' || COL.ID, 7) ", false },
-};
-constexpr int SearchColumnCount = int(sizeof(SearchColumns) / sizeof(SearchColumns[0]));
-
 const QRegularExpression& PlainColumnName()
 {
     static const QRegularExpression expression(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
@@ -193,13 +168,10 @@ QString BuildStatusClause(const QList<int>& ACheckedStatusIds)
 
 QString ViewByColumn(int AViewByIndex)
 {
-    static const char* const columns[] = { "COL.COU_ID", "COL.SERIES", "COL.ISSUED_YEAR", "", "COL.GROUP_NAME",
-        "COL.LOCATION_ALBUM", "COL.FORMAT", "COL.EMISSION", "COL.COLOR", "COL.PERFORATION", "COL.SIZE", "COL.SHAPE",
-        "COL.MATERIAL", "COL.PRINTING_TYPE", "COL.PRINTING_BY", "COL.LOCATION1", "COL.CONDITION", "COL.POSTMARK",
-        "COL.POSTMARK_CITY", "COL.HINGED", "COL.GUM_CONDITION", "COL.ISSUED_BY", "COL.PURCHASE_FROM" };
-    if (AViewByIndex < 0 || AViewByIndex > vbLast)
+    const TCollectionField* field = GroupableField(AViewByIndex);
+    if (!field || field->Column.isEmpty())
         return QString();
-    return QString::fromLatin1(columns[AViewByIndex]);
+    return QStringLiteral("COL.") + field->Column;
 }
 
 QString BuildViewByClause(int AViewByIndex, const QVector<TViewByCheck>& AChecks)
@@ -266,26 +238,28 @@ QString BuildStatusFilterClause(const QList<int>& AStatusIds)
 QString BuildSearchClause(const QString& AText, const QString& APlaceholder, int AField)
 {
     const QString text = AText.trimmed();
-    if (text.isEmpty() || text == APlaceholder || AField < 0 || AField >= SearchColumnCount)
+    if (text.isEmpty() || text == APlaceholder || AField < 0 || (AField > 0 && !SearchableField(AField)))
         return QString();
     const QString beginsWith = QStringLiteral(" COLLATE UNICODE_CI LIKE ") + QuotedStr(text + QStringLiteral("%"));
     const QString contains
         = QStringLiteral(" COLLATE UNICODE_CI LIKE ") + QuotedStr(QStringLiteral("%") + text + QStringLiteral("%"));
+    auto pattern = [&](const TCollectionField* AField) { return AField->SearchContains ? contains : beginsWith; };
     if (AField > 0) {
-        const TSearchColumn& column = SearchColumns[AField];
-        return QString::fromLatin1(column.Piece) + (column.Contains ? contains : beginsWith) + QStringLiteral(") ");
+        const TCollectionField* field = SearchableField(AField);
+        return QStringLiteral(" (") + field->SearchExpression + QStringLiteral(" ") + pattern(field)
+            + QStringLiteral(") ");
     }
-    return QStringLiteral("((COL.NAME ") + beginsWith + QStringLiteral(") OR ") + QStringLiteral("(COL.COU_NAME ")
-        + beginsWith + QStringLiteral(") OR ") + QStringLiteral("(COL.SERIES ") + beginsWith + QStringLiteral(") OR ")
-        + QStringLiteral("(COL.COLOR ") + beginsWith + QStringLiteral(") OR ") + QStringLiteral("(COL.FORMAT ")
-        + beginsWith + QStringLiteral(") OR ") + QStringLiteral("(COL.EMISSION ") + beginsWith + QStringLiteral(") OR ")
-        + QStringLiteral("(COL.MICHEL_NUMBER ") + contains + QStringLiteral(") OR ")
-        + QStringLiteral("(COL.STANLEY_GIBBONS_NUMBER ") + contains + QStringLiteral(") OR ")
-        + QStringLiteral("(COL.SCOTT_NUMBER ") + contains + QStringLiteral(") OR ")
-        + QStringLiteral("(COL.CATALOG_NUMBER ") + contains + QStringLiteral(") OR ")
-        + QStringLiteral("(COL.INDEX_CUSTOM ") + beginsWith + QStringLiteral(") OR ") + QStringLiteral("(COL.CUSTOM1 ")
-        + beginsWith + QStringLiteral(") OR ") + QStringLiteral("(COL.CUSTOM2 ") + beginsWith + QStringLiteral(") OR ")
-        + QStringLiteral("((RIGHT('0000000' || COL.ID, 7)) ") + beginsWith + QStringLiteral(")) ");
+    // Every field, each in parentheses; an expression (not a plain column) in a pair of its own.
+    QStringList items;
+    for (const TCollectionField* field : SearchableFields()) {
+        const QString& searched = field->SearchExpression;
+        const bool plain = searched.startsWith(QStringLiteral("COL."))
+            && PlainColumnName().match(searched.mid(QStringLiteral("COL.").size())).hasMatch();
+        const QString expression
+            = plain ? field->SearchExpression : QStringLiteral("(") + field->SearchExpression + QStringLiteral(")");
+        items << QStringLiteral("(") + expression + QStringLiteral(" ") + pattern(field) + QStringLiteral(")");
+    }
+    return QStringLiteral("(") + items.join(QStringLiteral(" OR ")) + QStringLiteral(") ");
 }
 
 QString BuildMainFilter(const TCollectionFilterState& AState)

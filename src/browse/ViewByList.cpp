@@ -1,5 +1,6 @@
 #include "browse/ViewByList.h"
 
+#include "browse/CollectionFields.h"
 #include "browse/CollectionQueryBuilder.h"
 #include "data/DataModuleVelora.h"
 #include "framework/DataSetOpenThread.h"
@@ -26,15 +27,9 @@ QString Head(const QString& AIdExpr, const QString& ACountExpr, const QString& A
 const QVector<TViewByField>& ViewByFields()
 {
     static const QVector<TViewByField> Fields = [] {
-        const char* const Captions[] = { "Country", "Series", "Year of Issue", "Keywords", "Group", "Album", "Format",
-            "Emission", "Color", "Perforation", "Size", "Shape", "Material", "Printing Type", "Printing By", "Location",
-            "Condition", "Postmark", "Postmark City", "Hinged", "Gum Condition", "Issued By", "Purchase From" };
         QVector<TViewByField> Result;
-        for (int Index = 0; Index <= vbLast; ++Index) {
-            // The page query's column of the field, without its alias.
-            const QString Column = ViewByColumn(Index).mid(QStringLiteral("COL.").size());
-            Result.push_back({ Index, QString::fromLatin1(Captions[Index]), Column });
-        }
+        for (const TCollectionField* Field : GroupableFields())
+            Result.push_back({ Field->ViewByIndex, Field->Caption, Field->Column });
         return Result;
     }();
     return Fields;
@@ -70,21 +65,24 @@ QString ViewByListSql(int AIndex, const QString& AWhere)
     QString HeadText;
     QString Grouping;
     QString Count;
-    switch (AIndex) {
-    case 0:
+    const TCollectionField* Field = GroupableField(AIndex);
+    if (!Field)
+        return QString();
+    switch (Field->GroupKind) {
+    case gkCountry:
         HeadText = Head(QStringLiteral("CAST(COU_ID AS VARCHAR(10))"), QStringLiteral("COU_ID"),
             QStringLiteral("COU_NAME"), Collection);
         Grouping = QStringLiteral("  COU_ID, ") + QStringLiteral("  COU_NAME ");
         Count = QStringLiteral("  COUNT(COU_NAME) > 0 ");
         break;
-    case 2: {
-        const QString Year = QStringLiteral("CAST(ISSUED_YEAR AS VARCHAR(50))");
-        HeadText = Head(Year, QStringLiteral("ISSUED_YEAR"), Year, Collection);
-        Grouping = QStringLiteral("  ISSUED_YEAR ");
-        Count = QStringLiteral("  COUNT(ISSUED_YEAR) > 0 ");
+    case gkYear: {
+        const QString Year = QStringLiteral("CAST(") + Field->Column + QStringLiteral(" AS VARCHAR(50))");
+        HeadText = Head(Year, Field->Column, Year, Collection);
+        Grouping = QStringLiteral("  ") + Field->Column + QStringLiteral(" ");
+        Count = QStringLiteral("  COUNT(") + Field->Column + QStringLiteral(") > 0 ");
         break;
     }
-    case vbKeywords:
+    case gkKeywords:
         HeadText = Head(QStringLiteral("CAST(KEW.ID AS VARCHAR(10))"), QStringLiteral("KEW.NAME"),
             QStringLiteral("KEW.NAME"),
             Collection + QStringLiteral("  INNER JOIN STM_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID)   INNER JOIN ")
@@ -92,10 +90,8 @@ QString ViewByListSql(int AIndex, const QString& AWhere)
         Grouping = QStringLiteral("  KEW.ID, ") + QStringLiteral("  KEW.NAME ");
         Count = QStringLiteral("  COUNT(KEW.NAME) > 0 ");
         break;
-    default: {
-        if (AIndex < 0 || AIndex >= ViewByFields().size())
-            return QString();
-        const QString Column = ViewByFields().at(AIndex).Column;
+    case gkValue: {
+        const QString Column = Field->Column;
         HeadText = Head(Column, Column, Column, Collection);
         Grouping = QStringLiteral("  ") + Column + QStringLiteral(" ");
         Count = QStringLiteral("  COUNT(") + Column + QStringLiteral(") > 0 ");

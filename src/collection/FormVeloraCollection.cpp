@@ -1,6 +1,7 @@
 #include "collection/FormVeloraCollection.h"
 
 #include "browse/CollectionDataSetEvents.h"
+#include "browse/CollectionFields.h"
 #include "browse/StatusTree.h"
 #include "browse/ViewByList.h"
 #include "data/DataModuleVelora.h"
@@ -249,12 +250,7 @@ QWidget* TfrmVeloraCollection::CreateFilterPanel()
 
     auto* top = new QHBoxLayout;
     dbeFilterString = Named(new QLineEdit(panel), QStringLiteral("dbeFilterString"));
-    dbeFilterFields = NewCombo(panel, QStringLiteral("dbeFilterFields"),
-        { QStringLiteral("Search By All Fields"), QStringLiteral("Name"), QStringLiteral("Country"),
-            QStringLiteral("Series"), QStringLiteral("Color"), QStringLiteral("Format "), QStringLiteral("Emmission"),
-            QStringLiteral("Michel No."), QStringLiteral("Stanley G. No."), QStringLiteral("Scott No."),
-            QStringLiteral("Catalog No."), QStringLiteral("Custom Index"), QStringLiteral("Custom 1"),
-            QStringLiteral("Custom 2"), QStringLiteral("Auto Index") });
+    dbeFilterFields = NewCombo(panel, QStringLiteral("dbeFilterFields"), SearchFieldCaptions());
     labTemp = Named(new QLabel(panel), QStringLiteral("labTemp"));
     labFilterCaption = Named(new QLabel(panel), QStringLiteral("labFilterCaption"));
     labFilterCaption->hide();
