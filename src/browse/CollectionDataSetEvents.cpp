@@ -111,32 +111,38 @@ void TCollectionDataSetEvents::Attach()
     FDataSet->AfterPost = [this](TDataSet& ADataSet) { AfterPost(ADataSet); };
 }
 
+TCollectionDataSetEvents::~TCollectionDataSetEvents()
+{
+    // The dataset may outlive this object: its owner's events go with it.
+    FDataSet->AfterInsert = nullptr;
+    FDataSet->BeforePost = nullptr;
+    FDataSet->AfterPost = nullptr;
+}
+
 void TCollectionDataSetEvents::AfterPost(TDataSet&)
 {
-    if (FDetailsEdit || FMainGridEdit)
+    if (!FSaving && (FDetailsEdit || FMainGridEdit))
         SaveGridEdits();
 }
 
 TGridEditResult TCollectionDataSetEvents::SaveGridEdits()
 {
-    // The save posts the row itself: its after-post event must not start a second save.
-    const TDataSet::TNotifyEvent SavedAfterPost = FDataSet->AfterPost;
-    FDataSet->AfterPost = nullptr;
+    // The save posts the row itself: its after-post must not start a second save.
+    FSaving = true;
     if (SetDetailsHandlers)
         SetDetailsHandlers(false);
     struct TRestore
     {
         TCollectionDataSetEvents* Self;
-        TDataSet::TNotifyEvent AfterPost;
         ~TRestore()
         {
             Self->FDetailsEdit = false;
             Self->FMainGridEdit = false;
-            Self->FDataSet->AfterPost = AfterPost;
+            Self->FSaving = false;
             if (Self->SetDetailsHandlers)
                 Self->SetDetailsHandlers(true);
         }
-    } Restore { this, SavedAfterPost };
+    } Restore { this };
 
     if (FDetailsEdit && EndDetailsEditing)
         EndDetailsEditing();

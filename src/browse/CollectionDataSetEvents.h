@@ -69,12 +69,19 @@ struct TGridEditResult
 // The main dataset's events and the saving of in-place edits of one Collection window,
 // without its widgets: the window gives the hooks that reach its grids and panels.
 //
+// It is the one owner of the dataset's AfterInsert, BeforePost and AfterPost: the events
+// that change a row. Others observe them through the dataset's EventFired.
+//
 // Ownership: owns nothing; the dataset and the data modules must outlive it. Life cycle:
-// made with the window, Attach() once the dataset exists. Threading: user-interface thread.
+// made with the window, Attach() once the dataset exists; the destructor detaches the
+// events. Threading: user-interface thread.
 class TCollectionDataSetEvents
 {
 public:
     TCollectionDataSetEvents(TDataSet* ADataSet, TDMVelora* ADMVelora, TDMVeloraList* ADMVeloraList);
+    ~TCollectionDataSetEvents();
+    TCollectionDataSetEvents(const TCollectionDataSetEvents&) = delete;
+    TCollectionDataSetEvents& operator=(const TCollectionDataSetEvents&) = delete;
 
     // Sets the dataset's AfterInsert, BeforePost and AfterPost events.
     void Attach();
@@ -109,4 +116,5 @@ private:
     TDataSet* FDataSet;
     TDMVelora* FDMVelora;
     TDMVeloraList* FDMVeloraList;
+    bool FSaving = false;
 };

@@ -96,17 +96,29 @@ TCollectionLoader::TCollectionLoader(TDMVelora* ADMVelora, TDataSet* AtabCollect
     tmrPaging->setInterval(PagingInterval);
     connect(tmrPaging, &QTimer::timeout, this, &TCollectionLoader::tmrPagingTimer);
 
-    tabCollectionList->AfterOpen = [this](TDataSet& ADataSet) { tabCollectionListAfterOpen(ADataSet); };
-    tabCollectionList->BeforeClose = [this](TDataSet& ADataSet) { tabCollectionListBeforeClose(ADataSet); };
-    tabCollectionList->AfterApplyUpdates = [this](TDataSet& ADataSet) { tabCollectionListAfterApplyUpdates(ADataSet); };
+    // An observer of the page: the page's row-changing events belong to its events object.
+    connect(tabCollectionList, &TDataSet::EventFired, this, [this](TDataSetEvent AEvent) {
+        switch (AEvent) {
+        case deAfterOpen:
+            tabCollectionListAfterOpen(*tabCollectionList);
+            break;
+        case deBeforeClose:
+            tabCollectionListBeforeClose(*tabCollectionList);
+            break;
+        case deBeforePost:
+            // The state the last post had, to count an applied insert.
+            FDataSetState = tabCollectionList->State();
+            break;
+        case deAfterApplyUpdates:
+            tabCollectionListAfterApplyUpdates(*tabCollectionList);
+            break;
+        default:
+            break;
+        }
+    });
 }
 
-TCollectionLoader::~TCollectionLoader()
-{
-    tabCollectionList->AfterOpen = nullptr;
-    tabCollectionList->BeforeClose = nullptr;
-    tabCollectionList->AfterApplyUpdates = nullptr;
-}
+TCollectionLoader::~TCollectionLoader() = default;
 
 TLoadRequest TLoadRequest::PageOnly(bool ARecount, qint64 AKnownCount)
 {

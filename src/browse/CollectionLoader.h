@@ -90,8 +90,8 @@ public:
 // always come from the same load.
 //
 // Ownership: a QObject owned by the window. The datasets, the data module and the host
-// are not owned and must outlive it; it attaches AfterOpen, BeforeClose and
-// AfterApplyUpdates of tabCollectionList. Threading: user-interface thread; only the
+// are not owned and must outlive it; it observes tabCollectionList's events (open, close,
+// post, applied updates) and owns none of them. Threading: user-interface thread; only the
 // fetches of a load run on a worker (TDataSetOpenThread), on ADConnection1.
 class TCollectionLoader : public QObject
 {
@@ -145,7 +145,7 @@ public:
     QString FDatabaseName;
     // Set by the web import while it inserts many records: no count update per insert.
     bool FMultiInsert = false;
-    // State of tabCollectionList at its last post, recorded by the window's before-post handler.
+    // State of tabCollectionList at its last post.
     TDataSetState FDataSetState = dsInactive;
 
     QTimer* tmrPaging;

@@ -126,14 +126,8 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     FViewByList->setObjectName(QStringLiteral("ViewByList"));
     dsFilteredBy = new TDataSetModel(FViewByList->tabFilteredBy, this);
     dsFilteredBy->setObjectName(QStringLiteral("dsFilteredBy"));
-    tabCollectionList->AfterScroll = [this](TDataSet&) { Restart(tmrDetails); };
     FDataSetEvents = std::make_unique<TCollectionDataSetEvents>(tabCollectionList, DMVelora, DMVeloraList);
     FDataSetEvents->Attach();
-    // The loader counts an applied insert by the state the last post had.
-    tabCollectionList->BeforePost = [this](TDataSet& ADataSet) {
-        FDataSetEvents->FDataSetState = CollectionBeforePost(ADataSet);
-        FLoader->FDataSetState = FDataSetEvents->FDataSetState;
-    };
 
     tmrFormShow = NewTimer(this, QStringLiteral("tmrFormShow"), 10);
     tmrExecuteExternalCall = NewTimer(this, QStringLiteral("tmrExecuteExternalCall"), 1);
@@ -142,6 +136,10 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     connect(tmrExecuteExternalCall, &QTimer::timeout, this,
         Guarded(this, &TfrmVeloraCollection::tmrExecuteExternalCallTimer));
     connect(tmrDetails, &QTimer::timeout, this, Guarded(this, &TfrmVeloraCollection::UpdateDetails));
+    connect(tabCollectionList, &TDataSet::EventFired, tmrDetails, [this](TDataSetEvent AEvent) {
+        if (AEvent == deAfterScroll)
+            Restart(tmrDetails);
+    });
 
     CreateActions();
     CreateControls();
@@ -189,11 +187,8 @@ TfrmVeloraCollection::~TfrmVeloraCollection()
     MngGridEvents(false);
     LoadSaveGridLayouts(0);
     LoadSaveLayoutSettings(0);
-    // The loader and the handlers reach into the page; they go before it does.
-    tabCollectionList->AfterScroll = nullptr;
-    tabCollectionList->BeforePost = nullptr;
-    tabCollectionList->AfterPost = nullptr;
-    tabCollectionList->AfterInsert = nullptr;
+    // The loader and the events reach into the page; they go before it does.
+    FDataSetEvents.reset();
     delete FLoader;
     FLoader = nullptr;
     for (QWidget* view :
