@@ -2,6 +2,7 @@
 
 #include "browse/CollectionDataSetEvents.h"
 #include "browse/CollectionFields.h"
+#include "browse/FilterPanel.h"
 #include "browse/StatusTree.h"
 #include "browse/ViewByList.h"
 #include "data/DataModuleVelora.h"
@@ -81,13 +82,6 @@ template <typename T> T* Named(T* AWidget, const QString& AName)
 {
     AWidget->setObjectName(AName);
     return AWidget;
-}
-
-QComboBox* NewCombo(QWidget* AParent, const QString& AName, const QStringList& AItems)
-{
-    auto* combo = Named(new QComboBox(AParent), AName);
-    combo->addItems(AItems);
-    return combo;
 }
 
 // The picture shown while no record is current: a plain light square with a frame,
@@ -237,77 +231,36 @@ void TfrmVeloraCollection::CreateControls()
     CreateViews();
 }
 
-QWidget* TfrmVeloraCollection::CreateFilterPanel()
+TFilterPanel* TfrmVeloraCollection::CreateFilterPanel()
 {
-    auto* panel = Named(new QWidget(this), QStringLiteral("panFilter"));
-    auto* rows = new QVBoxLayout(panel);
-    rows->setContentsMargins(4, 4, 4, 4);
-
-    auto* top = new QHBoxLayout;
-    dbeFilterString = Named(new QLineEdit(panel), QStringLiteral("dbeFilterString"));
-    dbeFilterFields = NewCombo(panel, QStringLiteral("dbeFilterFields"), SearchFieldCaptions());
-    labTemp = Named(new QLabel(panel), QStringLiteral("labTemp"));
-    labFilterCaption = Named(new QLabel(panel), QStringLiteral("labFilterCaption"));
-    labFilterCaption->hide();
-    cxLabel1 = Named(new QLabel(QStringLiteral("Records:"), panel), QStringLiteral("cxLabel1"));
-    dbeParItemsFrom = Named(new QSpinBox(panel), QStringLiteral("dbeParItemsFrom"));
-    dbeParItemsTo = Named(new QSpinBox(panel), QStringLiteral("dbeParItemsTo"));
-    for (QSpinBox* spin : { dbeParItemsFrom, dbeParItemsTo })
-        spin->setRange(0, std::numeric_limits<int>::max());
-    labItemsCount = Named(new QLabel(panel), QStringLiteral("labItemsCount"));
-    btnItemsPrior = Named(new QPushButton(QStringLiteral("Prior"), panel), QStringLiteral("btnItemsPrior"));
-    btnItemsNext = Named(new QPushButton(QStringLiteral("Next"), panel), QStringLiteral("btnItemsNext"));
-    top->addWidget(dbeFilterString, 2);
-    top->addWidget(dbeFilterFields, 1);
-    top->addWidget(labTemp);
-    top->addWidget(labFilterCaption);
-    top->addStretch(1);
-    for (QWidget* each : std::initializer_list<QWidget*> {
-             cxLabel1, dbeParItemsFrom, dbeParItemsTo, labItemsCount, btnItemsPrior, btnItemsNext })
-        top->addWidget(each);
-    rows->addLayout(top);
-
-    const QStringList dateItems { QStringLiteral("Date of Issue"), QStringLiteral("Date of Expiry"),
-        QStringLiteral("Postmark Date"), QStringLiteral("Purchase Date"), QStringLiteral("Records Added"),
-        QStringLiteral("Records Last Edit") };
-    // The rows below the search box show only while the panel is open.
-    panFilterParams = Named(new QWidget(panel), QStringLiteral("panFilterParams"));
-    auto* params = new QVBoxLayout(panFilterParams);
-    params->setContentsMargins(0, 0, 0, 0);
-    rows->addWidget(panFilterParams);
-    auto* ranges = new QHBoxLayout;
-    cbParFilterYear = NewCombo(panel, QStringLiteral("cbParFilterYear"),
-        { QStringLiteral("Year of Issue"), QStringLiteral("Year of Expiry") });
-    dbeFilterParIssuedYearFrom = Named(new QLineEdit(panel), QStringLiteral("dbeFilterParIssuedYearFrom"));
-    dbeFilterParIssuedYearTo = Named(new QLineEdit(panel), QStringLiteral("dbeFilterParIssuedYearTo"));
-    for (QLineEdit* year : { dbeFilterParIssuedYearFrom, dbeFilterParIssuedYearTo })
-        year->setMaxLength(4);
-    cbParFilterDate1 = NewCombo(panel, QStringLiteral("cbParFilterDate1"), dateItems);
-    cbParFilterDate2 = NewCombo(panel, QStringLiteral("cbParFilterDate2"), dateItems);
-    cbParFilterDate2->setCurrentIndex(1);
-    dbeFilterParDate1 = Named(new QLineEdit(panel), QStringLiteral("dbeFilterParDate1"));
-    dbeFilterParDate2 = Named(new QLineEdit(panel), QStringLiteral("dbeFilterParDate2"));
-    dbeFilterParStatus = Named(new TCheckListDropDown(panel), QStringLiteral("dbeFilterParStatus"));
-    for (QWidget* each :
-        std::initializer_list<QWidget*> { cbParFilterYear, dbeFilterParIssuedYearFrom, dbeFilterParIssuedYearTo,
-            cbParFilterDate1, dbeFilterParDate1, cbParFilterDate2, dbeFilterParDate2, dbeFilterParStatus })
-        ranges->addWidget(each);
-    params->addLayout(ranges);
-
-    auto* quick = new QHBoxLayout;
+    TFilterPanelOptions options;
+    options.SearchFields = SearchFieldCaptions();
+    options.SearchPlaceholder = QString::fromLatin1(SearchRecordsPlaceholder);
+    auto* panel = new TFilterPanel(options, this);
+    panFilterParams = panel->panFilterParams;
+    dbeFilterString = panel->dbeFilterString;
+    dbeFilterFields = panel->dbeFilterFields;
+    labTemp = panel->labTemp;
+    labFilterCaption = panel->labFilterCaption;
+    cxLabel1 = panel->cxLabel1;
+    dbeParItemsFrom = panel->dbeParItemsFrom;
+    dbeParItemsTo = panel->dbeParItemsTo;
+    labItemsCount = panel->labItemsCount;
+    btnItemsPrior = panel->btnItemsPrior;
+    btnItemsNext = panel->btnItemsNext;
+    cbParFilterYear = panel->cbParFilterYear;
+    dbeFilterParIssuedYearFrom = panel->dbeFilterParIssuedYearFrom;
+    dbeFilterParIssuedYearTo = panel->dbeFilterParIssuedYearTo;
+    cbParFilterDate1 = panel->cbParFilterDate1;
+    cbParFilterDate2 = panel->cbParFilterDate2;
+    dbeFilterParDate1 = panel->dbeFilterParDate1;
+    dbeFilterParDate2 = panel->dbeFilterParDate2;
+    dbeFilterParStatus = panel->dbeFilterParStatus;
     for (int row = 0; row < 3; ++row) {
-        const QString number = QString::number(row + 1);
-        cbParFilter[row] = NewCombo(panel, QStringLiteral("cbParFilter") + number, {});
-        dbeFilterParEdit[row] = Named(new QLineEdit(panel), QStringLiteral("dbeFilterPar%1Edit").arg(number));
-        dbeFilterParCheck[row]
-            = Named(new TCheckListDropDown(panel), QStringLiteral("dbeFilterPar%1Check").arg(number));
-        dbeFilterParCheck[row]->hide();
-        quick->addWidget(cbParFilter[row]);
-        quick->addWidget(dbeFilterParEdit[row]);
-        quick->addWidget(dbeFilterParCheck[row]);
+        cbParFilter[row] = panel->cbParFilter[row];
+        dbeFilterParEdit[row] = panel->dbeFilterParEdit[row];
+        dbeFilterParCheck[row] = panel->dbeFilterParCheck[row];
     }
-    params->addLayout(quick);
-    rows->addStretch(1);
     return panel;
 }
 
@@ -456,8 +409,7 @@ void TfrmVeloraCollection::InitControls()
     dbeParItemsFrom->setValue(0);
     dbeParItemsTo->setValue(Settings ? Settings->PageSize : 1000);
     labItemsCount->hide();
-    panFilter->setFixedHeight(FilterPanelCollapsedHeight);
-    panFilterParams->hide();
+    panFilter->SetOpen(false);
     dbeFilterParIssuedYearFrom->clear();
     dbeFilterParIssuedYearTo->clear();
     PC1->setCurrentIndex(0);

@@ -30,6 +30,7 @@ class QTableView;
 class TCheckListDropDown;
 class TDataSet;
 class TDataSetModel;
+class TFilterPanel;
 class TGridCardView;
 class TGridPictureCache;
 class TGridTableView;
@@ -186,7 +187,7 @@ public:
     QAbstractItemModel* dsViewByChecks;
     TGridPictureCache* FPictureCache;
 
-    QWidget* panFilter;
+    TFilterPanel* panFilter;
     QWidget* panFilterParams;
     QWidget* panFilterBuilder;
     QStackedWidget* dbgList; // its current page is the level lvList
@@ -210,7 +211,7 @@ public:
     QComboBox* cbViewBy;
     QTableView* dbgViewBy;
 
-    // Filter panel with the page window at its top right.
+    // Filter panel with the page window at its top right (controls of panFilter).
     QComboBox* cbParFilterYear;
     QLineEdit* dbeFilterParIssuedYearFrom;
     QLineEdit* dbeFilterParIssuedYearTo;
@@ -264,7 +265,7 @@ protected:
 private:
     // FormVeloraCollection.cpp
     void CreateControls();
-    QWidget* CreateFilterPanel();
+    TFilterPanel* CreateFilterPanel();
     QWidget* CreateNavigationPanel();
     QWidget* CreateDetailsPane();
     void CreateActions();

@@ -3,6 +3,7 @@
 // is left, Enter, Escape) and the filter caption above the page.
 
 #include "browse/CollectionDataSetEvents.h"
+#include "browse/FilterPanel.h"
 #include "browse/StatusTree.h"
 #include "browse/ViewByList.h"
 #include "collection/FormVeloraCollection.h"

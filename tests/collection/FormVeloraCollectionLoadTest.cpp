@@ -1,6 +1,7 @@
 #include "ConnectionHolder.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
+#include "browse/FilterPanel.h"
 #include "browse/StatusTree.h"
 #include "browse/ViewByList.h"
 #include "collection/FormVeloraCollection.h"
