@@ -22,6 +22,7 @@
 #include "platform/ui/GridCardView.h"
 #include "platform/ui/GridPictureCache.h"
 #include "platform/ui/GridTableView.h"
+#include "platform/ui/NamedWidget.h"
 #include "platform/ui/NavigationPane.h"
 
 #include <QAction>
@@ -68,20 +69,6 @@ void Restart(QTimer* ATimer)
 {
     ATimer->stop();
     ATimer->start();
-}
-
-QAction* NewAction(QObject* AOwner, const QString& AName, const QString& ACaption, bool ACheckable = false)
-{
-    auto* action = new QAction(ACaption, AOwner);
-    action->setObjectName(AName);
-    action->setCheckable(ACheckable);
-    return action;
-}
-
-template <typename T> T* Named(T* AWidget, const QString& AName)
-{
-    AWidget->setObjectName(AName);
-    return AWidget;
 }
 
 // The picture shown while no record is current: a plain light square with a frame,
@@ -296,27 +283,29 @@ QWidget* TfrmVeloraCollection::CreateDetailsPane()
 
 void TfrmVeloraCollection::CreateActions()
 {
-    acnGridViewDetail = NewAction(this, QStringLiteral("acnGridViewDetail"), QStringLiteral("Detail"), true);
+    acnGridViewDetail = NewNamedAction(this, QStringLiteral("acnGridViewDetail"), QStringLiteral("Detail"), true);
     acnGridViewDetailPicture
-        = NewAction(this, QStringLiteral("acnGridViewDetailPicture"), QStringLiteral("Detail & Picture"), true);
+        = NewNamedAction(this, QStringLiteral("acnGridViewDetailPicture"), QStringLiteral("Detail & Picture"), true);
     acnGridViewCardDetailPicture
-        = NewAction(this, QStringLiteral("acnGridViewCardDetailPicture"), QStringLiteral("Card Detail"), true);
+        = NewNamedAction(this, QStringLiteral("acnGridViewCardDetailPicture"), QStringLiteral("Card Detail"), true);
     acnGridViewCardPicture
-        = NewAction(this, QStringLiteral("acnGridViewCardPicture"), QStringLiteral("Card Picture"), true);
-    acnShowDetail = NewAction(this, QStringLiteral("acnShowDetail"), QStringLiteral("Show Detail"), true);
-    acnShowGridLines = NewAction(this, QStringLiteral("acnShowGridLines"), QStringLiteral("Show Grid Lines"), true);
-    acnShowIndicator = NewAction(this, QStringLiteral("acnShowIndicator"), QStringLiteral("Show Indicator"), true);
-    acnAutoWidth = NewAction(this, QStringLiteral("acnAutoWidth"), QStringLiteral("Auto Width"), true);
-    acnGridPictureSmall = NewAction(this, QStringLiteral("acnGridPictureSmall"), QStringLiteral("Small"), true);
-    acnGridPictureMedium = NewAction(this, QStringLiteral("acnGridPictureMedium"), QStringLiteral("Medium"), true);
-    acnGridPictureLarge = NewAction(this, QStringLiteral("acnGridPictureLarge"), QStringLiteral("Large"), true);
+        = NewNamedAction(this, QStringLiteral("acnGridViewCardPicture"), QStringLiteral("Card Picture"), true);
+    acnShowDetail = NewNamedAction(this, QStringLiteral("acnShowDetail"), QStringLiteral("Show Detail"), true);
+    acnShowGridLines
+        = NewNamedAction(this, QStringLiteral("acnShowGridLines"), QStringLiteral("Show Grid Lines"), true);
+    acnShowIndicator = NewNamedAction(this, QStringLiteral("acnShowIndicator"), QStringLiteral("Show Indicator"), true);
+    acnAutoWidth = NewNamedAction(this, QStringLiteral("acnAutoWidth"), QStringLiteral("Auto Width"), true);
+    acnGridPictureSmall = NewNamedAction(this, QStringLiteral("acnGridPictureSmall"), QStringLiteral("Small"), true);
+    acnGridPictureMedium = NewNamedAction(this, QStringLiteral("acnGridPictureMedium"), QStringLiteral("Medium"), true);
+    acnGridPictureLarge = NewNamedAction(this, QStringLiteral("acnGridPictureLarge"), QStringLiteral("Large"), true);
     acnGridRestoreDefaults
-        = NewAction(this, QStringLiteral("acnGridRestoreDefaults"), QStringLiteral("Restore Defaults"));
-    acnGridViewColumnCustomization = NewAction(
+        = NewNamedAction(this, QStringLiteral("acnGridRestoreDefaults"), QStringLiteral("Restore Defaults"));
+    acnGridViewColumnCustomization = NewNamedAction(
         this, QStringLiteral("acnGridViewColumnCustomization"), QStringLiteral("Column Customization"), true);
-    acnAdvancedSearch = NewAction(this, QStringLiteral("acnAdvancedSearch"), QStringLiteral("Advanced Filter"));
-    acnAddSingle = NewAction(this, QStringLiteral("acnAddSingle"), QStringLiteral("Add Stamp Manually"));
-    acnAddWebSearch = NewAction(this, QStringLiteral("acnAddWebSearch"), QStringLiteral("Add Stamps Automatically"));
+    acnAdvancedSearch = NewNamedAction(this, QStringLiteral("acnAdvancedSearch"), QStringLiteral("Advanced Filter"));
+    acnAddSingle = NewNamedAction(this, QStringLiteral("acnAddSingle"), QStringLiteral("Add Stamp Manually"));
+    acnAddWebSearch
+        = NewNamedAction(this, QStringLiteral("acnAddWebSearch"), QStringLiteral("Add Stamps Automatically"));
     // Not there yet: their windows arrive with the filter panel and the record actions.
     for (QAction* pending : { acnAdvancedSearch, acnAddSingle, acnAddWebSearch })
         pending->setEnabled(false);

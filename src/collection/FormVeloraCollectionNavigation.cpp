@@ -8,6 +8,7 @@
 #include "framework/TesMainWindow.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
+#include "platform/ui/NamedWidget.h"
 #include "platform/ui/NavigationPane.h"
 
 #include <QComboBox>
@@ -24,12 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <typename T> T* Named(T* AWidget, const QString& AName)
-{
-    AWidget->setObjectName(AName);
-    return AWidget;
-}
 
 // Pin image of the navigation panel's header; a click toggles the navigation pane.
 class TPinLabel : public QLabel
