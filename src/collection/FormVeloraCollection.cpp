@@ -5,6 +5,7 @@
 #include "browse/FilterPanel.h"
 #include "browse/StatusTree.h"
 #include "browse/ViewByList.h"
+#include "collection/CollectionGridView.h"
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
 #include "data/DataModuleVeloraTemp.h"
@@ -595,12 +596,8 @@ void TfrmVeloraCollection::acnGridRestoreDefaultsExecute()
 
 void TfrmVeloraCollection::acnGridViewColumnCustomizationExecute()
 {
-    if (TGridTableView* table = TableView(FActiveView))
-        table->SetColumnChooserVisible(!table->ColumnChooserVisible());
-    else if (TGridCardView* cards = CardView(FActiveView))
-        cards->SetColumnChooserVisible(!cards->ColumnChooserVisible());
-    const TGridTableView* table = TableView(FActiveView);
-    const TGridCardView* cards = CardView(FActiveView);
-    acnGridViewColumnCustomization->setChecked(
-        table ? table->ColumnChooserVisible() : cards && cards->ColumnChooserVisible());
+    ICollectionGridView* view = GridView(FActiveView);
+    if (view)
+        view->SetColumnChooserVisible(!view->ColumnChooserVisible());
+    acnGridViewColumnCustomization->setChecked(view && view->ColumnChooserVisible());
 }

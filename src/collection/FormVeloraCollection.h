@@ -35,6 +35,7 @@ class TGridCardView;
 class TGridPictureCache;
 class TGridTableView;
 class TCollectionDataSetEvents;
+class ICollectionGridView;
 class TStatusTree;
 class TViewByList;
 
@@ -93,6 +94,8 @@ public:
     TGridTableView* TableView(int AView) const;
     TGridCardView* CardView(int AView) const;
     QWidget* ViewWidget(int AView) const;
+    // The view as the window uses either kind; null for an unknown view.
+    ICollectionGridView* GridView(int AView) const;
     // Picture size (0 to 2) a view shows now; -1 for Detail or a size set by hand.
     int PictureSize(int AView) const;
     void SetPictureSize(int AView, int ASize);
@@ -316,6 +319,7 @@ private:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
     TCollectionLoader* FLoader;
+    std::unique_ptr<ICollectionGridView> FGridViews[cvCardPicture + 1];
     int FActiveView = cvDetailPicture;
     bool FGridEventsAttached = false;
     QString FCurrency;

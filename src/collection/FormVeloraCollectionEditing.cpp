@@ -6,6 +6,7 @@
 #include "browse/FilterPanel.h"
 #include "browse/StatusTree.h"
 #include "browse/ViewByList.h"
+#include "collection/CollectionGridView.h"
 #include "collection/FormVeloraCollection.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesSettings.h"
@@ -28,18 +29,6 @@
 #include <QTreeView>
 
 namespace {
-
-template <typename TView> QString CaptionOfField(const TView* AView, const QString& AFieldName)
-{
-    if (AFieldName.isEmpty())
-        return QString();
-    for (int i = 0; i < AView->ColumnCount(); ++i) {
-        const TGridColumn column = AView->Column(i);
-        if (column.FieldName.compare(AFieldName, Qt::CaseInsensitive) == 0)
-            return column.Caption;
-    }
-    return QString();
-}
 
 // A cell editor of a table is the widget of its current index while it is open.
 bool EditorOpen(const TGridTableView* ATable)
@@ -101,11 +90,8 @@ void TfrmVeloraCollection::tvListOnDblClick(
     int AView, int ARow, const QString& AFieldName, Qt::KeyboardModifiers AModifiers)
 {
     const bool shiftOrCtrl = AModifiers & (Qt::ShiftModifier | Qt::ControlModifier);
-    QString caption;
-    if (const TGridTableView* table = TableView(AView))
-        caption = CaptionOfField(table, AFieldName);
-    else if (const TGridCardView* cards = CardView(AView))
-        caption = CaptionOfField(cards, AFieldName);
+    ICollectionGridView* view = GridView(AView);
+    const QString caption = view ? view->CaptionOfField(AFieldName) : QString();
     const bool onRecord = ARow >= 0;
     const bool statusEdit = Settings && Settings->MainDataStatusEdit;
     const bool tableEdit = Settings && Settings->MainDataSetDblClickTableEdit;
@@ -119,29 +105,17 @@ void TfrmVeloraCollection::tvListOnDblClick(
     case daGridEditing:
         break;
     }
-    if (AView != FActiveView || !onRecord)
+    if (AView != FActiveView || !onRecord || !view)
         return;
     // The record under the mouse becomes current first, so that no move of the view's own
     // current row can end the editing that starts here.
-    if (TGridTableView* table = TableView(AView))
-        table->setCurrentIndex(dsCollectionList->index(ARow, std::max(0, table->currentIndex().column())));
-    else if (TGridCardView* cards = CardView(AView))
-        cards->SetCurrentRow(ARow);
+    view->SetCurrentRow(ARow);
     dsCollectionList->SetCurrentRow(ARow);
     SetGridEditing(true);
     // The status icons are toggled by their own clicks; every other cell opens its editor.
     if (caption == QLatin1String("Status") || !FMainGridEdit)
         return;
-    if (TGridTableView* table = TableView(AView)) {
-        const int column = dsCollectionList->ColumnOf(AFieldName);
-        const QModelIndex index = dsCollectionList->index(ARow, column);
-        if (column >= 0 && !EditorOpen(table)) {
-            table->setCurrentIndex(index);
-            table->edit(index);
-        }
-    } else if (TGridCardView* cards = CardView(AView)) {
-        cards->EditField(ARow, AFieldName);
-    }
+    view->EditField(ARow, AFieldName);
 }
 
 void TfrmVeloraCollection::acnEditSingleExecute()

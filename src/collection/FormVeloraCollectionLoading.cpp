@@ -3,6 +3,7 @@
 
 #include "browse/StatusTree.h"
 #include "browse/ViewByList.h"
+#include "collection/CollectionGridView.h"
 #include "collection/FormVeloraCollection.h"
 #include "data/DataModuleVeloraTemp.h"
 #include "framework/TesBusyScope.h"
@@ -97,11 +98,8 @@ void TfrmVeloraCollection::ShowPageWindow(TPageWindow AWindow)
 
 int TfrmVeloraCollection::SelectedRecordCount()
 {
-    if (const TGridTableView* table = TableView(FActiveView))
-        return int(table->SelectedRowsInOrder().size());
-    if (const TGridCardView* cards = CardView(FActiveView))
-        return int(cards->SelectedRowsInOrder().size());
-    return -1;
+    const ICollectionGridView* view = GridView(FActiveView);
+    return view ? int(view->SelectedRowsInOrder().size()) : -1;
 }
 
 void TfrmVeloraCollection::BeginPageLoad()
