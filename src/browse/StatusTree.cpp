@@ -1,5 +1,6 @@
 #include "browse/StatusTree.h"
 
+#include "browse/CheckedRowsKeeper.h"
 #include "browse/CollectionQueryBuilder.h"
 #include "data/DataModuleVelora.h"
 #include "platform/db/FbConnection.h"
@@ -237,17 +238,10 @@ bool TStatusTree::SetViewByStatusGrid(bool ALocate)
     TDisableControlsScope GroupControls(tabViewByStatusGroup);
     TDisableControlsScope ListControls(tabViewByStatusList);
 
-    bool Result = true;
-    int CurrentId = 0;
-    bool HadCurrent = false;
-    QList<int> Remembered;
-    if (ALocate && tabViewByStatusList->Active() && !tabViewByStatusList->IsEmpty()) {
-        CurrentId = tabViewByStatusList->FieldByName(QStringLiteral("ID"))->AsInteger();
-        HadCurrent = true;
-        for (int Id : CheckedIds())
-            if (Id != StatusAllId)
-                Remembered << Id;
-    }
+    TCheckedRowsKeeper Checks(
+        tabViewByStatusList, ALocate, QString::number(StatusAllId), [](const TDataSet& AList, int ARow) {
+            return AList.RowValue(ARow, AList.FieldByName(QStringLiteral("ID"))->Index()).toString();
+        });
 
     // The model follows the datasets however the rebuild ends, a failed open included.
     struct TRebuildModel
@@ -285,28 +279,7 @@ bool TStatusTree::SetViewByStatusGrid(bool ALocate)
     AppendStatus(StatusAllId, QStringLiteral("all"), 1, 1);
     AppendStatus(StatusUndefinedId, QStringLiteral("undefined"), 2, 0);
 
-    const int CheckedField = tabViewByStatusList->FieldByName(QStringLiteral("CHECKED"))->Index();
-    if (ALocate) {
-        bool Found = false;
-        for (int Id : Remembered) {
-            const int Row = RowOf(Id);
-            if (Row >= 0) {
-                tabViewByStatusList->SetRowValue(Row, CheckedField, 1);
-                Found = true;
-            }
-        }
-        if (Found)
-            tabViewByStatusList->SetRowValue(RowOf(StatusAllId), CheckedField, 0);
-        else if (!Remembered.isEmpty())
-            Result = false;
-        const int Row = HadCurrent ? RowOf(CurrentId) : -1;
-        if (Row >= 0)
-            tabViewByStatusList->SetRecNo(Row + 1);
-        else
-            tabViewByStatusList->First();
-    } else {
-        tabViewByStatusList->First();
-    }
+    const bool Result = Checks.Restore();
     FModel->Rebuild();
     RebuildModel.Done = true;
     emit TreeChanged();

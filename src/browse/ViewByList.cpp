@@ -1,5 +1,6 @@
 #include "browse/ViewByList.h"
 
+#include "browse/CheckedRowsKeeper.h"
 #include "browse/CollectionFields.h"
 #include "browse/CollectionQueryBuilder.h"
 #include "data/DataModuleVelora.h"
@@ -247,27 +248,12 @@ bool TViewByList::SetDataSetFilteredBy(bool ALocate, const QString& AStatusClaus
         return true;
 
     TDisableControlsScope Controls(tabFilteredBy);
-    struct TKey
-    {
-        QString Id;
-        int Sort;
-    };
-    QVector<TKey> Remembered;
-    TKey Current { QString(), 0 };
-    bool HadCurrent = false;
-    if (ALocate && tabFilteredBy->Active() && !tabFilteredBy->IsEmpty()) {
-        HadCurrent = true;
-        Current = { tabFilteredBy->FieldByName(QStringLiteral("ID"))->AsString(),
-            tabFilteredBy->FieldByName(QStringLiteral("SORT"))->AsInteger() };
-        const int IdField = tabFilteredBy->FieldByName(QStringLiteral("ID"))->Index();
-        const int SortField = tabFilteredBy->FieldByName(QStringLiteral("SORT"))->Index();
-        const int CheckedField = tabFilteredBy->FieldByName(QStringLiteral("CHECKED"))->Index();
-        for (int Row = 0; Row < tabFilteredBy->RecordCount(); ++Row) {
-            const int Sort = tabFilteredBy->RowValue(Row, SortField).toInt();
-            if (tabFilteredBy->RowValue(Row, CheckedField).toInt() == 1 && ViewByRowKind(Sort) != crkAll)
-                Remembered << TKey { tabFilteredBy->RowValue(Row, IdField).toString(), Sort };
-        }
-    }
+    // A value is told by its SORT and its ID together: a value may well read "all".
+    TCheckedRowsKeeper Checks(tabFilteredBy, ALocate, QString::number(ViewBySortAll) + QLatin1Char('|') + AllId,
+        [](const TDataSet& AList, int ARow) {
+            return AList.RowValue(ARow, AList.FieldByName(QStringLiteral("SORT"))->Index()).toString()
+                + QLatin1Char('|') + AList.RowValue(ARow, AList.FieldByName(QStringLiteral("ID"))->Index()).toString();
+        });
 
     const QString Clause = AStatusClause.trimmed();
     const QString Where = Clause.isEmpty() ? QString() : QStringLiteral(" WHERE ") + AStatusClause;
@@ -304,25 +290,7 @@ bool TViewByList::SetDataSetFilteredBy(bool ALocate, const QString& AStatusClaus
     tabFilteredBy->AddIndex(ListIndexName, QStringLiteral("SORT;NAME"));
     tabFilteredBy->SetIndexName(ListIndexName);
 
-    bool Result = true;
-    if (ALocate) {
-        bool Found = false;
-        for (const TKey& Key : Remembered) {
-            if (LocateRow(Key.Id, Key.Sort)) {
-                tabFilteredBy->FieldByName(QStringLiteral("CHECKED"))->SetAsInteger(1);
-                Found = true;
-            }
-        }
-        if (Found && LocateRow(AllId, ViewBySortAll))
-            tabFilteredBy->FieldByName(QStringLiteral("CHECKED"))->SetAsInteger(0);
-        if (!Found && !Remembered.isEmpty())
-            Result = false;
-        if (!HadCurrent || !LocateRow(Current.Id, Current.Sort))
-            tabFilteredBy->First();
-    } else {
-        tabFilteredBy->First();
-    }
-    return Result;
+    return Checks.Restore();
 }
 
 void TViewByList::WriteCountryCount(int ACount)
