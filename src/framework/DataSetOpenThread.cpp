@@ -4,32 +4,22 @@
 
 TDataSetOpenThread::TDataSetOpenThread(TDataSet* ADataSet)
     : FDataSet(ADataSet)
-    , FConnection(ADataSet ? ADataSet->Connection() : nullptr)
-    , FSQL(ADataSet ? ADataSet->SQL() : QString())
-    , FParams(ADataSet ? ADataSet->Params : QVariantList())
 {
     setObjectName(QStringLiteral("DataSetOpenThread"));
-    start();
+    if (FDataSet)
+        // The mark is set on the worker, as soon as its fetch has ended.
+        FFetch = FDataSet->OpenInBackground().then(QtFuture::Launch::Sync, [this](const TDataSetFetch& AFetch) {
+            FFinished = true;
+            return AFetch;
+        });
+    else
+        FFinished = true;
 }
 
 TDataSetOpenThread::~TDataSetOpenThread()
 {
-    wait();
-}
-
-void TDataSetOpenThread::run()
-{
-    // Fetch reports every failure in the result; nothing may escape a thread.
-    try {
-        FFetch = TDataSet::Fetch(FConnection, FSQL, FParams);
-    } catch (const std::exception& e) {
-        FFetch = TDataSetFetch();
-        FFetch.Error = QString::fromUtf8(e.what());
-    } catch (...) {
-        FFetch = TDataSetFetch();
-        FFetch.Error = QStringLiteral("Unknown error.");
-    }
-    FFinished = true;
+    // The worker writes into this object; it must have ended before the object goes.
+    FFetch.waitForFinished();
 }
 
 bool TDataSetOpenThread::WaitAndAdopt(TfrmVeloraDlgLoading* ADialog)
@@ -41,15 +31,14 @@ bool TDataSetOpenThread::WaitAndAdopt(TfrmVeloraDlgLoading* ADialog)
 void TDataSetOpenThread::Wait(TfrmVeloraDlgLoading* ADialog)
 {
     // When the program is quitting the loop ends early; the rows are still worth
-    // installing, so the worker is waited for without the loop.
-    if (!WaitForWorker(this, ADialog))
-        wait();
-    wait();
+    // installing, so the fetch is waited for without the loop.
+    WaitForWorker(FFetch, ADialog);
+    FFetch.waitForFinished();
 }
 
 bool TDataSetOpenThread::Adopt()
 {
-    wait();
+    FFetch.waitForFinished();
     FError = false;
     FErrorMessage.clear();
     if (!FDataSet) {
@@ -58,13 +47,13 @@ bool TDataSetOpenThread::Adopt()
         return false;
     }
     try {
-        FDataSet->AdoptResult(FFetch);
+        FDataSet->AdoptResult(FFetch.result());
     } catch (const std::exception& e) {
         FError = true;
         FErrorMessage = QString::fromUtf8(e.what());
     }
     // The rows now live in the dataset; the copy here is not needed any more.
-    FFetch = TDataSetFetch();
+    FFetch = QFuture<TDataSetFetch>();
     return !FError;
 }
 

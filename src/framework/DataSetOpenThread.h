@@ -2,30 +2,35 @@
 
 #include "platform/db/DataSet.h"
 
+#include <QFuture>
+#include <QObject>
 #include <QString>
-#include <QThread>
 
 #include <atomic>
 
 class TfrmVeloraDlgLoading;
 
-// Opens one query dataset off the user-interface thread: the worker fetches the rows
-// through the dataset's connection (whose lock lets the user-interface thread use it in
-// between), and WaitAndAdopt installs them into the dataset on the user-interface thread
-// while an event loop keeps the window and the loading box alive. The Collection,
-// Statistics and report windows load their pages this way.
+// Opens one query dataset off the user-interface thread: the dataset's own background
+// fetch (TDataSet::OpenInBackground, on the thread pool) reads the rows through the
+// dataset's connection (whose lock lets the user-interface thread use it in between), and
+// WaitAndAdopt installs them into the dataset on the user-interface thread while the one
+// wait loop (WaitForWorker) keeps the window and the loading box alive. The Collection,
+// Statistics and report windows load their pages this way; other long work uses
+// RunInBackground.
 //
 // Ownership: the creator owns it (on the stack or by unique_ptr) and must not free it
 // before the worker ended; the destructor waits for that. FDataSet is not owned.
 // Life cycle: the worker starts at construction with the dataset's SQL, parameters and
 // connection as they are then; the dataset should be closed before. Threading: create,
 // wait and free on the user-interface thread; the worker touches no part of the dataset.
-class TDataSetOpenThread : public QThread
+class TDataSetOpenThread : public QObject
 {
     Q_OBJECT
 public:
     explicit TDataSetOpenThread(TDataSet* ADataSet);
     ~TDataSetOpenThread() override;
+    TDataSetOpenThread(const TDataSetOpenThread&) = delete;
+    TDataSetOpenThread& operator=(const TDataSetOpenThread&) = delete;
 
     // Waits without a busy loop, moving the wheel of ADialog (may be null), then installs
     // the rows into FDataSet. Returns false when the open failed: FError is then set,
@@ -46,12 +51,6 @@ public:
     bool FError = false;
     QString FErrorMessage;
 
-protected:
-    void run() override;
-
 private:
-    TFbConnection* FConnection;
-    QString FSQL;
-    QVariantList FParams;
-    TDataSetFetch FFetch;
+    QFuture<TDataSetFetch> FFetch;
 };
