@@ -13,8 +13,8 @@
 // record ID before it reads the rows and their statuses, for comparison; the "EndedById"
 // ones show what a record ID at the end of every ORDER BY would cost.
 
-#include "collection/CollectionLoader.h"
-#include "collection/CollectionQueryBuilder.h"
+#include "browse/CollectionLoader.h"
+#include "browse/CollectionQueryBuilder.h"
 #include "data/DataModuleVelora.h"
 #include "framework/TesSettings.h"
 #include "platform/db/DataSet.h"

@@ -24,8 +24,15 @@ function(velora_library)
     ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   add_library(${ARG_NAME} STATIC ${_src})
   velora_rerun_moc_on_new_files(${ARG_NAME} "${_src}")
-  # Headers are included by their path below src/: "platform/db/FbConnection.h".
-  target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  # Headers are included by their path below src/: "platform/db/FbConnection.h". Each
+  # library's include folder holds only a link to its own source folder, and a library
+  # sees the folders of the libraries it links: itself and the layers below. A header of
+  # a library across or above is not found, so the build fails where the layer rule would.
+  get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(_include ${CMAKE_BINARY_DIR}/include/${_folder})
+  file(MAKE_DIRECTORY ${_include})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${_include}/${_folder} SYMBOLIC)
+  target_include_directories(${ARG_NAME} PUBLIC ${_include})
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
 endfunction()
 

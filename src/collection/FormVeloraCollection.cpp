@@ -1,8 +1,11 @@
 #include "collection/FormVeloraCollection.h"
 
-#include "collection/CollectionDataSetEvents.h"
-#include "collection/StatusTree.h"
-#include "collection/ViewByList.h"
+#include "browse/CollectionDataSetEvents.h"
+#include "browse/CollectionFields.h"
+#include "browse/FilterPanel.h"
+#include "browse/StatusTree.h"
+#include "browse/ViewByList.h"
+#include "collection/CollectionGridView.h"
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
 #include "data/DataModuleVeloraTemp.h"
@@ -20,6 +23,7 @@
 #include "platform/ui/GridCardView.h"
 #include "platform/ui/GridPictureCache.h"
 #include "platform/ui/GridTableView.h"
+#include "platform/ui/NamedWidget.h"
 #include "platform/ui/NavigationPane.h"
 
 #include <QAction>
@@ -68,27 +72,6 @@ void Restart(QTimer* ATimer)
     ATimer->start();
 }
 
-QAction* NewAction(QObject* AOwner, const QString& AName, const QString& ACaption, bool ACheckable = false)
-{
-    auto* action = new QAction(ACaption, AOwner);
-    action->setObjectName(AName);
-    action->setCheckable(ACheckable);
-    return action;
-}
-
-template <typename T> T* Named(T* AWidget, const QString& AName)
-{
-    AWidget->setObjectName(AName);
-    return AWidget;
-}
-
-QComboBox* NewCombo(QWidget* AParent, const QString& AName, const QStringList& AItems)
-{
-    auto* combo = Named(new QComboBox(AParent), AName);
-    combo->addItems(AItems);
-    return combo;
-}
-
 // The picture shown while no record is current: a plain light square with a frame,
 // made once as JPEG so that it goes the same road as a stored picture.
 QByteArray NoPictureJpeg()
@@ -125,14 +108,8 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     FViewByList->setObjectName(QStringLiteral("ViewByList"));
     dsFilteredBy = new TDataSetModel(FViewByList->tabFilteredBy, this);
     dsFilteredBy->setObjectName(QStringLiteral("dsFilteredBy"));
-    tabCollectionList->AfterScroll = [this](TDataSet&) { Restart(tmrDetails); };
     FDataSetEvents = std::make_unique<TCollectionDataSetEvents>(tabCollectionList, DMVelora, DMVeloraList);
     FDataSetEvents->Attach();
-    // The loader counts an applied insert by the state the last post had.
-    tabCollectionList->BeforePost = [this](TDataSet& ADataSet) {
-        FDataSetEvents->FDataSetState = CollectionBeforePost(ADataSet);
-        FLoader->FDataSetState = FDataSetEvents->FDataSetState;
-    };
 
     tmrFormShow = NewTimer(this, QStringLiteral("tmrFormShow"), 10);
     tmrExecuteExternalCall = NewTimer(this, QStringLiteral("tmrExecuteExternalCall"), 1);
@@ -141,6 +118,10 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     connect(tmrExecuteExternalCall, &QTimer::timeout, this,
         Guarded(this, &TfrmVeloraCollection::tmrExecuteExternalCallTimer));
     connect(tmrDetails, &QTimer::timeout, this, Guarded(this, &TfrmVeloraCollection::UpdateDetails));
+    connect(tabCollectionList, &TDataSet::EventFired, tmrDetails, [this](TDataSetEvent AEvent) {
+        if (AEvent == deAfterScroll)
+            Restart(tmrDetails);
+    });
 
     CreateActions();
     CreateControls();
@@ -149,7 +130,11 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     dsViewByChecks->setObjectName(QStringLiteral("dsViewByChecks"));
     dbgViewBy->setModel(dsViewByChecks);
     CreateEditingHandlers();
-    connect(FStatusTree, &TStatusTree::ReloadRequested, this, Guarded([this] { NavigationReload(-1); }));
+    connect(FStatusTree, &TStatusTree::ReloadRequested, this, Guarded([this] {
+        if (VeloraMainWindow)
+            VeloraMainWindow->StatusChecksChanged(this, FStatusTree->CheckedIds());
+        NavigationReload(-1);
+    }));
     connect(FViewByList, &TViewByList::ReloadRequested, this,
         Guarded([this] { NavigationReload(FViewByList->KnownCheckedCount()); }));
     connect(cbViewBy, &QComboBox::activated, this, Guarded(this, &TfrmVeloraCollection::ViewByChanged));
@@ -184,11 +169,8 @@ TfrmVeloraCollection::~TfrmVeloraCollection()
     MngGridEvents(false);
     LoadSaveGridLayouts(0);
     LoadSaveLayoutSettings(0);
-    // The loader and the handlers reach into the page; they go before it does.
-    tabCollectionList->AfterScroll = nullptr;
-    tabCollectionList->BeforePost = nullptr;
-    tabCollectionList->AfterPost = nullptr;
-    tabCollectionList->AfterInsert = nullptr;
+    // The loader and the events reach into the page; they go before it does.
+    FDataSetEvents.reset();
     delete FLoader;
     FLoader = nullptr;
     for (QWidget* view :
@@ -237,82 +219,36 @@ void TfrmVeloraCollection::CreateControls()
     CreateViews();
 }
 
-QWidget* TfrmVeloraCollection::CreateFilterPanel()
+TFilterPanel* TfrmVeloraCollection::CreateFilterPanel()
 {
-    auto* panel = Named(new QWidget(this), QStringLiteral("panFilter"));
-    auto* rows = new QVBoxLayout(panel);
-    rows->setContentsMargins(4, 4, 4, 4);
-
-    auto* top = new QHBoxLayout;
-    dbeFilterString = Named(new QLineEdit(panel), QStringLiteral("dbeFilterString"));
-    dbeFilterFields = NewCombo(panel, QStringLiteral("dbeFilterFields"),
-        { QStringLiteral("Search By All Fields"), QStringLiteral("Name"), QStringLiteral("Country"),
-            QStringLiteral("Series"), QStringLiteral("Color"), QStringLiteral("Format "), QStringLiteral("Emmission"),
-            QStringLiteral("Michel No."), QStringLiteral("Stanley G. No."), QStringLiteral("Scott No."),
-            QStringLiteral("Catalog No."), QStringLiteral("Custom Index"), QStringLiteral("Custom 1"),
-            QStringLiteral("Custom 2"), QStringLiteral("Auto Index") });
-    labTemp = Named(new QLabel(panel), QStringLiteral("labTemp"));
-    labFilterCaption = Named(new QLabel(panel), QStringLiteral("labFilterCaption"));
-    labFilterCaption->hide();
-    cxLabel1 = Named(new QLabel(QStringLiteral("Records:"), panel), QStringLiteral("cxLabel1"));
-    dbeParItemsFrom = Named(new QSpinBox(panel), QStringLiteral("dbeParItemsFrom"));
-    dbeParItemsTo = Named(new QSpinBox(panel), QStringLiteral("dbeParItemsTo"));
-    for (QSpinBox* spin : { dbeParItemsFrom, dbeParItemsTo })
-        spin->setRange(0, std::numeric_limits<int>::max());
-    labItemsCount = Named(new QLabel(panel), QStringLiteral("labItemsCount"));
-    btnItemsPrior = Named(new QPushButton(QStringLiteral("Prior"), panel), QStringLiteral("btnItemsPrior"));
-    btnItemsNext = Named(new QPushButton(QStringLiteral("Next"), panel), QStringLiteral("btnItemsNext"));
-    top->addWidget(dbeFilterString, 2);
-    top->addWidget(dbeFilterFields, 1);
-    top->addWidget(labTemp);
-    top->addWidget(labFilterCaption);
-    top->addStretch(1);
-    for (QWidget* each : std::initializer_list<QWidget*> {
-             cxLabel1, dbeParItemsFrom, dbeParItemsTo, labItemsCount, btnItemsPrior, btnItemsNext })
-        top->addWidget(each);
-    rows->addLayout(top);
-
-    const QStringList dateItems { QStringLiteral("Date of Issue"), QStringLiteral("Date of Expiry"),
-        QStringLiteral("Postmark Date"), QStringLiteral("Purchase Date"), QStringLiteral("Records Added"),
-        QStringLiteral("Records Last Edit") };
-    // The rows below the search box show only while the panel is open.
-    panFilterParams = Named(new QWidget(panel), QStringLiteral("panFilterParams"));
-    auto* params = new QVBoxLayout(panFilterParams);
-    params->setContentsMargins(0, 0, 0, 0);
-    rows->addWidget(panFilterParams);
-    auto* ranges = new QHBoxLayout;
-    cbParFilterYear = NewCombo(panel, QStringLiteral("cbParFilterYear"),
-        { QStringLiteral("Year of Issue"), QStringLiteral("Year of Expiry") });
-    dbeFilterParIssuedYearFrom = Named(new QLineEdit(panel), QStringLiteral("dbeFilterParIssuedYearFrom"));
-    dbeFilterParIssuedYearTo = Named(new QLineEdit(panel), QStringLiteral("dbeFilterParIssuedYearTo"));
-    for (QLineEdit* year : { dbeFilterParIssuedYearFrom, dbeFilterParIssuedYearTo })
-        year->setMaxLength(4);
-    cbParFilterDate1 = NewCombo(panel, QStringLiteral("cbParFilterDate1"), dateItems);
-    cbParFilterDate2 = NewCombo(panel, QStringLiteral("cbParFilterDate2"), dateItems);
-    cbParFilterDate2->setCurrentIndex(1);
-    dbeFilterParDate1 = Named(new QLineEdit(panel), QStringLiteral("dbeFilterParDate1"));
-    dbeFilterParDate2 = Named(new QLineEdit(panel), QStringLiteral("dbeFilterParDate2"));
-    dbeFilterParStatus = Named(new TCheckListDropDown(panel), QStringLiteral("dbeFilterParStatus"));
-    for (QWidget* each :
-        std::initializer_list<QWidget*> { cbParFilterYear, dbeFilterParIssuedYearFrom, dbeFilterParIssuedYearTo,
-            cbParFilterDate1, dbeFilterParDate1, cbParFilterDate2, dbeFilterParDate2, dbeFilterParStatus })
-        ranges->addWidget(each);
-    params->addLayout(ranges);
-
-    auto* quick = new QHBoxLayout;
+    TFilterPanelOptions options;
+    options.SearchFields = SearchFieldCaptions();
+    options.SearchPlaceholder = QString::fromLatin1(SearchRecordsPlaceholder);
+    auto* panel = new TFilterPanel(options, this);
+    panFilterParams = panel->panFilterParams;
+    dbeFilterString = panel->dbeFilterString;
+    dbeFilterFields = panel->dbeFilterFields;
+    labTemp = panel->labTemp;
+    labFilterCaption = panel->labFilterCaption;
+    cxLabel1 = panel->cxLabel1;
+    dbeParItemsFrom = panel->dbeParItemsFrom;
+    dbeParItemsTo = panel->dbeParItemsTo;
+    labItemsCount = panel->labItemsCount;
+    btnItemsPrior = panel->btnItemsPrior;
+    btnItemsNext = panel->btnItemsNext;
+    cbParFilterYear = panel->cbParFilterYear;
+    dbeFilterParIssuedYearFrom = panel->dbeFilterParIssuedYearFrom;
+    dbeFilterParIssuedYearTo = panel->dbeFilterParIssuedYearTo;
+    cbParFilterDate1 = panel->cbParFilterDate1;
+    cbParFilterDate2 = panel->cbParFilterDate2;
+    dbeFilterParDate1 = panel->dbeFilterParDate1;
+    dbeFilterParDate2 = panel->dbeFilterParDate2;
+    dbeFilterParStatus = panel->dbeFilterParStatus;
     for (int row = 0; row < 3; ++row) {
-        const QString number = QString::number(row + 1);
-        cbParFilter[row] = NewCombo(panel, QStringLiteral("cbParFilter") + number, {});
-        dbeFilterParEdit[row] = Named(new QLineEdit(panel), QStringLiteral("dbeFilterPar%1Edit").arg(number));
-        dbeFilterParCheck[row]
-            = Named(new TCheckListDropDown(panel), QStringLiteral("dbeFilterPar%1Check").arg(number));
-        dbeFilterParCheck[row]->hide();
-        quick->addWidget(cbParFilter[row]);
-        quick->addWidget(dbeFilterParEdit[row]);
-        quick->addWidget(dbeFilterParCheck[row]);
+        cbParFilter[row] = panel->cbParFilter[row];
+        dbeFilterParEdit[row] = panel->dbeFilterParEdit[row];
+        dbeFilterParCheck[row] = panel->dbeFilterParCheck[row];
     }
-    params->addLayout(quick);
-    rows->addStretch(1);
     return panel;
 }
 
@@ -348,27 +284,29 @@ QWidget* TfrmVeloraCollection::CreateDetailsPane()
 
 void TfrmVeloraCollection::CreateActions()
 {
-    acnGridViewDetail = NewAction(this, QStringLiteral("acnGridViewDetail"), QStringLiteral("Detail"), true);
+    acnGridViewDetail = NewNamedAction(this, QStringLiteral("acnGridViewDetail"), QStringLiteral("Detail"), true);
     acnGridViewDetailPicture
-        = NewAction(this, QStringLiteral("acnGridViewDetailPicture"), QStringLiteral("Detail & Picture"), true);
+        = NewNamedAction(this, QStringLiteral("acnGridViewDetailPicture"), QStringLiteral("Detail & Picture"), true);
     acnGridViewCardDetailPicture
-        = NewAction(this, QStringLiteral("acnGridViewCardDetailPicture"), QStringLiteral("Card Detail"), true);
+        = NewNamedAction(this, QStringLiteral("acnGridViewCardDetailPicture"), QStringLiteral("Card Detail"), true);
     acnGridViewCardPicture
-        = NewAction(this, QStringLiteral("acnGridViewCardPicture"), QStringLiteral("Card Picture"), true);
-    acnShowDetail = NewAction(this, QStringLiteral("acnShowDetail"), QStringLiteral("Show Detail"), true);
-    acnShowGridLines = NewAction(this, QStringLiteral("acnShowGridLines"), QStringLiteral("Show Grid Lines"), true);
-    acnShowIndicator = NewAction(this, QStringLiteral("acnShowIndicator"), QStringLiteral("Show Indicator"), true);
-    acnAutoWidth = NewAction(this, QStringLiteral("acnAutoWidth"), QStringLiteral("Auto Width"), true);
-    acnGridPictureSmall = NewAction(this, QStringLiteral("acnGridPictureSmall"), QStringLiteral("Small"), true);
-    acnGridPictureMedium = NewAction(this, QStringLiteral("acnGridPictureMedium"), QStringLiteral("Medium"), true);
-    acnGridPictureLarge = NewAction(this, QStringLiteral("acnGridPictureLarge"), QStringLiteral("Large"), true);
+        = NewNamedAction(this, QStringLiteral("acnGridViewCardPicture"), QStringLiteral("Card Picture"), true);
+    acnShowDetail = NewNamedAction(this, QStringLiteral("acnShowDetail"), QStringLiteral("Show Detail"), true);
+    acnShowGridLines
+        = NewNamedAction(this, QStringLiteral("acnShowGridLines"), QStringLiteral("Show Grid Lines"), true);
+    acnShowIndicator = NewNamedAction(this, QStringLiteral("acnShowIndicator"), QStringLiteral("Show Indicator"), true);
+    acnAutoWidth = NewNamedAction(this, QStringLiteral("acnAutoWidth"), QStringLiteral("Auto Width"), true);
+    acnGridPictureSmall = NewNamedAction(this, QStringLiteral("acnGridPictureSmall"), QStringLiteral("Small"), true);
+    acnGridPictureMedium = NewNamedAction(this, QStringLiteral("acnGridPictureMedium"), QStringLiteral("Medium"), true);
+    acnGridPictureLarge = NewNamedAction(this, QStringLiteral("acnGridPictureLarge"), QStringLiteral("Large"), true);
     acnGridRestoreDefaults
-        = NewAction(this, QStringLiteral("acnGridRestoreDefaults"), QStringLiteral("Restore Defaults"));
-    acnGridViewColumnCustomization = NewAction(
+        = NewNamedAction(this, QStringLiteral("acnGridRestoreDefaults"), QStringLiteral("Restore Defaults"));
+    acnGridViewColumnCustomization = NewNamedAction(
         this, QStringLiteral("acnGridViewColumnCustomization"), QStringLiteral("Column Customization"), true);
-    acnAdvancedSearch = NewAction(this, QStringLiteral("acnAdvancedSearch"), QStringLiteral("Advanced Filter"));
-    acnAddSingle = NewAction(this, QStringLiteral("acnAddSingle"), QStringLiteral("Add Stamp Manually"));
-    acnAddWebSearch = NewAction(this, QStringLiteral("acnAddWebSearch"), QStringLiteral("Add Stamps Automatically"));
+    acnAdvancedSearch = NewNamedAction(this, QStringLiteral("acnAdvancedSearch"), QStringLiteral("Advanced Filter"));
+    acnAddSingle = NewNamedAction(this, QStringLiteral("acnAddSingle"), QStringLiteral("Add Stamp Manually"));
+    acnAddWebSearch
+        = NewNamedAction(this, QStringLiteral("acnAddWebSearch"), QStringLiteral("Add Stamps Automatically"));
     // Not there yet: their windows arrive with the filter panel and the record actions.
     for (QAction* pending : { acnAdvancedSearch, acnAddSingle, acnAddWebSearch })
         pending->setEnabled(false);
@@ -461,8 +399,7 @@ void TfrmVeloraCollection::InitControls()
     dbeParItemsFrom->setValue(0);
     dbeParItemsTo->setValue(Settings ? Settings->PageSize : 1000);
     labItemsCount->hide();
-    panFilter->setFixedHeight(FilterPanelCollapsedHeight);
-    panFilterParams->hide();
+    panFilter->SetOpen(false);
     dbeFilterParIssuedYearFrom->clear();
     dbeFilterParIssuedYearTo->clear();
     PC1->setCurrentIndex(0);
@@ -495,30 +432,41 @@ void TfrmVeloraCollection::FormShow()
 
 void TfrmVeloraCollection::ReloadAll()
 {
-    TBusyScope busy(BusyMainForm(), this);
-    FStatusTree->SetViewByStatusGrid(true);
-    SetDataSetFilteredBy(true);
-    SetDataSetMain(true, -1);
-    SetFilterCaption();
+    TLoadRequest request = TLoadRequest::PageOnly(true, -1);
+    request.StatusTree = true;
+    request.ViewBy = true;
+    request.FilterCaption = true;
+    FLoader->Load(request);
+}
+
+void TfrmVeloraCollection::SetMultiInsert(bool AValue)
+{
+    FLoader->FMultiInsert = AValue;
+}
+
+void TfrmVeloraCollection::ReloadAfterImport()
+{
+    // New records change the counts of every list beside the page.
+    ReloadAll();
 }
 
 void TfrmVeloraCollection::NavigationReload(qint64 AKnownCount)
 {
-    TBusyScope busy(BusyMainForm(), this);
+    TLoadRequest request = TLoadRequest::PageOnly(AKnownCount < 0, AKnownCount);
     // A new status choice changes the counts of the view-by list as well.
-    if (AKnownCount < 0)
-        SetDataSetFilteredBy(true);
-    SetDataSetMain(AKnownCount < 0, AKnownCount);
-    SetFilterCaption();
+    request.ViewBy = AKnownCount < 0;
+    request.FilterCaption = true;
+    FLoader->Load(request);
 }
 
 void TfrmVeloraCollection::ViewByChanged()
 {
-    TBusyScope busy(BusyMainForm(), this);
     FViewByList->SetViewByIndex(cbViewBy->currentIndex());
-    SetDataSetFilteredBy(false);
-    SetDataSetMain(true, -1);
-    SetFilterCaption();
+    TLoadRequest request = TLoadRequest::PageOnly(true, -1);
+    request.ViewBy = true;
+    request.ViewByLocate = false;
+    request.FilterCaption = true;
+    FLoader->Load(request);
 }
 
 void TfrmVeloraCollection::tmrFormShowTimer()
@@ -648,12 +596,8 @@ void TfrmVeloraCollection::acnGridRestoreDefaultsExecute()
 
 void TfrmVeloraCollection::acnGridViewColumnCustomizationExecute()
 {
-    if (TGridTableView* table = TableView(FActiveView))
-        table->SetColumnChooserVisible(!table->ColumnChooserVisible());
-    else if (TGridCardView* cards = CardView(FActiveView))
-        cards->SetColumnChooserVisible(!cards->ColumnChooserVisible());
-    const TGridTableView* table = TableView(FActiveView);
-    const TGridCardView* cards = CardView(FActiveView);
-    acnGridViewColumnCustomization->setChecked(
-        table ? table->ColumnChooserVisible() : cards && cards->ColumnChooserVisible());
+    ICollectionGridView* view = GridView(FActiveView);
+    if (view)
+        view->SetColumnChooserVisible(!view->ColumnChooserVisible());
+    acnGridViewColumnCustomization->setChecked(view && view->ColumnChooserVisible());
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "collection/CollectionLoader.h"
+#include "browse/CollectionLoader.h"
 #include "collection/CollectionViewColumns.h"
+#include "framework/TesMainWindow.h"
 #include "framework/TesTDI.h"
 
 #include <QByteArray>
@@ -29,10 +30,12 @@ class QTableView;
 class TCheckListDropDown;
 class TDataSet;
 class TDataSetModel;
+class TFilterPanel;
 class TGridCardView;
 class TGridPictureCache;
 class TGridTableView;
 class TCollectionDataSetEvents;
+class ICollectionGridView;
 class TStatusTree;
 class TViewByList;
 
@@ -53,7 +56,10 @@ class TViewByList;
 // main window exists. Life cycle: created (nothing loaded), first load pending (10 ms
 // after the first show), loaded (every activation applies the reload rule).
 // User-interface thread only; page opens run on a worker while a loading box turns.
-class TfrmVeloraCollection : public TTesTDIChildForm, public ITesGroupWindow, public ICollectionLoaderHost
+class TfrmVeloraCollection : public TTesTDIChildForm,
+                             public ITesGroupWindow,
+                             public ICollectionLoaderHost,
+                             public ICollectionPage
 {
     Q_OBJECT
 public:
@@ -65,6 +71,11 @@ public:
     // record counts. Does nothing before the first load.
     void FormActivate(bool AForceRefresh) override;
     QWidget* NavigationPanel() const override { return pnlNavBar; }
+
+    // ICollectionPage: what the web import writes into.
+    TDataSet* PageDataSet() override { return tabCollectionList; }
+    void SetMultiInsert(bool AValue) override;
+    void ReloadAfterImport() override;
 
     // The requests the Home tab leaves in the main window; the shell hands over a
     // function that returns them and clears them.
@@ -83,6 +94,8 @@ public:
     TGridTableView* TableView(int AView) const;
     TGridCardView* CardView(int AView) const;
     QWidget* ViewWidget(int AView) const;
+    // The view as the window uses either kind; null for an unknown view.
+    ICollectionGridView* GridView(int AView) const;
     // Picture size (0 to 2) a view shows now; -1 for Detail or a size set by hand.
     int PictureSize(int AView) const;
     void SetPictureSize(int AView, int ASize);
@@ -118,6 +131,7 @@ public:
     void BeginPageLoad() override;
     void EndPageLoad() override;
     bool SetDataSetFilteredBy(bool ALocate) override;
+    bool SetViewByStatusGrid(bool ALocate) override;
     void DebugLine(const QString& ALine) override;
     QWidget* BusyMainForm() override;
     QWidget* BusyForm() override { return this; }
@@ -176,7 +190,7 @@ public:
     QAbstractItemModel* dsViewByChecks;
     TGridPictureCache* FPictureCache;
 
-    QWidget* panFilter;
+    TFilterPanel* panFilter;
     QWidget* panFilterParams;
     QWidget* panFilterBuilder;
     QStackedWidget* dbgList; // its current page is the level lvList
@@ -200,7 +214,7 @@ public:
     QComboBox* cbViewBy;
     QTableView* dbgViewBy;
 
-    // Filter panel with the page window at its top right.
+    // Filter panel with the page window at its top right (controls of panFilter).
     QComboBox* cbParFilterYear;
     QLineEdit* dbeFilterParIssuedYearFrom;
     QLineEdit* dbeFilterParIssuedYearTo;
@@ -254,7 +268,7 @@ protected:
 private:
     // FormVeloraCollection.cpp
     void CreateControls();
-    QWidget* CreateFilterPanel();
+    TFilterPanel* CreateFilterPanel();
     QWidget* CreateNavigationPanel();
     QWidget* CreateDetailsPane();
     void CreateActions();
@@ -305,6 +319,7 @@ private:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
     TCollectionLoader* FLoader;
+    std::unique_ptr<ICollectionGridView> FGridViews[cvCardPicture + 1];
     int FActiveView = cvDetailPicture;
     bool FGridEventsAttached = false;
     QString FCurrency;

@@ -2,10 +2,12 @@
 // switching of the four views and the details pane, the moments an edit is saved (the row
 // is left, Enter, Escape) and the filter caption above the page.
 
-#include "collection/CollectionDataSetEvents.h"
+#include "browse/CollectionDataSetEvents.h"
+#include "browse/FilterPanel.h"
+#include "browse/StatusTree.h"
+#include "browse/ViewByList.h"
+#include "collection/CollectionGridView.h"
 #include "collection/FormVeloraCollection.h"
-#include "collection/StatusTree.h"
-#include "collection/ViewByList.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesSettings.h"
 #include "platform/db/DataSet.h"
@@ -27,18 +29,6 @@
 #include <QTreeView>
 
 namespace {
-
-template <typename TView> QString CaptionOfField(const TView* AView, const QString& AFieldName)
-{
-    if (AFieldName.isEmpty())
-        return QString();
-    for (int i = 0; i < AView->ColumnCount(); ++i) {
-        const TGridColumn column = AView->Column(i);
-        if (column.FieldName.compare(AFieldName, Qt::CaseInsensitive) == 0)
-            return column.Caption;
-    }
-    return QString();
-}
 
 // A cell editor of a table is the widget of its current index while it is open.
 bool EditorOpen(const TGridTableView* ATable)
@@ -100,11 +90,8 @@ void TfrmVeloraCollection::tvListOnDblClick(
     int AView, int ARow, const QString& AFieldName, Qt::KeyboardModifiers AModifiers)
 {
     const bool shiftOrCtrl = AModifiers & (Qt::ShiftModifier | Qt::ControlModifier);
-    QString caption;
-    if (const TGridTableView* table = TableView(AView))
-        caption = CaptionOfField(table, AFieldName);
-    else if (const TGridCardView* cards = CardView(AView))
-        caption = CaptionOfField(cards, AFieldName);
+    ICollectionGridView* view = GridView(AView);
+    const QString caption = view ? view->CaptionOfField(AFieldName) : QString();
     const bool onRecord = ARow >= 0;
     const bool statusEdit = Settings && Settings->MainDataStatusEdit;
     const bool tableEdit = Settings && Settings->MainDataSetDblClickTableEdit;
@@ -118,29 +105,17 @@ void TfrmVeloraCollection::tvListOnDblClick(
     case daGridEditing:
         break;
     }
-    if (AView != FActiveView || !onRecord)
+    if (AView != FActiveView || !onRecord || !view)
         return;
     // The record under the mouse becomes current first, so that no move of the view's own
     // current row can end the editing that starts here.
-    if (TGridTableView* table = TableView(AView))
-        table->setCurrentIndex(dsCollectionList->index(ARow, std::max(0, table->currentIndex().column())));
-    else if (TGridCardView* cards = CardView(AView))
-        cards->SetCurrentRow(ARow);
+    view->SetCurrentRow(ARow);
     dsCollectionList->SetCurrentRow(ARow);
     SetGridEditing(true);
     // The status icons are toggled by their own clicks; every other cell opens its editor.
     if (caption == QLatin1String("Status") || !FMainGridEdit)
         return;
-    if (TGridTableView* table = TableView(AView)) {
-        const int column = dsCollectionList->ColumnOf(AFieldName);
-        const QModelIndex index = dsCollectionList->index(ARow, column);
-        if (column >= 0 && !EditorOpen(table)) {
-            table->setCurrentIndex(index);
-            table->edit(index);
-        }
-    } else if (TGridCardView* cards = CardView(AView)) {
-        cards->EditField(ARow, AFieldName);
-    }
+    view->EditField(ARow, AFieldName);
 }
 
 void TfrmVeloraCollection::acnEditSingleExecute()
@@ -214,14 +189,9 @@ void TfrmVeloraCollection::SavePendingEditBeforeLoad()
 {
     if (!FMainGridEdit && !FDetailsEdit)
         return;
-    // The view-by list is rebuilt after the load that is starting, never inside it.
-    bool reloadViewBy = false;
-    const auto savedReload = FDataSetEvents->ReloadViewBy;
-    FDataSetEvents->ReloadViewBy = [&reloadViewBy] { reloadViewBy = true; };
+    // Runs inside the load that is starting: a view-by reload the save asks for waits in
+    // the loader's queue until that load has ended.
     RunGuarded([this] { PostGridEdit(); });
-    FDataSetEvents->ReloadViewBy = savedReload;
-    if (reloadViewBy)
-        QTimer::singleShot(0, this, Guarded([this] { FLoader->RefrestDataSetFilteredBy(true); }));
 }
 
 void TfrmVeloraCollection::CancelGridEdit()

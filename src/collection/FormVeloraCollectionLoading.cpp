@@ -1,9 +1,10 @@
 // The Collection window as the host of its page loader: the controls read into one
 // filter state, and the places where a load shows its counts and page window.
 
+#include "browse/StatusTree.h"
+#include "browse/ViewByList.h"
+#include "collection/CollectionGridView.h"
 #include "collection/FormVeloraCollection.h"
-#include "collection/StatusTree.h"
-#include "collection/ViewByList.h"
 #include "data/DataModuleVeloraTemp.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesMainWindow.h"
@@ -97,11 +98,8 @@ void TfrmVeloraCollection::ShowPageWindow(TPageWindow AWindow)
 
 int TfrmVeloraCollection::SelectedRecordCount()
 {
-    if (const TGridTableView* table = TableView(FActiveView))
-        return int(table->SelectedRowsInOrder().size());
-    if (const TGridCardView* cards = CardView(FActiveView))
-        return int(cards->SelectedRowsInOrder().size());
-    return -1;
+    const ICollectionGridView* view = GridView(FActiveView);
+    return view ? int(view->SelectedRowsInOrder().size()) : -1;
 }
 
 void TfrmVeloraCollection::BeginPageLoad()
@@ -123,6 +121,11 @@ bool TfrmVeloraCollection::SetDataSetFilteredBy(bool ALocate)
     TBusyScope* busy = TBusyScope::Current();
     FViewByList->SetViewByIndex(cbViewBy->currentIndex());
     return FViewByList->SetDataSetFilteredBy(ALocate, FStatusTree->StatusClause(), busy ? busy->Dialog() : nullptr);
+}
+
+bool TfrmVeloraCollection::SetViewByStatusGrid(bool ALocate)
+{
+    return FStatusTree->SetViewByStatusGrid(ALocate);
 }
 
 void TfrmVeloraCollection::DebugLine(const QString& ALine)

@@ -1,13 +1,14 @@
 // The navigation panel of the Collection window: the pin of the navigation pane, the
 // status tree and the view-by list with its check boxes.
 
+#include "browse/StatusTree.h"
+#include "browse/ViewByList.h"
 #include "collection/FormVeloraCollection.h"
-#include "collection/StatusTree.h"
-#include "collection/ViewByList.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesMainWindow.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
+#include "platform/ui/NamedWidget.h"
 #include "platform/ui/NavigationPane.h"
 
 #include <QComboBox>
@@ -24,12 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <typename T> T* Named(T* AWidget, const QString& AName)
-{
-    AWidget->setObjectName(AName);
-    return AWidget;
-}
 
 // Pin image of the navigation panel's header; a click toggles the navigation pane.
 class TPinLabel : public QLabel

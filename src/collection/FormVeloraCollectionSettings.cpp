@@ -1,6 +1,7 @@
 // What the Collection window keeps between runs: its options in section "Collection"
 // of General.ini, and the column layouts of its four views in the two layout files.
 
+#include "collection/CollectionGridView.h"
 #include "collection/FormVeloraCollection.h"
 #include "framework/TesSettings.h"
 #include "platform/ini/IniFile.h"
@@ -111,18 +112,14 @@ void TfrmVeloraCollection::LoadSaveGridLayouts(int AAction)
     };
     auto save = [this, &guarded](int AView, const QString& AFile) {
         guarded([&] {
-            if (TGridTableView* table = TableView(AView))
-                SaveGridLayout(*table, AFile, GridLayoutSection(AView));
-            else if (TGridCardView* cards = CardView(AView))
-                SaveGridLayout(*cards, AFile, GridLayoutSection(AView));
+            if (const ICollectionGridView* view = GridView(AView))
+                view->SaveLayout(AFile, GridLayoutSection(AView));
         });
     };
     auto restore = [this, &guarded](int AView, const QString& AFile) {
         guarded([&] {
-            if (TGridTableView* table = TableView(AView))
-                RestoreGridLayout(*table, AFile, GridLayoutSection(AView));
-            else if (TGridCardView* cards = CardView(AView))
-                RestoreGridLayout(*cards, AFile, GridLayoutSection(AView));
+            if (ICollectionGridView* view = GridView(AView))
+                view->RestoreLayout(AFile, GridLayoutSection(AView));
         });
     };
     switch (AAction) {

@@ -2,7 +2,8 @@
 // switch, picture sizes, grid lines, indicators, footers and the state of the buttons
 // that follow the active view.
 
-#include "collection/CollectionQueryBuilder.h"
+#include "browse/CollectionQueryBuilder.h"
+#include "collection/CollectionGridView.h"
 #include "collection/FormVeloraCollection.h"
 #include "data/DataModuleVeloraList.h"
 #include "framework/DataModuleTessel.h"
@@ -101,6 +102,10 @@ void TfrmVeloraCollection::CreateViews()
     tvListDetailsPicture = new TGridTableView(dbgList);
     tvListCardDetails = new TGridCardView(dbgList);
     tvListCardPicture = new TGridCardView(dbgList);
+    FGridViews[cvDetail] = NewCollectionGridView(tvListDetails, dsCollectionList);
+    FGridViews[cvDetailPicture] = NewCollectionGridView(tvListDetailsPicture, dsCollectionList);
+    FGridViews[cvCardDetail] = NewCollectionGridView(tvListCardDetails);
+    FGridViews[cvCardPicture] = NewCollectionGridView(tvListCardPicture);
     for (int view = cvDetail; view <= cvCardPicture; ++view) {
         QWidget* widget = ViewWidget(view);
         widget->setObjectName(CollectionViewName(view));
@@ -168,6 +173,11 @@ QWidget* TfrmVeloraCollection::ViewWidget(int AView) const
     }
 }
 
+ICollectionGridView* TfrmVeloraCollection::GridView(int AView) const
+{
+    return AView >= cvDetail && AView <= cvCardPicture ? FGridViews[AView].get() : nullptr;
+}
+
 TGridTableView* TfrmVeloraCollection::TableView(int AView) const
 {
     return AView == cvDetail ? tvListDetails : AView == cvDetailPicture ? tvListDetailsPicture : nullptr;
@@ -188,14 +198,8 @@ void TfrmVeloraCollection::SetActiveView(int AView)
     FActiveView = AView;
     dbgList->setCurrentWidget(widget);
     if (row >= 0) {
-        if (TGridTableView* table = TableView(AView)) {
-            const int column = table->ModelColumnOf(table->ColumnIndex(QStringLiteral("ID")));
-            table->setCurrentIndex(dsCollectionList->index(row, qMax(0, column)));
-            table->scrollTo(table->currentIndex());
-        } else if (TGridCardView* cards = CardView(AView)) {
-            cards->SetCurrentRow(row);
-            cards->ScrollToRow(row);
-        }
+        GridView(AView)->SetCurrentRow(row);
+        GridView(AView)->ScrollToRow(row);
     }
     QAction* const buttons[]
         = { acnGridViewDetail, acnGridViewDetailPicture, acnGridViewCardDetailPicture, acnGridViewCardPicture };
@@ -252,19 +256,14 @@ void TfrmVeloraCollection::MarkPictureSizeButtons(int ASize)
 
 void TfrmVeloraCollection::SetGridLines(int AView, bool AValue)
 {
-    if (TGridTableView* table = TableView(AView))
-        table->SetShowGridLines(AValue);
-    else if (TGridCardView* cards = CardView(AView))
-        cards->SetCardBorder(AValue);
+    if (ICollectionGridView* view = GridView(AView))
+        view->SetGridLines(AValue);
 }
 
 bool TfrmVeloraCollection::GridLines(int AView) const
 {
-    if (const TGridTableView* table = TableView(AView))
-        return table->ShowGridLines();
-    if (const TGridCardView* cards = CardView(AView))
-        return cards->CardBorder();
-    return false;
+    const ICollectionGridView* view = GridView(AView);
+    return view && view->GridLines();
 }
 
 void TfrmVeloraCollection::SetIndicator(int AView, bool AValue)

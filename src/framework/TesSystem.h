@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
-
-class QWidget;
+#include <QWidget>
 
 // Window and system routines. User-interface thread only, except GetFileSizeByName,
 // GetOSVersionText and IsRunningUnderDebugger, which any thread may call.
@@ -15,6 +15,27 @@ class QWidget;
 // the two calls even when an exception passes.
 void DisableFormControls(QWidget* AForm1, QWidget* AForm2 = nullptr);
 void EnableFormControls(QWidget* AForm1, QWidget* AForm2 = nullptr);
+
+// The two calls above for the lifetime of a scope, also when an exception passes: for a
+// wait that shows a box of its own (with a TWaitCursor) where TBusyScope would add the
+// loading box. Lives on the stack of the user-interface thread.
+class TDisabledFormControls
+{
+public:
+    explicit TDisabledFormControls(QWidget* AForm1, QWidget* AForm2 = nullptr)
+        : FForm1(AForm1)
+        , FForm2(AForm2)
+    {
+        DisableFormControls(FForm1, FForm2);
+    }
+    ~TDisabledFormControls() { EnableFormControls(FForm1, FForm2); }
+    TDisabledFormControls(const TDisabledFormControls&) = delete;
+    TDisabledFormControls& operator=(const TDisabledFormControls&) = delete;
+
+private:
+    QPointer<QWidget> FForm1;
+    QPointer<QWidget> FForm2;
+};
 
 bool IsCtrlDown();
 bool IsShiftDown();

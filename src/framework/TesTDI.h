@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -29,6 +30,8 @@ public:
     virtual void FormActivate(bool AForceRefresh) = 0;
     // The panel shown in the navigation pane while the group is active; may be null.
     virtual QWidget* NavigationPanel() const = 0;
+    // Another group window's status tree now checks these statuses (IDs in tree order).
+    virtual void StatusChecksChanged(const QList<int>& ACheckedIds) { }
 };
 
 // Base of the windows that live on a hidden page of the main window's tab host.

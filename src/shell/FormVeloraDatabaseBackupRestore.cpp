@@ -256,12 +256,10 @@ TDatabaseServiceScope::TDatabaseServiceScope(const QList<QWidget*>& AControls, b
             FDisabled.append(control);
         }
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 TDatabaseServiceScope::~TDatabaseServiceScope()
 {
-    QApplication::restoreOverrideCursor();
     for (const QPointer<QWidget>& control : FDisabled) {
         if (control)
             control->setEnabled(true);

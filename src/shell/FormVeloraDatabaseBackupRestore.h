@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/WaitCursor.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPointer>
@@ -105,6 +107,7 @@ public:
     TDatabaseServiceScope& operator=(const TDatabaseServiceScope&) = delete;
 
 private:
+    TWaitCursor FWaitCursor;
     QList<QPointer<QWidget>> FDisabled;
     bool& FBusy;
 };

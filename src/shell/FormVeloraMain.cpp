@@ -11,6 +11,7 @@
 #include "framework/TesSettings.h"
 #include "framework/TesSystem.h"
 #include "framework/TesTDI.h"
+#include "framework/VeloraLinks.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Backstage.h"
@@ -25,7 +26,6 @@
 #include "shell/FormVeloraDatabaseManage.h"
 #include "shell/FormVeloraDlgAbout.h"
 #include "shell/FormVeloraDlgFirstStart.h"
-#include "shell/VeloraLinks.h"
 #include "shell/VeloraStartup.h"
 #include "shell/VeloraUpdateCheck.h"
 

@@ -71,6 +71,12 @@ public:
     bool Downloading(bool AShowMessage) override;
     QWidget* ResidentEditor() const override { return FfrmVeloraCollectionAddSingle; }
     QWidget* MainWidget() override { return this; }
+    // Calls between areas (FormVeloraMainAreas.cpp).
+    bool OpenOutputWindow(TOutputWindow AKind, const TOutputHandOver& AHandOver) override;
+    bool OpenListEditor(TListEditor AKind) override;
+    bool OpenWebSearchDialog(TWebSearchDialog AKind) override;
+    ICollectionPage* CollectionPage() override;
+    void StatusChecksChanged(QWidget* AFrom, const QList<int>& ACheckedIds) override;
 
     // IVeloraHomeHost
     void ClearStatusBarTexts() override;

@@ -4,6 +4,7 @@
 #include "framework/TesResourceString.h"
 #include "platform/ui/Backstage.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/NamedWidget.h"
 #include "platform/ui/NavigationPane.h"
 #include "platform/ui/Ribbon.h"
 #include "shell/FormVeloraMain.h"
@@ -29,8 +30,7 @@ QIcon Icon(int AIndex)
 
 QAction* NewAction(QObject* AOwner, const QString& AName, const QString& ACaption, int AImageIndex = -1)
 {
-    auto* action = new QAction(ACaption, AOwner);
-    action->setObjectName(AName);
+    QAction* action = NewNamedAction(AOwner, AName, ACaption);
     if (AImageIndex >= 0)
         action->setIcon(Icon(AImageIndex));
     return action;

@@ -13,7 +13,9 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ColorScheme.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/NamedWidget.h"
 #include "platform/ui/RibbonStyle.h"
+#include "platform/ui/WaitCursor.h"
 #include "shell/VeloraUpdateCheck.h"
 
 #include <QApplication>
@@ -32,12 +34,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <typename T> T* Named(T* AWidget, const char* AName)
-{
-    AWidget->setObjectName(QLatin1String(AName));
-    return AWidget;
-}
 
 void SelectData(QComboBox* ACombo, int AValue)
 {
@@ -365,17 +361,9 @@ void TfrmVeloraSettings::RebuildSortTextsBusy(const QStringList& AChangedWords)
     TfrmVeloraDlgLoadingMsgOnly LBox(this);
     LBox.setObjectName(QStringLiteral("frmVeloraDlgLoadingMsgOnly"));
     LBox.labStatus->setText(TesResourceString::UpdatingRecords());
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct TRestore
-    {
-        ~TRestore() { QApplication::restoreOverrideCursor(); }
-    } LRestore;
-    DisableFormControls(this);
-    struct TEnable
-    {
-        QWidget* FForm;
-        ~TEnable() { EnableFormControls(FForm); }
-    } LEnable { this };
+    // The box says what the work is, so no loading box of a busy scope.
+    const TWaitCursor LWait;
+    const TDisabledFormControls LDisabled(this);
     LBox.ShowBusy();
     RunInBackground([LConnection, AChangedWords] { RebuildSortTexts(LConnection, AChangedWords); });
 }

@@ -2,9 +2,10 @@
 
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesSettings.h"
+#include "framework/VeloraLinks.h"
 #include "platform/ui/NamedWidget.h"
+#include "platform/ui/WaitCursor.h"
 #include "shell/FormVeloraUpdateCheckUpdate.h"
-#include "shell/VeloraLinks.h"
 #include "shell/VeloraUpdateCheck.h"
 
 #include <QApplication>
@@ -68,11 +69,7 @@ TfrmVeloraUpdateCheck::TfrmVeloraUpdateCheck(QWidget* AOwner)
 void TfrmVeloraUpdateCheck::RequestVersions()
 {
     tmrFormShow->stop();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct TRestore
-    {
-        ~TRestore() { QApplication::restoreOverrideCursor(); }
-    } LRestore;
+    TWaitCursor LWait;
     // A failed request leaves "Checking for Update" and reaches the error guard.
     const TUpdateVersionInfo LInfo = RequestVersionInfo(Settings != nullptr ? Settings->AppVersion : QString());
     FNewerVersionName = LInfo.Name;

@@ -1,8 +1,10 @@
+#include "ConnectionHolder.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
+#include "browse/FilterPanel.h"
+#include "browse/StatusTree.h"
+#include "browse/ViewByList.h"
 #include "collection/FormVeloraCollection.h"
-#include "collection/StatusTree.h"
-#include "collection/ViewByList.h"
 #include "data/DataModuleVelora.h"
 #include "framework/TesFolders.h"
 #include "framework/TesMainWindow.h"
@@ -213,6 +215,71 @@ TEST_F(CollectionWindow, CheckingACountryInTheViewByListShowsItsRecords)
     for (int row = 0; row < list->rowCount(); ++row)
         if (list->index(row, 0).data().toString().startsWith(QStringLiteral("Germany  (")))
             EXPECT_EQ(list->index(row, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+}
+
+// Next clicked, then a country checked, while the page query is slow (a held lock stands
+// in for it): the view-by list's timer fires while the page load waits. Its reload runs
+// after that load, and the page, the counts, the status bar and the filter the exports
+// read all belong to it.
+TEST_F(CollectionWindow, ACheckDuringAPageLoadGivesOnePageThatAgreesWithItsFilter)
+{
+    Settings->PageSize = 20;
+    FWindow->dbeParItemsTo->setValue(20);
+    FirstLoad();
+    ASSERT_EQ(PageRows(), 20);
+    QAbstractItemModel* list = FWindow->dsViewByChecks;
+    int germany = -1;
+    for (int row = 0; row < list->rowCount(); ++row)
+        if (list->index(row, 0).data().toString().startsWith(QStringLiteral("Germany  (")))
+            germany = row;
+    ASSERT_GE(germany, 0);
+    const qint64 expected = DMVelora->ADConnection1
+                                ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION WHERE COU_NAME = ?"),
+                                    { QStringLiteral("Germany") })
+                                .toLongLong();
+    ASSERT_GT(expected, 0);
+    ASSERT_LT(expected, 20);
+
+    int reloadsAsked = 0;
+    bool askedDuringALoad = false;
+    QObject::connect(FWindow->FViewByList, &TViewByList::ReloadRequested, FWindow.get(), [&] {
+        ++reloadsAsked;
+        askedDuringALoad = FWindow->Loader()->FInProgress > 0;
+    });
+    {
+        TConnectionHolder slowQuery(DMVelora->ADConnection1);
+        FWindow->btnItemsNext->click();
+        ASSERT_TRUE(list->setData(list->index(germany, 0), Qt::Checked, Qt::CheckStateRole));
+        // Runs inside whichever wait is going on once both timers have fired.
+        QTimer release;
+        release.setInterval(20);
+        QObject::connect(&release, &QTimer::timeout, [&] {
+            if (!FWindow->Loader()->tmrPaging->isActive() && !FWindow->FViewByList->tmrViewByList->isActive())
+                slowQuery.Release();
+        });
+        release.start();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !slowQuery.Held() && !FWindow->Loader()->FInProgress && !FWindow->Loader()->LoadPending(); },
+            60000));
+    }
+    EXPECT_EQ(reloadsAsked, 1);
+    EXPECT_TRUE(askedDuringALoad);
+    EXPECT_EQ(PageRows(), expected);
+    EXPECT_EQ(RecCount(), expected);
+    EXPECT_EQ(FWindow->Loader()->FRecCountView, expected);
+    TField* country = FWindow->tabCollectionList->FieldByName(QStringLiteral("COU_NAME"));
+    for (int row = 0; row < PageRows(); ++row)
+        EXPECT_EQ(FWindow->tabCollectionList->RowValue(row, country->Index()).toString(), QStringLiteral("Germany"));
+    EXPECT_EQ(FHost.Panels[0], QStringLiteral("Showing %1 Records").arg(expected));
+    EXPECT_EQ(FWindow->labItemsCount->text(), QStringLiteral("of %1").arg(expected));
+    EXPECT_EQ(FWindow->dbeParItemsFrom->value(), 0);
+    EXPECT_EQ(FWindow->dbeParItemsTo->value(), 20);
+    // The filter the exports and reports take selects the records on the screen.
+    const QString filter = FWindow->Loader()->MainFilter();
+    ASSERT_FALSE(filter.trimmed().isEmpty());
+    EXPECT_EQ(DMVelora->ADConnection1->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION COL ") + filter)
+                  .toLongLong(),
+        expected);
 }
 
 TEST_F(CollectionWindow, AHeaderClickReloadsThePageInTheNewOrder)

@@ -224,7 +224,7 @@ void TDataSet::Close()
 {
     if (!Active())
         return;
-    Fire(BeforeClose);
+    Fire(BeforeClose, deBeforeClose);
     if (FState == dsEdit || FState == dsInsert)
         Cancel();
     const bool notify = Notifying();
@@ -241,7 +241,7 @@ void TDataSet::Close()
     }
     if (notify)
         emit EndResetRows();
-    Fire(AfterClose);
+    Fire(AfterClose, deAfterClose);
 }
 
 void TDataSet::EmptyDataSet()
@@ -427,7 +427,7 @@ void TDataSet::SetCurrent(int AIndex, bool AScrolled)
 
 void TDataSet::DoScroll()
 {
-    Fire(AfterScroll);
+    Fire(AfterScroll, deAfterScroll);
 }
 
 void TDataSet::First()
@@ -626,8 +626,8 @@ void TDataSet::StartInsert(int AViewPos)
     FBof = FEof = false;
     FCurrent = -1;
     SetCurrent(pos, false);
-    Fire(OnNewRecord);
-    Fire(AfterInsert);
+    Fire(OnNewRecord, deOnNewRecord);
+    Fire(AfterInsert, deAfterInsert);
     DoScroll();
 }
 
@@ -640,7 +640,7 @@ void TDataSet::Edit()
         Append();
         return;
     }
-    Fire(BeforeEdit);
+    Fire(BeforeEdit, deBeforeEdit);
     FEditBuffer = CurrentRecord()->Current;
     FState = dsEdit;
 }
@@ -656,7 +656,7 @@ void TDataSet::Post()
     CheckActive();
     if (FState != dsEdit && FState != dsInsert)
         return;
-    Fire(BeforePost);
+    Fire(BeforePost, deBeforePost);
     for (const auto& field : FFields) {
         if (field->Required() && !field->DisplayOnly() && FEditBuffer[field->Index()].isNull())
             throw EDataSetError(QStringLiteral("%1: Field '%2' must have a value.").arg(Name(), field->FieldName()));
@@ -687,7 +687,7 @@ void TDataSet::Post()
     if (Notifying())
         emit RowChanged(FCurrent);
     Reposition(row);
-    Fire(AfterPost);
+    Fire(AfterPost, deAfterPost);
 }
 
 void TDataSet::Cancel()
@@ -706,7 +706,7 @@ void TDataSet::Cancel()
     } else if (Notifying()) {
         emit RowChanged(FCurrent);
     }
-    Fire(AfterCancel);
+    Fire(AfterCancel, deAfterCancel);
 }
 
 void TDataSet::Delete()
@@ -721,7 +721,7 @@ void TDataSet::Delete()
     TRow* row = CurrentRecord();
     if (!row)
         throw EDataSetError(QStringLiteral("%1: Cannot perform this operation on an empty dataset.").arg(Name()));
-    Fire(BeforeDelete);
+    Fire(BeforeDelete, deBeforeDelete);
     const int pos = FCurrent;
     RemoveViewRow(pos);
     if (row->Status == usInserted) {
@@ -735,7 +735,7 @@ void TDataSet::Delete()
         LogChange(row);
     }
     SetCurrentNear(pos, false);
-    Fire(AfterDelete);
+    Fire(AfterDelete, deAfterDelete);
     DoScroll();
 }
 
@@ -823,6 +823,6 @@ void TDataSet::FinishOpen()
     SetCurrent(FView.empty() ? -1 : 0, false);
     FBof = true;
     FEof = FView.empty();
-    Fire(AfterOpen);
+    Fire(AfterOpen, deAfterOpen);
     DoScroll();
 }

@@ -46,6 +46,23 @@ enum TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
 // go on with the next row, or stop applying.
 enum TReconcileAction { raSkip, raAbort };
 
+// The moments a dataset announces, one per event member of TDataSet.
+enum TDataSetEvent {
+    deAfterOpen,
+    deBeforeClose,
+    deAfterClose,
+    deOnNewRecord,
+    deAfterInsert,
+    deBeforeEdit,
+    deBeforePost,
+    deAfterPost,
+    deAfterCancel,
+    deBeforeDelete,
+    deAfterDelete,
+    deAfterScroll,
+    deAfterApplyUpdates
+};
+
 enum TLocateOption : unsigned { loCaseInsensitive = 1, loPartialKey = 2 };
 using TLocateOptions = unsigned;
 
@@ -182,8 +199,11 @@ struct TDataSetFetch
 // only; OpenInBackground fetches on a worker thread without touching the dataset,
 // and AdoptResult installs the rows on the user-interface thread.
 //
-// The signals are for the model adapter; program code uses the event members,
-// which may be replaced or detached (set to nullptr) and re-attached at any time.
+// Events: each event member has one owner, the one part of the program that may veto or
+// change the row at that moment (BeforePost, OnNewRecord, a reconcile error...); nobody
+// else sets it, and nobody swaps it for the time of a call. Everybody else observes:
+// EventFired and ReconcileErrorReported follow the member, and any number may connect.
+// The other signals are for the model adapter.
 class TDataSet : public QObject
 {
     Q_OBJECT
@@ -336,6 +356,11 @@ public:
     TReconcileErrorEvent OnReconcileError;
 
 signals:
+    // After the event member of AEvent has run (whether set or not).
+    void EventFired(TDataSetEvent AEvent);
+    // After OnReconcileError has answered for a row that failed to apply.
+    void ReconcileErrorReported(const QString& AError, TUpdateStatus AUpdateKind);
+
     void BeginResetRows();
     void EndResetRows();
     void BeginInsertRow(int ARow);
@@ -393,10 +418,11 @@ private:
     int ViewIndexOf(const TRow* ARow) const;
     // Model notifications: skipped (and a reset remembered) while controls are disabled.
     bool Notifying();
-    void Fire(const TNotifyEvent& AEvent)
+    void Fire(const TNotifyEvent& AEvent, TDataSetEvent AKind)
     {
         if (AEvent)
             AEvent(*this);
+        emit EventFired(AKind);
     }
 
     std::vector<std::unique_ptr<TField>> FFields;

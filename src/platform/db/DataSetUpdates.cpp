@@ -149,10 +149,11 @@ int TDataSet::ApplyUpdates(TFbTransaction& ATransaction, int AMaxErrors)
             const auto restore = qScopeGuard([&] { FFilterRow = saved; });
             OnReconcileError(*this, error, row->Status, action);
         }
+        emit ReconcileErrorReported(error, row->Status);
         if (action == raAbort || (AMaxErrors >= 0 && errors > AMaxErrors))
             break;
     }
-    Fire(AfterApplyUpdates);
+    Fire(AfterApplyUpdates, deAfterApplyUpdates);
     return errors;
 }
 

@@ -40,15 +40,13 @@ TSaveResult ApplyUpdatesAndCommit(TFbConnection& AConnection, const QList<TDataS
         transaction = AConnection.StartTransaction();
         for (TDataSet* dataSet : ADataSets) {
             QString lastError;
-            const TDataSet::TReconcileErrorEvent own = dataSet->OnReconcileError;
-            dataSet->OnReconcileError
-                = [&](TDataSet& ADataSet, const QString& AError, TUpdateStatus AKind, TReconcileAction& AAction) {
-                      AReconcileErrors << ReconcileLine(ADataSet.Name(), AKind, AError);
-                      lastError = AError;
-                      if (own)
-                          own(ADataSet, AError, AKind, AAction);
-                  };
-            const auto restore = qScopeGuard([&] { dataSet->OnReconcileError = own; });
+            // An observer for this save only; the dataset's own handler stays its owner's.
+            const QMetaObject::Connection collect = QObject::connect(
+                dataSet, &TDataSet::ReconcileErrorReported, [&](const QString& AError, TUpdateStatus AKind) {
+                    AReconcileErrors << ReconcileLine(dataSet->Name(), AKind, AError);
+                    lastError = AError;
+                });
+            const auto disconnect = qScopeGuard([&] { QObject::disconnect(collect); });
             const int errors = dataSet->ApplyUpdates(*transaction, 0);
             if (errors != 0)
                 throw EApplyFailed(dataSet->Name(), lastError);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAction>
 #include <QLabel>
 #include <QString>
 
@@ -12,6 +13,21 @@ template <typename TWidget, typename... TArgs> TWidget* NewNamed(const QString& 
     auto* widget = new TWidget(std::forward<TArgs>(AArgs)...);
     widget->setObjectName(AName);
     return widget;
+}
+
+// Names an object made elsewhere (a widget, a layout's child, a timer) and hands it back.
+template <typename TObject> TObject* Named(TObject* AObject, const QString& AName)
+{
+    AObject->setObjectName(AName);
+    return AObject;
+}
+
+// A named action, checkable when asked.
+inline QAction* NewNamedAction(QObject* AOwner, const QString& AName, const QString& ACaption, bool ACheckable = false)
+{
+    auto* action = NewNamed<QAction>(AName, ACaption, AOwner);
+    action->setCheckable(ACheckable);
+    return action;
 }
 
 // A named label, wrapping its text when asked.

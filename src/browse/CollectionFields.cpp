@@ -1,0 +1,129 @@
+#include "browse/CollectionFields.h"
+
+#include <algorithm>
+
+namespace {
+
+using L = TDMVeloraList;
+
+TCollectionField Grouped(int AViewByIndex, const char* ACaption, const char* AColumn,
+    QList<TDMVeloraList::TLookupList> ALists, bool ACatalogueData, TGroupKind AKind = gkValue)
+{
+    TCollectionField field;
+    field.Caption = QString::fromUtf8(ACaption);
+    field.Column = QString::fromLatin1(AColumn);
+    field.Lists = ALists;
+    field.ViewByIndex = AViewByIndex;
+    field.GroupKind = AKind;
+    field.GridEditable = !field.Column.isEmpty();
+    field.CatalogueData = ACatalogueData;
+    return field;
+}
+
+TCollectionField Searched(
+    TCollectionField AField, int ASearchIndex, const char* ACaption, const char* AExpression, bool AContains = false)
+{
+    AField.SearchIndex = ASearchIndex;
+    AField.SearchCaption = QString::fromUtf8(ACaption);
+    AField.SearchExpression = QString::fromLatin1(AExpression);
+    AField.SearchContains = AContains;
+    return AField;
+}
+
+TCollectionField Plain(const char* ACaption, const char* AColumn)
+{
+    TCollectionField field;
+    field.Caption = QString::fromUtf8(ACaption);
+    field.Column = QString::fromLatin1(AColumn);
+    return field;
+}
+
+} // namespace
+
+const QVector<TCollectionField>& CollectionFields()
+{
+    static const QVector<TCollectionField> fields = {
+        Searched(Grouped(vbCountry, "Country", "COU_ID", { L::llCountry, L::llCountryInColl }, true, gkCountry), 2,
+            "Country", "COL.COU_NAME"),
+        Searched(Grouped(vbSeries, "Series", "SERIES", { L::llSeries }, true), 3, "Series", "COL.SERIES"),
+        Grouped(vbYearOfIssue, "Year of Issue", "ISSUED_YEAR", {}, true, gkYear),
+        Grouped(vbKeywords, "Keywords", "", {}, false, gkKeywords),
+        Grouped(vbGroup, "Group", "GROUP_NAME", { L::llGroup }, false),
+        Grouped(vbAlbum, "Album", "LOCATION_ALBUM", { L::llAlbum }, false),
+        Searched(Grouped(vbFormat, "Format", "FORMAT", { L::llFormat }, true), 5, "Format ", "COL.FORMAT"),
+        Searched(Grouped(vbEmission, "Emission", "EMISSION", { L::llEmission }, true), 6, "Emmission", "COL.EMISSION"),
+        Searched(Grouped(vbColor, "Color", "COLOR", { L::llColor }, false), 4, "Color", "COL.COLOR"),
+        Grouped(vbPerforation, "Perforation", "PERFORATION", { L::llPerforation }, true),
+        Grouped(vbSize, "Size", "SIZE", { L::llSize }, false),
+        Grouped(vbShape, "Shape", "SHAPE", {}, false),
+        Grouped(vbMaterial, "Material", "MATERIAL", {}, false),
+        Grouped(vbPrintingType, "Printing Type", "PRINTING_TYPE", { L::llPrintingType }, true),
+        Grouped(vbPrintingBy, "Printing By", "PRINTING_BY", { L::llPrintingBy }, false),
+        Grouped(vbLocation, "Location", "LOCATION1", { L::llLocation1 }, false),
+        Grouped(vbCondition, "Condition", "CONDITION", {}, false),
+        Grouped(vbPostmark, "Postmark", "POSTMARK", { L::llPostmark }, false),
+        Grouped(vbPostmarkCity, "Postmark City", "POSTMARK_CITY", { L::llPostmarkCity }, false),
+        Grouped(vbHinged, "Hinged", "HINGED", {}, false),
+        Grouped(vbGumCondition, "Gum Condition", "GUM_CONDITION", {}, false),
+        Grouped(vbIssuedBy, "Issued By", "ISSUED_BY", { L::llIssuedBy }, false),
+        Grouped(vbPurchaseFrom, "Purchase From", "PURCHASE_FROM", { L::llPurchaseFrom }, false),
+        Searched(Plain("Name", "NAME"), 1, "Name", "COL.NAME"),
+        Searched(Plain("Michel No.", "MICHEL_NUMBER"), 7, "Michel No.", "COL.MICHEL_NUMBER", true),
+        Searched(
+            Plain("Stanley G. No.", "STANLEY_GIBBONS_NUMBER"), 8, "Stanley G. No.", "COL.STANLEY_GIBBONS_NUMBER", true),
+        Searched(Plain("Scott No.", "SCOTT_NUMBER"), 9, "Scott No.", "COL.SCOTT_NUMBER", true),
+        Searched(Plain("Catalog No.", "CATALOG_NUMBER"), 10, "Catalog No.", "COL.CATALOG_NUMBER", true),
+        Searched(Plain("Custom Index", "INDEX_CUSTOM"), 11, "Custom Index", "COL.INDEX_CUSTOM"),
+        Searched(Plain("Custom 1", "CUSTOM1"), 12, "Custom 1", "COL.CUSTOM1"),
+        Searched(Plain("Custom 2", "CUSTOM2"), 13, "Custom 2", "COL.CUSTOM2"),
+        // The auto index as shown: the ID with leading zeros to seven digits.
+        Searched(Plain("Auto Index", "ID"), 14, "Auto Index", "RIGHT('0000000' || COL.ID, 7)"),
+    };
+    return fields;
+}
+
+QVector<const TCollectionField*> GroupableFields()
+{
+    QVector<const TCollectionField*> result;
+    for (const TCollectionField& field : CollectionFields())
+        if (field.Groupable())
+            result << &field;
+    std::stable_sort(result.begin(), result.end(),
+        [](const TCollectionField* A, const TCollectionField* B) { return A->ViewByIndex < B->ViewByIndex; });
+    return result;
+}
+
+QVector<const TCollectionField*> SearchableFields()
+{
+    QVector<const TCollectionField*> result;
+    for (const TCollectionField& field : CollectionFields())
+        if (field.Searchable())
+            result << &field;
+    std::stable_sort(result.begin(), result.end(),
+        [](const TCollectionField* A, const TCollectionField* B) { return A->SearchIndex < B->SearchIndex; });
+    return result;
+}
+
+QStringList SearchFieldCaptions()
+{
+    QStringList captions { QStringLiteral("Search By All Fields") };
+    for (const TCollectionField* field : SearchableFields())
+        captions << field->SearchCaption;
+    return captions;
+}
+
+const TCollectionField* GroupableField(int AViewByIndex)
+{
+    for (const TCollectionField& field : CollectionFields())
+        if (field.Groupable() && field.ViewByIndex == AViewByIndex)
+            return &field;
+    return nullptr;
+}
+
+const TCollectionField* SearchableField(int ASearchIndex)
+{
+    for (const TCollectionField& field : CollectionFields())
+        if (field.Searchable() && field.SearchIndex == ASearchIndex)
+            return &field;
+    return nullptr;
+}

@@ -1,0 +1,435 @@
+#include "browse/CollectionLoader.h"
+
+#include "browse/CollectionQueryBuilder.h"
+#include "data/DataModuleVelora.h"
+#include "framework/DataSetOpenThread.h"
+#include "framework/TesBusyScope.h"
+#include "framework/TesDataSetHelpers.h"
+#include "framework/TesSettings.h"
+#include "framework/TesStopWatch.h"
+#include "platform/db/FbConnection.h"
+#include "platform/ui/MessageService.h"
+
+#include <QTimer>
+
+#include <memory>
+
+void ICollectionLoaderHost::ShowLoadError(const QString& AMessage)
+{
+    TMessageService::Error(AMessage);
+}
+
+namespace {
+
+constexpr int PagingInterval = 500;
+
+int PageSize()
+{
+    return Settings ? Settings->PageSize : 1000;
+}
+
+bool IsDebugged()
+{
+    return Settings && Settings->IsDebugged;
+}
+
+// Ends the page step whatever happened: grid events back, datasets' controls enabled.
+class TPageLoadScope
+{
+public:
+    TPageLoadScope(ICollectionLoaderHost* AHost, TDataSet* APage, TDataSet* ATemp)
+        : FHost(AHost)
+        , FPage(APage)
+        , FTemp(ATemp)
+    {
+        FHost->BeginPageLoad();
+        FPage->DisableControls();
+        FTemp->DisableControls();
+    }
+    ~TPageLoadScope()
+    {
+        FTemp->EnableControls();
+        FPage->EnableControls();
+        FHost->EndPageLoad();
+    }
+    TPageLoadScope(const TPageLoadScope&) = delete;
+    TPageLoadScope& operator=(const TPageLoadScope&) = delete;
+
+private:
+    ICollectionLoaderHost* FHost;
+    TDataSet* FPage;
+    TDataSet* FTemp;
+};
+
+// The depth of running loads, also when a step raises.
+class TLoadDepth
+{
+public:
+    explicit TLoadDepth(int& ADepth)
+        : FDepth(ADepth)
+    {
+        ++FDepth;
+    }
+    ~TLoadDepth() { --FDepth; }
+    TLoadDepth(const TLoadDepth&) = delete;
+    TLoadDepth& operator=(const TLoadDepth&) = delete;
+
+private:
+    int& FDepth;
+};
+
+} // namespace
+
+TCollectionLoader::TCollectionLoader(TDMVelora* ADMVelora, TDataSet* AtabCollectionList, TDataSet* AtabTemp,
+    ICollectionLoaderHost* AHost, QObject* AParent)
+    : QObject(AParent)
+    , tmrPaging(new QTimer(this))
+    , FDMVelora(ADMVelora)
+    , tabCollectionList(AtabCollectionList)
+    , tabTemp(AtabTemp)
+    , FHost(AHost)
+{
+    setObjectName(QStringLiteral("CollectionLoader"));
+    FPageWindow = { 0, PageSize() };
+    tmrPaging->setObjectName(QStringLiteral("tmrPaging"));
+    tmrPaging->setSingleShot(true);
+    tmrPaging->setInterval(PagingInterval);
+    connect(tmrPaging, &QTimer::timeout, this, &TCollectionLoader::tmrPagingTimer);
+
+    // An observer of the page: the page's row-changing events belong to its events object.
+    connect(tabCollectionList, &TDataSet::EventFired, this, [this](TDataSetEvent AEvent) {
+        switch (AEvent) {
+        case deAfterOpen:
+            tabCollectionListAfterOpen(*tabCollectionList);
+            break;
+        case deBeforeClose:
+            tabCollectionListBeforeClose(*tabCollectionList);
+            break;
+        case deBeforePost:
+            // The state the last post had, to count an applied insert.
+            FDataSetState = tabCollectionList->State();
+            break;
+        case deAfterApplyUpdates:
+            tabCollectionListAfterApplyUpdates(*tabCollectionList);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+TCollectionLoader::~TCollectionLoader() = default;
+
+TLoadRequest TLoadRequest::PageOnly(bool ARecount, qint64 AKnownCount)
+{
+    TLoadRequest request;
+    request.Page = ARecount ? lpRecount : AKnownCount >= 0 ? lpKnownCount : lpKeepCount;
+    request.KnownCount = request.Page == lpKnownCount ? AKnownCount : -1;
+    return request;
+}
+
+TLoadRequest MergeLoadRequests(const TLoadRequest& AOlder, const TLoadRequest& ANewer)
+{
+    TLoadRequest merged = ANewer;
+    merged.StatusTree = AOlder.StatusTree || ANewer.StatusTree;
+    merged.ViewBy = AOlder.ViewBy || ANewer.ViewBy;
+    // Checks of a list that shows another field since are no use to it any more.
+    merged.ViewByLocate = (!AOlder.ViewBy || AOlder.ViewByLocate) && (!ANewer.ViewBy || ANewer.ViewByLocate);
+    merged.RecountIfChecksLost = AOlder.RecountIfChecksLost || ANewer.RecountIfChecksLost;
+    if (AOlder.Page > ANewer.Page) {
+        merged.Page = AOlder.Page;
+        merged.KnownCount = AOlder.KnownCount;
+    }
+    merged.FilterCaption = AOlder.FilterCaption || ANewer.FilterCaption;
+    merged.GoFirst = AOlder.GoFirst || ANewer.GoFirst;
+    return merged;
+}
+
+TfrmVeloraDlgLoading* TCollectionLoader::LoadingDialog() const
+{
+    TBusyScope* scope = TBusyScope::Current();
+    return scope ? scope->Dialog() : nullptr;
+}
+
+void TCollectionLoader::Load(const TLoadRequest& ARequest)
+{
+    FPending = FPending ? MergeLoadRequests(*FPending, ARequest) : ARequest;
+    if (FInProgress > 0)
+        return; // the running load takes it up when it ends
+    // A failing load must not strand the requests behind it; its error is raised when
+    // they have run.
+    std::exception_ptr firstError;
+    while (FPending) {
+        const TLoadRequest request = *FPending;
+        FPending.reset();
+        try {
+            RunLoad(request);
+        } catch (...) {
+            if (!firstError)
+                firstError = std::current_exception();
+        }
+    }
+    if (firstError)
+        std::rethrow_exception(firstError);
+}
+
+void TCollectionLoader::RunLoad(TLoadRequest ARequest)
+{
+    TLoadDepth depth(FInProgress);
+    bool focusGrid = false;
+    {
+        TBusyScope busy(FHost->BusyMainForm(), FHost->BusyForm());
+        if (ARequest.StatusTree)
+            FHost->SetViewByStatusGrid(true);
+        if (ARequest.ViewBy && !FHost->SetDataSetFilteredBy(ARequest.ViewByLocate) && ARequest.RecountIfChecksLost)
+            ARequest.Page = TLoadRequest::lpRecount;
+        ARequest.StatusTree = ARequest.ViewBy = ARequest.RecountIfChecksLost = false;
+        // The lists are rebuilt; what is left of this request goes with the newer one.
+        auto handOver = [this, &ARequest] { FPending = MergeLoadRequests(ARequest, *FPending); };
+        if (FPending)
+            return handOver();
+        if (ARequest.Page != TLoadRequest::lpNone) {
+            const bool recount = ARequest.Page == TLoadRequest::lpRecount;
+            if (!LoadPage(recount, recount ? -1 : ARequest.KnownCount))
+                return handOver();
+            if (ARequest.GoFirst && tabCollectionList->Active())
+                tabCollectionList->First();
+            focusGrid = ARequest.GoFirst;
+        }
+        if (ARequest.FilterCaption)
+            FHost->SetFilterCaption();
+    }
+    if (focusGrid)
+        FHost->FocusGrid();
+}
+
+void TCollectionLoader::SetDataSetMain(bool ARecount, qint64 AKnownCount)
+{
+    Load(TLoadRequest::PageOnly(ARecount, AKnownCount));
+}
+
+bool TCollectionLoader::LoadPage(bool ARecount, qint64 AKnownCount)
+{
+    if (!FDMVelora || !FDMVelora->ADConnection1->Connected())
+        return true;
+
+    std::unique_ptr<TStopWatch> wholeCall;
+    std::unique_ptr<TStopWatch> step;
+    if (IsDebugged()) {
+        wholeCall.reset(new TStopWatch(true));
+        step.reset(new TStopWatch(false));
+        FHost->DebugLine(QString());
+    }
+
+    QString error;
+    bool stale = false;
+    {
+        TPageLoadScope loading(FHost, tabCollectionList, tabTemp);
+        const TCollectionFilterState state = FHost->CollectFilterState();
+        const QString where = BuildMainFilter(state);
+
+        if (step)
+            step->Start();
+        qint64 count = FRecCount;
+        if (FindRecCount(where, ARecount, AKnownCount, count, error, stale)) {
+            if (step)
+                FHost->DebugLine(QStringLiteral("Record Count: %1").arg(step->ElapsedMilliseconds()));
+            if (step)
+                step->Start();
+            if (OpenPage(state, where, count, error, stale)) {
+                if (step)
+                    FHost->DebugLine(QStringLiteral("Main DataSet: %1").arg(step->ElapsedMilliseconds()));
+                FDatabaseName = FDMVelora->FDatabaseName;
+                FHost->SetFilterCaptionColor();
+            }
+        }
+        if (!error.isEmpty()) {
+            // An empty page with zero counts; the window stays usable for another try.
+            tabCollectionList->Close();
+            FMainFilter = where;
+            FRecCount = 0;
+            FRecCountView = 0;
+            FHost->SetItemsCountCaption(QStringLiteral("of 0"), true);
+        }
+    }
+    if (!error.isEmpty())
+        FHost->ShowLoadError(error);
+    if (wholeCall && !stale)
+        FHost->DebugLine(QStringLiteral("SetDataSetMain: %1").arg(wholeCall->ElapsedMilliseconds()));
+    return !stale;
+}
+
+bool TCollectionLoader::WaitCurrent(TDataSetOpenThread& AThread, bool& AStale)
+{
+    AThread.Wait(LoadingDialog());
+    AStale = FPending.has_value();
+    return !AStale;
+}
+
+bool TCollectionLoader::FindRecCount(
+    const QString& AWhere, bool ARecount, qint64 AKnownCount, qint64& ACount, QString& AError, bool& AStale)
+{
+    switch (ChooseCountSource(ARecount, AKnownCount, AWhere)) {
+    case csKeep:
+        return true;
+    case csKnown:
+        ACount = AKnownCount;
+        return true;
+    case csStoredTotal:
+        try {
+            TDataSet* statistics = FDMVelora->tabStatistics;
+            statistics->Close();
+            statistics->Open();
+            ACount = statistics->FieldByName(QStringLiteral("REC_COUNT"))->AsLargeInt();
+            return true;
+        } catch (const std::exception& e) {
+            AError = QString::fromUtf8(e.what());
+            return false;
+        }
+    case csCountQuery:
+        break;
+    }
+    tabTemp->Close();
+    tabTemp->UpdateTableName.clear();
+    tabTemp->KeyFields.clear();
+    tabTemp->SetConnection(FDMVelora->ADConnection1);
+    tabTemp->SetSQL(BuildCountSql(AWhere));
+    TDataSetOpenThread thread(tabTemp);
+    if (!WaitCurrent(thread, AStale))
+        return false;
+    if (!thread.Adopt()) {
+        AError = thread.FErrorMessage;
+        return false;
+    }
+    try {
+        ACount = tabTemp->FieldByName(QStringLiteral("REC_COUNT"))->AsLargeInt();
+    } catch (const std::exception& e) {
+        AError = QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}
+
+bool TCollectionLoader::OpenPage(
+    const TCollectionFilterState& AState, const QString& AWhere, qint64 ACount, QString& AError, bool& AStale)
+{
+    const int pageSize = PageSize();
+    const TPageWindow window = PlacePageWindow(RepairPageWindow(FPageWindow, pageSize), ACount, pageSize);
+    const QString orderBy = BuildOrderBy(AState.SortFields, AState.SortDescFields);
+    const QString sql = BuildPageSql(BuildPagingText(window.From, window.To), AWhere,
+        BuildPageOrderBy(orderBy, AState.SortFields, AState.SortDescFields));
+
+    tabCollectionList->Close();
+    tabCollectionList->UpdateTableName = QStringLiteral("STM_COLLECTION");
+    tabCollectionList->KeyFields = QStringLiteral("ID");
+    tabCollectionList->AutoIncField = QStringLiteral("ID");
+    tabCollectionList->GeneratorName = QStringLiteral("STM_COLLECTION_ID_GEN");
+    TDMVelora* dataModule = FDMVelora;
+    tabCollectionList->OnReconcileError
+        = [dataModule](TDataSet& ADataSet, const QString& AError, TUpdateStatus AKind, TReconcileAction& AAction) {
+              dataModule->ReconcileErrorHandler(ADataSet, AError, AKind, AAction);
+          };
+    tabCollectionList->SetConnection(FDMVelora->ADConnection1);
+    tabCollectionList->SetSQL(sql);
+    TDataSetOpenThread thread(tabCollectionList);
+    if (!WaitCurrent(thread, AStale))
+        return false;
+
+    // Still the latest request: its counts, window and texts go up together with its rows
+    // (the page's after-open writes the counts).
+    FRecCount = ACount;
+    FPageWindow = window;
+    FHost->ShowPageWindow(FPageWindow);
+    FRecCountView = PageRecordCount(FPageWindow, FRecCount);
+    FHost->SetItemsCountCaption(QStringLiteral("of %1").arg(FRecCount), true);
+    FMainFilter = AWhere;
+    FMainOrderBy = orderBy;
+    FMainSQL = sql;
+    if (!thread.Adopt()) {
+        AError = thread.FErrorMessage;
+        return false;
+    }
+    try {
+        SortDataSetByFields(tabCollectionList, AState.SortFields, AState.SortDescFields, true, false);
+    } catch (const std::exception& e) {
+        // The engine has delivered the page in this order already; the local index only
+        // keeps it when rows are added, so the page stays usable.
+        FHost->DebugLine(QString::fromUtf8(e.what()));
+    }
+    return true;
+}
+
+void TCollectionLoader::SetNumberOfRecordsCaption(bool AVisible)
+{
+    const bool open = tabCollectionList->Active() && AVisible;
+    const int selected = open ? FHost->SelectedRecordCount() : -1;
+    const TRecordCountTexts texts = NumberOfRecordsTexts(open && selected >= 0, FRecCount, FRecCountView, selected);
+    FHost->SetStatusBarTexts(texts.Panel0, texts.Panel1);
+    FHost->SetItemsCountCaption(texts.ItemsCount, texts.ItemsCountVisible);
+}
+
+void TCollectionLoader::RefrestDataSetFilteredBy(bool ALocate)
+{
+    TLoadRequest request;
+    request.ViewBy = true;
+    request.ViewByLocate = ALocate;
+    request.RecountIfChecksLost = true;
+    request.FilterCaption = true;
+    Load(request);
+}
+
+void TCollectionLoader::RestartPaging(TPageWindow AOld)
+{
+    FHost->ShowPageWindow(FPageWindow);
+    if (FPageWindow != AOld)
+        tmrPaging->start();
+}
+
+void TCollectionLoader::btnItemsNextClick()
+{
+    const TPageWindow old = FPageWindow;
+    NextPageWindow(FPageWindow, FRecCount, PageSize());
+    RestartPaging(old);
+}
+
+void TCollectionLoader::btnItemsPriorClick()
+{
+    const TPageWindow old = FPageWindow;
+    PriorPageWindow(FPageWindow, FRecCount, PageSize());
+    RestartPaging(old);
+}
+
+void TCollectionLoader::tmrPagingTimer()
+{
+    tmrPaging->stop();
+    // During a load the click waits for it: the page then shows the window the buttons
+    // moved to, with the counts of the load that ran last.
+    TLoadRequest request = TLoadRequest::PageOnly(false, -1);
+    request.GoFirst = true;
+    Load(request);
+}
+
+void TCollectionLoader::tabCollectionListAfterOpen(TDataSet& ADataSet)
+{
+    // Computed columns: never written back, never used to find a row.
+    for (const char* name : { "NAME_YEAR", "INDEX_AUTO_SHOW", "STATUS_ID", "STATUS_NAME", "NEW_SORT" })
+        if (TField* field = ADataSet.FindField(QString::fromLatin1(name)))
+            field->SetProviderFlags(0);
+    SetNumberOfRecordsCaption(true);
+}
+
+void TCollectionLoader::tabCollectionListBeforeClose(TDataSet& ADataSet)
+{
+    ClearDataSetSort(&ADataSet);
+    SetNumberOfRecordsCaption(false);
+}
+
+void TCollectionLoader::tabCollectionListAfterApplyUpdates(TDataSet& ADataSet)
+{
+    if (!FMultiInsert && FDataSetState == dsInsert) {
+        ++FRecCount;
+        ++FRecCountView;
+        SetNumberOfRecordsCaption(true);
+    }
+    FDataSetState = dsInactive;
+}

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "browse/CollectionFilterState.h"
+#include "browse/CollectionPaging.h"
+#include "platform/db/DataSet.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class QTimer;
+class QWidget;
+class TDMVelora;
+class TDataSetOpenThread;
+class TfrmVeloraDlgLoading;
+
+// One request for the page and the navigation lists beside it. Loads wait for workers in
+// an event loop, so timers and clicks can ask for another load while one runs; such a
+// request is merged into the one already waiting and runs when the running load ends.
+struct TLoadRequest
+{
+    // What happens to the record count, weakest first.
+    enum TPage { lpNone, lpKeepCount, lpKnownCount, lpRecount };
+
+    bool StatusTree = false; // rebuild the status tree, keeping its checks
+    bool ViewBy = false; // rebuild the view-by list
+    bool ViewByLocate = true; // ... keeping its checks (false once another field is shown)
+    bool RecountIfChecksLost = false; // reload with a recount when none of its checks is left
+    TPage Page = lpNone;
+    qint64 KnownCount = -1; // the count with lpKnownCount
+    bool FilterCaption = false; // write the filter caption afterwards
+    bool GoFirst = false; // a page button: first row of the new page, focus on the grid
+
+    static TLoadRequest PageOnly(bool ARecount, qint64 AKnownCount);
+};
+
+// The work of both requests, the newer one's known count where both bring one: the newer
+// request wins, but nothing the older one still needs (a recount, a rebuilt list) is lost.
+TLoadRequest MergeLoadRequests(const TLoadRequest& AOlder, const TLoadRequest& ANewer);
+
+// What the loader needs from the window that shows the page: the current filter state,
+// the places where the counts are shown, and the hooks around a load. The window
+// implements it; tests implement it over a plain state.
+class ICollectionLoaderHost
+{
+public:
+    virtual ~ICollectionLoaderHost() = default;
+
+    // The filter state as the window's controls stand now.
+    virtual TCollectionFilterState CollectFilterState() = 0;
+    // Panels 0 and 1 of the main window's status bar.
+    virtual void SetStatusBarTexts(const QString& APanel0, const QString& APanel1) = 0;
+    // The page window's count label; AVisible unset keeps its visibility.
+    virtual void SetItemsCountCaption(const QString& AText, std::optional<bool> AVisible) = 0;
+    // The page window's two spin edits.
+    virtual void ShowPageWindow(TPageWindow AWindow) = 0;
+    // Selected records of the active view; -1 when no view shows the page.
+    virtual int SelectedRecordCount() { return 0; }
+
+    // Around a load: the grid in update mode and its event handlers detached.
+    virtual void BeginPageLoad() { }
+    virtual void EndPageLoad() { }
+    // The view-by list rebuilt keeping its checks; false when none of them is left.
+    virtual bool SetDataSetFilteredBy(bool ALocate) { return true; }
+    virtual void SetFilterCaption() { }
+    virtual void SetFilterCaptionColor() { }
+    // The status tree rebuilt keeping its checks.
+    virtual bool SetViewByStatusGrid(bool ALocate) { return true; }
+    // A failed load; the default shows the message as an error box.
+    virtual void ShowLoadError(const QString& AMessage);
+    // A line for the debug page (only while Settings says the program is debugged).
+    virtual void DebugLine(const QString& ALine) { }
+    // The two windows whose controls a deferred page load disables, and the grid that
+    // gets the focus after it.
+    virtual QWidget* BusyMainForm() { return nullptr; }
+    virtual QWidget* BusyForm() { return nullptr; }
+    virtual void FocusGrid() { }
+};
+
+// The data side of the Collection window's page: finds how many records match the
+// filter, places the page window, opens the page on a worker while the loading box keeps
+// turning, sorts it locally and writes the record counts. The window drives it; it holds
+// no widget.
+//
+// One load at a time: a request made while a load runs (from a timer or a click handled
+// inside its wait) waits, merged with any other waiting request, and runs when the running
+// load ends. A running load that learns of a newer request after one of its waits drops
+// what it fetched and shows nothing of it, so page, counts, page window and MainFilter
+// always come from the same load.
+//
+// Ownership: a QObject owned by the window. The datasets, the data module and the host
+// are not owned and must outlive it; it observes tabCollectionList's events (open, close,
+// post, applied updates) and owns none of them. Threading: user-interface thread; only the
+// fetches of a load run on a worker (TDataSetOpenThread), on ADConnection1.
+class TCollectionLoader : public QObject
+{
+    Q_OBJECT
+public:
+    TCollectionLoader(TDMVelora* ADMVelora, TDataSet* AtabCollectionList, TDataSet* AtabTemp,
+        ICollectionLoaderHost* AHost, QObject* AParent = nullptr);
+    ~TCollectionLoader() override;
+
+    // Runs the request now, or after the running load (see the class comment). Every
+    // load shows the loading box of a busy scope.
+    void Load(const TLoadRequest& ARequest);
+    // Whether a request waits for the running load to end.
+    bool LoadPending() const { return FPending.has_value(); }
+
+    // Reloads the page. With ARecount the record count is found again (the stored total
+    // when nothing filters, else a COUNT); without it a known count other than -1 becomes
+    // the count, and -1 keeps it. Does nothing without a connection. A failure shows the
+    // engine's message and leaves an empty page with zero counts.
+    void SetDataSetMain(bool ARecount, qint64 AKnownCount);
+    // Writes the record counts to the status bar and the page window's label.
+    void SetNumberOfRecordsCaption(bool AVisible);
+    // After record edits: rebuilds the view-by list keeping its checks and reloads the page
+    // when none of them is left; then the filter caption. Wraps itself in a busy scope.
+    void RefrestDataSetFilteredBy(bool ALocate);
+
+    // The page buttons; the load itself waits for tmrPaging.
+    void btnItemsNextClick();
+    void btnItemsPriorClick();
+    void tmrPagingTimer();
+
+    void tabCollectionListAfterOpen(TDataSet& ADataSet);
+    void tabCollectionListBeforeClose(TDataSet& ADataSet);
+    void tabCollectionListAfterApplyUpdates(TDataSet& ADataSet);
+
+    // The page window as the spin edits hold it (typed values are taken as they are and
+    // repaired at the next load).
+    TPageWindow PageWindow() const { return FPageWindow; }
+    void SetPageWindow(TPageWindow AWindow) { FPageWindow = AWindow; }
+
+    // The texts of the last load, handed to the report and export windows.
+    const QString& MainFilter() const { return FMainFilter; }
+    const QString& MainOrderBy() const { return FMainOrderBy; }
+    // The page statement of the last load (the debug page shows it).
+    const QString& MainSQL() const { return FMainSQL; }
+
+    qint64 FRecCount = 0;
+    qint64 FRecCountView = 0;
+    // Depth of the loads running now (at most one, unless a test stands in for one).
+    int FInProgress = 0;
+    QString FDatabaseName;
+    // Set by the web import while it inserts many records: no count update per insert.
+    bool FMultiInsert = false;
+    // State of tabCollectionList at its last post.
+    TDataSetState FDataSetState = dsInactive;
+
+    QTimer* tmrPaging;
+
+private:
+    void RunLoad(TLoadRequest ARequest);
+    // The page step of a load; false when a newer request made it stale.
+    bool LoadPage(bool ARecount, qint64 AKnownCount);
+    // Finds the count into ACount; false (with AError) when the engine refused, or (with
+    // AStale) when a newer request came while it waited.
+    bool FindRecCount(
+        const QString& AWhere, bool ARecount, qint64 AKnownCount, qint64& ACount, QString& AError, bool& AStale);
+    // Places the page window and opens the page; the same failures as FindRecCount.
+    bool OpenPage(
+        const TCollectionFilterState& AState, const QString& AWhere, qint64 ACount, QString& AError, bool& AStale);
+    // Waits for AThread; false (and AStale) when a newer request came meanwhile.
+    bool WaitCurrent(TDataSetOpenThread& AThread, bool& AStale);
+    void RestartPaging(TPageWindow AOld);
+    TfrmVeloraDlgLoading* LoadingDialog() const;
+
+    TDMVelora* FDMVelora;
+    TDataSet* tabCollectionList;
+    TDataSet* tabTemp;
+    ICollectionLoaderHost* FHost;
+    TPageWindow FPageWindow;
+    QString FMainFilter;
+    QString FMainOrderBy;
+    QString FMainSQL;
+    std::optional<TLoadRequest> FPending;
+};

@@ -1,0 +1,369 @@
+#include "browse/CollectionQueryBuilder.h"
+
+#include "browse/CollectionFields.h"
+#include "data/VeloraDatabaseSchema.h"
+#include "framework/TesFunctions.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString StaLinkIn = QStringLiteral(" (COL.ID IN (SELECT COL_ID FROM STM_COL_STA_LINK WHERE STA_ID IN (");
+const QString NoStatus = QStringLiteral(" (NOT(COL.ID IN (SELECT COL_ID FROM STM_COL_STA_LINK))) ");
+const QString OrNoStatus = QStringLiteral(" OR (NOT(COL.ID IN (SELECT COL_ID FROM STM_COL_STA_LINK)))) ");
+const QString KeyLinkIn = QStringLiteral(" (COL.ID IN (SELECT COL_ID FROM STM_COL_KEY_LINK WHERE KEY_ID IN (");
+const QString NoKeyword = QStringLiteral(" (NOT(COL.ID IN (SELECT COL_ID FROM STM_COL_KEY_LINK))) ");
+const QString OrNoKeyword = QStringLiteral(" OR (NOT(COL.ID IN (SELECT COL_ID FROM STM_COL_KEY_LINK)))) ");
+
+QString JoinIds(const QList<int>& AIds)
+{
+    QStringList items;
+    for (int id : AIds)
+        items << QString::number(id);
+    return items.join(QLatin1Char(','));
+}
+
+// Country and keyword IDs go into the statement unquoted; only integers may pass.
+bool IsIntegerText(const QString& AText)
+{
+    bool ok = false;
+    AText.toLongLong(&ok);
+    return ok;
+}
+
+QString YearColumn(int AItem)
+{
+    return AItem == 1 ? QStringLiteral(" COL.EXPIRY_YEAR ") : QStringLiteral(" COL.ISSUED_YEAR ");
+}
+
+QString DateColumn(int AItem)
+{
+    switch (AItem) {
+    case 1:
+        return QStringLiteral(" COL.EXPIRY_DATE ");
+    case 2:
+        return QStringLiteral(" COL.POSTMARK_DATE ");
+    case 3:
+        return QStringLiteral(" COL.PURCHASE_DATE ");
+    case 4:
+        return QStringLiteral(" COL.RECORD_ADDED ");
+    case 5:
+        return QStringLiteral(" COL.RECORD_LAST_EDIT ");
+    default:
+        return QStringLiteral(" COL.ISSUED_DATE ");
+    }
+}
+
+QString Equals(const QString& AColumn, const QString& AText)
+{
+    return QStringLiteral(" (") + AColumn + QStringLiteral(" = ") + QuotedStr(AText) + QStringLiteral(") ");
+}
+
+QString Between(const QString& AColumn, const QString& AFrom, const QString& ATo)
+{
+    return QStringLiteral(" (") + AColumn + QStringLiteral(" BETWEEN ") + QuotedStr(AFrom) + QStringLiteral(" AND ")
+        + QuotedStr(ATo) + QStringLiteral(") ");
+}
+
+QString YearItem(const TCollectionFilterState& AState)
+{
+    const QString from = AState.YearFrom.trimmed();
+    const QString to = AState.YearTo.trimmed();
+    const QString column = YearColumn(AState.YearColumn);
+    if (!from.isEmpty() && !to.isEmpty()) {
+        if (to.toLongLong() > from.toLongLong())
+            return Between(column, from, to);
+        if (to == from)
+            return Equals(column, from);
+        return Between(column, to, from);
+    }
+    if (!from.isEmpty())
+        return Equals(column, from);
+    if (!to.isEmpty())
+        return Equals(column, to);
+    return QString();
+}
+
+QStringList DateItems(const TCollectionFilterState& AState)
+{
+    const QString date1 = AState.Date1.trimmed();
+    const QString date2 = AState.Date2.trimmed();
+    if (!date1.isEmpty() && !date2.isEmpty() && AState.DateColumn1 == AState.DateColumn2)
+        return { Between(DateColumn(AState.DateColumn1), date1, date2) };
+    QStringList items;
+    if (!date1.isEmpty())
+        items << Equals(DateColumn(AState.DateColumn1), date1);
+    if (!date2.isEmpty())
+        items << Equals(DateColumn(AState.DateColumn2), date2);
+    return items;
+}
+
+bool IsCatalogNumberParameter(const QString& AName)
+{
+    return AName == QLatin1String("Michel No.") || AName == QLatin1String("Stanley G. No.")
+        || AName == QLatin1String("Scott No.") || AName == QLatin1String("Catalog No.");
+}
+
+QString QuickFilterItem(const TQuickFilterRow& ARow)
+{
+    const bool fromText = ARow.TextVisible && !ARow.Text.trimmed().isEmpty();
+    const bool fromCheck = !fromText && ARow.CheckVisible && !ARow.CheckText.trimmed().isEmpty();
+    if (!ARow.IsParameter || (!fromText && !fromCheck))
+        return QString();
+    const QString& field = ARow.ParameterFieldName;
+    if (fromText) {
+        const QString pattern = IsCatalogNumberParameter(ARow.ParameterName)
+            ? (QStringLiteral("%") + ARow.Text + QStringLiteral("%")).trimmed()
+            : (ARow.Text + QStringLiteral("%")).trimmed();
+        return QStringLiteral(" (") + field + QStringLiteral(" COLLATE UNICODE_CI LIKE ") + QuotedStr(pattern)
+            + QStringLiteral(") ");
+    }
+
+    const bool byId = ARow.ParameterName == QLatin1String("Country") || ARow.ParameterName == QLatin1String("Keyword");
+    QStringList values;
+    for (const QString& value : ARow.CheckValues) {
+        if (!byId)
+            values << QuotedStr(value);
+        else if (IsIntegerText(value.trimmed()))
+            values << value.trimmed();
+    }
+    if (values.isEmpty())
+        return QString();
+    const QString list = values.join(QLatin1Char(','));
+    if (ARow.ParameterName == QLatin1String("Country"))
+        return QStringLiteral(" (COL.COU_ID IN (") + list + QStringLiteral(")) ");
+    if (ARow.ParameterName == QLatin1String("Keyword"))
+        return QStringLiteral(" (COL.ID IN ")
+            + QStringLiteral("(SELECT    COL_ID FROM    STM_COL_KEY_LINK K_LINK  WHERE    (KEY_ID IN (") + list
+            + QStringLiteral("))) ") + QStringLiteral(")");
+    return QStringLiteral(" (") + field + QStringLiteral(" IN (") + list + QStringLiteral(")) ");
+}
+
+const QRegularExpression& PlainColumnName()
+{
+    static const QRegularExpression expression(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
+    return expression;
+}
+
+} // namespace
+
+QString BuildStatusClause(const QList<int>& ACheckedStatusIds)
+{
+    if (ACheckedStatusIds.contains(StatusAllId))
+        return QString();
+    QList<int> ids;
+    bool undefined = false;
+    for (int id : ACheckedStatusIds) {
+        if (id == StatusUndefinedId)
+            undefined = true;
+        else
+            ids << id;
+    }
+    if (!ids.isEmpty()) {
+        const QString clause = StaLinkIn + JoinIds(ids) + QStringLiteral("))) ");
+        return undefined ? QStringLiteral(" (") + clause + OrNoStatus : clause;
+    }
+    return undefined ? NoStatus : QString();
+}
+
+QString ViewByColumn(int AViewByIndex)
+{
+    const TCollectionField* field = GroupableField(AViewByIndex);
+    if (!field || field->Column.isEmpty())
+        return QString();
+    return QStringLiteral("COL.") + field->Column;
+}
+
+QString BuildViewByClause(int AViewByIndex, const QVector<TViewByCheck>& AChecks)
+{
+    if (AViewByIndex < 0 || AViewByIndex > vbLast)
+        return QString();
+    QStringList list;
+    bool undefinedKeywords = false;
+    for (const TViewByCheck& check : AChecks) {
+        if (check.IsAll())
+            return QString();
+        if (check.IsUndefined()) {
+            if (AViewByIndex == vbCountry)
+                list << QStringLiteral("-1");
+            else if (AViewByIndex == vbKeywords)
+                undefinedKeywords = true;
+            else
+                list << QStringLiteral("''");
+            continue;
+        }
+        if (AViewByIndex == vbCountry || AViewByIndex == vbKeywords) {
+            if (IsIntegerText(check.Id.trimmed()))
+                list << check.Id.trimmed();
+        } else {
+            list << QuotedStr(check.Id);
+        }
+    }
+    if (list.isEmpty())
+        return undefinedKeywords ? NoKeyword : QString();
+    const QString items = list.join(QLatin1Char(','));
+    if (AViewByIndex == vbCountry)
+        return QStringLiteral(" (COALESCE(") + ViewByColumn(vbCountry) + QStringLiteral(", -1) IN (") + items
+            + QStringLiteral(")) ");
+    if (AViewByIndex == vbKeywords) {
+        const QString clause = KeyLinkIn + items + QStringLiteral("))) ");
+        return undefinedKeywords ? QStringLiteral(" (") + clause + OrNoKeyword : clause;
+    }
+    return QStringLiteral(" (COALESCE(") + ViewByColumn(AViewByIndex) + QStringLiteral(", '') IN (") + items
+        + QStringLiteral(")) ");
+}
+
+QString BuildFieldListClause(const TCollectionFilterState& AState)
+{
+    QStringList items;
+    const QString year = YearItem(AState);
+    if (!year.isEmpty())
+        items << year;
+    items << DateItems(AState);
+    for (const TQuickFilterRow& row : AState.QuickFilter) {
+        const QString item = QuickFilterItem(row);
+        if (!item.isEmpty())
+            items << item;
+    }
+    return items.join(QStringLiteral(" AND "));
+}
+
+QString BuildStatusFilterClause(const QList<int>& AStatusIds)
+{
+    if (AStatusIds.isEmpty())
+        return QString();
+    return StaLinkIn + JoinIds(AStatusIds) + QStringLiteral("))) ");
+}
+
+QString BuildSearchClause(const QString& AText, const QString& APlaceholder, int AField)
+{
+    const QString text = AText.trimmed();
+    if (text.isEmpty() || text == APlaceholder || AField < 0 || (AField > 0 && !SearchableField(AField)))
+        return QString();
+    const QString beginsWith = QStringLiteral(" COLLATE UNICODE_CI LIKE ") + QuotedStr(text + QStringLiteral("%"));
+    const QString contains
+        = QStringLiteral(" COLLATE UNICODE_CI LIKE ") + QuotedStr(QStringLiteral("%") + text + QStringLiteral("%"));
+    auto pattern = [&](const TCollectionField* AField) { return AField->SearchContains ? contains : beginsWith; };
+    if (AField > 0) {
+        const TCollectionField* field = SearchableField(AField);
+        return QStringLiteral(" (") + field->SearchExpression + QStringLiteral(" ") + pattern(field)
+            + QStringLiteral(") ");
+    }
+    // Every field, each in parentheses; an expression (not a plain column) in a pair of its own.
+    QStringList items;
+    for (const TCollectionField* field : SearchableFields()) {
+        const QString& searched = field->SearchExpression;
+        const bool plain = searched.startsWith(QStringLiteral("COL."))
+            && PlainColumnName().match(searched.mid(QStringLiteral("COL.").size())).hasMatch();
+        const QString expression
+            = plain ? field->SearchExpression : QStringLiteral("(") + field->SearchExpression + QStringLiteral(")");
+        items << QStringLiteral("(") + expression + QStringLiteral(" ") + pattern(field) + QStringLiteral(")");
+    }
+    return QStringLiteral("(") + items.join(QStringLiteral(" OR ")) + QStringLiteral(") ");
+}
+
+QString BuildMainFilter(const TCollectionFilterState& AState)
+{
+    const QString builder = AState.FilterBuilderEnabled && !AState.FilterBuilderText.trimmed().isEmpty()
+        ? AState.FilterBuilderText
+        : QString();
+    const QString groups[] = {
+        BuildStatusClause(AState.CheckedStatusIds),
+        BuildViewByClause(AState.ViewByIndex, AState.ViewByChecks),
+        BuildFieldListClause(AState),
+        BuildStatusFilterClause(AState.StatusFilterIds),
+        BuildSearchClause(AState.SearchText, AState.SearchPlaceholder, AState.SearchField),
+        builder,
+    };
+    QString result;
+    for (const QString& group : groups) {
+        if (group.trimmed().isEmpty())
+            continue;
+        result += (result.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + group;
+    }
+    return result;
+}
+
+bool IsComputedSortColumn(const QString& AName)
+{
+    return AName == QLatin1String("NAME_YEAR") || AName == QLatin1String("INDEX_AUTO_SHOW")
+        || AName == QLatin1String("STATUS_ID") || AName == QLatin1String("STATUS_NAME");
+}
+
+QString BuildOrderBy(const QStringList& ASortFields, const QStringList& ADescFields)
+{
+    QString result;
+    for (const QString& field : ASortFields) {
+        const QString key = field.trimmed().toUpper();
+        if (!PlainColumnName().match(key).hasMatch())
+            continue;
+        QString item = IsComputedSortColumn(key) ? key : QStringLiteral("COL.") + key;
+        if (ADescFields.contains(key, Qt::CaseInsensitive))
+            item += QStringLiteral(" DESC ");
+        result += (result.isEmpty() ? QStringLiteral(" ORDER BY ") : QStringLiteral(",")) + item;
+    }
+    return result;
+}
+
+QString BuildCountSql(const QString& AWhere)
+{
+    return QStringLiteral("SELECT   COUNT(COL.ID) AS REC_COUNT FROM   STM_COLLECTION COL ") + AWhere;
+}
+
+QString BuildPagingText(int AFrom, int ATo)
+{
+    return QStringLiteral("FIRST ") + QString::number(ATo - AFrom) + QStringLiteral(" SKIP ") + QString::number(AFrom);
+}
+
+QString BuildPageOrderBy(const QString& AOrderBy, const QStringList& ASortFields, const QStringList& ADescFields)
+{
+    QStringList keys;
+    bool descending = false;
+    for (const QString& field : ASortFields) {
+        const QString key = field.trimmed().toUpper();
+        if (!PlainColumnName().match(key).hasMatch())
+            continue;
+        if (key == QLatin1String("ID"))
+            return AOrderBy;
+        keys << key;
+        descending = descending || ADescFields.contains(key, Qt::CaseInsensitive);
+    }
+    if (!keys.isEmpty() && !descending)
+        if (const TVeloraTableDef* table = FindVeloraTable(QStringLiteral("STM_COLLECTION")))
+            for (const TVeloraIndexDef& index : table->Indexes)
+                if (index.Columns.mid(0, keys.size()) == keys)
+                    return AOrderBy;
+    if (AOrderBy.trimmed().isEmpty())
+        return QStringLiteral(" ORDER BY COL.ID");
+    return AOrderBy + QStringLiteral(",COL.ID");
+}
+
+QString BuildPageSql(const QString& APagingText, const QString& AWhere, const QString& APageOrderBy)
+{
+    // The year is cast to a text wide enough for any INTEGER, sign included.
+    return QStringLiteral("SELECT ") + APagingText + QStringLiteral("  COL.*, ")
+        + QStringLiteral("  COALESCE(COL.NAME, '') || '  (' || COALESCE(CAST(COL.ISSUED_YEAR AS VARCHAR(11)), '') || "
+                         "')' AS NAME_YEAR, ")
+        + QStringLiteral("  RIGHT('0000000' || COL.ID, 7) AS INDEX_AUTO_SHOW, STA.STA_ID AS STATUS_ID, STA.STA_NAME AS "
+                         "STATUS_NAME, CAST(0 AS INT) AS NEW_SORT ")
+        + QStringLiteral("FROM ") + QStringLiteral("  STM_COLLECTION COL ")
+        + QStringLiteral("  LEFT OUTER JOIN (SELECT LNK.COL_ID, LIST(STA.SYS_INDEX) AS STA_ID, LIST(STA.NAME) AS "
+                         "STA_NAME ")
+        + QStringLiteral("                  FROM STM_COL_STA_LINK LNK INNER JOIN (SELECT ID, SYS_INDEX, NAME FROM "
+                         "STM_STATUS WHERE SYS = 1) STA ON (LNK.STA_ID = STA.ID) ")
+        + QStringLiteral("                  GROUP BY LNK.COL_ID) AS STA ON (STA.COL_ID = COL.ID) ") + AWhere
+        + QStringLiteral(" ") + APageOrderBy;
+}
+
+QString SortKeyOfField(const QString& AFieldName, const TSortSettings& ASettings)
+{
+    if (ASettings.SortCatalogNoAsInteger
+        && (AFieldName == QLatin1String("MICHEL_NUMBER") || AFieldName == QLatin1String("STANLEY_GIBBONS_NUMBER")
+            || AFieldName == QLatin1String("SCOTT_NUMBER")))
+        return AFieldName + QStringLiteral("_K");
+    if (ASettings.SortName && AFieldName == QLatin1String("NAME"))
+        return QStringLiteral("NAME_SORT");
+    if (ASettings.SortSeries && AFieldName == QLatin1String("SERIES"))
+        return QStringLiteral("SERIES_SORT");
+    return AFieldName;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "browse/CollectionFilterState.h"
+
+#include <QString>
+#include <QStringList>
+
+// The SQL texts of the Collection window's page, built from a filter state. Pure
+// functions without state: no database, no widgets, safe on any thread. The WHERE and
+// ORDER BY texts name only the alias COL and the computed columns of the page, so the
+// Statistics, report and export windows paste them after their own SELECT over
+// STM_COLLECTION COL.
+
+// The WHERE text: empty, or " WHERE " and the clause groups joined by " AND ", in this
+// order: status tree, view-by list, field list (year, dates, quick-filter rows), status
+// list of the filter panel, search box, filter builder.
+QString BuildMainFilter(const TCollectionFilterState& AState);
+
+// The clause groups one by one (each empty when it does not filter). The status clause
+// also restricts the counts of the view-by list.
+QString BuildStatusClause(const QList<int>& ACheckedStatusIds);
+QString BuildViewByClause(int AViewByIndex, const QVector<TViewByCheck>& AChecks);
+QString BuildFieldListClause(const TCollectionFilterState& AState);
+QString BuildStatusFilterClause(const QList<int>& AStatusIds);
+QString BuildSearchClause(const QString& AText, const QString& APlaceholder, int AField);
+
+// The ORDER BY text: empty, or " ORDER BY " and the sort keys joined by ",", each
+// "COL." and the key (the computed columns bare), " DESC " after a descending one.
+// Keys that are not plain column names are left out: the lists come from a settings
+// file, and a stray text must not become part of the statement.
+QString BuildOrderBy(const QStringList& ASortFields, const QStringList& ADescFields);
+
+// The count of the records that match AWhere.
+QString BuildCountSql(const QString& AWhere);
+
+// "FIRST n SKIP m" for the records AFrom (inclusive, from 0) to ATo (exclusive).
+QString BuildPagingText(int AFrom, int ATo);
+
+// The ORDER BY of the page: AOrderBy ended by COL.ID, so that records whose sort keys are
+// equal keep one order from page to page (otherwise FIRST and SKIP may repeat or skip them).
+// Not when the keys, all ascending, lead one of the table's indexes: the engine then walks
+// that index, which keeps equal keys in record order, so the pages are stable already; the
+// ID would make it sort every matching record, with all its columns, for each page.
+QString BuildPageOrderBy(const QString& AOrderBy, const QStringList& ASortFields, const QStringList& ADescFields);
+
+// The page: every column of STM_COLLECTION and the computed NAME_YEAR, INDEX_AUTO_SHOW,
+// STATUS_ID, STATUS_NAME and NEW_SORT, limited by APagingText.
+QString BuildPageSql(const QString& APagingText, const QString& AWhere, const QString& APageOrderBy);
+
+// The column of a view-by field ("COL.COU_ID", ...); empty for Keywords and out of range.
+QString ViewByColumn(int AViewByIndex);
+
+// The column a sort key of field AFieldName names under the sort settings: the integer
+// keys of the catalogue numbers, the sort texts of name and series.
+QString SortKeyOfField(const QString& AFieldName, const TSortSettings& ASettings);
+
+// NAME_YEAR, INDEX_AUTO_SHOW, STATUS_ID and STATUS_NAME: columns of the page query, not
+// of the table.
+bool IsComputedSortColumn(const QString& AName);

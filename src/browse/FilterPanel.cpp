@@ -1,0 +1,113 @@
+#include "browse/FilterPanel.h"
+
+#include "platform/ui/CheckListDropDown.h"
+#include "platform/ui/NamedWidget.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace {
+
+QComboBox* NewCombo(QWidget* AParent, const QString& AName, const QStringList& AItems)
+{
+    auto* combo = NewNamed<QComboBox>(AName, AParent);
+    combo->addItems(AItems);
+    return combo;
+}
+
+} // namespace
+
+TFilterPanel::TFilterPanel(const TFilterPanelOptions& AOptions, QWidget* AParent)
+    : QWidget(AParent)
+    , FOptions(AOptions)
+{
+    setObjectName(QStringLiteral("panFilter"));
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(4, 4, 4, 4);
+
+    auto* top = new QHBoxLayout;
+    dbeFilterString = NewNamed<QLineEdit>(QStringLiteral("dbeFilterString"), this);
+    dbeFilterString->setPlaceholderText(FOptions.SearchPlaceholder);
+    dbeFilterFields = NewCombo(this, QStringLiteral("dbeFilterFields"), FOptions.SearchFields);
+    labTemp = NewNamed<QLabel>(QStringLiteral("labTemp"), this);
+    labFilterCaption = NewNamed<QLabel>(QStringLiteral("labFilterCaption"), this);
+    labFilterCaption->hide();
+    top->addWidget(dbeFilterString, 2);
+    top->addWidget(dbeFilterFields, 1);
+    top->addWidget(labTemp);
+    top->addWidget(labFilterCaption);
+    top->addStretch(1);
+    if (FOptions.PageWindow) {
+        cxLabel1 = NewNamed<QLabel>(QStringLiteral("cxLabel1"), FOptions.RecordsCaption, this);
+        dbeParItemsFrom = NewNamed<QSpinBox>(QStringLiteral("dbeParItemsFrom"), this);
+        dbeParItemsTo = NewNamed<QSpinBox>(QStringLiteral("dbeParItemsTo"), this);
+        for (QSpinBox* spin : { dbeParItemsFrom, dbeParItemsTo })
+            spin->setRange(0, std::numeric_limits<int>::max());
+        labItemsCount = NewNamed<QLabel>(QStringLiteral("labItemsCount"), this);
+        btnItemsPrior = NewNamed<QPushButton>(QStringLiteral("btnItemsPrior"), QStringLiteral("Prior"), this);
+        btnItemsNext = NewNamed<QPushButton>(QStringLiteral("btnItemsNext"), QStringLiteral("Next"), this);
+        for (QWidget* each : std::initializer_list<QWidget*> {
+                 cxLabel1, dbeParItemsFrom, dbeParItemsTo, labItemsCount, btnItemsPrior, btnItemsNext })
+            top->addWidget(each);
+    }
+    rows->addLayout(top);
+
+    // The rows below the search box show only while the panel is open.
+    panFilterParams = NewNamed<QWidget>(QStringLiteral("panFilterParams"), this);
+    auto* params = new QVBoxLayout(panFilterParams);
+    params->setContentsMargins(0, 0, 0, 0);
+    rows->addWidget(panFilterParams);
+    auto* ranges = new QHBoxLayout;
+    cbParFilterYear = NewCombo(this, QStringLiteral("cbParFilterYear"), FOptions.YearItems);
+    dbeFilterParIssuedYearFrom = NewNamed<QLineEdit>(QStringLiteral("dbeFilterParIssuedYearFrom"), this);
+    dbeFilterParIssuedYearTo = NewNamed<QLineEdit>(QStringLiteral("dbeFilterParIssuedYearTo"), this);
+    for (QLineEdit* year : { dbeFilterParIssuedYearFrom, dbeFilterParIssuedYearTo })
+        year->setMaxLength(4);
+    cbParFilterDate1 = NewCombo(this, QStringLiteral("cbParFilterDate1"), FOptions.DateItems);
+    cbParFilterDate2 = NewCombo(this, QStringLiteral("cbParFilterDate2"), FOptions.DateItems);
+    cbParFilterDate2->setCurrentIndex(1);
+    dbeFilterParDate1 = NewNamed<QLineEdit>(QStringLiteral("dbeFilterParDate1"), this);
+    dbeFilterParDate2 = NewNamed<QLineEdit>(QStringLiteral("dbeFilterParDate2"), this);
+    dbeFilterParStatus = NewNamed<TCheckListDropDown>(QStringLiteral("dbeFilterParStatus"), this);
+    for (QWidget* each :
+        std::initializer_list<QWidget*> { cbParFilterYear, dbeFilterParIssuedYearFrom, dbeFilterParIssuedYearTo,
+            cbParFilterDate1, dbeFilterParDate1, cbParFilterDate2, dbeFilterParDate2, dbeFilterParStatus })
+        ranges->addWidget(each);
+    params->addLayout(ranges);
+
+    auto* quick = new QHBoxLayout;
+    for (int row = 0; row < 3; ++row) {
+        const QString number = QString::number(row + 1);
+        cbParFilter[row] = NewCombo(this, QStringLiteral("cbParFilter") + number, {});
+        dbeFilterParEdit[row] = NewNamed<QLineEdit>(QStringLiteral("dbeFilterPar%1Edit").arg(number), this);
+        dbeFilterParCheck[row] = NewNamed<TCheckListDropDown>(QStringLiteral("dbeFilterPar%1Check").arg(number), this);
+        dbeFilterParCheck[row]->hide();
+        quick->addWidget(cbParFilter[row]);
+        quick->addWidget(dbeFilterParEdit[row]);
+        quick->addWidget(dbeFilterParCheck[row]);
+    }
+    params->addLayout(quick);
+    rows->addStretch(1);
+    SetOpen(false);
+}
+
+void TFilterPanel::SetOpen(bool AOpen)
+{
+    FOpen = AOpen;
+    panFilterParams->setVisible(AOpen);
+    if (!AOpen) {
+        setFixedHeight(FOptions.CollapsedHeight);
+    } else if (FOptions.OpenHeight >= 0) {
+        setFixedHeight(FOptions.OpenHeight);
+    } else {
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+}

@@ -1,0 +1,413 @@
+#include "browse/ViewByList.h"
+
+#include "browse/CheckedRowsKeeper.h"
+#include "browse/CollectionFields.h"
+#include "browse/CollectionQueryBuilder.h"
+#include "data/DataModuleVelora.h"
+#include "framework/DataSetOpenThread.h"
+#include "platform/db/FbConnection.h"
+#include "platform/db/SaveTransaction.h"
+
+#include <QDebug>
+#include <QSet>
+
+namespace {
+
+const QString AllId = QStringLiteral("all");
+const QString UndefinedId = QStringLiteral("undefined");
+const QString ListIndexName = QStringLiteral("SortName");
+
+QString Head(const QString& AIdExpr, const QString& ACountExpr, const QString& ANameExpr, const QString& AFrom)
+{
+    return QStringLiteral("SELECT   0 AS CHECKED,   1 AS SORT,   ") + AIdExpr + QStringLiteral(" AS ID,   COUNT(")
+        + ACountExpr + QStringLiteral(") AS REC_COUNT,   ") + ANameExpr + QStringLiteral(" AS NAME FROM   ") + AFrom;
+}
+
+} // namespace
+
+const QVector<TViewByField>& ViewByFields()
+{
+    static const QVector<TViewByField> Fields = [] {
+        QVector<TViewByField> Result;
+        for (const TCollectionField* Field : GroupableFields())
+            Result.push_back({ Field->ViewByIndex, Field->Caption, Field->Column });
+        return Result;
+    }();
+    return Fields;
+}
+
+QStringList ViewByCaptions()
+{
+    QStringList Captions;
+    for (const TViewByField& Field : ViewByFields())
+        Captions << Field.Caption;
+    return Captions;
+}
+
+int ViewByIndexOf(const QString& ACaption)
+{
+    for (const TViewByField& Field : ViewByFields())
+        if (!ACaption.isEmpty() && Field.Caption == ACaption)
+            return Field.Index;
+    return -1;
+}
+
+int ViewByIndexOfColumn(const QString& AColumn)
+{
+    for (const TViewByField& Field : ViewByFields())
+        if (!Field.Column.isEmpty() && Field.Column.compare(AColumn, Qt::CaseInsensitive) == 0)
+            return Field.Index;
+    return -1;
+}
+
+QString ViewByListSql(int AIndex, const QString& AWhere)
+{
+    const QString Collection = QStringLiteral("STM_COLLECTION COL ");
+    QString HeadText;
+    QString Grouping;
+    QString Count;
+    const TCollectionField* Field = GroupableField(AIndex);
+    if (!Field)
+        return QString();
+    switch (Field->GroupKind) {
+    case gkCountry:
+        HeadText = Head(QStringLiteral("CAST(COU_ID AS VARCHAR(10))"), QStringLiteral("COU_ID"),
+            QStringLiteral("COU_NAME"), Collection);
+        Grouping = QStringLiteral("  COU_ID, ") + QStringLiteral("  COU_NAME ");
+        Count = QStringLiteral("  COUNT(COU_NAME) > 0 ");
+        break;
+    case gkYear: {
+        const QString Year = QStringLiteral("CAST(") + Field->Column + QStringLiteral(" AS VARCHAR(50))");
+        HeadText = Head(Year, Field->Column, Year, Collection);
+        Grouping = QStringLiteral("  ") + Field->Column + QStringLiteral(" ");
+        Count = QStringLiteral("  COUNT(") + Field->Column + QStringLiteral(") > 0 ");
+        break;
+    }
+    case gkKeywords:
+        HeadText = Head(QStringLiteral("CAST(KEW.ID AS VARCHAR(10))"), QStringLiteral("KEW.NAME"),
+            QStringLiteral("KEW.NAME"),
+            Collection + QStringLiteral("  INNER JOIN STM_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID)   INNER JOIN ")
+                + QStringLiteral("STM_KEYWORDS KEW ON (LIN.KEY_ID = KEW.ID) "));
+        Grouping = QStringLiteral("  KEW.ID, ") + QStringLiteral("  KEW.NAME ");
+        Count = QStringLiteral("  COUNT(KEW.NAME) > 0 ");
+        break;
+    case gkValue: {
+        const QString Column = Field->Column;
+        HeadText = Head(Column, Column, Column, Collection);
+        Grouping = QStringLiteral("  ") + Column + QStringLiteral(" ");
+        Count = QStringLiteral("  COUNT(") + Column + QStringLiteral(") > 0 ");
+    }
+    }
+    return HeadText + AWhere + QStringLiteral("GROUP BY ") + Grouping + QStringLiteral("HAVING ") + Count;
+}
+
+TCheckRowKind ViewByRowKind(int ASort)
+{
+    if (ASort == ViewBySortAll)
+        return crkAll;
+    if (ASort == ViewBySortUndefined)
+        return crkUndefined;
+    return crkValue;
+}
+
+TCheckRules ApplyAllExclusive(const QVector<TCheckRowKind>& AKinds, QVector<bool> AChecks, int AChanged)
+{
+    TCheckRules Result;
+    const int Count = qMin(AKinds.size(), AChecks.size());
+    int AllRow = -1;
+    for (int I = 0; I < Count; ++I)
+        if (AKinds.at(I) == crkAll) {
+            AllRow = I;
+            break;
+        }
+    if (AChanged < 0 || AChanged >= Count) {
+        Result.Checks = AChecks;
+        return Result;
+    }
+    if (AChanged == AllRow) {
+        // "all" stays checked whichever way the user clicked it; it clears the others.
+        AChecks[AllRow] = true;
+        for (int I = 0; I < Count; ++I)
+            if (I != AllRow && AChecks.at(I)) {
+                AChecks[I] = false;
+                Result.Reload = true;
+            }
+    } else if (AChecks.at(AChanged)) {
+        if (AllRow >= 0)
+            AChecks[AllRow] = false;
+        Result.Reload = true;
+    } else {
+        bool Any = false;
+        for (int I = 0; I < Count; ++I)
+            Any = Any || AChecks.at(I);
+        if (!Any && AllRow >= 0)
+            AChecks[AllRow] = true;
+        Result.Reload = true;
+    }
+    Result.Checks = AChecks;
+    return Result;
+}
+
+namespace {
+// The part of one list: empty when "all" is checked or nothing is.
+QString CaptionPart(const QString& ATitle, const QVector<TCheckedRow>& ARows)
+{
+    QStringList Names;
+    for (const TCheckedRow& Row : ARows) {
+        if (Row.Kind == crkAll)
+            return QString();
+        Names << (Row.Kind == crkUndefined ? UndefinedId : Row.Name);
+    }
+    if (Names.isEmpty())
+        return QString();
+    return ATitle + QStringLiteral(": ") + Names.join(QStringLiteral(", "));
+}
+} // namespace
+
+TFilterCaption BuildFilterCaption(
+    const QVector<TCheckedRow>& AStatusRows, const QString& AViewByCaption, const QVector<TCheckedRow>& AViewByRows)
+{
+    TFilterCaption Result;
+    const QString StatusPart = CaptionPart(QStringLiteral("Status"), AStatusRows).trimmed();
+    const QString ViewByPart = CaptionPart(AViewByCaption, AViewByRows).trimmed();
+    if (!StatusPart.isEmpty() && !ViewByPart.isEmpty())
+        Result.Caption = StatusPart + QStringLiteral("; ") + ViewByPart;
+    else
+        Result.Caption = StatusPart.isEmpty() ? ViewByPart : StatusPart;
+    Result.Visible = !Result.Caption.isEmpty();
+    if (Result.Visible)
+        Result.Hint = ViewByPart;
+    return Result;
+}
+
+QColor FilterCaptionColor(bool AMainFilterActive, int AFilterPanelHeight, bool AFirstFillWhite)
+{
+    if (AMainFilterActive || AFilterPanelHeight != FilterPanelCollapsedHeight || !AFirstFillWhite)
+        return QColor(Qt::red);
+    return QColor(0, 0, 128); // navy
+}
+
+int StatusGroupOpenHeight(int ADotsPerInch)
+{
+    return ADotsPerInch == 120 ? 224 : 215;
+}
+
+// ---------------------------------------------------------------------------------------
+
+TViewByList::TViewByList(TDMVelora* ADMVelora, QObject* AParent)
+    : QObject(AParent)
+    , tabFilteredBy(new TDataSet(this))
+    , tmrViewByList(new QTimer(this))
+    , FDMVelora(ADMVelora)
+{
+    tabFilteredBy->setObjectName(QStringLiteral("tabFilteredBy"));
+    tmrViewByList->setObjectName(QStringLiteral("tmrViewByList"));
+    tmrViewByList->setSingleShot(true);
+    tmrViewByList->setInterval(1000);
+    connect(tmrViewByList, &QTimer::timeout, this, &TViewByList::OnTimer);
+}
+
+QString TViewByList::DisplayText(const QString& AName, const QVariant& ARecCount)
+{
+    if (!ARecCount.isNull() && ARecCount.toLongLong() > 0)
+        return AName + QStringLiteral("  (") + QString::number(ARecCount.toLongLong()) + QLatin1Char(')');
+    return AName;
+}
+
+void TViewByList::AppendRow(const QString& AId, int ASort, const QString& AName, int AChecked)
+{
+    tabFilteredBy->Append();
+    tabFilteredBy->FieldByName(QStringLiteral("ID"))->SetAsString(AId);
+    tabFilteredBy->FieldByName(QStringLiteral("SORT"))->SetAsInteger(ASort);
+    tabFilteredBy->FieldByName(QStringLiteral("REC_COUNT"))->SetAsInteger(0);
+    tabFilteredBy->FieldByName(QStringLiteral("NAME"))->SetAsString(AName);
+    tabFilteredBy->FieldByName(QStringLiteral("CHECKED"))->SetAsInteger(AChecked);
+    tabFilteredBy->Post();
+}
+
+bool TViewByList::LocateRow(const QString& AId, int ASort)
+{
+    if (!tabFilteredBy->Active())
+        return false;
+    const int IdField = tabFilteredBy->FieldByName(QStringLiteral("ID"))->Index();
+    const int SortField = tabFilteredBy->FieldByName(QStringLiteral("SORT"))->Index();
+    for (int Row = 0; Row < tabFilteredBy->RecordCount(); ++Row) {
+        if (tabFilteredBy->RowValue(Row, SortField).toInt() == ASort
+            && tabFilteredBy->RowValue(Row, IdField).toString() == AId) {
+            tabFilteredBy->SetRecNo(Row + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TViewByList::SetDataSetFilteredBy(bool ALocate, const QString& AStatusClause, TfrmVeloraDlgLoading* ADialog)
+{
+    TFbConnection* Connection = FDMVelora ? FDMVelora->ADConnection1 : nullptr;
+    if (!Connection || !Connection->Connected())
+        return true;
+
+    TDisableControlsScope Controls(tabFilteredBy);
+    // A value is told by its SORT and its ID together: a value may well read "all".
+    TCheckedRowsKeeper Checks(tabFilteredBy, ALocate, QString::number(ViewBySortAll) + QLatin1Char('|') + AllId,
+        [](const TDataSet& AList, int ARow) {
+            return AList.RowValue(ARow, AList.FieldByName(QStringLiteral("SORT"))->Index()).toString()
+                + QLatin1Char('|') + AList.RowValue(ARow, AList.FieldByName(QStringLiteral("ID"))->Index()).toString();
+        });
+
+    const QString Clause = AStatusClause.trimmed();
+    const QString Where = Clause.isEmpty() ? QString() : QStringLiteral(" WHERE ") + AStatusClause;
+
+    tabFilteredBy->Close();
+    tabFilteredBy->SetIndexName(QString());
+    if (tabFilteredBy->HasIndex(ListIndexName))
+        tabFilteredBy->DeleteIndex(ListIndexName);
+    // The list is never written back; the update table only names where the rows come from.
+    tabFilteredBy->UpdateTableName = QStringLiteral("STM_COLLECTION");
+    tabFilteredBy->KeyFields = QStringLiteral("ID");
+    tabFilteredBy->GeneratorName.clear();
+    tabFilteredBy->SetConnection(Connection);
+    tabFilteredBy->SetSQL(ViewByListSql(FViewByIndex, Where));
+    if (tabFilteredBy->SQL().isEmpty())
+        return true;
+
+    QString Error;
+    if (!TDataSetOpenThread::OpenDataSet(tabFilteredBy, ADialog, &Error))
+        throw EDataSetError(Error);
+    for (const char* Name : { "SORT", "ID", "REC_COUNT", "NAME", "CHECKED" }) {
+        TField* Field = tabFilteredBy->FieldByName(QString::fromLatin1(Name));
+        Field->SetProviderFlags(0);
+        Field->SetDisplayOnly(true);
+    }
+
+    // The Home tab shows how many countries the collection holds. A list narrowed by the
+    // status tree would understate it, so only the unfiltered list is counted.
+    if (FViewByIndex == 0 && Clause.isEmpty())
+        WriteCountryCount(tabFilteredBy->RecordCount());
+
+    AppendRow(AllId, ViewBySortAll, QStringLiteral("(") + AllId + QStringLiteral(")"), 1);
+    AppendRow(UndefinedId, ViewBySortUndefined, QStringLiteral("(") + UndefinedId + QStringLiteral(")"), 0);
+    tabFilteredBy->AddIndex(ListIndexName, QStringLiteral("SORT;NAME"));
+    tabFilteredBy->SetIndexName(ListIndexName);
+
+    return Checks.Restore();
+}
+
+void TViewByList::WriteCountryCount(int ACount)
+{
+    TDataSet* Statistics = FDMVelora->tabStatistics;
+    if (!Statistics || !Statistics->Active() || Statistics->IsEmpty())
+        return;
+    TField* Field = Statistics->FindField(QStringLiteral("COUNTRY_COUNT"));
+    if (!Field || (!Field->IsNull() && Field->AsInteger() == ACount))
+        return;
+    // The count is a convenience for the Home tab: failing to store it must not stop the
+    // list from loading, so its failure is only logged and the row keeps its stored value.
+    try {
+        Statistics->Edit();
+        Field->SetAsInteger(ACount);
+        Statistics->Post();
+        QStringList Errors;
+        const TSaveResult Saved = ApplyUpdatesAndCommit(*FDMVelora->ADConnection1, { Statistics }, Errors);
+        if (!Saved.Ok) {
+            Statistics->CancelUpdates();
+            qWarning() << "COUNTRY_COUNT not stored:" << Saved.ErrorText;
+        }
+    } catch (const std::exception& E) {
+        Statistics->Cancel();
+        Statistics->CancelUpdates();
+        qWarning() << "COUNTRY_COUNT not stored:" << E.what();
+    }
+}
+
+void TViewByList::CheckChanged(const QString& AId, int ASort)
+{
+    FChangedId = AId;
+    FChangedSort = ASort;
+    tmrViewByList->start();
+}
+
+void TViewByList::SetChecked(const QString& AId, int ASort, bool AChecked)
+{
+    if (!LocateRow(AId, ASort))
+        return;
+    tabFilteredBy->FieldByName(QStringLiteral("CHECKED"))->SetAsInteger(AChecked ? 1 : 0);
+    CheckChanged(AId, ASort);
+}
+
+bool TViewByList::SetViewByChecks()
+{
+    if (!tabFilteredBy->Active())
+        return false;
+    TDisableControlsScope Controls(tabFilteredBy);
+    const int SortField = tabFilteredBy->FieldByName(QStringLiteral("SORT"))->Index();
+    const int IdField = tabFilteredBy->FieldByName(QStringLiteral("ID"))->Index();
+    const int CheckedField = tabFilteredBy->FieldByName(QStringLiteral("CHECKED"))->Index();
+    QVector<TCheckRowKind> Kinds;
+    QVector<bool> Checks;
+    int Changed = -1;
+    for (int Row = 0; Row < tabFilteredBy->RecordCount(); ++Row) {
+        const int Sort = tabFilteredBy->RowValue(Row, SortField).toInt();
+        Kinds << ViewByRowKind(Sort);
+        Checks << (tabFilteredBy->RowValue(Row, CheckedField).toInt() == 1);
+        if (Sort == FChangedSort && tabFilteredBy->RowValue(Row, IdField).toString() == FChangedId)
+            Changed = Row;
+    }
+    const TCheckRules Rules = ApplyAllExclusive(Kinds, Checks, Changed);
+    for (int Row = 0; Row < Rules.Checks.size(); ++Row)
+        if (Rules.Checks.at(Row) != Checks.at(Row))
+            tabFilteredBy->SetRowValue(Row, CheckedField, Rules.Checks.at(Row) ? 1 : 0);
+    if (Changed >= 0)
+        tabFilteredBy->SetRecNo(Changed + 1);
+    return Rules.Reload;
+}
+
+void TViewByList::OnTimer()
+{
+    tmrViewByList->stop();
+    if (SetViewByChecks())
+        emit ReloadRequested();
+}
+
+bool TViewByList::SelectionActive() const
+{
+    if (!tabFilteredBy->Active())
+        return false;
+    for (const TCheckedRow& Row : CheckedRows())
+        if (Row.Kind == crkAll)
+            return false;
+    return true;
+}
+
+QVector<TCheckedRow> TViewByList::CheckedRows() const
+{
+    QVector<TCheckedRow> Rows;
+    if (!tabFilteredBy->Active())
+        return Rows;
+    const int SortField = tabFilteredBy->FieldByName(QStringLiteral("SORT"))->Index();
+    const int NameField = tabFilteredBy->FieldByName(QStringLiteral("NAME"))->Index();
+    const int CheckedField = tabFilteredBy->FieldByName(QStringLiteral("CHECKED"))->Index();
+    for (int Row = 0; Row < tabFilteredBy->RecordCount(); ++Row)
+        if (tabFilteredBy->RowValue(Row, CheckedField).toInt() == 1)
+            Rows << TCheckedRow { ViewByRowKind(tabFilteredBy->RowValue(Row, SortField).toInt()),
+                tabFilteredBy->RowValue(Row, NameField).toString() };
+    return Rows;
+}
+
+qint64 TViewByList::KnownCheckedCount() const
+{
+    if (!tabFilteredBy->Active())
+        return -1;
+    qint64 Sum = 0;
+    QSet<QString> Counted;
+    for (const TViewByCheck& Check : CollectViewByChecks(tabFilteredBy)) {
+        if (Check.IsAll() || Check.IsUndefined())
+            return -1;
+        // Rows that share a value are matched together and counted once.
+        if (!Counted.contains(Check.Id)) {
+            Counted.insert(Check.Id);
+            Sum += Check.RecCount;
+        }
+    }
+    return Sum;
+}

@@ -1,0 +1,483 @@
+#include "browse/CollectionQueryBuilder.h"
+
+#include "TestDatabase.h"
+#include "data/DataModuleVelora.h"
+#include "platform/db/FbConnection.h"
+
+#include <QSet>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+// The WHERE texts of filter states, compared to the letter and run on a small collection
+// whose records are chosen so that each state keeps a known set of them.
+
+namespace {
+
+// Status IDs of a new database: Have 2, Wish 3, Trade 4. Countries 12 and 40 and
+// keywords 7 and 9 are system rows of the seed data.
+constexpr int Have = 2;
+constexpr int Wish = 3;
+constexpr int Trade = 4;
+
+TViewByCheck Value(const QString& AId, qint64 ACount = 0)
+{
+    return { ViewBySortValue, AId, ACount };
+}
+const TViewByCheck AllRow { ViewBySortAll, QStringLiteral("all"), 0 };
+const TViewByCheck UndefinedRow { ViewBySortUndefined, QStringLiteral("undefined"), 0 };
+
+TQuickFilterRow TextRow(const QString& AName, const QString& AField, const QString& AText)
+{
+    TQuickFilterRow row;
+    row.ParameterName = AName;
+    row.IsParameter = true;
+    row.ParameterFieldName = AField;
+    row.TextVisible = true;
+    row.Text = AText;
+    return row;
+}
+
+TQuickFilterRow CheckRow(const QString& AName, const QString& AField, const QStringList& AValues)
+{
+    TQuickFilterRow row;
+    row.ParameterName = AName;
+    row.IsParameter = true;
+    row.ParameterFieldName = AField;
+    row.CheckVisible = true;
+    row.CheckText = AValues.join(QStringLiteral(", "));
+    row.CheckValues = AValues;
+    return row;
+}
+
+struct TWhereCase
+{
+    const char* Name;
+    std::function<void(TCollectionFilterState&)> Set;
+    QString Where;
+    QList<int> Records;
+};
+
+const QList<int> AllRecords { 101, 102, 103, 104, 105, 106, 107 };
+
+QString SearchAll(const QString& ABegins, const QString& AContains)
+{
+    const QString a = QStringLiteral(" COLLATE UNICODE_CI LIKE ") + ABegins;
+    const QString b = QStringLiteral(" COLLATE UNICODE_CI LIKE ") + AContains;
+    return QStringLiteral("((COL.NAME ") + a + QStringLiteral(") OR (COL.COU_NAME ") + a
+        + QStringLiteral(") OR (COL.SERIES ") + a + QStringLiteral(") OR (COL.COLOR ") + a
+        + QStringLiteral(") OR (COL.FORMAT ") + a + QStringLiteral(") OR (COL.EMISSION ") + a
+        + QStringLiteral(") OR (COL.MICHEL_NUMBER ") + b + QStringLiteral(") OR (COL.STANLEY_GIBBONS_NUMBER ") + b
+        + QStringLiteral(") OR (COL.SCOTT_NUMBER ") + b + QStringLiteral(") OR (COL.CATALOG_NUMBER ") + b
+        + QStringLiteral(") OR (COL.INDEX_CUSTOM ") + a + QStringLiteral(") OR (COL.CUSTOM1 ") + a
+        + QStringLiteral(") OR (COL.CUSTOM2 ") + a + QStringLiteral(") OR ((RIGHT('0000000' || COL.ID, 7)) ") + a
+        + QStringLiteral(")) ");
+}
+
+const QVector<TWhereCase>& WhereCases()
+{
+    static const QVector<TWhereCase> cases {
+        { "NothingFilters", [](TCollectionFilterState&) {}, QString(), AllRecords },
+        { "AllRowsAddNothing",
+            [](TCollectionFilterState& S) {
+                S.CheckedStatusIds = { StatusAllId, Have };
+                S.ViewByChecks = { AllRow, Value(QStringLiteral("12")) };
+            },
+            QString(), AllRecords },
+        { "OneStatus", [](TCollectionFilterState& S) { S.CheckedStatusIds = { Have }; },
+            QStringLiteral(" WHERE  (COL.ID IN (SELECT COL_ID FROM STM_COL_STA_LINK WHERE STA_ID IN (2))) "),
+            { 101, 102 } },
+        { "OnlyUndefinedStatus", [](TCollectionFilterState& S) { S.CheckedStatusIds = { StatusUndefinedId }; },
+            QStringLiteral(" WHERE  (NOT(COL.ID IN (SELECT COL_ID FROM STM_COL_STA_LINK))) "), { 103, 106, 107 } },
+        { "StatusesAndUndefined",
+            [](TCollectionFilterState& S) {
+                S.CheckedStatusIds = { Wish, Trade, StatusUndefinedId };
+            },
+            QStringLiteral(" WHERE  ( (COL.ID IN (SELECT COL_ID FROM STM_COL_STA_LINK WHERE STA_ID IN (3,4)))  OR "
+                           "(NOT(COL.ID IN (SELECT COL_ID FROM STM_COL_STA_LINK)))) "),
+            { 102, 103, 104, 105, 106, 107 } },
+        { "CountryUndefinedAndTwoCountries",
+            [](TCollectionFilterState& S) {
+                S.ViewByChecks = { UndefinedRow, Value(QStringLiteral("12")), Value(QStringLiteral("40")) };
+            },
+            QStringLiteral(" WHERE  (COALESCE(COL.COU_ID, -1) IN (-1,12,40)) "), AllRecords },
+        { "OneCountry", [](TCollectionFilterState& S) { S.ViewByChecks = { Value(QStringLiteral("12")) }; },
+            QStringLiteral(" WHERE  (COALESCE(COL.COU_ID, -1) IN (12)) "), { 101, 102, 107 } },
+        { "SeriesUndefinedMatchesEmptyAndMissing",
+            [](TCollectionFilterState& S) {
+                S.ViewByIndex = vbSeries;
+                S.ViewByChecks = { UndefinedRow };
+            },
+            QStringLiteral(" WHERE  (COALESCE(COL.SERIES, '') IN ('')) "), { 102, 103, 107 } },
+        { "SeriesValueAllIsAValue",
+            [](TCollectionFilterState& S) {
+                S.ViewByIndex = vbSeries;
+                S.ViewByChecks = { Value(QStringLiteral("all")) };
+            },
+            QStringLiteral(" WHERE  (COALESCE(COL.SERIES, '') IN ('all')) "), { 104 } },
+        { "SeriesValueWithQuote",
+            [](TCollectionFilterState& S) {
+                S.ViewByIndex = vbSeries;
+                S.ViewByChecks = { Value(QStringLiteral("O'Brien Ships")) };
+            },
+            QStringLiteral(" WHERE  (COALESCE(COL.SERIES, '') IN ('O''Brien Ships')) "), { 105, 106 } },
+        { "YearOfIssueValueAndUndefined",
+            [](TCollectionFilterState& S) {
+                S.ViewByIndex = vbYearOfIssue;
+                S.ViewByChecks = { UndefinedRow, Value(QStringLiteral("1990")) };
+            },
+            QStringLiteral(" WHERE  (COALESCE(COL.ISSUED_YEAR, '') IN ('','1990')) "), { 103, 104 } },
+        { "OneKeyword",
+            [](TCollectionFilterState& S) {
+                S.ViewByIndex = vbKeywords;
+                S.ViewByChecks = { Value(QStringLiteral("7")) };
+            },
+            QStringLiteral(" WHERE  (COL.ID IN (SELECT COL_ID FROM STM_COL_KEY_LINK WHERE KEY_ID IN (7))) "),
+            { 101, 102 } },
+        { "OnlyUndefinedKeywords",
+            [](TCollectionFilterState& S) {
+                S.ViewByIndex = vbKeywords;
+                S.ViewByChecks = { UndefinedRow };
+            },
+            QStringLiteral(" WHERE  (NOT(COL.ID IN (SELECT COL_ID FROM STM_COL_KEY_LINK))) "), { 103, 105, 106, 107 } },
+        { "KeywordAndUndefined",
+            [](TCollectionFilterState& S) {
+                S.ViewByIndex = vbKeywords;
+                S.ViewByChecks = { UndefinedRow, Value(QStringLiteral("9")) };
+            },
+            QStringLiteral(" WHERE  ( (COL.ID IN (SELECT COL_ID FROM STM_COL_KEY_LINK WHERE KEY_ID IN (9)))  OR "
+                           "(NOT(COL.ID IN (SELECT COL_ID FROM STM_COL_KEY_LINK)))) "),
+            { 102, 103, 104, 105, 106, 107 } },
+        { "YearRangeTypedBackwards",
+            [](TCollectionFilterState& S) {
+                S.YearFrom = QStringLiteral("1990");
+                S.YearTo = QStringLiteral("1980");
+            },
+            QStringLiteral(" WHERE  ( COL.ISSUED_YEAR  BETWEEN '1980' AND '1990') "), { 103, 105, 106 } },
+        { "YearOnlyTo", [](TCollectionFilterState& S) { S.YearTo = QStringLiteral("1841"); },
+            QStringLiteral(" WHERE  ( COL.ISSUED_YEAR  = '1841') "), { 102 } },
+        { "YearOfExpirySame",
+            [](TCollectionFilterState& S) {
+                S.YearColumn = 1;
+                S.YearFrom = QStringLiteral("1990");
+                S.YearTo = QStringLiteral("1990");
+            },
+            QStringLiteral(" WHERE  ( COL.EXPIRY_YEAR  = '1990') "), { 106 } },
+        { "DatesOnOneColumn",
+            [](TCollectionFilterState& S) {
+                S.DateColumn1 = 0;
+                S.DateColumn2 = 0;
+                S.Date1 = QStringLiteral("2020-05-01");
+                S.Date2 = QStringLiteral("2020-06-30");
+            },
+            QStringLiteral(" WHERE  ( COL.ISSUED_DATE  BETWEEN '2020-05-01' AND '2020-06-30') "), { 105, 106 } },
+        { "DatesOnTwoColumns",
+            [](TCollectionFilterState& S) {
+                S.DateColumn1 = 0;
+                S.DateColumn2 = 1;
+                S.Date1 = QStringLiteral("2020-05-01");
+                S.Date2 = QStringLiteral("2020-05-01");
+            },
+            QStringLiteral(" WHERE  ( COL.ISSUED_DATE  = '2020-05-01')  AND  ( COL.EXPIRY_DATE  = '2020-05-01') "),
+            {} },
+        { "QuickFilterTextBeginsWith",
+            [](TCollectionFilterState& S) {
+                S.QuickFilter[0] = TextRow(QStringLiteral("Name"), QStringLiteral("COL.NAME"), QStringLiteral("penny"));
+            },
+            QStringLiteral(" WHERE  (COL.NAME COLLATE UNICODE_CI LIKE 'penny%') "), { 101, 102 } },
+        { "QuickFilterCatalogNumberContains",
+            [](TCollectionFilterState& S) {
+                S.QuickFilter[1]
+                    = TextRow(QStringLiteral("Michel No."), QStringLiteral("COL.MICHEL_NUMBER"), QStringLiteral("23B"));
+            },
+            QStringLiteral(" WHERE  (COL.MICHEL_NUMBER COLLATE UNICODE_CI LIKE '%23B%') "), { 105 } },
+        { "QuickFilterCountryAndKeywordLists",
+            [](TCollectionFilterState& S) {
+                S.QuickFilter[0] = CheckRow(QStringLiteral("Country"), QStringLiteral("COU_NAME"),
+                    { QStringLiteral("40"), QStringLiteral("12") });
+                S.QuickFilter[2] = CheckRow(QStringLiteral("Keyword"), QString(), { QStringLiteral("9") });
+            },
+            QStringLiteral(" WHERE  (COL.COU_ID IN (40,12))  AND  (COL.ID IN (SELECT    COL_ID FROM    "
+                           "STM_COL_KEY_LINK K_LINK  WHERE    (KEY_ID IN (9))) )"),
+            { 102 } },
+        { "QuickFilterValueList",
+            [](TCollectionFilterState& S) {
+                S.QuickFilter[1] = CheckRow(QStringLiteral("Series"), QStringLiteral("COL.SERIES"),
+                    { QStringLiteral("Classics"), QStringLiteral("O'Brien Ships") });
+            },
+            QStringLiteral(" WHERE  (COL.SERIES IN ('Classics','O''Brien Ships')) "), { 101, 105, 106 } },
+        { "QuickFilterUnknownParameterAddsNothing",
+            [](TCollectionFilterState& S) {
+                S.QuickFilter[0] = TextRow(QStringLiteral("Name"), QStringLiteral("COL.NAME"), QStringLiteral("x"));
+                S.QuickFilter[0].IsParameter = false;
+            },
+            QString(), AllRecords },
+        { "StatusListOfThePanel",
+            [](TCollectionFilterState& S) {
+                S.StatusFilterIds = { Have, Trade };
+            },
+            QStringLiteral(" WHERE  (COL.ID IN (SELECT COL_ID FROM STM_COL_STA_LINK WHERE STA_ID IN (2,4))) "),
+            { 101, 102, 104 } },
+        { "SearchAllFields", [](TCollectionFilterState& S) { S.SearchText = QStringLiteral(" penny "); },
+            QStringLiteral(" WHERE ") + SearchAll(QStringLiteral("'penny%'"), QStringLiteral("'%penny%'")),
+            { 101, 102 } },
+        { "SearchNameWithQuote",
+            [](TCollectionFilterState& S) {
+                S.SearchText = QStringLiteral("o'hara");
+                S.SearchField = 1;
+            },
+            QStringLiteral(" WHERE  (COL.NAME  COLLATE UNICODE_CI LIKE 'o''hara%') "), { 105 } },
+        { "SearchAutoIndex",
+            [](TCollectionFilterState& S) {
+                S.SearchText = QStringLiteral("0000105");
+                S.SearchField = 14;
+            },
+            QStringLiteral(" WHERE  (RIGHT('0000000' || COL.ID, 7)  COLLATE UNICODE_CI LIKE '0000105%') "), { 105 } },
+        { "SearchPlaceholderIsNoSearch",
+            [](TCollectionFilterState& S) { S.SearchText = QStringLiteral("Search Records"); }, QString(), AllRecords },
+        { "FilterBuilderWhenEnabled",
+            [](TCollectionFilterState& S) {
+                S.FilterBuilderEnabled = true;
+                S.FilterBuilderText = QStringLiteral("(COL.ISSUED_YEAR > 1984)");
+            },
+            QStringLiteral(" WHERE (COL.ISSUED_YEAR > 1984)"), { 103, 106, 107 } },
+        { "FilterBuilderWhenDisabled",
+            [](TCollectionFilterState& S) { S.FilterBuilderText = QStringLiteral("(COL.ISSUED_YEAR > 1984)"); },
+            QString(), AllRecords },
+        { "GroupsInTheirOrder",
+            [](TCollectionFilterState& S) {
+                S.CheckedStatusIds = { Have };
+                S.ViewByChecks = { Value(QStringLiteral("12")) };
+                S.YearFrom = QStringLiteral("1841");
+                S.StatusFilterIds = { Wish };
+                S.SearchText = QStringLiteral("penny r");
+                S.SearchField = 1;
+                S.FilterBuilderEnabled = true;
+                S.FilterBuilderText = QStringLiteral("COL.ID > 0");
+            },
+            QStringLiteral(" WHERE  (COL.ID IN (SELECT COL_ID FROM STM_COL_STA_LINK WHERE STA_ID IN (2)))  AND  "
+                           "(COALESCE(COL.COU_ID, -1) IN (12))  AND  ( COL.ISSUED_YEAR  = '1841')  AND  (COL.ID IN "
+                           "(SELECT COL_ID FROM STM_COL_STA_LINK WHERE STA_ID IN (3)))  AND  (COL.NAME  COLLATE "
+                           "UNICODE_CI LIKE 'penny r%')  AND COL.ID > 0"),
+            { 102 } },
+    };
+    return cases;
+}
+
+void PrintTo(const TWhereCase& ACase, std::ostream* AStream)
+{
+    *AStream << ACase.Name;
+}
+
+class CollectionWhereTest : public ::testing::TestWithParam<TWhereCase>
+{
+};
+
+std::string CaseName(const ::testing::TestParamInfo<TWhereCase>& AInfo)
+{
+    return AInfo.param.Name;
+}
+
+} // namespace
+
+TEST_P(CollectionWhereTest, TextToTheLetter)
+{
+    TCollectionFilterState state;
+    GetParam().Set(state);
+    EXPECT_EQ(BuildMainFilter(state).toStdString(), GetParam().Where.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(States, CollectionWhereTest, ::testing::ValuesIn(WhereCases()), CaseName);
+
+// The same states on a real collection: each WHERE keeps exactly the expected records,
+// through the count statement and the page statement alike.
+class CollectionWhereDatabaseTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        FPath = new QString(TTestDatabase::Copy(TTestDatabase::tdEmpty, QStringLiteral("Where.fdb")));
+        TFbConnection connection;
+        connection.SetParams(TDMVelora::ConnectionParams(*FPath));
+        connection.Open();
+        const auto insert = [&connection](int AId, const QString& AName, const QVariant& ACountry,
+                                const QVariant& ASeries, const QVariant& AYear, const QString& AMore = QString()) {
+            connection.Execute(QStringLiteral("INSERT INTO STM_COLLECTION (ID, NAME, COU_ID, COU_NAME, SERIES, "
+                                              "ISSUED_YEAR) VALUES (?, ?, ?, (SELECT NAME FROM STM_COUNTRY WHERE ID "
+                                              "= ?), ?, ?)"),
+                { AId, AName, ACountry, ACountry, ASeries, AYear });
+            if (!AMore.isEmpty())
+                connection.Execute(QStringLiteral("UPDATE STM_COLLECTION SET ") + AMore + QStringLiteral(" WHERE ID = ")
+                    + QString::number(AId));
+        };
+        insert(101, QStringLiteral("Penny Black"), 12, QStringLiteral("Classics"), 1840,
+            QStringLiteral("MICHEL_NUMBER = '1a'"));
+        insert(102, QStringLiteral("penny red"), 12, QStringLiteral(""), 1841);
+        insert(103, QStringLiteral("Edelweiss"), 40, QVariant(), 1990, QStringLiteral("COLOR = 'Red'"));
+        insert(104, QStringLiteral("all"), QVariant(), QStringLiteral("all"), QVariant());
+        insert(105, QStringLiteral("O'Hara Lighthouse"), 40, QStringLiteral("O'Brien Ships"), 1980,
+            QStringLiteral("ISSUED_DATE = '2020-05-01', MICHEL_NUMBER = 'A123b45'"));
+        insert(106, QStringLiteral("Zeppelin"), 40, QStringLiteral("O'Brien Ships"), 1985,
+            QStringLiteral("ISSUED_DATE = '2020-06-15', EXPIRY_YEAR = 1990"));
+        // A year wider than four characters must not break the page.
+        insert(107, QStringLiteral("Far Future"), 12, QVariant(), 20250);
+        for (const auto& link :
+            { std::pair<int, int> { 101, Have }, { 102, Have }, { 102, Wish }, { 104, Trade }, { 105, Wish } })
+            connection.Execute(QStringLiteral("INSERT INTO STM_COL_STA_LINK (COL_ID, STA_ID) VALUES (?, ?)"),
+                { link.first, link.second });
+        for (const auto& link : { std::pair<int, int> { 101, 7 }, { 102, 7 }, { 102, 9 }, { 104, 9 } })
+            connection.Execute(QStringLiteral("INSERT INTO STM_COL_KEY_LINK (COL_ID, KEY_ID) VALUES (?, ?)"),
+                { link.first, link.second });
+        connection.Close();
+    }
+    static void TearDownTestSuite()
+    {
+        delete FPath;
+        FPath = nullptr;
+    }
+    void SetUp() override
+    {
+        FConnection.SetParams(TDMVelora::ConnectionParams(*FPath));
+        FConnection.Open();
+    }
+    void TearDown() override { FConnection.Close(); }
+
+    QSet<int> Ids(const TFbResult& AResult, int AColumn = 0)
+    {
+        QSet<int> ids;
+        for (const QVector<QVariant>& row : AResult.Rows)
+            ids << row.at(AColumn).toInt();
+        return ids;
+    }
+
+    static QString* FPath;
+    TFbConnection FConnection;
+};
+
+QString* CollectionWhereDatabaseTest::FPath = nullptr;
+
+TEST_F(CollectionWhereDatabaseTest, EveryStateKeepsItsRecords)
+{
+    for (const TWhereCase& whereCase : WhereCases()) {
+        SCOPED_TRACE(whereCase.Name);
+        TCollectionFilterState state;
+        whereCase.Set(state);
+        const QString where = BuildMainFilter(state);
+        const QSet<int> expected(whereCase.Records.begin(), whereCase.Records.end());
+
+        EXPECT_EQ(FConnection.SelectValue(BuildCountSql(where)).toInt(), expected.size());
+        const TFbResult page = FConnection.Select(
+            BuildPageSql(BuildPagingText(0, 1000), where, BuildPageOrderBy(QString(), QStringList(), QStringList())));
+        EXPECT_EQ(Ids(page), expected);
+    }
+}
+
+TEST_F(CollectionWhereDatabaseTest, PageCarriesTheComputedColumns)
+{
+    const QString sql = BuildPageSql(BuildPagingText(0, 1000), QStringLiteral(" WHERE COL.ID IN (102, 107)"),
+        BuildPageOrderBy(BuildOrderBy({ QStringLiteral("ID") }, {}), { QStringLiteral("ID") }, {}));
+    const TFbResult page = FConnection.Select(sql);
+    ASSERT_EQ(page.Rows.size(), 2);
+    const auto column = [&page](const char* AName) {
+        for (int c = 0; c < page.Columns.size(); ++c)
+            if (page.Columns.at(c).Name == QLatin1String(AName))
+                return c;
+        return -1;
+    };
+    const QVector<QVariant>& red = page.Rows.at(0);
+    EXPECT_EQ(red.at(column("NAME_YEAR")).toString(), QStringLiteral("penny red  (1841)"));
+    EXPECT_EQ(red.at(column("INDEX_AUTO_SHOW")).toString(), QStringLiteral("0000102"));
+    EXPECT_EQ(red.at(column("STATUS_ID")).toString().split(QLatin1Char(',')).size(), 2);
+    EXPECT_TRUE(red.at(column("STATUS_NAME")).toString().contains(QStringLiteral("Wish")));
+    EXPECT_EQ(red.at(column("NEW_SORT")).toInt(), 0);
+    const QVector<QVariant>& future = page.Rows.at(1);
+    EXPECT_EQ(future.at(column("NAME_YEAR")).toString(), QStringLiteral("Far Future  (20250)"));
+    EXPECT_TRUE(future.at(column("STATUS_ID")).isNull());
+}
+
+// Equal sort keys: without a last key FIRST and SKIP may hand a record to two pages.
+TEST_F(CollectionWhereDatabaseTest, PagesOverEqualKeysMeetEveryRecordOnce)
+{
+    const QString orderBy = BuildOrderBy({ QStringLiteral("COU_ID") }, {});
+    QList<int> seen;
+    for (int from = 0; from < 7; from += 2) {
+        const TFbResult page = FConnection.Select(
+            BuildPageSql(BuildPagingText(from, from + 2), QString(), BuildPageOrderBy(orderBy, { "COU_ID" }, {})));
+        for (const QVector<QVariant>& row : page.Rows)
+            seen << row.at(0).toInt();
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, AllRecords);
+}
+
+TEST(CollectionPageSql, NoFilterEndsWithTheJoinAndTheOrder)
+{
+    const QString orderBy = BuildOrderBy({ QStringLiteral("NAME") }, {});
+    const QString sql = BuildPageSql(BuildPagingText(1000, 2000), QString(), BuildPageOrderBy(orderBy, { "NAME" }, {}));
+    EXPECT_EQ(sql.toStdString(),
+        "SELECT FIRST 1000 SKIP 1000  COL.*,   COALESCE(COL.NAME, '') || '  (' || "
+        "COALESCE(CAST(COL.ISSUED_YEAR AS VARCHAR(11)), '') || ')' AS NAME_YEAR,   RIGHT('0000000' || COL.ID, 7) AS "
+        "INDEX_AUTO_SHOW, STA.STA_ID AS STATUS_ID, STA.STA_NAME AS STATUS_NAME, CAST(0 AS INT) AS NEW_SORT FROM   "
+        "STM_COLLECTION COL   LEFT OUTER JOIN (SELECT LNK.COL_ID, LIST(STA.SYS_INDEX) AS STA_ID, LIST(STA.NAME) AS "
+        "STA_NAME                   FROM STM_COL_STA_LINK LNK INNER JOIN (SELECT ID, SYS_INDEX, NAME FROM STM_STATUS "
+        "WHERE SYS = 1) STA ON (LNK.STA_ID = STA.ID)                   GROUP BY LNK.COL_ID) AS STA ON (STA.COL_ID = "
+        "COL.ID)   ORDER BY COL.NAME");
+    EXPECT_EQ(BuildCountSql(QStringLiteral(" WHERE  (X) ")).toStdString(),
+        "SELECT   COUNT(COL.ID) AS REC_COUNT FROM   STM_COLLECTION COL  WHERE  (X) ");
+}
+
+// The record ID ends the page order unless the engine walks an index for it, which keeps
+// equal keys in one order by itself.
+TEST(CollectionPageSql, PageOrderEndsWithTheRecordIdUnlessAnIndexServesIt)
+{
+    struct TCase
+    {
+        QStringList Fields;
+        QStringList Desc;
+        std::string PageOrderBy;
+    };
+    const TCase cases[] = {
+        { {}, {}, " ORDER BY COL.ID" },
+        { { "NAME" }, { "NAME" }, " ORDER BY COL.NAME DESC ,COL.ID" },
+        { { "ID" }, { "ID" }, " ORDER BY COL.ID DESC " },
+        { { "NAME" }, {}, " ORDER BY COL.NAME" },
+        { { "name_sort", "ISSUED_YEAR" }, {}, " ORDER BY COL.NAME_SORT,COL.ISSUED_YEAR" },
+        { { "COU_NAME", "NAME" }, {}, " ORDER BY COL.COU_NAME,COL.NAME,COL.ID" },
+        { { "NAME_YEAR" }, {}, " ORDER BY NAME_YEAR,COL.ID" },
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(BuildPageOrderBy(BuildOrderBy(c.Fields, c.Desc), c.Fields, c.Desc).toStdString(), c.PageOrderBy);
+}
+
+TEST(CollectionOrderBy, TextsToTheLetter)
+{
+    struct TCase
+    {
+        QStringList Fields;
+        QStringList Desc;
+        std::string OrderBy;
+    };
+    const TCase cases[] = {
+        { {}, {}, "" },
+        { { "COU_NAME", "ISSUED_YEAR", "NAME_YEAR" }, { "ISSUED_YEAR" },
+            " ORDER BY COL.COU_NAME,COL.ISSUED_YEAR DESC ,NAME_YEAR" },
+        { { " name_sort ", "STATUS_NAME", "INDEX_AUTO_SHOW" }, { "status_name" },
+            " ORDER BY COL.NAME_SORT,STATUS_NAME DESC ,INDEX_AUTO_SHOW" },
+        // A settings file edited by hand must not put anything but column names into the statement.
+        { { "NAME; DROP TABLE STM_COLLECTION", "", "SERIES" }, {}, " ORDER BY COL.SERIES" },
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(BuildOrderBy(c.Fields, c.Desc).toStdString(), c.OrderBy);
+}
+
+TEST(CollectionOrderBy, SortKeysFollowTheSortSettings)
+{
+    TSortSettings off;
+    TSortSettings on { true, true, true };
+    EXPECT_EQ(SortKeyOfField("NAME", off), "NAME");
+    EXPECT_EQ(SortKeyOfField("NAME", on), "NAME_SORT");
+    EXPECT_EQ(SortKeyOfField("SERIES", on), "SERIES_SORT");
+    EXPECT_EQ(SortKeyOfField("MICHEL_NUMBER", on), "MICHEL_NUMBER_K");
+    EXPECT_EQ(SortKeyOfField("SCOTT_NUMBER", off), "SCOTT_NUMBER");
+    EXPECT_EQ(SortKeyOfField("CATALOG_NUMBER", on), "CATALOG_NUMBER");
+}

@@ -1,0 +1,307 @@
+#include "browse/ViewByList.h"
+
+#include "ViewByListTestFixture.h"
+#include "browse/CollectionQueryBuilder.h"
+#include "browse/StatusTree.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ViewByList, FieldsInTheOrderOfTheCombo)
+{
+    const QStringList Expected = { "Country", "Series", "Year of Issue", "Keywords", "Group", "Album", "Format",
+        "Emission", "Color", "Perforation", "Size", "Shape", "Material", "Printing Type", "Printing By", "Location",
+        "Condition", "Postmark", "Postmark City", "Hinged", "Gum Condition", "Issued By", "Purchase From" };
+    EXPECT_EQ(ViewByCaptions(), Expected);
+    EXPECT_EQ(ViewByIndexOf(QStringLiteral("Year of Issue")), 2);
+    EXPECT_EQ(ViewByIndexOf(QString()), -1);
+    EXPECT_EQ(ViewByIndexOfColumn(QStringLiteral("shape")), 11);
+    EXPECT_EQ(ViewByIndexOfColumn(QStringLiteral("LOCATION1")), 15);
+    EXPECT_EQ(ViewByIndexOfColumn(QStringLiteral("NOTE")), -1);
+}
+
+// The statements are kept to the letter.
+TEST(ViewByList, QueryTexts)
+{
+    const struct
+    {
+        int Index;
+        const char* Sql;
+    } Cases[] = {
+        { 0,
+            "SELECT   0 AS CHECKED,   1 AS SORT,   CAST(COU_ID AS VARCHAR(10)) AS ID,   COUNT(COU_ID) AS REC_COUNT,   "
+            "COU_NAME AS NAME FROM   STM_COLLECTION COL GROUP BY   COU_ID,   COU_NAME HAVING   COUNT(COU_NAME) > 0 " },
+        { 1,
+            "SELECT   0 AS CHECKED,   1 AS SORT,   SERIES AS ID,   COUNT(SERIES) AS REC_COUNT,   SERIES AS NAME FROM   "
+            "STM_COLLECTION COL GROUP BY   SERIES HAVING   COUNT(SERIES) > 0 " },
+        { 2,
+            "SELECT   0 AS CHECKED,   1 AS SORT,   CAST(ISSUED_YEAR AS VARCHAR(50)) AS ID,   COUNT(ISSUED_YEAR) AS "
+            "REC_COUNT,   CAST(ISSUED_YEAR AS VARCHAR(50)) AS NAME FROM   STM_COLLECTION COL GROUP BY   ISSUED_YEAR "
+            "HAVING   COUNT(ISSUED_YEAR) > 0 " },
+        { 3,
+            "SELECT   0 AS CHECKED,   1 AS SORT,   CAST(KEW.ID AS VARCHAR(10)) AS ID,   COUNT(KEW.NAME) AS REC_COUNT,  "
+            " "
+            "KEW.NAME AS NAME FROM   STM_COLLECTION COL   INNER JOIN STM_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID)   "
+            "INNER JOIN STM_KEYWORDS KEW ON (LIN.KEY_ID = KEW.ID) GROUP BY   KEW.ID,   KEW.NAME HAVING   "
+            "COUNT(KEW.NAME) > 0 " },
+        { 4,
+            "SELECT   0 AS CHECKED,   1 AS SORT,   GROUP_NAME AS ID,   COUNT(GROUP_NAME) AS REC_COUNT,   GROUP_NAME AS "
+            "NAME FROM   STM_COLLECTION COL GROUP BY   GROUP_NAME HAVING   COUNT(GROUP_NAME) > 0 " },
+        { 22,
+            "SELECT   0 AS CHECKED,   1 AS SORT,   PURCHASE_FROM AS ID,   COUNT(PURCHASE_FROM) AS REC_COUNT,   "
+            "PURCHASE_FROM AS NAME FROM   STM_COLLECTION COL GROUP BY   PURCHASE_FROM HAVING   COUNT(PURCHASE_FROM) > "
+            "0 " },
+        { 23, "" },
+        { -1, "" },
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(ViewByListSql(Case.Index).toStdString(), Case.Sql) << Case.Index;
+
+    EXPECT_EQ(ViewByListSql(1, QStringLiteral(" WHERE  (X) ")).toStdString(),
+        "SELECT   0 AS CHECKED,   1 AS SORT,   SERIES AS ID,   COUNT(SERIES) AS REC_COUNT,   SERIES AS NAME FROM   "
+        "STM_COLLECTION COL  WHERE  (X) GROUP BY   SERIES HAVING   COUNT(SERIES) > 0 ");
+}
+
+// Rows: all, undefined, v1, v2 (the status tree has the same shape, with "all" last).
+TEST(ViewByList, AllStaysExclusive)
+{
+    const QVector<TCheckRowKind> Kinds = { crkAll, crkUndefined, crkValue, crkValue };
+    const struct
+    {
+        const char* Case;
+        QVector<bool> Before; // after the user's click
+        int Changed;
+        QVector<bool> After;
+        bool Reload;
+    } Cases[] = {
+        { "all checked over three values", { true, true, true, true }, 0, { true, false, false, false }, true },
+        { "all checked over nothing", { true, false, false, false }, 0, { true, false, false, false }, false },
+        { "all unchecked by the user", { false, false, false, false }, 0, { true, false, false, false }, false },
+        { "a value checked", { true, false, true, false }, 2, { false, false, true, false }, true },
+        { "undefined checked", { true, true, false, false }, 1, { false, true, false, false }, true },
+        { "a second value checked", { false, false, true, true }, 3, { false, false, true, true }, true },
+        { "the last value unchecked", { false, false, false, false }, 2, { true, false, false, false }, true },
+        { "one of two values unchecked", { false, false, false, true }, 2, { false, false, false, true }, true },
+        { "no changed row", { false, true, false, false }, -1, { false, true, false, false }, false },
+    };
+    for (const auto& Case : Cases) {
+        const TCheckRules Rules = ApplyAllExclusive(Kinds, Case.Before, Case.Changed);
+        EXPECT_EQ(Rules.Checks, Case.After) << Case.Case;
+        EXPECT_EQ(Rules.Reload, Case.Reload) << Case.Case;
+    }
+    // The status tree: "all" is its last row.
+    const TCheckRules Status
+        = ApplyAllExclusive({ crkValue, crkValue, crkAll, crkUndefined }, { true, false, true, false }, 2);
+    EXPECT_EQ(Status.Checks, (QVector<bool> { false, false, true, false }));
+    EXPECT_TRUE(Status.Reload);
+}
+
+TEST(ViewByList, FilterCaptionAndColour)
+{
+    const QVector<TCheckedRow> HaveWish = { { crkValue, "Have" }, { crkValue, "Wish" } };
+    const QVector<TCheckedRow> AllRow = { { crkAll, "all" } };
+    const struct
+    {
+        const char* Case;
+        QVector<TCheckedRow> Status;
+        QVector<TCheckedRow> ViewBy;
+        const char* Caption;
+        const char* Hint;
+    } Cases[] = {
+        { "both lists", HaveWish, { { crkValue, "Austria" } }, "Status: Have, Wish; Country: Austria",
+            "Country: Austria" },
+        { "status only", HaveWish, AllRow, "Status: Have, Wish", "" },
+        { "view-by only", AllRow, { { crkUndefined, "(undefined)" }, { crkValue, "Austria" } },
+            "Country: undefined, Austria", "Country: undefined, Austria" },
+        { "undefined status", { { crkUndefined, "undefined" } }, AllRow, "Status: undefined", "" },
+        { "nothing but all", AllRow, AllRow, "", "" },
+        { "nothing checked", {}, {}, "", "" },
+    };
+    for (const auto& Case : Cases) {
+        const TFilterCaption Caption = BuildFilterCaption(Case.Status, QStringLiteral("Country"), Case.ViewBy);
+        EXPECT_EQ(Caption.Caption.toStdString(), Case.Caption) << Case.Case;
+        EXPECT_EQ(Caption.Hint.toStdString(), Case.Hint) << Case.Case;
+        EXPECT_EQ(Caption.Visible, *Case.Caption != 0) << Case.Case;
+    }
+
+    const QColor Navy(0, 0, 128);
+    EXPECT_EQ(FilterCaptionColor(false, FilterPanelCollapsedHeight, true), Navy);
+    EXPECT_EQ(FilterCaptionColor(true, FilterPanelCollapsedHeight, true), QColor(Qt::red));
+    EXPECT_EQ(FilterCaptionColor(false, 120, true), QColor(Qt::red));
+    EXPECT_EQ(FilterCaptionColor(false, FilterPanelCollapsedHeight, false), QColor(Qt::red));
+
+    EXPECT_EQ(StatusGroupOpenHeight(120), 224);
+    EXPECT_EQ(StatusGroupOpenHeight(96), 215);
+    EXPECT_EQ(TViewByList::DisplayText(QStringLiteral("Austria"), 3), QStringLiteral("Austria  (3)"));
+    EXPECT_EQ(TViewByList::DisplayText(QStringLiteral("(all)"), 0), QStringLiteral("(all)"));
+}
+
+// --- On a real database.
+
+class ViewByListDatabase : public ViewByListTestFixture
+{
+protected:
+    struct TRow
+    {
+        QString Id;
+        int Sort;
+        QString Name;
+        qint64 Count;
+        int Checked;
+        bool operator==(const TRow& A) const
+        {
+            return Id == A.Id && Sort == A.Sort && Name.compare(A.Name, Qt::CaseInsensitive) == 0 && Count == A.Count
+                && Checked == A.Checked;
+        }
+    };
+    QVector<TRow> Rows() const
+    {
+        QVector<TRow> Result;
+        TDataSet* List = FList.tabFilteredBy;
+        for (int Row = 0; Row < List->RecordCount(); ++Row) {
+            const auto Get = [List, Row](const char* AField) {
+                return List->RowValue(Row, List->FieldByName(QString::fromLatin1(AField))->Index());
+            };
+            Result << TRow { Get("ID").toString(), Get("SORT").toInt(), Get("NAME").toString(),
+                Get("REC_COUNT").toLongLong(), Get("CHECKED").toInt() };
+        }
+        return Result;
+    }
+    static QVector<TRow> WithAddedRows(const QVector<TRow>& AValues)
+    {
+        return QVector<TRow> { { "all", ViewBySortAll, "(all)", 0, 1 },
+            { "undefined", ViewBySortUndefined, "(undefined)", 0, 0 } }
+        + AValues;
+    }
+
+    TViewByList FList { &FVelora.DM() };
+};
+
+TEST_F(ViewByListDatabase, GroupsEachFieldWithItsCounts)
+{
+    const QString A = QString::number(Austria);
+    const QString G = QString::number(Germany);
+    const struct
+    {
+        const char* Case;
+        int Index;
+        QVector<TRow> Values; // in NAME order
+    } Cases[] = {
+        // The record without a country forms no row: it is reached through "(undefined)".
+        { "Country", 0, { { A, 1, "Austria", 2, 0 }, { G, 1, "Germany", 2, 0 } } },
+        // NULL forms no row, the empty text does; case variants are one value.
+        { "Series", 1, { { "", 1, "", 1, 0 }, { "all", 1, "all", 1, 0 }, { "Birds", 1, "Birds", 2, 0 } } },
+        { "Year of Issue", 2, { { "1990", 1, "1990", 2, 0 }, { "1991", 1, "1991", 2, 0 } } },
+        { "Keywords", 3, { { QString::number(K1), 1, "Birds", 3, 0 }, { QString::number(K2), 1, "Ships", 2, 0 } } },
+        { "Color", 8, { { "Blue", 1, "Blue", 1, 0 }, { "Red", 1, "Red", 3, 0 } } },
+        { "Shape (no values)", 11, {} },
+    };
+    for (const auto& Case : Cases) {
+        FList.SetViewByIndex(Case.Index);
+        EXPECT_TRUE(FList.SetDataSetFilteredBy(false, QString()));
+        QVector<TRow> Actual = Rows();
+        // The engine picks which spelling of a case-variant group it shows.
+        for (TRow& Row : Actual)
+            if (Row.Sort == ViewBySortValue && Row.Id.compare(Row.Name, Qt::CaseInsensitive) == 0)
+                Row.Id = Row.Name
+                    = Row.Name.toLower() == "birds" ? "Birds" : (Row.Name.toLower() == "red" ? "Red" : Row.Name);
+        EXPECT_EQ(Actual, WithAddedRows(Case.Values)) << Case.Case;
+        EXPECT_EQ(FList.tabFilteredBy->RecNo(), 1) << Case.Case;
+    }
+}
+
+TEST_F(ViewByListDatabase, StatusClauseNarrowsTheCountsAndCountryCountIsOnlyWrittenUnfiltered)
+{
+    TDataSet* Statistics = FVelora.DM().tabStatistics;
+    FList.SetViewByIndex(0);
+    ASSERT_TRUE(FList.SetDataSetFilteredBy(false, QString()));
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNTRY_COUNT FROM STM_STATISTICS")).toInt(), 2);
+    EXPECT_EQ(Statistics->FieldByName(QStringLiteral("COUNTRY_COUNT"))->AsInteger(), 2);
+    EXPECT_FALSE(Statistics->UpdatesPending());
+
+    // Only the records with "Wish": one Austrian record.
+    ASSERT_TRUE(FList.SetDataSetFilteredBy(false, BuildStatusClause({ Wish })));
+    EXPECT_EQ(Rows(), WithAddedRows({ { QString::number(Austria), 1, "Austria", 1, 0 } }));
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNTRY_COUNT FROM STM_STATISTICS")).toInt(), 2)
+        << "a status-filtered list must not overwrite the country count";
+
+    // Records without any status: only R4, which has no country.
+    ASSERT_TRUE(FList.SetDataSetFilteredBy(false, BuildStatusClause({ StatusUndefinedId })));
+    EXPECT_EQ(Rows(), WithAddedRows({}));
+}
+
+TEST_F(ViewByListDatabase, AFailedCountryCountDoesNotStopTheList)
+{
+    FList.SetViewByIndex(0);
+    // Another transaction holds the statistics row: the update cannot take its lock.
+    auto Blocker = Connection()->StartTransaction();
+    Connection()->Execute(QStringLiteral("UPDATE STM_STATISTICS SET COUNTRY_COUNT = 99"), {}, Blocker.get());
+    EXPECT_TRUE(FList.SetDataSetFilteredBy(false, QString()));
+    EXPECT_EQ(Rows().size(), 4);
+    EXPECT_FALSE(FVelora.DM().tabStatistics->UpdatesPending());
+    Blocker->Rollback();
+}
+
+TEST_F(ViewByListDatabase, ChecksAreKeptAcrossARebuild)
+{
+    FList.SetViewByIndex(1);
+    ASSERT_TRUE(FList.SetDataSetFilteredBy(false, QString()));
+    // The series that reads "all" is a value like any other.
+    FList.SetChecked(QStringLiteral("all"), ViewBySortValue, true);
+    FList.SetChecked(QStringLiteral("undefined"), ViewBySortUndefined, true);
+    EXPECT_TRUE(FList.SetViewByChecks());
+    FList.tmrViewByList->stop();
+    EXPECT_TRUE(FList.SelectionActive());
+    EXPECT_EQ(FList.KnownCheckedCount(), -1) << "undefined needs a count query";
+
+    ASSERT_TRUE(FList.SetDataSetFilteredBy(true, QString()));
+    QVector<TRow> Expected
+        = WithAddedRows({ { "", 1, "", 1, 0 }, { "all", 1, "all", 1, 1 }, { "Birds", 1, "Birds", 2, 0 } });
+    Expected[0].Checked = 0;
+    Expected[1].Checked = 1;
+    QVector<TRow> Actual = Rows();
+    Actual[4].Id = Actual[4].Name = "Birds";
+    EXPECT_EQ(Actual, Expected);
+    EXPECT_EQ(FList.tabFilteredBy->FieldByName(QStringLiteral("ID"))->AsString(), QStringLiteral("undefined"))
+        << "the current row stays";
+
+    // Unchecking undefined leaves the value: its count is known.
+    FList.SetChecked(QStringLiteral("undefined"), ViewBySortUndefined, false);
+    EXPECT_TRUE(FList.SetViewByChecks());
+    EXPECT_EQ(FList.KnownCheckedCount(), 1);
+
+    // The checked series disappears: the list falls back to "all".
+    Connection()->Execute(QStringLiteral("UPDATE STM_COLLECTION SET SERIES = 'Boats' WHERE SERIES = 'all'"));
+    EXPECT_FALSE(FList.SetDataSetFilteredBy(true, QString()));
+    EXPECT_FALSE(FList.SelectionActive());
+    EXPECT_TRUE(FList.tabFilteredBy->RecNo() >= 1);
+}
+
+TEST_F(ViewByListDatabase, ABurstOfChecksAsksForOneReload)
+{
+    FList.SetViewByIndex(2);
+    ASSERT_TRUE(FList.SetDataSetFilteredBy(false, QString()));
+    QSignalSpy Reloads(&FList, &TViewByList::ReloadRequested);
+    FList.SetChecked(QStringLiteral("1990"), ViewBySortValue, true);
+    FList.SetChecked(QStringLiteral("1991"), ViewBySortValue, true);
+    EXPECT_TRUE(Reloads.wait(3000));
+    QTest::qWait(100);
+    EXPECT_EQ(Reloads.count(), 1);
+    EXPECT_EQ(FList.KnownCheckedCount(), 4);
+    EXPECT_TRUE(FList.SelectionActive());
+}
+
+TEST_F(ViewByListDatabase, NoConnectionLeavesTheListAlone)
+{
+    FList.SetViewByIndex(0);
+    ASSERT_TRUE(FList.SetDataSetFilteredBy(false, QString()));
+    Connection()->Close();
+    EXPECT_TRUE(FList.SetDataSetFilteredBy(true, QString()));
+    EXPECT_EQ(Rows().size(), 4);
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+#include "TestDatabase.h"
+#include "collection/FormVeloraCollection.h"
+#include "data/DataModuleVelora.h"
+#include "data/VeloraDataBaseManagment.h"
+#include "framework/DataModuleTessel.h"
+#include "framework/TesFolders.h"
+#include "framework/TesSettings.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/SaveTransaction.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/NavigationPane.h"
+#include "shell/FormVeloraMain.h"
+
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+// The main window as the switchboard between the areas, on a real collection database.
+
+namespace {
+
+class MainWindowAreas : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FTessel = std::make_unique<TDMTessel>();
+        DMTessel = FTessel.get();
+        qputenv("VELORA_SERVICE_URL", "http://127.0.0.1:1");
+        ASSERT_TRUE(ForceUserStuffPath(*Settings));
+        TIniFile general(Settings->UserStuffPath + QStringLiteral("General.ini"));
+        general.WriteBool(QStringLiteral("Main"), QStringLiteral("FIRTS_RUN"), false);
+        general.WriteInteger(QStringLiteral("Main"), QStringLiteral("CHECK_UPDATE"), 4);
+        Settings->IniDatabaseUserSettings = Settings->UserStuffPath + QStringLiteral("Database.ini");
+        AddDatabaseToList(FVelora.OpenCopy(TTestDatabase::tdEmpty), true);
+        FWindow = new TfrmVeloraMain;
+        frmVeloraMain = FWindow;
+        FWindow->show();
+    }
+    void TearDown() override
+    {
+        delete FWindow.data();
+        DMTessel = nullptr;
+    }
+
+    TTestVelora FVelora;
+    std::unique_ptr<TDMTessel> FTessel;
+    QPointer<TfrmVeloraMain> FWindow;
+};
+
+} // namespace
+
+// The web import writes into the Collection window's page without knowing the window: a
+// bulk insert is not counted record by record, and the reload after it counts them all.
+TEST_F(MainWindowAreas, TheImportWritesIntoTheCollectionPageThroughTheMainWindow)
+{
+    ITesMainWindow* main = VeloraMainWindow;
+    ASSERT_EQ(main, FWindow.data());
+    EXPECT_EQ(main->CollectionPage(), nullptr); // the Collection window is made on first use
+
+    FWindow->NavBar->SetActiveGroupIndex(TfrmVeloraMain::giCollection);
+    auto* collection = qobject_cast<TfrmVeloraCollection*>(FWindow->GroupWindow(TfrmVeloraMain::giCollection));
+    ASSERT_NE(collection, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([collection] { return collection->FormShown(); }, 30000));
+    ICollectionPage* page = main->CollectionPage();
+    ASSERT_EQ(page, static_cast<ICollectionPage*>(collection));
+    ASSERT_EQ(collection->Loader()->FRecCount, 0);
+
+    page->SetMultiInsert(true);
+    TDataSet* records = page->PageDataSet();
+    for (const char* name : { "First", "Second", "Third" }) {
+        records->Append();
+        records->FieldByName(QStringLiteral("NAME"))->SetAsString(QString::fromLatin1(name));
+        records->Post();
+    }
+    QStringList errors;
+    ASSERT_TRUE(ApplyUpdatesAndCommit(*DMVelora->ADConnection1, { records }, errors).Ok);
+    EXPECT_EQ(collection->Loader()->FRecCount, 0);
+    page->SetMultiInsert(false);
+    page->ReloadAfterImport();
+    EXPECT_EQ(collection->Loader()->FRecCount, 3);
+    EXPECT_EQ(records->RecordCount(), 3);
+}
