@@ -194,6 +194,31 @@ TEST_F(ImportDataFromWebParams, AFailedRequestIsReportedAndTheListsStay)
     EXPECT_EQ(TestMessages::Shown().size(), 1);
 }
 
+// A slow service never freezes the window: its events run while the request waits,
+// and the controls are locked until the lists are refilled, so no second change can
+// start inside the first one.
+TEST_F(ImportDataFromWebParams, ASlowReplyKeepsTheWindowAliveAndLocked)
+{
+    TCatalogTestServer server;
+    Start(server);
+    server.SetReplyDelay(CatalogPath::ParamsCountList, 1500);
+    bool ticked = false;
+    bool searchEnabledMeanwhile = true;
+    QTimer probe;
+    probe.setSingleShot(true);
+    probe.setInterval(200);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        ticked = true;
+        searchEnabledMeanwhile = FForm->btnSearch->isEnabled();
+    });
+    probe.start();
+    Pick(FForm->dbeParCountry, "76");
+    EXPECT_TRUE(ticked);
+    EXPECT_FALSE(searchEnabledMeanwhile);
+    EXPECT_TRUE(FForm->btnSearch->isEnabled());
+    EXPECT_EQ(NameCounts(FForm->cdsNimboYears), YearTexts("76", ""));
+}
+
 TEST_F(ImportDataFromWebParams, AcceptSearchParamsAndTheLimit)
 {
     TCatalogTestServer server(TCatalogGenerated { 5000 });
