@@ -2,6 +2,7 @@
 
 #include "CatalogTestServer.h"
 #include "platform/net/HttpClient.h"
+#include "webimport/NimboPacketParser.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,56 @@ TEST_F(NimboSearchRequests, DataErrorsAreToldApartFromConnectionErrors)
     }
     FServer.SetFault(CatalogPath::RecCount, TCatalogFault::cfNone);
     EXPECT_NO_THROW(RequestRecordCount(QStringLiteral("14"), QString(), QString()));
+}
+
+// Packets of a large catalogue, fetched one by one as the search worker does; the
+// service fails one packet only, which must not spoil the ones around it.
+TEST(NimboSearchPackets, PacketsOfALargeCatalogueAndAFaultOnOneOfThem)
+{
+    TCatalogTestServer server(TCatalogGenerated { 3000 });
+    ASSERT_TRUE(server.Start());
+    qputenv("VELORA_SERVICE_URL", server.BaseUrl().toUtf8());
+    server.SetPacketSize(100);
+    const TNimboClientInfo client { QStringLiteral("Linux"), QStringLiteral("1017"), QStringLiteral("en") };
+
+    struct TCase
+    {
+        const char* Country;
+        const char* Years;
+    };
+    for (const TCase& c : { TCase { "14", "" }, TCase { "", "UnknownYear" }, TCase { "76", "1990,UnknownYear" } }) {
+        const QString country = QString::fromLatin1(c.Country), years = QString::fromLatin1(c.Years);
+        const QList<const TCatalogStamp*> expected = server.Match(country, QString(), years);
+        ASSERT_FALSE(expected.isEmpty()) << c.Country << c.Years;
+        const TNimboRecordCount count = RequestRecordCount(country, QString(), years);
+        EXPECT_EQ(count.RecordCount, expected.size()) << c.Country << c.Years;
+        QStringList numbers;
+        for (int packet = 1; packet <= count.PacketCount; ++packet) {
+            const TNimboPacket rows
+                = ParseRecordPacket(NimboRequest(NimboSearchPath::MainSearch
+                                        + BuildMainSearchQuery(client, country, QString(), years, packet)),
+                    TNimboLookupSnapshot());
+            EXPECT_EQ(rows.Skipped, 0);
+            for (const TImportStampRow& row : rows.Rows)
+                numbers.append(row.Value(QStringLiteral("UNIQUE_NUMBER")).toString());
+        }
+        QStringList expectedNumbers;
+        for (const TCatalogStamp* stamp : expected)
+            expectedNumbers.append(stamp->Number());
+        EXPECT_EQ(numbers, expectedNumbers) << c.Country << c.Years;
+    }
+
+    server.SetFaultOnRequest(CatalogPath::MainSearch, 2, TCatalogFault::cfDropMidBody);
+    const auto fetch = [&](int APacket) {
+        return ParseRecordPacket(
+            NimboRequest(NimboSearchPath::MainSearch
+                + BuildMainSearchQuery(client, QStringLiteral("14"), QString(), QString(), APacket)),
+            TNimboLookupSnapshot());
+    };
+    EXPECT_EQ(fetch(1).Rows.size(), 100);
+    EXPECT_THROW(fetch(2), EHttpError);
+    EXPECT_EQ(fetch(2).Rows.size(), 100);
+    qunsetenv("VELORA_SERVICE_URL");
 }
 
 } // namespace
