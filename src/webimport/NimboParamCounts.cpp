@@ -49,15 +49,18 @@ int FillNimboCountList(TDataSet* AList, const QString& APart, TNimboCountKind AK
         const int countField = years ? 2 : 3;
         bool countOk = false;
         const int count = DecodeBase64ToText(fields.at(countField)).trimmed().toInt(&countOk);
+        // A value whose count cannot be read could slip past the search limit.
+        if (id.isEmpty() || !countOk || count < 0) {
+            ++skipped;
+            continue;
+        }
         AList->Append();
         AList->FieldByName(QStringLiteral("ID"))->SetAsString(id);
         AList->FieldByName(QStringLiteral("NAME"))
             ->SetAsString(UnescapeWebText(DecodeBase64ToText(fields.at(years ? 0 : 1))).trimmed());
         AList->FieldByName(QStringLiteral("NAME_COUNT"))
             ->SetAsString(UnescapeWebText(DecodeBase64ToText(fields.at(years ? 1 : 2))).trimmed());
-        // An unreadable count is shown as 0 rather than losing the value, whose
-        // records can still be fetched.
-        AList->FieldByName(QStringLiteral("REC_COUNT"))->SetAsInteger(countOk ? count : 0);
+        AList->FieldByName(QStringLiteral("REC_COUNT"))->SetAsInteger(count);
         AList->FieldByName(QStringLiteral("SORT"))->SetAsInteger(1);
         AList->Post();
     }

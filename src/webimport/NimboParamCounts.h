@@ -18,8 +18,8 @@ inline const QString NimboCountSortIndex = QStringLiteral("SortFields");
 TDataSet* CreateNimboCountList(QObject* AOwner, const QString& AName, TNimboCountKind AKind);
 
 // Fills AList with the records of APart (a bracketed list): opened and emptied first,
-// records with too few fields or without an identifier skipped, a count that is not a
-// number read as 0, then shown in "SORT; NAME_COUNT" order (NAME_COUNT descending for
+// records with too few fields, without an identifier or with a count that is not a
+// whole number skipped, then shown in "SORT; NAME_COUNT" order (NAME_COUNT descending for
 // years, newest first). Returns the number of records skipped.
 int FillNimboCountList(TDataSet* AList, const QString& APart, TNimboCountKind AKind);
 

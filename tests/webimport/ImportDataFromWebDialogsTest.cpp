@@ -1,6 +1,9 @@
 #include "CatalogTestServer.h"
 #include "TestMessages.h"
+#include "data/DataModuleVeloraList.h"
+#include "db/TestDatabase.h"
 #include "framework/TesResourceString.h"
+#include "framework/TesSettings.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/LookupComboModel.h"
 #include "webimport/FormVeloraImportDataFromWebDownloadOptions.h"
@@ -13,6 +16,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -240,6 +244,7 @@ TEST_F(ImportDataFromWebParams, AcceptSearchParamsAndTheLimit)
     {
         const char* What;
         QString Country;
+        QString Keyword;
         QString ComboYear;
         bool SelectYears;
         std::function<void(TfrmVeloraImportDataFromWebDownloadOptions&)> InYearDialog; // empty: none expected
@@ -250,10 +255,10 @@ TEST_F(ImportDataFromWebParams, AcceptSearchParamsAndTheLimit)
     };
     const auto cancel = [](TfrmVeloraImportDataFromWebDownloadOptions& d) { d.btnCancel->click(); };
     const TCase cases[] = {
-        { "nothing chosen", "", "", false, {}, false, "", 0, TesResourceString::SelectCountryOrKeywordFirst() },
-        { "small country", small, "", false, {}, true, "", Count(small), "" },
-        { "small country, Select Years, Cancel", small, "", true, cancel, false, "", 0, "" },
-        { "big country, two years ticked", big, "", false,
+        { "nothing chosen", "", "", "", false, {}, false, "", 0, TesResourceString::SelectCountryOrKeywordFirst() },
+        { "small country", small, "", "", false, {}, true, "", Count(small), "" },
+        { "small country, Select Years, Cancel", small, "", "", true, cancel, false, "", 0, "" },
+        { "big country, two years ticked", big, "", "", false,
             [&](TfrmVeloraImportDataFromWebDownloadOptions& d) {
                 Tick(d, yearA);
                 Tick(d, yearB);
@@ -261,22 +266,24 @@ TEST_F(ImportDataFromWebParams, AcceptSearchParamsAndTheLimit)
             },
             true, yearA + "," + yearB, Count(big, "", yearA + "," + yearB), "" },
         // Ticking nothing would fetch every year: refused like any total above the limit.
-        { "big country, nothing ticked", big, "", false,
+        { "big country, nothing ticked", big, "", "", false,
             [&](TfrmVeloraImportDataFromWebDownloadOptions& d) {
                 d.btnSearch->click();
                 EXPECT_TRUE(d.isVisible());
                 d.btnCancel->click();
             },
             false, "", 0, TesResourceString::SearchLimitedTo(NimboSearchLimit) },
-        { "big country, combo year and the unknown year ticked", big, yearA, true,
+        { "big country, combo year and the unknown year ticked", big, "", yearA, true,
             [&](TfrmVeloraImportDataFromWebDownloadOptions& d) {
                 Tick(d, "Unknown");
                 d.btnSearch->click();
             },
             true, yearA + ",UnknownYear", Count(big, "", yearA + ",UnknownYear"), "" },
         // The unknown year chosen in the combo asks for those records only.
-        { "unknown year in the combo", big, CatalogUnknownYearId, false, {}, true, "UnknownYear",
+        { "unknown year in the combo", big, "", CatalogUnknownYearId, false, {}, true, "UnknownYear",
             Count(big, "", "UnknownYear"), "" },
+        // The keyword's count replaces the country's.
+        { "country and keyword", small, "3", "", false, {}, true, "", Count(small, "3"), "" },
     };
     for (const TCase& c : cases) {
         TestMessages::Reset();
@@ -285,6 +292,10 @@ TEST_F(ImportDataFromWebParams, AcceptSearchParamsAndTheLimit)
             Clear(form.dbeParCountry);
         else if (form.dsNimboCountry->BoundValue().toString() != c.Country)
             Pick(form.dbeParCountry, c.Country);
+        if (c.Keyword.isEmpty())
+            Clear(form.dbeParKeywords);
+        else
+            Pick(form.dbeParKeywords, c.Keyword);
         if (c.ComboYear.isEmpty())
             Clear(form.dbeParIssuedYear);
         else
@@ -298,7 +309,7 @@ TEST_F(ImportDataFromWebParams, AcceptSearchParamsAndTheLimit)
         EXPECT_EQ(TestMessages::Shown().isEmpty() ? QString() : TestMessages::LastText(), c.Message) << c.What;
         if (c.Accepted) {
             EXPECT_EQ(form.FParCountry, c.Country) << c.What;
-            EXPECT_EQ(form.FParKeywords, QString()) << c.What;
+            EXPECT_EQ(form.FParKeywords, c.Keyword) << c.What;
             EXPECT_EQ(form.FParIssuedYears, c.Years) << c.What;
             EXPECT_EQ(form.FStampCount, c.StampCount) << c.What;
             EXPECT_LE(form.FStampCount, NimboSearchLimit) << c.What;
@@ -307,6 +318,79 @@ TEST_F(ImportDataFromWebParams, AcceptSearchParamsAndTheLimit)
             EXPECT_TRUE(form.isVisible()) << c.What;
         }
     }
+}
+
+// Opening the dialog also brings the collection's system countries and keywords up to
+// date with the catalogue, after the lists of the dialog are filled.
+TEST(ImportDataFromWebParamsLookup, FirstShowRefreshesTheSystemLists)
+{
+    TCatalogTestServer server;
+    ASSERT_TRUE(server.Start());
+    qputenv("VELORA_SERVICE_URL", server.BaseUrl().toUtf8());
+    TestMessages::Reset();
+    TTestVelora velora;
+    velora.OpenCopy();
+    velora.Settings().NimboLanguage = QStringLiteral("en");
+    TDMVeloraList list(&velora.DM());
+    list.SetDataSetApplicationStart();
+    DMVeloraList = &list;
+    {
+        TfrmVeloraImportDataFromWebParams form;
+        form.show();
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return server.RequestTargets(CatalogPath::LookupList).size() == 1; }, Deadline));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return list.tabCountrySys->Locate(QStringLiteral("UNIQUE_NUMBER"), 9001); }, Deadline));
+        const QStringList targets = server.RequestTargets();
+        EXPECT_LT(targets.indexOf(QRegularExpression(QStringLiteral("^/Nimbo/NimboStampSearchParamsCountList.*"))),
+            targets.indexOf(QRegularExpression(QStringLiteral("^/Nimbo/NimboStampLookupList.*"))));
+    }
+    DMVeloraList = nullptr;
+    EXPECT_TRUE(TestMessages::Shown().isEmpty());
+    qunsetenv("VELORA_SERVICE_URL");
+}
+
+TEST(NimboCountLists, FillFromReplyParts)
+{
+    const auto field = [](const QString& AText) { return TCatalogTestServer::EncodeField(AText); };
+    const auto record = [&](const QStringList& AFields) {
+        QStringList encoded;
+        for (const QString& text : AFields)
+            encoded.append(text == QLatin1String("<empty>") ? QString() : field(text));
+        return encoded.join(QLatin1Char(','));
+    };
+    // Countries then keywords, as the first load gets them; each list has one good
+    // record and the kinds of bad ones.
+    const QString reply = QStringLiteral("[[")
+        + QStringList { record({ "76", "France", "France (12)", "12" }), record({ "14", "Austria", "Austria (3)" }),
+              record({ "<empty>", "Nowhere", "Nowhere (1)", "1" }), record({ "21", "Belgium", "Belgium (x)", "many" }),
+              record({ "83", "Germany", "Germany (40)", "40" }) }
+              .join(QStringLiteral("];["))
+        + QStringLiteral("];]|[[") + record({ "3", "Birds", "Birds (7)", "7" }) + QStringLiteral("]]");
+    QObject owner;
+    TDataSet* countries = CreateNimboCountList(&owner, QStringLiteral("cdsNimboCountry"), TNimboCountKind::nckCountry);
+    TDataSet* keywords = CreateNimboCountList(&owner, QStringLiteral("cdsNimboKeywords"), TNimboCountKind::nckKeyword);
+    TDataSet* years = CreateNimboCountList(&owner, QStringLiteral("cdsNimboYears"), TNimboCountKind::nckYear);
+    EXPECT_EQ(FillNimboCountList(countries, NimboReplyFirstPart(reply), TNimboCountKind::nckCountry), 3);
+    EXPECT_EQ(NameCounts(countries), (QStringList { "France (12)", "Germany (40)" }));
+    EXPECT_EQ(FillNimboCountList(keywords, NimboReplySecondPart(reply), TNimboCountKind::nckKeyword), 0);
+    EXPECT_EQ(NameCounts(keywords), QStringList { "Birds (7)" });
+    ASSERT_TRUE(keywords->Locate(QStringLiteral("ID"), QStringLiteral("3")));
+    EXPECT_EQ(keywords->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Birds"));
+    EXPECT_EQ(keywords->FieldByName(QStringLiteral("REC_COUNT"))->AsInteger(), 7);
+
+    // A reply without "|": no first part, the whole reply is the second. Years take
+    // their name from field 0 and are shown newest first; a refill replaces the rows.
+    EXPECT_TRUE(NimboReplyFirstPart(QStringLiteral("[[a]]")).isEmpty());
+    EXPECT_EQ(NimboReplySecondPart(QStringLiteral("[[a]]")), QStringLiteral("[[a]]"));
+    for (int fill = 0; fill < 2; ++fill)
+        FillNimboCountList(years,
+            QStringLiteral("[[") + record({ "1985", "1985 (2)", "2" }) + "];[" + record({ "1999", "1999 (5)", "5" })
+                + "];[" + record({ "1990", "1990 (1)" }) + "]]",
+            TNimboCountKind::nckYear);
+    EXPECT_EQ(NameCounts(years), (QStringList { "1999 (5)", "1985 (2)" }));
+    ASSERT_TRUE(years->Locate(QStringLiteral("ID"), QStringLiteral("1985")));
+    EXPECT_EQ(years->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("1985"));
 }
 
 TEST(ImportDataFromWebDownloadOptions, RunningTotalAndLimit)
