@@ -295,6 +295,28 @@ QString CannotOpenUrl(const QString& AUrl)
     return QStringLiteral("Cannot open URL %1").arg(AUrl);
 }
 
+QString UnreadableCatalogueReply(const QString& AReplyStart)
+{
+    return QStringLiteral("The catalogue service sent a reply that cannot be read: \"%1\"").arg(AReplyStart);
+}
+
+// ---- Web catalogue search ----------------------------------------------------
+
+QString SelectCountryOrKeywordFirst()
+{
+    return QStringLiteral("Please select country or keyword first.");
+}
+
+QString SearchLimitedTo(int ALimit)
+{
+    return QStringLiteral("Search limited to %1 results.\nPlease narrow down search parameters.").arg(ALimit);
+}
+
+QString SelectedRecordsCaption(int ACount)
+{
+    return QStringLiteral("%1 selected records").arg(ACount);
+}
+
 // ---- Pictures ----------------------------------------------------------------
 
 QString InvalidImage()

@@ -97,6 +97,15 @@ QString BackupHoldsNoCollection(const QString& ABackupFile);
 // ---- Web services ------------------------------------------------------------
 QString ServerUnavailable();
 QString CannotOpenUrl(const QString& AUrl);
+// The catalogue answered with something that is not a reply it can give (the start of
+// the reply is quoted); told apart from a broken connection.
+QString UnreadableCatalogueReply(const QString& AReplyStart);
+
+// ---- Web catalogue search ----------------------------------------------------
+QString SelectCountryOrKeywordFirst(); // "Please select country or keyword first."
+// "Search limited to <limit> results." and the narrowing hint on the next line.
+QString SearchLimitedTo(int ALimit);
+QString SelectedRecordsCaption(int ACount); // "<count> selected records"
 
 // ---- Pictures ----------------------------------------------------------------
 QString InvalidImage();

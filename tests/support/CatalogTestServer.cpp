@@ -8,11 +8,13 @@
 #include <QImage>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextStream>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QWaitCondition>
 
@@ -151,6 +153,7 @@ struct TCatalogTestServer::TAnswer
     QByteArray Body;
     QByteArray Location;
     TCatalogFault Fault = TCatalogFault::cfNone;
+    int DelayMs = 0;
 };
 
 struct TCatalogTestServer::TState
@@ -169,10 +172,19 @@ struct TCatalogTestServer::TState
     QString VersionCode, VersionName, VersionGroup, VersionFileName;
     QByteArray SetupFile;
     QList<TCatalogRequest> Requests;
+    struct TCountedFault
+    {
+        int Remaining = 0;
+        TCatalogFault Fault = TCatalogFault::cfNone;
+    };
+    QHash<QString, TCountedFault> CountedFaults;
+    QHash<QString, int> ReplyDelays;
 
     void ResetScripts()
     {
         Scripts.clear();
+        CountedFaults.clear();
+        ReplyDelays.clear();
         ProbeMessage.clear();
         PacketSize = CDefaultPacketSize;
         VersionCode = QStringLiteral("1017");
@@ -265,6 +277,14 @@ private:
             FHanging.insert(ASocket, LLater);
             return;
         }
+        if (LReply.DelayMs > 0) {
+            const QPointer<QTcpSocket> LSocket(ASocket);
+            QTimer::singleShot(LReply.DelayMs, this, [LSocket, LReply] {
+                if (LSocket)
+                    Send(LSocket, LReply);
+            });
+            return;
+        }
         Send(ASocket, LReply);
     }
 
@@ -338,6 +358,19 @@ TCatalogTestServer::TCatalogTestServer()
         FState->Stamps.append(LStamp);
     }
     FState->ResetScripts();
+}
+
+TCatalogTestServer::TCatalogTestServer(const TCatalogGenerated& AGenerated)
+    : TCatalogTestServer()
+{
+    FState->Stamps.clear();
+    for (const QStringList& LRow : GenerateCatalogStampRows(AGenerated, FState->Countries, FState->Keywords)) {
+        TCatalogStamp LStamp;
+        LStamp.Fields = LRow.mid(0, 21);
+        if (LRow.at(21) == QLatin1String("1"))
+            LStamp.Picture = MakePicture(LRow.at(0));
+        FState->Stamps.append(LStamp);
+    }
 }
 
 TCatalogTestServer::~TCatalogTestServer()
@@ -428,7 +461,8 @@ QList<const TCatalogStamp*> TCatalogTestServer::Match(
     for (const TCatalogStamp& LStamp : FState->Stamps) {
         if (!LCountry.isEmpty() && LStamp.Country() != LCountry)
             continue;
-        if (!LYears.isEmpty() && !LYears.contains(LStamp.Year()))
+        if (!LYears.isEmpty()
+            && !LYears.contains(LStamp.Year().isEmpty() ? QStringLiteral("UnknownYear") : LStamp.Year()))
             continue;
         const QStringList LOwn = LStamp.Keywords();
         if (!std::all_of(
@@ -469,6 +503,18 @@ void TCatalogTestServer::SetFault(const QString& APath, TCatalogFault AFault)
 {
     QMutexLocker LLock(&FState->Mutex);
     FState->Scripts[APath].Fault = AFault;
+}
+
+void TCatalogTestServer::SetFaultOnRequest(const QString& APath, int ANumber, TCatalogFault AFault)
+{
+    QMutexLocker LLock(&FState->Mutex);
+    FState->CountedFaults.insert(APath, { ANumber, AFault });
+}
+
+void TCatalogTestServer::SetReplyDelay(const QString& APath, int AMilliseconds)
+{
+    QMutexLocker LLock(&FState->Mutex);
+    FState->ReplyDelays.insert(APath, AMilliseconds);
 }
 
 void TCatalogTestServer::SetRedirect(const QString& APath, const QString& ALocation)
@@ -604,6 +650,12 @@ TCatalogTestServer::TAnswer TCatalogTestServer::Answer(const TCatalogRequest& AR
     {
         QMutexLocker LLock(&FState->Mutex);
         LScript = FState->Scripts.value(ARequest.Path);
+        const auto LCounted = FState->CountedFaults.find(ARequest.Path);
+        if (LCounted != FState->CountedFaults.end() && --LCounted->Remaining == 0) {
+            LScript.Fault = LCounted->Fault;
+            FState->CountedFaults.erase(LCounted);
+        }
+        LAnswer.DelayMs = FState->ReplyDelays.value(ARequest.Path);
         LProbeMessage = FState->ProbeMessage;
         LPacketSize = FState->PacketSize;
         LVersionCode = FState->VersionCode;
@@ -681,14 +733,22 @@ TCatalogTestServer::TAnswer TCatalogTestServer::Answer(const TCatalogRequest& AR
         // Issue years: year, display text with the count, count; newest first.
         const auto LYearCounts = [&](const QList<const TCatalogStamp*>& AStamps) {
             QMap<QString, int> LCounts;
+            int LUnknown = 0;
             for (const TCatalogStamp* LStamp : AStamps)
                 if (!LStamp->Year().isEmpty())
                     ++LCounts[LStamp->Year()];
+                else
+                    ++LUnknown;
             QStringList LResult;
             for (auto LIt = LCounts.cbegin(); LIt != LCounts.cend(); ++LIt)
                 LResult.prepend(RecordText(
                     { EncodeField(LIt.key()), EncodeField(QStringLiteral("%1 (%2)").arg(LIt.key()).arg(LIt.value())),
                         EncodeField(QString::number(LIt.value())) }));
+            // The stamps without a year under an entry worded unlike the others.
+            if (LUnknown > 0)
+                LResult.append(RecordText(
+                    { EncodeField(CatalogUnknownYearId), EncodeField(QStringLiteral("Unknown year (%1)").arg(LUnknown)),
+                        EncodeField(QString::number(LUnknown)) }));
             return LResult;
         };
         const QStringList LBadItem = FaultRecords(LFault,

@@ -29,6 +29,10 @@ inline const QString VersionInfo = QStringLiteral("/Common/CheckUpdate.php");
 inline const QString SetupPrefix = QStringLiteral("/Get/product/velora_");
 } // namespace CatalogPath
 
+// The year entry of the parameter counts that stands for the stamps without a year
+// has this identifier; its display text begins with "Unknown".
+inline const QString CatalogUnknownYearId = QStringLiteral("0");
+
 // Faults a path can be told to show.
 enum class TCatalogFault {
     cfNone,
@@ -92,10 +96,26 @@ struct TCatalogStamp
     QStringList Keywords() const;
 };
 
+// A catalogue made up in place of the data set's stamps, for searches of thousands of
+// records: the data set's countries and keywords, AStampCount stamps numbered from
+// 500001, every 13th without an issue year, every 25th with a picture. The same count
+// gives the same catalogue.
+struct TCatalogGenerated
+{
+    int StampCount = 5000;
+};
+
+// The records of a generated catalogue as rows of the stamps table (fields 0 to 20 and
+// the picture flag); exposed so tests can state what the service holds.
+QList<QStringList> GenerateCatalogStampRows(
+    const TCatalogGenerated& AGenerated, const QList<TCatalogItem>& ACountries, const QList<TCatalogItem>& AKeywords);
+
 class TCatalogTestServer
 {
 public:
     TCatalogTestServer();
+    // Serves the generated catalogue in place of the data set's stamps.
+    explicit TCatalogTestServer(const TCatalogGenerated& AGenerated);
     ~TCatalogTestServer();
     TCatalogTestServer(const TCatalogTestServer&) = delete;
     TCatalogTestServer& operator=(const TCatalogTestServer&) = delete;
@@ -116,7 +136,8 @@ public:
     const TCatalogStamp* FindStamp(const QString& ANumber) const;
     // The stamps a search matches, in the order the packets carry them. Empty
     // values match everything; AKeywords and AYears may list several values
-    // joined by ",": a stamp must carry every keyword and have one of the years.
+    // joined by ",": a stamp must carry every keyword and have one of the years
+    // ("UnknownYear" stands for the stamps without a year).
     QList<const TCatalogStamp*> Match(const QString& ACountry, const QString& AKeywords, const QString& AYears) const;
 
     // Field encoding of the service: characters outside ASCII become "\u" and
@@ -130,6 +151,11 @@ public:
     void SetRedirect(const QString& APath, const QString& ALocation);
     // The probe answers "Msg:" followed by AText.
     void SetProbeMessage(const QString& AText);
+    // Only the ANumber-th request of APath from now on (1: the next one) shows AFault;
+    // the others get their normal answer. Cleared by ClearScripts().
+    void SetFaultOnRequest(const QString& APath, int ANumber, TCatalogFault AFault);
+    // Requests of APath are answered AMilliseconds after they arrived (0: at once).
+    void SetReplyDelay(const QString& APath, int AMilliseconds);
     // Records per packet (10 at start).
     void SetPacketSize(int APacketSize);
     // What the update service offers (at start: the version the program has,
