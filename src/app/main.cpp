@@ -84,8 +84,15 @@ int main(int argc, char* argv[])
         SetVersionTexts(*Settings);
 
         DMVelora = new TDMVelora;
-        if (OpenStartDatabase() == TStartDecision::sdFirstStart && !RunFirstStart())
-            return 0;
+        const TStartDecision start = OpenStartDatabase();
+        // The engine started with the first attach and put its own handlers on the signals.
+        terminationSignals.Install();
+        if (start == TStartDecision::sdFirstStart) {
+            const bool created = RunFirstStart();
+            terminationSignals.Install();
+            if (!created || ProgramEndRequested())
+                return 0;
+        }
 
         {
             TfrmVeloraDlgStartApplication splash;

@@ -20,8 +20,9 @@ struct TLookupRefreshResult
     bool Ran = false;
     int CountriesAdded = 0;
     int KeywordsAdded = 0;
-    // Records of the reply left out: too few fields, or a catalogue number that is
-    // not a whole number.
+    // Records of the reply left out: too few fields, a catalogue number that is not a
+    // whole number, or a name that is not valid Base64, is empty or holds a control
+    // character (such as an escaped NUL).
     int Skipped = 0;
 };
 
@@ -190,7 +191,13 @@ public:
     TDataSetModel* dsFormat;
 
 private:
-    int AddLookupRows(TDataSet* AList, const QString& AListText, int& ASkipped);
+    // One record of the lookup reply that passed every check.
+    struct TLookupEntry
+    {
+        int Number = 0;
+        QString Name;
+    };
+    int AddLookupRows(TDataSet* AList, const QList<TLookupEntry>& AEntries);
 
     QPointer<TDMVelora> FDMVelora;
     std::array<TDataSet*, llCount> FLists {};

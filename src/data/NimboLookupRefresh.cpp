@@ -33,9 +33,57 @@ bool CatalogueNumber(const QString& AText, int& ANumber)
     return true;
 }
 
+// The text of a Base64 field; false when it is not valid Base64.
+bool DecodeField(const QString& AField, QString& AText)
+{
+    const QByteArray LRaw = AField.trimmed().toLatin1();
+    const auto LDecoded = QByteArray::fromBase64Encoding(LRaw, QByteArray::AbortOnBase64DecodingErrors);
+    if (!LDecoded)
+        return false;
+    AText = QString::fromLatin1(*LDecoded);
+    return true;
+}
+
+bool HasControlCharacter(const QString& AText)
+{
+    for (const QChar LChar : AText)
+        if (LChar.unicode() < 0x20 || LChar.unicode() == 0x7F)
+            return true;
+    return false;
+}
+
+// Reads one list of the reply into entries; runs on the worker that fetched it, so a
+// long list never holds the window.
+template <typename TEntry> QList<TEntry> ParseLookupList(const QString& AListText, int& ASkipped)
+{
+    QList<TEntry> LEntries;
+    QStringList LRecords;
+    QStringList LFields;
+    SplitBracketList(AListText, LRecords, true);
+    for (const QString& LRecord : LRecords) {
+        SplitCommaList(LRecord, LFields);
+        QString LNumberText;
+        QString LName;
+        int LNumber = 0;
+        if (LFields.size() < 2 || LFields[0].trimmed().isEmpty() || !DecodeField(LFields[0], LNumberText)
+            || !CatalogueNumber(LNumberText.trimmed(), LNumber) || !DecodeField(LFields[1], LName)) {
+            ++ASkipped;
+            continue;
+        }
+        LName = UnescapeWebText(LName).trimmed();
+        // An escaped NUL or other control character is no part of a name a user can read.
+        if (LName.isEmpty() || HasControlCharacter(LName)) {
+            ++ASkipped;
+            continue;
+        }
+        LEntries.append({ LNumber, LName });
+    }
+    return LEntries;
+}
+
 } // namespace
 
-int TDMVeloraList::AddLookupRows(TDataSet* AList, const QString& AListText, int& ASkipped)
+int TDMVeloraList::AddLookupRows(TDataSet* AList, const QList<TLookupEntry>& AEntries)
 {
     QSet<int> known;
     for (AList->First(); !AList->Eof(); AList->Next()) {
@@ -47,31 +95,17 @@ int TDMVeloraList::AddLookupRows(TDataSet* AList, const QString& AListText, int&
     AList->FieldByName(QStringLiteral("NAME"))->SetTruncateToSize(true);
     AList->FieldByName(QStringLiteral("NAME_EN"))->SetTruncateToSize(true);
 
-    QStringList records;
-    QStringList fields;
-    SplitBracketList(AListText, records, true);
     int added = 0;
-    for (const QString& record : records) {
-        SplitCommaList(record, fields);
-        if (fields.size() < 2 || fields[0].trimmed().isEmpty()) {
-            ++ASkipped;
+    for (const TLookupEntry& entry : AEntries) {
+        if (known.contains(entry.Number))
             continue;
-        }
-        int number = 0;
-        if (!CatalogueNumber(DecodeBase64ToText(fields[0]).trimmed(), number)) {
-            ++ASkipped;
-            continue;
-        }
-        if (known.contains(number))
-            continue;
-        const QString name = UnescapeWebText(DecodeBase64ToText(fields[1])).trimmed();
         AList->Append();
-        AList->FieldByName(QStringLiteral("UNIQUE_NUMBER"))->SetAsInteger(number);
-        AList->FieldByName(QStringLiteral("NAME"))->SetAsString(name);
-        AList->FieldByName(QStringLiteral("NAME_EN"))->SetAsString(name);
+        AList->FieldByName(QStringLiteral("UNIQUE_NUMBER"))->SetAsInteger(entry.Number);
+        AList->FieldByName(QStringLiteral("NAME"))->SetAsString(entry.Name);
+        AList->FieldByName(QStringLiteral("NAME_EN"))->SetAsString(entry.Name);
         AList->FieldByName(QStringLiteral("SYS"))->SetAsInteger(1);
         AList->Post();
-        known.insert(number);
+        known.insert(entry.Number);
         ++added;
     }
     return added;
@@ -104,22 +138,30 @@ TLookupRefreshResult TDMVeloraList::NimboUpdateLookupData(bool AForcedUpdate)
     TDisableControlsScope keywordsDetached(tabKeywordsSys);
 
     const QString url = ServiceUrl(TWebQuery(LookupListPath).AddValue(QStringLiteral("p1"), language).Text());
-    QString reply;
+    QList<TLookupEntry> countries;
+    QList<TLookupEntry> keywords;
+    int skipped = 0;
     try {
-        RunInBackground([&reply, &url] { reply = QString::fromUtf8(HttpGetText(url)); });
+        // Fetched and read on the worker: a long or slow list never holds the window.
+        RunInBackground([&](const std::atomic_bool& AAbort) {
+            const QString reply
+                = QString::fromUtf8(HttpGetText(url, &AAbort, WebReplyLimits(TWebReplyKind::wrkLookupList)));
+            // Countries come first, their list closed before the first "|"; a reply
+            // without one holds keywords only.
+            const int bar = reply.indexOf(QLatin1Char('|'));
+            countries = ParseLookupList<TLookupEntry>(bar < 0 ? QString() : reply.left(bar + 1), skipped);
+            keywords = ParseLookupList<TLookupEntry>(bar < 0 ? reply : reply.mid(bar + 1), skipped);
+        });
     } catch (const EHttpError& e) {
         throw EError(e.Message());
     }
-
-    // Countries come first, their list closed before the first "|"; a reply without
-    // one holds keywords only.
-    const int bar = reply.indexOf(QLatin1Char('|'));
-    const QString countryText = bar < 0 ? QString() : reply.left(bar + 1);
-    const QString keywordText = bar < 0 ? reply : reply.mid(bar + 1);
+    result.Skipped = skipped;
 
     try {
-        result.CountriesAdded = AddLookupRows(tabCountrySys, countryText, result.Skipped);
-        result.KeywordsAdded = AddLookupRows(tabKeywordsSys, keywordText, result.Skipped);
+        // One transaction for the IDs of every new row, not one each.
+        TFbGeneratorBatch idBatch(*FConnection);
+        result.CountriesAdded = AddLookupRows(tabCountrySys, countries);
+        result.KeywordsAdded = AddLookupRows(tabKeywordsSys, keywords);
 
         info->Edit();
         info->FieldByName(QStringLiteral("COUNTRY_LANGUAGE"))->SetAsString(language);

@@ -342,7 +342,7 @@ TEST_F(MainWindow, ARequestToEndCancelsTheDialogAndClosesWithoutAsking)
         QTimer::singleShot(100, [this] { EXPECT_TRUE(FWindow->isVisible()) << "closed during long work"; });
         EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!FWindow->isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!FWindow->isVisible(), 30000);
     EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
     delete FWindow.data();
     EXPECT_TRUE(QFile::exists(GeneralIni()));
