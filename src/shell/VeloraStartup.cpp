@@ -133,6 +133,12 @@ bool ProgramEndRequested()
     return GProgramEndRequested;
 }
 
+void ForgetProgramEndRequest()
+{
+    GProgramEndRequested = false;
+    AllowHttpRequests();
+}
+
 void CloseProgramOnRequest()
 {
     GProgramEndRequested = true;

@@ -62,3 +62,5 @@ void CloseProgramOnRequest();
 // Whether CloseProgramOnRequest ran: a start that is still on its way ends instead of
 // going on to the main window.
 bool ProgramEndRequested();
+// Tests that ran CloseProgramOnRequest give later ones in the process a fresh start.
+void ForgetProgramEndRequest();

@@ -75,7 +75,9 @@ QString WaitForWindow(QProcess& AProcess, const QString& AXWinInfo, const QStrin
         tree = WindowTree(AXWinInfo, ADisplay);
         if (tree.contains(AWindow))
             break;
-        QThread::msleep(250);
+        // Waiting on the program also takes in what it writes, so a full pipe never
+        // holds it up.
+        AProcess.waitForFinished(250);
     }
     return tree;
 }
@@ -114,7 +116,9 @@ TEST(ProgramStart, FirstStartDialogThenTheMainWindowOnTheDatabaseItCreated)
         const TProcessEnd endFirstRun { firstRun };
         StartProgram(firstRun, display);
         const QString tree = WaitForWindow(firstRun, xwininfoProgram, display, WelcomeWindow);
-        EXPECT_TRUE(tree.contains(WelcomeWindow)) << tree.toStdString();
+        EXPECT_TRUE(tree.contains(WelcomeWindow))
+            << tree.toStdString() << "running: " << (firstRun.state() == QProcess::Running) << "\n"
+            << firstRun.readAll().toStdString();
         EXPECT_FALSE(tree.contains(MainWindowTitle));
     }
 
