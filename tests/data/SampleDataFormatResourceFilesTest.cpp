@@ -23,10 +23,11 @@ QString ResourceFile(const QString& AName)
     return QStringLiteral(VELORA_RESOURCE_DIR) + QLatin1Char('/') + AName;
 }
 
-// The readable sources lie in resources/ of the source tree, two folders above this file.
+// The readable sources lie in resources/ of the source tree, two folders above this
+// test's folder. Not taken from __FILE__: a build may name sources relative to itself.
 QString SourceFile(const QString& AName)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../../resources/") + AName);
+    return QDir(QStringLiteral(QT_TESTCASE_SOURCEDIR)).absoluteFilePath(QStringLiteral("../../resources/") + AName);
 }
 
 QStringList FileLines(const QString& AFileName)
