@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -197,7 +198,20 @@ private:
         int Number = 0;
         QString Name;
     };
-    int AddLookupRows(TDataSet* AList, const QList<TLookupEntry>& AEntries);
+    // Where one list's new rows go, read from its open dataset on the user-interface
+    // thread, so the worker that stores them touches no dataset.
+    struct TLookupTarget
+    {
+        QString Table;
+        QString Generator;
+        QSet<int> Known; // catalogue numbers already there
+        int NameSize = 0;
+        int NameEnSize = 0;
+    };
+    static TLookupTarget LookupTarget(TDataSet* AList);
+    // Inserts the entries whose numbers are new in ATransaction; returns their count. Any thread.
+    int InsertLookupRows(
+        const TLookupTarget& ATarget, const QList<TLookupEntry>& AEntries, TFbTransaction& ATransaction);
 
     QPointer<TDMVelora> FDMVelora;
     std::array<TDataSet*, llCount> FLists {};

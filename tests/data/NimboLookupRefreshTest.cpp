@@ -9,6 +9,7 @@
 #include "platform/db/FbConnection.h"
 
 #include <QDate>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -347,4 +348,28 @@ TEST_F(NimboLookupRefresh, TheLanguageIsSentPercentEncoded)
     ASSERT_NE(lookup, requests.end());
     EXPECT_EQ(lookup->Param(QStringLiteral("p1")), QStringLiteral("de&x"));
     EXPECT_FALSE(lookup->HasParam(QStringLiteral("x")));
+}
+
+// A list of tens of thousands of entries is read and stored away from the window: its
+// timers keep running the whole time, and every entry is stored in the one save.
+TEST_F(NimboLookupRefresh, ALargeListIsStoredWhileTheWindowKeepsRunning)
+{
+    QStringList countries;
+    for (int number = 1000; number < 51000; ++number)
+        countries << Record(QString::number(number), QStringLiteral("Land %1").arg(number));
+    FServer.SetReply(
+        CatalogPath::LookupList, Reply(countries, { Record(QStringLiteral("70"), QStringLiteral("Trains")) }));
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(10);
+
+    const TLookupRefreshResult result = FList->NimboUpdateLookupData(true);
+
+    EXPECT_EQ(result.CountriesAdded, 50000);
+    EXPECT_EQ(result.KeywordsAdded, 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM STM_COUNTRY WHERE UNIQUE_NUMBER >= 1000")).toInt(), 50000);
+    EXPECT_EQ(StoredLastUpdate().toDate(), QDate::currentDate());
+    EXPECT_EQ(FList->tabCountrySys->RecordCount(), 50001); // the list shows them
+    EXPECT_GE(ticks, 20);
 }
