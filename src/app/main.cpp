@@ -67,9 +67,9 @@ int main(int argc, char* argv[])
     // A logout or `kill` closes the program as "Exit" does; left to the database
     // library, these signals would stop the engine under the running program.
     TTerminationSignals terminationSignals;
-    if (terminationSignals.Install())
-        QObject::connect(
-            &terminationSignals, &TTerminationSignals::TerminationRequested, &app, [] { CloseProgramOnRequest(); });
+    QObject::connect(
+        &terminationSignals, &TTerminationSignals::TerminationRequested, &app, [] { CloseProgramOnRequest(); });
+    terminationSignals.Install();
 
     TGlobals globals;
     try {
