@@ -67,9 +67,9 @@ int main(int argc, char* argv[])
     // A logout or `kill` closes the program as "Exit" does; left to the database
     // library, these signals would stop the engine under the running program.
     TTerminationSignals terminationSignals;
-    if (terminationSignals.Install())
-        QObject::connect(
-            &terminationSignals, &TTerminationSignals::TerminationRequested, &app, [] { CloseProgramOnRequest(); });
+    QObject::connect(
+        &terminationSignals, &TTerminationSignals::TerminationRequested, &app, [] { CloseProgramOnRequest(); });
+    terminationSignals.Install();
 
     TGlobals globals;
     try {
@@ -84,8 +84,15 @@ int main(int argc, char* argv[])
         SetVersionTexts(*Settings);
 
         DMVelora = new TDMVelora;
-        if (OpenStartDatabase() == TStartDecision::sdFirstStart && !RunFirstStart())
-            return 0;
+        const TStartDecision start = OpenStartDatabase();
+        // The engine started with the first attach and put its own handlers on the signals.
+        terminationSignals.Install();
+        if (start == TStartDecision::sdFirstStart) {
+            const bool created = RunFirstStart();
+            terminationSignals.Install();
+            if (!created || ProgramEndRequested())
+                return 0;
+        }
 
         {
             TfrmVeloraDlgStartApplication splash;

@@ -71,6 +71,9 @@ public:
     // record counts. Does nothing before the first load.
     void FormActivate(bool AForceRefresh) override;
     QWidget* NavigationPanel() const override { return pnlNavBar; }
+    // Before the program closes: text still in a cell editor and the record being edited
+    // in place are saved as when the row is left. False while a failed save keeps them.
+    bool AllowClose() override;
 
     // ICollectionPage: what the web import writes into.
     TDataSet* PageDataSet() override { return tabCollectionList; }

@@ -17,6 +17,7 @@
 #include "platform/ui/PropertyGrid.h"
 
 #include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -183,6 +184,19 @@ void TfrmVeloraCollection::PostGridEdit()
         tabCollectionList->Post();
     else
         FDataSetEvents->SaveGridEdits();
+}
+
+bool TfrmVeloraCollection::AllowClose()
+{
+    if (!FMainGridEdit && !FDetailsEdit)
+        return true;
+    // The open editor hands its text over first, as when its cell is left.
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
+        if (QWidget* editor = view->indexWidget(view->currentIndex()))
+            QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
+    }
+    RunGuarded([this] { PostGridEdit(); });
+    return !FMainGridEdit && !FDetailsEdit && !tabCollectionList->UpdatesPending();
 }
 
 void TfrmVeloraCollection::SavePendingEditBeforeLoad()

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -20,8 +21,9 @@ struct TLookupRefreshResult
     bool Ran = false;
     int CountriesAdded = 0;
     int KeywordsAdded = 0;
-    // Records of the reply left out: too few fields, or a catalogue number that is
-    // not a whole number.
+    // Records of the reply left out: too few fields, a catalogue number that is not a
+    // whole number, or a name that is not valid Base64, is empty or holds a control
+    // character (such as an escaped NUL).
     int Skipped = 0;
 };
 
@@ -190,7 +192,26 @@ public:
     TDataSetModel* dsFormat;
 
 private:
-    int AddLookupRows(TDataSet* AList, const QString& AListText, int& ASkipped);
+    // One record of the lookup reply that passed every check.
+    struct TLookupEntry
+    {
+        int Number = 0;
+        QString Name;
+    };
+    // Where one list's new rows go, read from its open dataset on the user-interface
+    // thread, so the worker that stores them touches no dataset.
+    struct TLookupTarget
+    {
+        QString Table;
+        QString Generator;
+        QSet<int> Known; // catalogue numbers already there
+        int NameSize = 0;
+        int NameEnSize = 0;
+    };
+    static TLookupTarget LookupTarget(TDataSet* AList);
+    // Inserts the entries whose numbers are new in ATransaction; returns their count. Any thread.
+    int InsertLookupRows(
+        const TLookupTarget& ATarget, const QList<TLookupEntry>& AEntries, TFbTransaction& ATransaction);
 
     QPointer<TDMVelora> FDMVelora;
     std::array<TDataSet*, llCount> FLists {};

@@ -113,8 +113,14 @@ bool WaitUntil(const std::function<bool()>& ADone, TfrmVeloraDlgLoading* ADialog
 
 void RunInBackground(const std::function<void()>& AWork)
 {
+    RunInBackground([&AWork](const std::atomic_bool&) { AWork(); });
+}
+
+void RunInBackground(const std::function<void(const std::atomic_bool& AAbort)>& AWork)
+{
+    std::atomic_bool Abort { false };
     if (!qApp || QThread::currentThread() != qApp->thread()) {
-        AWork();
+        AWork(Abort);
         return;
     }
     std::exception_ptr Error;
@@ -122,15 +128,16 @@ void RunInBackground(const std::function<void()>& AWork)
     // not hold a thread that background opens are waiting for.
     std::unique_ptr<QThread> Worker(QThread::create([&] {
         try {
-            AWork();
+            AWork(Abort);
         } catch (...) {
             Error = std::current_exception();
         }
     }));
     Worker->start();
     TBusyScope* Busy = TBusyScope::Current();
-    WaitForWorker(Worker.get(), Busy ? Busy->Dialog() : nullptr);
-    // Also when the wait ended early because the program quits: the work uses our locals.
+    if (!WaitForWorker(Worker.get(), Busy ? Busy->Dialog() : nullptr))
+        Abort = true; // the program quits: work that can stop, stops
+    // Also then the worker is waited for: the work uses our locals.
     Worker->wait();
     if (Error)
         std::rethrow_exception(Error);

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 
 class QThread;
@@ -51,6 +52,11 @@ bool WaitUntil(const std::function<bool()>& ADone, TfrmVeloraDlgLoading* ADialog
 // server or a long service is at work. An exception of AWork is raised again here as it
 // was. Called away from the user-interface thread, AWork simply runs in place.
 void RunInBackground(const std::function<void()>& AWork);
+// The same for work that can be cut short (web requests pass the flag to HttpGetText):
+// when the wait ends early because the program is quitting, AAbort is set and only the
+// moment the work needs to notice it is waited for, so a slow server never keeps an
+// ended program alive.
+void RunInBackground(const std::function<void(const std::atomic_bool& AAbort)>& AWork);
 
 namespace TesBusyScopeDetail {
 // Runs the wait loop. AConnectDone receives the function that ends the wait and hooks

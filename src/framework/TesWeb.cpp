@@ -32,6 +32,31 @@ QString ServiceBaseUrl()
     return LUrl;
 }
 
+THttpLimits WebReplyLimits(TWebReplyKind AKind)
+{
+    THttpLimits LLimits;
+    switch (AKind) {
+    case TWebReplyKind::wrkMessage:
+        LLimits.MaxBytes = 64 * 1024;
+        LLimits.TotalSeconds = 30;
+        break;
+    case TWebReplyKind::wrkLookupList:
+        LLimits.MaxBytes = qint64(16) * 1024 * 1024;
+        LLimits.TotalSeconds = 120;
+        break;
+    case TWebReplyKind::wrkPacket:
+        LLimits.MaxBytes = qint64(32) * 1024 * 1024;
+        LLimits.TotalSeconds = 120;
+        break;
+    case TWebReplyKind::wrkSetup:
+        // A large file on a slow line; the download has its own stop button.
+        LLimits.MaxBytes = qint64(512) * 1024 * 1024;
+        LLimits.TotalSeconds = 3600;
+        break;
+    }
+    return LLimits;
+}
+
 QString ServiceUrl(const QString& APathAndQuery)
 {
     return ServiceBaseUrl() + APathAndQuery;
@@ -73,8 +98,10 @@ int CheckInternetConnection()
     TWaitCursor LCursor;
     QString LReply;
     try {
-        RunInBackground(
-            [&LReply] { LReply = QString::fromUtf8(HttpGetText(ServiceUrl(QString::fromLatin1(CProbePath)))); });
+        const QString LUrl = ServiceUrl(QString::fromLatin1(CProbePath));
+        RunInBackground([&LReply, &LUrl](const std::atomic_bool& AAbort) {
+            LReply = QString::fromUtf8(HttpGetText(LUrl, &AAbort, WebReplyLimits(TWebReplyKind::wrkMessage)));
+        });
     } catch (const std::exception&) {
         return icNoAnswer;
     }

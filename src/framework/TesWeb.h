@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/net/HttpClient.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,6 +18,12 @@ QString ServiceBaseUrl();
 
 // The base address followed by APathAndQuery ("/Common/IsInternetConnection.php").
 QString ServiceUrl(const QString& APathAndQuery);
+
+// The kinds of reply the services send, each with its own cap and deadline: a short
+// text (the probe, a version), a lookup list, a record packet of the catalogue search,
+// and the setup download.
+enum class TWebReplyKind { wrkMessage, wrkLookupList, wrkPacket, wrkSetup };
+THttpLimits WebReplyLimits(TWebReplyKind AKind);
 
 // Builds "path?query" for the services. Every value is trimmed and
 // percent-encoded (commas, which join lists of years, stay readable), so text
@@ -50,7 +58,8 @@ enum TInternetConnection : int {
 };
 
 // Probes the catalogue service. A reply holding "Msg" carries a notice for the
-// user (from its fifth character on), shown as an information box. Any failure
+// user (from its fifth character on), shown as an information box in plain text
+// (never rendered as HTML: anyone on the way could dress up a fake warning). Any failure
 // gives icNoAnswer without a message; callers say what it means for them.
 // Shows the hourglass while it waits. User-interface thread only.
 int CheckInternetConnection();

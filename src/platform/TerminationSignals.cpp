@@ -47,13 +47,13 @@ TTerminationSignals::~TTerminationSignals()
 
 bool TTerminationSignals::Install()
 {
-    if (FInstalled)
-        return true;
-    if (SignalSockets[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalSockets) != 0)
-        return false;
-    ::fcntl(SignalSockets[0], F_SETFL, ::fcntl(SignalSockets[0], F_GETFL) | O_NONBLOCK);
-    FNotifier = new QSocketNotifier(SignalSockets[1], QSocketNotifier::Read, this);
-    connect(FNotifier, &QSocketNotifier::activated, this, &TTerminationSignals::ReadSignal);
+    if (!FInstalled) {
+        if (SignalSockets[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalSockets) != 0)
+            return false;
+        ::fcntl(SignalSockets[0], F_SETFL, ::fcntl(SignalSockets[0], F_GETFL) | O_NONBLOCK);
+        FNotifier = new QSocketNotifier(SignalSockets[1], QSocketNotifier::Read, this);
+        connect(FNotifier, &QSocketNotifier::activated, this, &TTerminationSignals::ReadSignal);
+    }
 
     struct sigaction LAction = {};
     LAction.sa_handler = &OnSignal;

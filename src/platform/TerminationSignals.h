@@ -9,10 +9,11 @@ class QSocketNotifier;
 // signal on the user-interface thread, so the program can close as on "Exit": settings
 // saved, databases closed.
 //
-// The Firebird client library puts handlers of its own on SIGTERM and SIGINT when it is
-// loaded; they shut the database engine down and leave the program running on dead
-// attachments. Install() replaces them, so it must run after the library was loaded (any
-// time in main() does, the program links it).
+// The Firebird client library puts handlers of its own on SIGTERM and SIGINT when the
+// engine starts (at the first attach of the process); they shut the engine down and leave
+// the program running on dead attachments. Install() takes the signals back each time it
+// is called: once early, so a request during the start is caught, and again once the
+// engine has started.
 //
 // Ownership: one instance, made by the program's entry and kept for the whole run; its
 // destructor gives the signals their default handling back. Install() and the Qt signal
@@ -25,8 +26,9 @@ public:
     explicit TTerminationSignals(QObject* AParent = nullptr);
     ~TTerminationSignals() override;
 
-    // Catches SIGTERM, SIGINT and SIGHUP from now on. False when the socket pair could not
-    // be made; the signals then keep the handling they had.
+    // Catches SIGTERM, SIGINT and SIGHUP from now on, replacing whatever handler another
+    // library put there since the last call. False when the socket pair could not be made;
+    // the signals then keep the handling they had.
     bool Install();
 
 signals:

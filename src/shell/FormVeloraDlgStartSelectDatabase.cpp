@@ -184,7 +184,12 @@ void TfrmVeloraDlgStartSelectDatabase::btnOKClick()
 {
     if (rbDatabaseCreate->isChecked()) {
         const QString typed = dbeNewDatabase->text().trimmed();
-        const bool sampleData = TMessageService::Confirm(TesResourceString::AddSampleDataQuestion(), this);
+        const int answer = TMessageService::Show(
+            TMsgDlgType::mtConfirmation, TesResourceString::AddSampleDataQuestion(), mbYes | mbNo, this);
+        // Neither answer: the question was taken away because the program is ending.
+        if (answer != mrYes && answer != mrNo)
+            return;
+        const bool sampleData = answer == mrYes;
         // The file CreateDatabase makes for the typed path; with a blank box both routines
         // ask, the second one for the file to open.
         const QString created = typed.isEmpty() ? QString() : DatabaseFileForPath(typed);

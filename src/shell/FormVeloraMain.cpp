@@ -327,6 +327,15 @@ void TfrmVeloraMain::closeEvent(QCloseEvent* AEvent)
         AEvent->ignore();
         return;
     }
+    // A window still holding an edit saves it now; when that fails the user stays, unless
+    // the system asked the program to end (the failure was shown either way).
+    for (int index = 0; index < pcForms->count(); ++index) {
+        auto* child = dynamic_cast<ITesTDIChildForm*>(WindowOnPage(pcForms->widget(index)));
+        if (child && !child->AllowClose() && !FForceClose) {
+            AEvent->ignore();
+            return;
+        }
+    }
     // GRIDS: the Collection and Statistics windows detach their status grids from their
     // data and switch their grid events off here, before anything is destroyed.
     AEvent->accept();

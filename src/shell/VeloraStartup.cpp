@@ -8,6 +8,7 @@
 #include "framework/TesSystem.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
+#include "platform/net/HttpClient.h"
 #include "shell/FormVeloraDlgStartSelectDatabase.h"
 #include "shell/FormVeloraMain.h"
 
@@ -22,6 +23,7 @@
 namespace {
 // Fixed for every run and installation: instances find each other by it.
 const char* const VeloraInstanceId = "velora-4f6c2d1e-8b3a-4c57-9e21-7a5d0b6f93c4";
+bool GProgramEndRequested = false;
 } // namespace
 
 TStartDecision DecideStart(const QString& ANamedDatabase, bool AFileExists, bool AConnected)
@@ -50,7 +52,7 @@ TStartDecision OpenStartDatabase()
 bool RunFirstStart()
 {
     TfrmVeloraDlgStartSelectDatabase dialog;
-    const bool ok = dialog.exec() == QDialog::Accepted;
+    const bool ok = dialog.exec() == QDialog::Accepted && !GProgramEndRequested;
     Settings->ApplicationLanguage = QStringLiteral("en");
     Settings->NimboLanguage = QStringLiteral("en");
     return ok;
@@ -129,8 +131,22 @@ void ActivateTopWindow()
     window->activateWindow();
 }
 
+bool ProgramEndRequested()
+{
+    return GProgramEndRequested;
+}
+
+void ForgetProgramEndRequest()
+{
+    GProgramEndRequested = false;
+    AllowHttpRequests();
+}
+
 void CloseProgramOnRequest()
 {
+    GProgramEndRequested = true;
+    // A slow or silent service must not hold the program; nothing after this asks one.
+    AbortAllHttpRequests();
     // Long work restores its data and controls when it ends; it is not cut short.
     if (TBusyScope::Current()) {
         QTimer::singleShot(200, QCoreApplication::instance(), &CloseProgramOnRequest);

@@ -57,4 +57,10 @@ void ActivateTopWindow();
 // Ends the program as "Exit" does, without asking, when the system asks it to end (a
 // logout, a shutdown, `kill`): an open dialog is cancelled first, long work is waited
 // for, then the main window closes and saves its settings.
+// Running requests to the web services are aborted at once.
 void CloseProgramOnRequest();
+// Whether CloseProgramOnRequest ran: a start that is still on its way ends instead of
+// going on to the main window.
+bool ProgramEndRequested();
+// Tests that ran CloseProgramOnRequest give later ones in the process a fresh start.
+void ForgetProgramEndRequest();

@@ -150,7 +150,9 @@ QString RequestLatestVersion(const QString& AAppVersion)
 {
     const QString LUrl = UpdateServiceUrl(QLatin1String(CLatestVersionPath), AAppVersion);
     QByteArray LReply;
-    RunInBackground([&] { LReply = HttpGetText(LUrl); });
+    RunInBackground([&](const std::atomic_bool& AAbort) {
+        LReply = HttpGetText(LUrl, &AAbort, WebReplyLimits(TWebReplyKind::wrkMessage));
+    });
     const QString LAnswer = QString::fromUtf8(LReply).trimmed();
     for (const QChar LChar : LAnswer) {
         if (LChar < QLatin1Char('0') || LChar > QLatin1Char('9'))
@@ -163,7 +165,9 @@ TUpdateVersionInfo RequestVersionInfo(const QString& AAppVersion)
 {
     const QString LUrl = UpdateServiceUrl(QLatin1String(CVersionInfoPath), AAppVersion);
     QByteArray LReply;
-    RunInBackground([&] { LReply = HttpGetText(LUrl); });
+    RunInBackground([&](const std::atomic_bool& AAbort) {
+        LReply = HttpGetText(LUrl, &AAbort, WebReplyLimits(TWebReplyKind::wrkMessage));
+    });
     TUpdateVersionInfo LInfo;
     ParseUpdateVersionInfo(QString::fromUtf8(LReply), LInfo);
     return LInfo;
@@ -207,7 +211,7 @@ void DownloadSetupFile(
 {
     // The body is kept whole until it has arrived, so nothing but a complete setup ever
     // reaches the disk; QSaveFile then replaces the file in one step.
-    const QByteArray LBody = HttpGetText(AUrl, AAbort, AProgress);
+    const QByteArray LBody = HttpGetText(AUrl, AAbort, AProgress, WebReplyLimits(TWebReplyKind::wrkSetup));
     QSaveFile LFile(ATargetPath);
     if (!LFile.open(QIODevice::WriteOnly) || LFile.write(LBody) != LBody.size() || !LFile.commit())
         throw std::runtime_error(

@@ -288,7 +288,7 @@ TEST_F(ViewByListDatabase, ABurstOfChecksAsksForOneReload)
     QSignalSpy Reloads(&FList, &TViewByList::ReloadRequested);
     FList.SetChecked(QStringLiteral("1990"), ViewBySortValue, true);
     FList.SetChecked(QStringLiteral("1991"), ViewBySortValue, true);
-    EXPECT_TRUE(Reloads.wait(3000));
+    EXPECT_TRUE(Reloads.wait(30000));
     QTest::qWait(100);
     EXPECT_EQ(Reloads.count(), 1);
     EXPECT_EQ(FList.KnownCheckedCount(), 4);

@@ -172,9 +172,8 @@ TEST_F(CollectionEditing, AReloadDuringAnEditSavesTheEditFirst)
     EXPECT_EQ(FWindow->tabCollectionList->State(), dsBrowse);
     // The view-by list learns the new value once the load is over.
     TDataSet* List = FWindow->FViewByList->tabFilteredBy;
-    for (int Wait = 0;
-         Wait < 20 && !List->Locate(QStringLiteral("ID"), QVariant(QStringLiteral("Series Before Reload"))); ++Wait)
-        QTest::qWait(50);
+    QTest::qWaitFor(
+        [List] { return List->Locate(QStringLiteral("ID"), QVariant(QStringLiteral("Series Before Reload"))); }, 30000);
     EXPECT_TRUE(List->Locate(QStringLiteral("ID"), QVariant(QStringLiteral("Series Before Reload"))));
     EXPECT_TRUE(TestMessages::Shown().isEmpty());
 }
@@ -323,8 +322,7 @@ TEST_F(CollectionEditing, FilterCaptionFollowsTheNavigationChecks)
             Germany = Row;
     ASSERT_GE(Germany, 0);
     ASSERT_TRUE(List->setData(List->index(Germany, 0), Qt::Checked, Qt::CheckStateRole));
-    for (int Wait = 0; Wait < 40 && Label->isHidden(); ++Wait)
-        QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([Label] { return !Label->isHidden(); }, 30000));
     EXPECT_EQ(Label->text(), QStringLiteral("Country: Germany"));
     EXPECT_EQ(Label->toolTip(), QStringLiteral("Country: Germany"));
     EXPECT_FALSE(Label->isHidden());

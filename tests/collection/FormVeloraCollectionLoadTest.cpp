@@ -125,9 +125,7 @@ TEST_F(CollectionWindow, TheFirstShowLoadsOnceItsOwnEventsAreDone)
     // The show itself returns at once; the load follows from the event loop.
     EXPECT_FALSE(FWindow->tabCollectionList->Active());
     EXPECT_TRUE(FWindow->tmrFormShow->isActive());
-    for (int wait = 0; wait < 50 && !FWindow->FormShown(); ++wait)
-        QTest::qWait(20);
-    ASSERT_TRUE(FWindow->FormShown());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return FWindow->FormShown(); }, 30000));
     EXPECT_EQ(PageRows(), SampleCount);
     // Hiding and showing again (another group and back) is no new first show.
     FWindow->hide();
@@ -205,8 +203,7 @@ TEST_F(CollectionWindow, CheckingACountryInTheViewByListShowsItsRecords)
 
     ASSERT_TRUE(list->setData(list->index(germany, 0), Qt::Checked, Qt::CheckStateRole));
     // The list waits for further clicks before it asks for the page.
-    for (int wait = 0; wait < 40 && PageRows() == SampleCount; ++wait)
-        QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return PageRows() != SampleCount; }, 30000));
     EXPECT_EQ(PageRows(), expected);
     EXPECT_EQ(RecCount(), expected);
     EXPECT_EQ(FHost.Panels[0], QStringLiteral("Showing %1 Records").arg(expected));

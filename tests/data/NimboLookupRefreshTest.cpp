@@ -9,6 +9,7 @@
 #include "platform/db/FbConnection.h"
 
 #include <QDate>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,54 @@ TEST_F(NimboLookupRefresh, NamesLongerThanTheColumnAreCutAndTheRestIsSaved)
     EXPECT_EQ(StoredLastUpdate().toDate(), QDate::currentDate());
 }
 
+// A name that is not Base64 would be stored as NULL, an escaped NUL inside the name;
+// neither is a name a user can read or search for.
+TEST_F(NimboLookupRefresh, NamesThatAreNotBase64OrHoldControlCharactersAreSkippedAndCounted)
+{
+    const auto raw = [](const char* ANumber, const QByteArray& ANameField) {
+        return TCatalogTestServer::EncodeField(QString::fromLatin1(ANumber)) + QLatin1Char(',')
+            + QString::fromLatin1(ANameField);
+    };
+    FServer.SetReply(CatalogPath::LookupList,
+        Reply({ Record(QStringLiteral("401"), QStringLiteral("Good Land")), raw("402", "!!not*base64!!"),
+                  raw("403", QByteArray("Nul\\u0000Inside").toBase64()),
+                  raw("404", QByteArray("Tab\tInside").toBase64()), raw("405", QByteArray()) },
+            { raw("80", "%%%"), Record(QStringLiteral("81"), QStringLiteral("Ships")) }));
+
+    const TLookupRefreshResult result = FList->NimboUpdateLookupData(true);
+
+    EXPECT_TRUE(result.Ran);
+    EXPECT_EQ(result.CountriesAdded, 1);
+    EXPECT_EQ(result.KeywordsAdded, 1);
+    EXPECT_EQ(result.Skipped, 5);
+    EXPECT_EQ(Names(QStringLiteral("STM_COUNTRY"), QStringLiteral("UNIQUE_NUMBER > 400")),
+        QStringList { QStringLiteral("Good Land") });
+    EXPECT_EQ(Names(QStringLiteral("STM_KEYWORDS"), QStringLiteral("UNIQUE_NUMBER >= 80")),
+        QStringList { QStringLiteral("Ships") });
+    for (const QString& table : { QStringLiteral("STM_COUNTRY"), QStringLiteral("STM_KEYWORDS") })
+        EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NAME IS NULL OR NAME = '' OR NAME_EN IS NULL "
+                                       "OR POSITION(ASCII_CHAR(0) IN NAME) > 0")
+                            .arg(table))
+                      .toInt(),
+            0)
+            << table.toStdString();
+}
+
+// A list past its cap is refused with a message that says so, and nothing is stored.
+TEST_F(NimboLookupRefresh, AListPastItsCapIsRefusedAndStoresNothing)
+{
+    FServer.SetReply(CatalogPath::LookupList, QByteArray(17 * 1024 * 1024, ' '));
+    try {
+        FList->NimboUpdateLookupData(true);
+        FAIL() << "no error for a list past its cap";
+    } catch (const EError& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("larger than the 16384 KB allowed")))
+            << error.what();
+    }
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM STM_COUNTRY")).toInt(), 2);
+    EXPECT_FALSE(StoredLastUpdate().isValid() && !StoredLastUpdate().isNull());
+}
+
 TEST_F(NimboLookupRefresh, EmptyListsStillStoreLanguageAndDateAndAReplyWithoutBarHoldsKeywords)
 {
     FServer.SetReply(CatalogPath::LookupList, Reply({}, {}));
@@ -318,4 +367,28 @@ TEST_F(NimboLookupRefresh, TheLanguageIsSentPercentEncoded)
     ASSERT_NE(lookup, requests.end());
     EXPECT_EQ(lookup->Param(QStringLiteral("p1")), QStringLiteral("de&x"));
     EXPECT_FALSE(lookup->HasParam(QStringLiteral("x")));
+}
+
+// A list of tens of thousands of entries is read and stored away from the window: its
+// timers keep running the whole time, and every entry is stored in the one save.
+TEST_F(NimboLookupRefresh, ALargeListIsStoredWhileTheWindowKeepsRunning)
+{
+    QStringList countries;
+    for (int number = 1000; number < 51000; ++number)
+        countries << Record(QString::number(number), QStringLiteral("Land %1").arg(number));
+    FServer.SetReply(
+        CatalogPath::LookupList, Reply(countries, { Record(QStringLiteral("70"), QStringLiteral("Trains")) }));
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(10);
+
+    const TLookupRefreshResult result = FList->NimboUpdateLookupData(true);
+
+    EXPECT_EQ(result.CountriesAdded, 50000);
+    EXPECT_EQ(result.KeywordsAdded, 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM STM_COUNTRY WHERE UNIQUE_NUMBER >= 1000")).toInt(), 50000);
+    EXPECT_EQ(StoredLastUpdate().toDate(), QDate::currentDate());
+    EXPECT_EQ(FList->tabCountrySys->RecordCount(), 50001); // the list shows them
+    EXPECT_GE(ticks, 20);
 }

@@ -4,8 +4,10 @@
 #include "framework/TesWeb.h"
 #include "platform/net/HttpClient.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <functional>
@@ -59,6 +61,10 @@ TEST_F(WebConnectionTest, ProbeTellsReachableMessageAndNoAnswerApart)
             },
             icNoAnswer, QString() },
         { "no service", [](TCatalogTestServer& AServer) { AServer.Stop(); }, icNoAnswer, QString() },
+        // A notice of megabytes would hold the window while it is laid out: refused.
+        { "notice past its cap",
+            [](TCatalogTestServer& AServer) { AServer.SetProbeMessage(QString(1024 * 1024, QLatin1Char('x'))); },
+            icNoAnswer, QString() },
     };
     for (const TCase& LCase : LCases) {
         SCOPED_TRACE(LCase.Name);
@@ -105,13 +111,44 @@ TEST_F(WebConnectionTest, WindowStaysAliveWhileTheServerIsSilent)
     // The probe waits for a silent server with the event loop running: a timer of the
     // window fires meanwhile and here even ends the wait by letting the server answer.
     FServer.SetFault(CatalogPath::Probe, TCatalogFault::cfHang);
+    // The timer lets go only once the server holds the request: released any earlier,
+    // the request would hang for good.
     bool LTimerRan = false;
-    QTimer::singleShot(100, [&] {
+    QTimer LTimer;
+    QObject::connect(&LTimer, &QTimer::timeout, [&] {
+        if (FServer.Requests().isEmpty())
+            return;
         LTimerRan = true;
         FServer.ReleaseHangs();
+        LTimer.stop();
     });
+    LTimer.start(20);
     EXPECT_EQ(CheckInternetConnection(), icReachable);
     EXPECT_TRUE(LTimerRan);
+}
+
+// Anyone on the plain-http path could otherwise dress up a fake warning with headings,
+// links and pictures from the user's own disk.
+TEST_F(WebConnectionTest, AServiceNoticeIsShownAsPlainText)
+{
+    const QString LNotice
+        = QStringLiteral("<h1>Update now</h1><a href='http://x.invalid'>here</a><img src='/etc/hosts'>");
+    FServer.SetProbeMessage(LNotice);
+    TMessageService::SetAnswerer(nullptr); // the real box; TearDown puts the answerer back
+    int LFormat = -1;
+    QString LText;
+    QTimer LCloser;
+    QObject::connect(&LCloser, &QTimer::timeout, [&] {
+        if (auto* LBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            LFormat = int(LBox->textFormat());
+            LText = LBox->text();
+            LBox->accept();
+        }
+    });
+    LCloser.start(20);
+    EXPECT_EQ(CheckInternetConnection(), icServiceMessage);
+    EXPECT_EQ(LFormat, int(Qt::PlainText));
+    EXPECT_EQ(LText, LNotice);
 }
 
 TEST_F(WebConnectionTest, TransportErrorsSayWhatTheProgramSays)

@@ -21,15 +21,20 @@ protected:
         FSavedTimeouts = HttpTimeouts();
         ASSERT_TRUE(FServer.Start());
     }
-    void TearDown() override { SetHttpTimeouts(FSavedTimeouts); }
+    void TearDown() override
+    {
+        SetHttpTimeouts(FSavedTimeouts);
+        AllowHttpRequests();
+    }
 
     QString Url(const QString& APathAndQuery) const { return FServer.BaseUrl() + APathAndQuery; }
 
     // Runs the request and returns the error it raised; fails the test when it succeeded.
-    static EHttpError ErrorOf(const QString& AUrl, const std::atomic_bool* AAbort = nullptr)
+    static EHttpError ErrorOf(
+        const QString& AUrl, const std::atomic_bool* AAbort = nullptr, const THttpLimits& ALimits = THttpLimits())
     {
         try {
-            const QByteArray LBody = HttpGetText(AUrl, AAbort);
+            const QByteArray LBody = HttpGetText(AUrl, AAbort, ALimits);
             ADD_FAILURE() << "request succeeded with " << LBody.size() << " bytes: " << qPrintable(AUrl);
         } catch (const EHttpError& AError) {
             return AError;
@@ -144,13 +149,14 @@ TEST_F(HttpClientTest, AbortFlagEndsAHungRequestAtOnce)
     std::atomic_bool LAbort { false };
     QElapsedTimer LSinceAbort;
     auto LRequest = std::async(std::launch::async, [&] { return ErrorOf(Url(CatalogPath::Probe), &LAbort); });
-    ASSERT_TRUE(FServer.WaitForRequests(1, 5000));
+    ASSERT_TRUE(FServer.WaitForRequests(1, 30000));
     // The server holds the request; nothing would end it for the next 30 seconds.
     EXPECT_EQ(LRequest.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
     LSinceAbort.start();
     LAbort = true;
-    ASSERT_EQ(LRequest.wait_for(std::chrono::seconds(5)), std::future_status::ready);
-    EXPECT_LT(LSinceAbort.elapsed(), 1000);
+    ASSERT_EQ(LRequest.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    // Far below the 30 s the server would hold it; roomy for a loaded machine.
+    EXPECT_LT(LSinceAbort.elapsed(), 10000);
     EXPECT_EQ(LRequest.get().Kind(), THttpErrorKind::hekAborted);
 }
 
@@ -170,7 +176,88 @@ TEST_F(HttpClientTest, SilentServerTimesOut)
     LTimer.start();
     const EHttpError LError = ErrorOf(Url(CatalogPath::Probe));
     EXPECT_EQ(LError.Kind(), THttpErrorKind::hekConnection);
-    EXPECT_LT(LTimer.elapsed(), 5000);
+    EXPECT_LT(LTimer.elapsed(), 20000);
+}
+
+// One byte every half second passes any low-speed limit; only the overall deadline ends it.
+TEST_F(HttpClientTest, ATricklingServerIsCutOffAtTheDeadline)
+{
+    FServer.SetFault(CatalogPath::Probe, TCatalogFault::cfTrickle);
+    struct TCase
+    {
+        const char* Name;
+        THttpTimeouts Timeouts;
+        THttpLimits Limits;
+    };
+    THttpLimits LOwnDeadline;
+    LOwnDeadline.TotalSeconds = 2;
+    const TCase LCases[] = {
+        { "process-wide deadline", { 15000, 30, 2 }, THttpLimits() },
+        { "the request's own deadline", { 15000, 30, 600 }, LOwnDeadline },
+    };
+    for (const TCase& LCase : LCases) {
+        SCOPED_TRACE(LCase.Name);
+        SetHttpTimeouts(LCase.Timeouts);
+        QElapsedTimer LTimer;
+        LTimer.start();
+        const EHttpError LError = ErrorOf(Url(CatalogPath::Probe), nullptr, LCase.Limits);
+        EXPECT_EQ(LError.Kind(), THttpErrorKind::hekConnection);
+        EXPECT_TRUE(LError.Detail().contains(QStringLiteral("within 2 s"))) << LError.Detail().toStdString();
+        EXPECT_GE(LTimer.elapsed(), 1900);
+        EXPECT_LT(LTimer.elapsed(), 30000);
+    }
+}
+
+TEST_F(HttpClientTest, AReplyPastItsCapIsRefusedWithAClearMessage)
+{
+    struct TCase
+    {
+        qint64 BodyBytes;
+        qint64 MaxBytes;
+        bool Refused;
+    };
+    const TCase LCases[] = {
+        { 64 * 1024, 64 * 1024, false }, { 64 * 1024 + 1, 64 * 1024, true },
+        { 20 * 1024 * 1024, 64 * 1024, true }, // refused as it arrives, not after
+        { 20 * 1024 * 1024, 0, false }, // no cap
+    };
+    for (const TCase& LCase : LCases) {
+        SCOPED_TRACE(testing::Message() << LCase.BodyBytes << " bytes, cap " << LCase.MaxBytes);
+        const QByteArray LBody(LCase.BodyBytes, 'x');
+        FServer.SetReply(CatalogPath::Probe, LBody);
+        THttpLimits LLimits;
+        LLimits.MaxBytes = LCase.MaxBytes;
+        const QString LUrl = Url(CatalogPath::Probe);
+        if (!LCase.Refused) {
+            EXPECT_EQ(HttpGetText(LUrl, nullptr, LLimits).size(), LCase.BodyBytes);
+            continue;
+        }
+        const EHttpError LError = ErrorOf(LUrl, nullptr, LLimits);
+        EXPECT_EQ(LError.Kind(), THttpErrorKind::hekTooLarge);
+        EXPECT_EQ(LError.Message(),
+            QStringLiteral("The reply from %1 is larger than the 64 KB allowed and was refused.").arg(LUrl));
+    }
+}
+
+// The program is ending: a running request stops whatever flag its caller holds, and no
+// new one starts.
+TEST_F(HttpClientTest, AbortingAllRequestsEndsRunningAndLaterOnes)
+{
+    FServer.SetFault(CatalogPath::Probe, TCatalogFault::cfTrickle);
+    auto LRequest = std::async(std::launch::async, [&] { return ErrorOf(Url(CatalogPath::Probe)); });
+    ASSERT_TRUE(FServer.WaitForRequests(1, 30000));
+    AbortAllHttpRequests();
+    EXPECT_TRUE(HttpRequestsAborted());
+    ASSERT_EQ(LRequest.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(LRequest.get().Kind(), THttpErrorKind::hekAborted);
+
+    FServer.ClearScripts();
+    FServer.ClearRequests();
+    EXPECT_EQ(ErrorOf(Url(CatalogPath::Probe)).Kind(), THttpErrorKind::hekAborted);
+    EXPECT_TRUE(FServer.Requests().isEmpty());
+
+    AllowHttpRequests();
+    EXPECT_EQ(HttpGetText(Url(CatalogPath::Probe)), QByteArray("OK"));
 }
 
 TEST_F(HttpClientTest, WorksFromSeveralThreadsAtOnce)

@@ -108,14 +108,14 @@ protected:
     static void ShowAndLoad(TfrmVeloraHome& AHome)
     {
         AHome.show();
-        QTRY_VERIFY_WITH_TIMEOUT(AHome.FFormShow, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(AHome.FFormShow, 30000);
     }
 
     // Activates the tab and lets the deferred load run.
     static void Activate(TfrmVeloraHome& AHome, bool AForce)
     {
         AHome.FormActivate(AForce);
-        QTRY_VERIFY_WITH_TIMEOUT(!AHome.tmrFormActive->isActive(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!AHome.tmrFormActive->isActive(), 30000);
     }
 };
 

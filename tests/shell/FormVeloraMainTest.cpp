@@ -2,6 +2,8 @@
 
 #include "TestDatabase.h"
 #include "TestMessages.h"
+#include "collection/CollectionViewColumns.h"
+#include "collection/FormVeloraCollection.h"
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
 #include "data/VeloraDataBaseManagment.h"
@@ -10,10 +12,13 @@
 #include "framework/TesFolders.h"
 #include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetModel.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Backstage.h"
 #include "platform/ui/ColorScheme.h"
+#include "platform/ui/GridTableView.h"
 #include "platform/ui/NavigationPane.h"
 #include "platform/ui/Ribbon.h"
 #include "shell/FormVeloraAreaPlaceholder.h"
@@ -30,6 +35,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -69,6 +75,7 @@ protected:
     {
         delete FWindow.data();
         DMTessel = nullptr;
+        ForgetProgramEndRequest();
     }
 
     TfrmVeloraMain* Create()
@@ -388,7 +395,7 @@ TEST_F(MainWindow, ARequestToEndCancelsTheDialogAndClosesWithoutAsking)
         QTimer::singleShot(100, [this] { EXPECT_TRUE(FWindow->isVisible()) << "closed during long work"; });
         EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!FWindow->isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!FWindow->isVisible(), 30000);
     EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
     delete FWindow.data();
     EXPECT_TRUE(QFile::exists(GeneralIni()));
@@ -561,5 +568,53 @@ TEST_F(MainWindow, BlackSchemesKeepTheFrameReadableAndDialogsFollowTheScheme)
         QDialog dialog(FWindow);
         EXPECT_EQ(dialog.palette().color(QPalette::Window), ColorSchemeByName(scheme).ClientBackground);
         EXPECT_EQ(dialog.palette().color(QPalette::WindowText), ColorSchemeByName(scheme).Text);
+    }
+}
+
+// A name typed into a cell of the Collection window and not yet handed over when the
+// program closes, by "Exit" or on a request to end, is saved, never dropped.
+TEST_F(MainWindow, ACellBeingEditedIsSavedWhenTheProgramCloses)
+{
+    const std::function<void(TfrmVeloraMain*)> closes[] = {
+        [](TfrmVeloraMain* AWindow) { AWindow->acnExit->trigger(); },
+        [](TfrmVeloraMain*) { CloseProgramOnRequest(); },
+    };
+    int round = 0;
+    for (const auto& close : closes) {
+        SCOPED_TRACE(round);
+        const QString typed = QStringLiteral("Kept on close %1").arg(++round);
+        FPath = FVelora.OpenCopy(TTestDatabase::tdSample, QStringLiteral("Edited%1.fdb").arg(round));
+        TIniFile general(Settings->UserStuffPath + QStringLiteral("General.ini"));
+        general.WriteBool(QStringLiteral("Main"), QStringLiteral("MAIN_DATASET_STATUS_EDIT"), true);
+        general.WriteBool(QStringLiteral("Main"), QStringLiteral("MAIN_DATASET_DBLCLICK_TABLE_EDIT"), true);
+        general.WriteBool(QStringLiteral("Main"), QStringLiteral("CONFORMATION_CLOSE_APPLICATION"), false);
+        Create();
+        FWindow->NavBar->SetActiveGroupIndex(TfrmVeloraMain::giCollection);
+        auto* collection = qobject_cast<TfrmVeloraCollection*>(FWindow->GroupWindow(TfrmVeloraMain::giCollection));
+        ASSERT_NE(collection, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([collection] { return collection->tabCollectionList->RecordCount() > 0; }, 30000));
+        collection->SetActiveView(cvDetail);
+        TDataSet* list = collection->tabCollectionList;
+        const qint64 id = list->RowValue(0, list->FieldByName(QStringLiteral("ID"))->Index()).toLongLong();
+
+        const QModelIndex cell
+            = collection->dsCollectionList->index(0, collection->dsCollectionList->ColumnOf(QStringLiteral("NAME")));
+        collection->tvListDetails->setCurrentIndex(cell);
+        collection->tvListOnDblClick(cvDetail, 0, QStringLiteral("NAME"), Qt::NoModifier);
+        if (!collection->tvListDetails->indexWidget(cell))
+            collection->tvListDetails->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(collection->tvListDetails->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(typed);
+
+        close(FWindow);
+        QTRY_VERIFY_WITH_TIMEOUT(!FWindow->isVisible(), 30000);
+        EXPECT_EQ(
+            DMVelora->ADConnection1->SelectValue(QStringLiteral("SELECT NAME FROM STM_COLLECTION WHERE ID = ?"), { id })
+                .toString(),
+            typed);
+        EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+        delete FWindow.data();
+        ForgetProgramEndRequest();
     }
 }

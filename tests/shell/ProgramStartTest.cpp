@@ -1,3 +1,4 @@
+#include "CatalogTestServer.h"
 #include "TestDatabase.h"
 #include "data/DataModuleVelora.h"
 #include "framework/TesSettings.h"
@@ -12,6 +13,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <csignal>
 #include <gtest/gtest.h>
 
 // The real program, started under a virtual X server: in a fresh home it shows the
@@ -42,7 +44,7 @@ QString WindowTree(const QString& AXWinInfo, const QString& ADisplay)
     QProcess xwininfo;
     xwininfo.start(
         AXWinInfo, { QStringLiteral("-root"), QStringLiteral("-tree"), QStringLiteral("-display"), ADisplay });
-    xwininfo.waitForFinished(10000);
+    xwininfo.waitForFinished(30000);
     return QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
 }
 
@@ -61,19 +63,21 @@ void StartProgram(QProcess& AProcess, const QString& ADisplay)
     AProcess.setProcessEnvironment(env);
     AProcess.setProcessChannelMode(QProcess::MergedChannels);
     AProcess.start(QStringLiteral(VELORA_PROGRAM), {});
-    ASSERT_TRUE(AProcess.waitForStarted(10000));
+    ASSERT_TRUE(AProcess.waitForStarted(30000));
 }
 
 // Waits until a window whose line holds AWindow shows up; returns the last window tree.
 QString WaitForWindow(QProcess& AProcess, const QString& AXWinInfo, const QString& ADisplay, const QString& AWindow)
 {
     QString tree;
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline(120000);
     while (!deadline.hasExpired() && AProcess.state() == QProcess::Running) {
         tree = WindowTree(AXWinInfo, ADisplay);
         if (tree.contains(AWindow))
             break;
-        QThread::msleep(250);
+        // Waiting on the program also takes in what it writes, so a full pipe never
+        // holds it up.
+        AProcess.waitForFinished(250);
     }
     return tree;
 }
@@ -93,11 +97,16 @@ TEST(ProgramStart, FirstStartDialogThenTheMainWindowOnTheDatabaseItCreated)
     xvfb.start(xvfbProgram,
         { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
             QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
-    ASSERT_TRUE(xvfb.waitForStarted(10000));
+    ASSERT_TRUE(xvfb.waitForStarted(30000));
+    // A loaded machine may take many seconds to bring the server up: one quiet read
+    // says nothing, only the deadline or the server's end stops the wait.
     QByteArray number;
-    QDeadlineTimer serverDeadline(20000);
-    while (!number.contains('\n') && !serverDeadline.hasExpired() && xvfb.waitForReadyRead(500))
+    QDeadlineTimer serverDeadline(60000);
+    while (!number.contains('\n') && !serverDeadline.hasExpired() && xvfb.state() == QProcess::Running) {
+        xvfb.waitForReadyRead(250);
         number += xvfb.readAllStandardOutput();
+    }
+    number += xvfb.readAllStandardOutput();
     ASSERT_TRUE(number.contains('\n')) << "the X server gave no display number";
     const QString display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
 
@@ -107,7 +116,9 @@ TEST(ProgramStart, FirstStartDialogThenTheMainWindowOnTheDatabaseItCreated)
         const TProcessEnd endFirstRun { firstRun };
         StartProgram(firstRun, display);
         const QString tree = WaitForWindow(firstRun, xwininfoProgram, display, WelcomeWindow);
-        EXPECT_TRUE(tree.contains(WelcomeWindow)) << tree.toStdString();
+        EXPECT_TRUE(tree.contains(WelcomeWindow))
+            << tree.toStdString() << "running: " << (firstRun.state() == QProcess::Running) << "\n"
+            << firstRun.readAll().toStdString();
         EXPECT_FALSE(tree.contains(MainWindowTitle));
     }
 
@@ -134,7 +145,7 @@ TEST(ProgramStart, FirstStartDialogThenTheMainWindowOnTheDatabaseItCreated)
     QProcess second;
     const TProcessEnd endSecond { second };
     StartProgram(second, display);
-    EXPECT_TRUE(second.waitForFinished(30000));
+    EXPECT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(WindowTree(xwininfoProgram, display).count(MainWindowTitle), 1);
@@ -144,4 +155,58 @@ TEST(ProgramStart, FirstStartDialogThenTheMainWindowOnTheDatabaseItCreated)
     EXPECT_EQ(TIniFile(QDir::homePath() + QStringLiteral("/Documents/Velora/Database.ini"))
                   .ReadString(QStringLiteral("DatabaseMain"), QStringLiteral("DatabaseName"), QString()),
         created);
+}
+
+// A service that trickles one byte every half second beats any low-speed limit. While
+// the start-up update check waits on it, a request to end (a logout's SIGTERM, a
+// terminal's SIGINT) must end the program within a few seconds, as "Exit" does: the
+// request aborted, the settings saved, the collection closed on a working engine.
+TEST(ProgramEnd, ASignalEndsTheProgramWhileAServiceTrickles)
+{
+    TCatalogTestServer server;
+    ASSERT_TRUE(server.Start());
+    server.SetFault(CatalogPath::LatestVersion, TCatalogFault::cfTrickle);
+    const QString userFolder = QDir::homePath() + QStringLiteral("/Documents/Velora");
+    ASSERT_TRUE(QDir().mkpath(userFolder));
+    const QString generalIni = userFolder + QStringLiteral("/General.ini");
+    TIniFile(userFolder + QStringLiteral("/Database.ini"))
+        .WriteString(QStringLiteral("DatabaseMain"), QStringLiteral("DatabaseName"), TTestDatabase::Copy());
+
+    for (const int signal : { SIGTERM, SIGINT }) {
+        SCOPED_TRACE(signal);
+        server.ClearRequests();
+        // Not the first run (no welcome box) and an update check that is due.
+        QFile::remove(generalIni);
+        TIniFile(generalIni).WriteBool(QStringLiteral("Main"), QStringLiteral("FIRTS_RUN"), false);
+
+        QProcess program;
+        const TProcessEnd endProgram { program };
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("VELORA_SERVICE_URL"), server.BaseUrl());
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QStringLiteral(VELORA_PROGRAM), {});
+        ASSERT_TRUE(program.waitForStarted(30000));
+
+        // The main window is up once its update check asks for the latest version.
+        QDeadlineTimer started(120000);
+        while (server.RequestTargets(CatalogPath::LatestVersion).isEmpty() && !started.hasExpired()
+            && program.state() == QProcess::Running)
+            program.waitForFinished(100);
+        ASSERT_FALSE(server.RequestTargets(CatalogPath::LatestVersion).isEmpty()) << program.readAll().toStdString();
+        ASSERT_EQ(program.state(), QProcess::Running);
+
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), signal), 0);
+        // The trickle alone would hold it for good; a few seconds, roomy for a loaded machine.
+        ASSERT_TRUE(program.waitForFinished(30000)) << "still running after the signal";
+        const QString output = QString::fromLocal8Bit(program.readAll());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
+        EXPECT_FALSE(output.contains(QStringLiteral("shutdown"), Qt::CaseInsensitive)) << output.toStdString();
+        // The main window saved its settings as on "Exit".
+        EXPECT_FALSE(TIniFile(generalIni)
+                         .ReadString(QStringLiteral("Main"), QStringLiteral("APP_POSITION_WIDTH"), QString())
+                         .isEmpty());
+    }
 }

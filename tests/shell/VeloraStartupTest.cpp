@@ -3,15 +3,27 @@
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "data/DataModuleVelora.h"
+#include "data/VeloraDatabaseOpen.h"
 #include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
+#include "platform/TerminationSignals.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ui/MessageService.h"
+#include "shell/FormVeloraDlgStartSelectDatabase.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
 
+#include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 // What the start does with the Database.ini it finds: real files in the test's home.
@@ -195,4 +207,66 @@ TEST(ActivateTopWindow, RestoresTheMinimizedMainWindowOrTheOpenDialog)
     ActivateTopWindow();
     EXPECT_FALSE(dialog.isMinimized());
     EXPECT_TRUE(main.isMinimized());
+}
+
+// Not a test of its own: the first start of the program, run in a process of its own by
+// the test below, with the real question boxes and the real signal handling of main().
+TEST(FirstStartChild, DISABLED_Run)
+{
+    TTestVelora velora;
+    ASSERT_FALSE(velora.DM().SetConnection(QString()));
+    TMessageService::SetAnswerer(nullptr);
+    TTerminationSignals termination;
+    ASSERT_TRUE(termination.Install());
+    QObject::connect(&termination, &TTerminationSignals::TerminationRequested, [] { CloseProgramOnRequest(); });
+
+    // Click "OK" on the dialog (create the proposed database), then tell the parent once
+    // the question about the sample records is up.
+    bool clicked = false;
+    bool told = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<TfrmVeloraDlgStartSelectDatabase*>(modal); dialog && !clicked) {
+            clicked = true;
+            QMetaObject::invokeMethod(dialog->btnOK, &QPushButton::click, Qt::QueuedConnection);
+        } else if (qobject_cast<QMessageBox*>(modal) && !told) {
+            told = true;
+            std::printf("question: %s\n", qPrintable(qobject_cast<QMessageBox*>(modal)->text()));
+            std::fflush(stdout);
+        }
+    });
+    driver.start(20);
+    const bool created = RunFirstStart();
+    driver.stop();
+    std::printf("first-start=%d database=%d\n", created ? 1 : 0,
+        QFile::exists(VeloraDefaultDatabaseFile()) || velora.DM().ADConnection1->Connected() ? 1 : 0);
+    std::fflush(stdout);
+}
+
+// A logout while the first start asks "Add sample data?": the program ends; it neither
+// creates a database nor goes on to the main window.
+TEST(FirstStart, ASignalAtTheSampleDataQuestionEndsTheStart)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_filter=FirstStartChild.DISABLED_Run"),
+            QStringLiteral("--gtest_also_run_disabled_tests") });
+    ASSERT_TRUE(child.waitForStarted(30000));
+    QByteArray output;
+    QDeadlineTimer deadline(120000);
+    while (!output.contains("question: ") && !deadline.hasExpired() && child.state() == QProcess::Running) {
+        child.waitForReadyRead(100);
+        output += child.readAllStandardOutput();
+    }
+    ASSERT_TRUE(output.contains("question: " + TesResourceString::AddSampleDataQuestion().toUtf8()))
+        << output.toStdString();
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), SIGTERM), 0);
+    EXPECT_TRUE(child.waitForFinished(60000));
+    output += child.readAllStandardOutput();
+    EXPECT_TRUE(output.contains("first-start=0 database=0")) << output.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
 }

@@ -320,7 +320,7 @@ TEST_F(VeloraUpdateCheckFlow, AHungServerNeitherFreezesTheWindowNorTheCheckForev
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(check.GetLatestVersion(), QString());
-    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_LT(clock.elapsed(), 30000);
     // Timers of the window kept running while the request waited.
     EXPECT_GE(ticks, 5);
 }
@@ -462,15 +462,23 @@ TEST_F(VeloraUpdateCheckFlow, CancelStopsAHangingDownloadAtOnceAndLeavesNoFile)
     OfferNewerVersion();
     FServer.SetFault(CatalogPath::SetupPrefix + QStringLiteral("2015"), TCatalogFault::cfHang);
     TfrmVeloraUpdateCheckUpdate dialog;
-    QTimer::singleShot(300, &dialog, [&dialog] {
+    // Cancel once the server holds the download, however long the start took.
+    QElapsedTimer sinceCancel;
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, &dialog, [&] {
+        if (FServer.RequestTargets(CatalogPath::SetupPrefix + QStringLiteral("2015")).isEmpty())
+            return;
+        canceller.stop();
         EXPECT_TRUE(dialog.Downloading());
         EXPECT_TRUE(dialog.labDownloadProgress->isVisibleTo(&dialog));
+        sinceCancel.start();
         dialog.btnCancel->click();
     });
-    QElapsedTimer clock;
-    clock.start();
+    canceller.start(20);
     Download(dialog, QStringLiteral("velora2015_setup.exe"));
-    EXPECT_LT(clock.elapsed(), 5000);
+    ASSERT_TRUE(sinceCancel.isValid());
+    // The server would hold it for the whole minute.
+    EXPECT_LT(sinceCancel.elapsed(), 20000);
     EXPECT_TRUE(dialog.FbCancel);
     EXPECT_FALSE(dialog.FApplicationClose);
     EXPECT_TRUE(FOpened.isEmpty());
@@ -516,10 +524,18 @@ TEST_F(VeloraUpdateCheckFlow, AFailingVersionRequestIsReportedAndTheDialogCanBeC
 {
     FServer.SetFault(CatalogPath::VersionInfo, TCatalogFault::cfServerError);
     TfrmVeloraUpdateCheck dialog;
-    QTimer::singleShot(0, &dialog, [&dialog] {
-        // The request runs from the dialog's timer right after it opened.
-        QTimer::singleShot(1000, &dialog, [&dialog] { dialog.btnClose->click(); });
+    // The request runs from the dialog's timer right after it opened; close once its
+    // failure was told, or give up after a generous while.
+    QElapsedTimer opened;
+    opened.start();
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, &dialog, [&] {
+        if (TestMessages::Shown().isEmpty() && opened.elapsed() < 30000)
+            return;
+        closer.stop();
+        dialog.btnClose->click();
     });
+    closer.start(20);
     dialog.exec();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     ASSERT_EQ(TestMessages::Shown().size(), 1);

@@ -19,6 +19,7 @@
 #include <QWaitCondition>
 
 #include <algorithm>
+#include <memory>
 
 // The data set is compiled into the library, so the standalone runner finds it
 // wherever it is started.
@@ -320,17 +321,35 @@ private:
 
     static void Send(QTcpSocket* ASocket, const TAnswer& AReply)
     {
-        QByteArray LHead = "HTTP/1.1 " + QByteArray::number(AReply.Status) + ' ' + ReasonPhrase(AReply.Status) + "\r\n";
-        LHead += "Content-Type: " + AReply.ContentType + "\r\n";
-        LHead += "Content-Length: " + QByteArray::number(AReply.Body.size()) + "\r\n";
-        if (!AReply.Location.isEmpty())
-            LHead += "Location: " + AReply.Location + "\r\n";
+        TAnswer LReply = AReply;
+        if (LReply.Fault == TCatalogFault::cfTrickle && LReply.Body.size() < 1000)
+            LReply.Body += QByteArray(1000 - LReply.Body.size(), ' ');
+        QByteArray LHead = "HTTP/1.1 " + QByteArray::number(LReply.Status) + ' ' + ReasonPhrase(LReply.Status) + "\r\n";
+        LHead += "Content-Type: " + LReply.ContentType + "\r\n";
+        LHead += "Content-Length: " + QByteArray::number(LReply.Body.size()) + "\r\n";
+        if (!LReply.Location.isEmpty())
+            LHead += "Location: " + LReply.Location + "\r\n";
         LHead += "Connection: close\r\n\r\n";
         ASocket->write(LHead);
-        if (AReply.Fault == TCatalogFault::cfDropMidBody)
-            ASocket->write(AReply.Body.left(AReply.Body.size() / 2));
+        if (LReply.Fault == TCatalogFault::cfTrickle) {
+            // The timer belongs to the socket, so a closed connection or Stop() ends it.
+            auto* LTimer = new QTimer(ASocket);
+            auto LSent = std::make_shared<qsizetype>(0);
+            const QByteArray LBody = LReply.Body;
+            QObject::connect(LTimer, &QTimer::timeout, ASocket, [ASocket, LTimer, LSent, LBody] {
+                ASocket->write(LBody.mid(*LSent, 1));
+                if (++*LSent >= LBody.size()) {
+                    LTimer->stop();
+                    ASocket->disconnectFromHost();
+                }
+            });
+            LTimer->start(500);
+            return;
+        }
+        if (LReply.Fault == TCatalogFault::cfDropMidBody)
+            ASocket->write(LReply.Body.left(LReply.Body.size() / 2));
         else
-            ASocket->write(AReply.Body);
+            ASocket->write(LReply.Body);
         // Sends what is queued, then closes: a cut body arrives as a clean close
         // before the announced length.
         ASocket->disconnectFromHost();
@@ -798,8 +817,8 @@ TCatalogTestServer::TAnswer TCatalogTestServer::Answer(const TCatalogRequest& AR
             LFields.append(QString::fromLatin1(LStamp->Picture.toBase64()));
             LRecords.append(RecordText(LFields));
         }
-        if (LFault != TCatalogFault::cfNone && LFault != TCatalogFault::cfHang
-            && LFault != TCatalogFault::cfDropMidBody) {
+        if (LFault != TCatalogFault::cfNone && LFault != TCatalogFault::cfHang && LFault != TCatalogFault::cfDropMidBody
+            && LFault != TCatalogFault::cfTrickle) {
             QStringList LFields;
             for (int LIndex = 0; LIndex < 24; ++LIndex)
                 LFields.append(QString());

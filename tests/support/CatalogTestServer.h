@@ -40,6 +40,10 @@ enum class TCatalogFault {
     cfHang,
     // Announce the whole body, send half of it and close the connection.
     cfDropMidBody,
+    // Send the head at once and then the body one byte every half second: fast
+    // enough for any low-speed limit, too slow ever to end (a body shorter than
+    // 1000 bytes is padded with trailing blanks, so it lasts over eight minutes).
+    cfTrickle,
     // Answer HTTP 500.
     cfServerError,
     // Record lists get one extra record with too few fields in front; the

@@ -1,6 +1,7 @@
 #include "platform/net/HttpClient.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 
 #include <curl/curl.h>
@@ -12,9 +13,12 @@ namespace {
 // The program's framework keeps the user texts; this layer sits below it and
 // keeps the one text it raises itself.
 const char* const SCannotOpenUrl = "Cannot open URL %1";
+const char* const SReplyTooLarge = "The reply from %1 is larger than the %2 KB allowed and was refused.";
 
 std::atomic_int GConnectMs { THttpTimeouts().ConnectMs };
 std::atomic_int GLowSpeedSeconds { THttpTimeouts().LowSpeedSeconds };
+std::atomic_int GTotalSeconds { THttpTimeouts().TotalSeconds };
+std::atomic_bool GAbortAll { false };
 
 // How long one wait for the socket may last before the abort flag is looked at again.
 constexpr int CAbortPollMs = 100;
@@ -50,10 +54,29 @@ QByteArray NoProxyList()
     return LList + "localhost,127.0.0.1,::1";
 }
 
+struct TBodyData
+{
+    QByteArray Body;
+    qint64 MaxBytes = 0;
+    bool TooLarge = false;
+};
+
 size_t WriteBody(char* AData, size_t ASize, size_t ACount, void* ABody)
 {
-    static_cast<QByteArray*>(ABody)->append(AData, static_cast<qsizetype>(ASize * ACount));
+    auto* LData = static_cast<TBodyData*>(ABody);
+    const qint64 LSize = static_cast<qint64>(ASize * ACount);
+    // Refused as it arrives, so a huge reply never grows the process.
+    if (LData->MaxBytes > 0 && LData->Body.size() + LSize > LData->MaxBytes) {
+        LData->TooLarge = true;
+        return 0;
+    }
+    LData->Body.append(AData, static_cast<qsizetype>(LSize));
     return ASize * ACount;
+}
+
+bool Aborted(const std::atomic_bool* AAbort)
+{
+    return GAbortAll.load() || (AAbort != nullptr && AAbort->load());
 }
 
 struct TProgressData
@@ -65,7 +88,7 @@ struct TProgressData
 int Progress(void* AData, curl_off_t ADownloadTotal, curl_off_t ADownloadNow, curl_off_t, curl_off_t)
 {
     const auto* LData = static_cast<const TProgressData*>(AData);
-    if (LData->Abort != nullptr && LData->Abort->load())
+    if (Aborted(LData->Abort))
         return 1;
     if (LData->Report != nullptr && *LData->Report)
         (*LData->Report)(static_cast<qint64>(ADownloadNow), static_cast<qint64>(ADownloadTotal));
@@ -88,7 +111,9 @@ struct TSlistDeleter
 } // namespace
 
 EHttpError::EHttpError(THttpErrorKind AKind, const QString& AUrl, int AHttpStatus, const QString& ADetail)
-    : std::runtime_error(QString::fromLatin1(SCannotOpenUrl).arg(AUrl).toStdString())
+    : std::runtime_error((AKind == THttpErrorKind::hekTooLarge ? QString::fromLatin1(SReplyTooLarge).arg(AUrl, ADetail)
+                                                               : QString::fromLatin1(SCannotOpenUrl).arg(AUrl))
+                             .toStdString())
     , FKind(AKind)
     , FUrl(AUrl)
     , FHttpStatus(AHttpStatus)
@@ -99,6 +124,7 @@ void SetHttpTimeouts(const THttpTimeouts& ATimeouts)
 {
     GConnectMs = ATimeouts.ConnectMs;
     GLowSpeedSeconds = ATimeouts.LowSpeedSeconds;
+    GTotalSeconds = ATimeouts.TotalSeconds;
 }
 
 THttpTimeouts HttpTimeouts()
@@ -106,27 +132,54 @@ THttpTimeouts HttpTimeouts()
     THttpTimeouts LResult;
     LResult.ConnectMs = GConnectMs;
     LResult.LowSpeedSeconds = GLowSpeedSeconds;
+    LResult.TotalSeconds = GTotalSeconds;
     return LResult;
+}
+
+void AbortAllHttpRequests()
+{
+    GAbortAll = true;
+}
+
+void AllowHttpRequests()
+{
+    GAbortAll = false;
+}
+
+bool HttpRequestsAborted()
+{
+    return GAbortAll.load();
 }
 
 QByteArray HttpGetText(const QString& AUrl, const std::atomic_bool* AAbort)
 {
-    return HttpGetText(AUrl, AAbort, THttpProgress());
+    return HttpGetText(AUrl, AAbort, THttpProgress(), THttpLimits());
 }
 
-QByteArray HttpGetText(const QString& AUrl, const std::atomic_bool* AAbort, const THttpProgress& AProgress)
+QByteArray HttpGetText(const QString& AUrl, const std::atomic_bool* AAbort, const THttpLimits& ALimits)
+{
+    return HttpGetText(AUrl, AAbort, THttpProgress(), ALimits);
+}
+
+QByteArray HttpGetText(
+    const QString& AUrl, const std::atomic_bool* AAbort, const THttpProgress& AProgress, const THttpLimits& ALimits)
 {
     EnsureCurlInitialized();
     const auto LFail = [&AUrl](THttpErrorKind AKind, int AStatus, const QString& ADetail) {
         return EHttpError(AKind, AUrl, AStatus, ADetail);
     };
+    if (Aborted(AAbort))
+        throw LFail(THttpErrorKind::hekAborted, 0, QStringLiteral("aborted"));
+    const int LTotalSeconds = ALimits.TotalSeconds > 0 ? ALimits.TotalSeconds : GTotalSeconds.load();
+    const QDeadlineTimer LDeadline(qint64(LTotalSeconds) * 1000);
 
     std::unique_ptr<CURL, TEasyDeleter> LEasy(curl_easy_init());
     std::unique_ptr<CURLM, TMultiDeleter> LMulti(curl_multi_init());
     if (!LEasy || !LMulti)
         throw LFail(THttpErrorKind::hekConnection, 0, QStringLiteral("cannot create a transfer handle"));
 
-    QByteArray LBody;
+    TBodyData LBody;
+    LBody.MaxBytes = ALimits.MaxBytes;
     char LErrorText[CURL_ERROR_SIZE] = {};
     const QByteArray LUrl = AUrl.toUtf8();
     const QByteArray LAgent = UserAgent();
@@ -163,6 +216,7 @@ QByteArray HttpGetText(const QString& AUrl, const std::atomic_bool* AAbort, cons
     curl_multi_add_handle(LMulti.get(), LHandle);
     CURLcode LResult = CURLE_OK;
     bool LAborted = false;
+    bool LExpired = false;
     for (;;) {
         int LRunning = 0;
         const CURLMcode LMultiResult = curl_multi_perform(LMulti.get(), &LRunning);
@@ -172,13 +226,17 @@ QByteArray HttpGetText(const QString& AUrl, const std::atomic_bool* AAbort, cons
         }
         if (LRunning == 0)
             break;
-        if (AAbort != nullptr && AAbort->load()) {
+        if (Aborted(AAbort)) {
             LAborted = true;
+            break;
+        }
+        if (LDeadline.hasExpired()) {
+            LExpired = true;
             break;
         }
         curl_multi_poll(LMulti.get(), nullptr, 0, CAbortPollMs, nullptr);
     }
-    if (!LAborted) {
+    if (!LAborted && !LExpired) {
         int LLeft = 0;
         while (CURLMsg* LMessage = curl_multi_info_read(LMulti.get(), &LLeft)) {
             if (LMessage->msg == CURLMSG_DONE && LMessage->easy_handle == LHandle)
@@ -187,8 +245,13 @@ QByteArray HttpGetText(const QString& AUrl, const std::atomic_bool* AAbort, cons
     }
     curl_multi_remove_handle(LMulti.get(), LHandle);
 
+    if (LBody.TooLarge)
+        throw LFail(THttpErrorKind::hekTooLarge, 0, QString::number((ALimits.MaxBytes + 1023) / 1024));
     if (LAborted || LResult == CURLE_ABORTED_BY_CALLBACK)
         throw LFail(THttpErrorKind::hekAborted, 0, QStringLiteral("aborted"));
+    if (LExpired)
+        throw LFail(
+            THttpErrorKind::hekConnection, 0, QStringLiteral("no complete reply within %1 s").arg(LTotalSeconds));
     if (LResult != CURLE_OK) {
         const QString LDetail
             = LErrorText[0] != '\0' ? QString::fromUtf8(LErrorText) : QString::fromUtf8(curl_easy_strerror(LResult));
@@ -199,5 +262,5 @@ QByteArray HttpGetText(const QString& AUrl, const std::atomic_bool* AAbort, cons
     if (LStatus >= 400)
         throw LFail(
             THttpErrorKind::hekHttpStatus, static_cast<int>(LStatus), QStringLiteral("HTTP status %1").arg(LStatus));
-    return LBody;
+    return LBody.Body;
 }

@@ -36,6 +36,9 @@ int TMessageService::Show(TMsgDlgType AType, const QString& AText, int AButtons,
 
     QMessageBox box(AParent ? AParent : QApplication::activeWindow());
     box.setWindowTitle(Caption(AType));
+    // Texts come from the program, from files and from web services: shown as they
+    // are, never rendered as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(AText);
     switch (AType) {
     case TMsgDlgType::mtError:
