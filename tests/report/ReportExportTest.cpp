@@ -589,7 +589,7 @@ TEST_F(ReportExportFiles, PicturesShowThePagesAsThePreviewDoes)
         // A "%" in the name is just a character.
         const QString fileName = Path(QStringLiteral("100% stamps.") + QLatin1String(test.Extension));
         ASSERT_EQ(Export(test.Format, fileName, { { QStringLiteral("Resolution"), 96 } }), QString()) << test.Extension;
-        const QStringList names = ReportExportPictureFileNames(fileName, 2);
+        const QStringList names = ReportExportPictureFileNames(fileName, 1, 2);
         EXPECT_EQ(QFileInfo(names[1]).fileName(), QStringLiteral("100% stamps_2.") + QLatin1String(test.Extension));
         EXPECT_FALSE(QFile::exists(fileName)) << "two pages never write the plain name";
         for (int page = 0; page < 2; ++page) {
@@ -673,6 +673,50 @@ TEST_F(ReportExportFiles, FailuresAndStopsLeaveOlderFilesAsTheyWere)
             QStringLiteral("The export was stopped; '%1' was not written.").arg(fileName));
         EXPECT_EQ(ReadAll(fileName), QByteArray("the user's older file")) << extension.toStdString();
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({ QStringLiteral("old.") + extension }));
+    }
+}
+
+// A stop half-way, after the first page is written, leaves the older files and no
+// temporary ones; the progress hears the pages as they are done.
+TEST_F(ReportExportFiles, AStopAfterTheFirstPageLeavesTheOlderFiles)
+{
+    for (TReportExportFormat format :
+        { TReportExportFormat::Jpeg, TReportExportFormat::Rtf, TReportExportFormat::Odt }) {
+        QTemporaryDir folder;
+        const QString fileName = folder.filePath(QStringLiteral("old.") + ReportExportExtension(format));
+        const QStringList names = format == TReportExportFormat::Jpeg ? ReportExportPictureFileNames(fileName, 1, 2)
+                                                                      : QStringList { fileName };
+        for (const QString& name : names) {
+            QFile old(name);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("older");
+        }
+        TReportExportSettings settings;
+        settings.Format = format;
+        std::atomic<bool> stop { false };
+        QList<QPair<int, int>> steps;
+        const QString message = ExportReport(Fixture(), settings, fileName, &stop, [&](int ADone, int ATotal) {
+            steps << qMakePair(ADone, ATotal);
+            if (ADone == 1)
+                stop = true;
+        });
+        EXPECT_TRUE(message.startsWith(QStringLiteral("The export was stopped"))) << message.toStdString();
+        EXPECT_EQ(steps, (QList<QPair<int, int>> { { 0, 2 }, { 1, 2 } }));
+        for (const QString& name : names)
+            EXPECT_EQ(ReadAll(name), QByteArray("older")) << name.toStdString();
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), names.size());
+
+        // Unstopped, the same export replaces them and ends its progress at the whole.
+        steps.clear();
+        ASSERT_EQ(ExportReport(Fixture(), settings, fileName, nullptr,
+                      [&](int ADone, int ATotal) { steps << qMakePair(ADone, ATotal); }),
+            QString());
+        EXPECT_EQ(steps.last().first, steps.last().second);
+        for (const QString& name : names) {
+            EXPECT_NE(ReadAll(name), QByteArray("older"));
+            EXPECT_TRUE(QFile::permissions(name) & QFileDevice::ReadOther) << name.toStdString();
+        }
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), names.size());
     }
 }
 

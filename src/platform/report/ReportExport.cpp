@@ -8,7 +8,11 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <gif_lib.h>
 
 namespace {
@@ -126,6 +130,13 @@ void CheckStopped(const TReportExportJob& AJob)
         throw TReportExportFailure { StoppedMessage(AJob.FileName) };
 }
 
+void Step(const TReportExportJob& AJob, int ADone, int ATotal)
+{
+    if (AJob.Progress && *AJob.Progress)
+        (*AJob.Progress)(ADone, ATotal);
+    CheckStopped(AJob);
+}
+
 QString XmlEscaped(const QString& AText)
 {
     QString result = AText.toHtmlEscaped();
@@ -161,30 +172,98 @@ QByteArray PictureAsPng(const QByteArray& AEncoded)
     return png;
 }
 
+namespace {
+
+// Pages written as separate pictures: QSaveFile would hold one open file per page until
+// all are done, and a long report runs out of file handles. Each page goes to a closed
+// temporary file beside its target instead, and all are renamed into place at the end.
+class TPictureFiles
+{
+public:
+    QIODevice& Add(const QString& AFileName)
+    {
+        auto file = std::make_unique<QTemporaryFile>(
+            QFileInfo(AFileName).absolutePath() + QStringLiteral("/.velora-export-XXXXXX"));
+        if (!file->open())
+            throw TReportExportFailure {
+                QStringLiteral("Cannot create the file '%1': %2.").arg(AFileName, file->errorString())
+            };
+        FTargets << AFileName;
+        FFiles.push_back(std::move(file));
+        return *FFiles.back();
+    }
+
+    void Close()
+    {
+        QTemporaryFile& file = *FFiles.back();
+        file.close();
+        if (file.error() != QFileDevice::NoError)
+            throw TReportExportFailure {
+                QStringLiteral("Cannot write the file '%1': %2.").arg(FTargets.back(), file.errorString())
+            };
+    }
+
+    void Commit()
+    {
+        for (size_t i = 0; i < FFiles.size(); ++i) {
+            QTemporaryFile& file = *FFiles[i];
+            const QString& target = FTargets[int(i)];
+            // Temporary files are private; the pictures get the permissions of the file
+            // they replace, or the usual ones.
+            file.setPermissions(QFile::exists(target) ? QFile::permissions(target)
+                                                      : QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                        | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+            if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+                throw TReportExportFailure { QStringLiteral("Cannot write the file '%1': %2.")
+                                                 .arg(target, QString::fromLocal8Bit(strerror(errno))) };
+            file.setAutoRemove(false);
+        }
+        FFiles.clear();
+    }
+
+private:
+    std::vector<std::unique_ptr<QTemporaryFile>> FFiles;
+    QStringList FTargets;
+};
+
+} // namespace
+
 void WriteReportPictures(const TReportExportJob& AJob)
 {
     const TReportExportFormat format = AJob.Settings.Format;
     const qreal dpi = qBound(10, AJob.Option("Resolution", 96), 1200);
     const int quality = qBound(0, AJob.Option("Quality", 90), 100);
-    const QStringList names = ReportExportPictureFileNames(AJob.FileName, int(AJob.Pages.size()));
-    TReportExportFiles files;
-    for (size_t i = 0; i < AJob.Pages.size(); ++i) {
-        CheckStopped(AJob);
-        QSaveFile& file = files.Add(names[int(i)]);
-        const QImage page = RenderReportPage(AJob.Report, AJob.Pages[i], dpi);
+    const QStringList names
+        = ReportExportPictureFileNames(AJob.FileName, AJob.Pages.front() + 1, AJob.Pages.back() + 1);
+    auto write = [&](QIODevice& AFile, int APage, const QString& AFileName) {
+        const QImage page = RenderReportPage(AJob.Report, APage, dpi);
         bool ok = false;
         if (format == TReportExportFormat::Gif) {
-            ok = WriteGif(page, file);
+            ok = WriteGif(page, AFile);
         } else {
-            QImageWriter writer(&file, format == TReportExportFormat::Jpeg ? "jpeg" : "bmp");
+            QImageWriter writer(&AFile, format == TReportExportFormat::Jpeg ? "jpeg" : "bmp");
             if (format == TReportExportFormat::Jpeg)
                 writer.setQuality(quality);
             ok = writer.write(page);
         }
         if (!ok)
             throw TReportExportFailure {
-                QStringLiteral("Cannot write the picture '%1': %2.").arg(file.fileName(), file.errorString())
+                QStringLiteral("Cannot write the picture '%1': %2.").arg(AFileName, AFile.errorString())
             };
+    };
+    if (names.size() == 1) {
+        Step(AJob, 0, 1);
+        TReportExportFiles files;
+        write(files.Add(names.front()), AJob.Pages.front(), names.front());
+        CheckStopped(AJob);
+        files.Commit();
+        return;
+    }
+    TPictureFiles files;
+    for (size_t i = 0; i < AJob.Pages.size(); ++i) {
+        Step(AJob, int(i), int(AJob.Pages.size()));
+        write(files.Add(names[int(i)]), AJob.Pages[i], names[int(i)]);
+        files.Close();
     }
     CheckStopped(AJob);
     files.Commit();
@@ -208,9 +287,9 @@ QString ReportExportExtension(TReportExportFormat AFormat)
     return QString();
 }
 
-QStringList ReportExportPictureFileNames(const QString& AFileName, int APageCount)
+QStringList ReportExportPictureFileNames(const QString& AFileName, int AFirstPage, int ALastPage)
 {
-    if (APageCount <= 1)
+    if (ALastPage <= AFirstPage)
         return { AFileName };
     // Plain concatenation: the name is never used as a pattern, so "%" or "#" in it is
     // just a character.
@@ -218,14 +297,14 @@ QStringList ReportExportPictureFileNames(const QString& AFileName, int APageCoun
     const QString suffix = info.suffix();
     const QString stem = suffix.isEmpty() ? AFileName : AFileName.left(AFileName.size() - suffix.size() - 1);
     QStringList result;
-    for (int i = 1; i <= APageCount; ++i)
+    for (int i = AFirstPage; i <= ALastPage; ++i)
         result << (suffix.isEmpty() ? stem + QLatin1Char('_') + QString::number(i)
                                     : stem + QLatin1Char('_') + QString::number(i) + QLatin1Char('.') + suffix);
     return result;
 }
 
 QString ExportReport(const TPreparedReport& AReport, const TReportExportSettings& ASettings, const QString& AFileName,
-    const std::atomic<bool>* ACancel)
+    const std::atomic<bool>* ACancel, const TReportExportProgress& AProgress)
 {
     if (AReport.PageCount() == 0)
         return QStringLiteral("The report has no pages.");
@@ -236,13 +315,14 @@ QString ExportReport(const TPreparedReport& AReport, const TReportExportSettings
             .arg(first)
             .arg(last)
             .arg(AReport.PageCount());
-    TReportExportJob job { AReport, ASettings, AFileName, {}, ACancel };
+    TReportExportJob job { AReport, ASettings, AFileName, {}, ACancel, &AProgress };
     for (int page = first; page <= last; ++page)
         job.Pages.push_back(page - 1);
 
     try {
         switch (ASettings.Format) {
         case TReportExportFormat::Pdf: {
+            Step(job, 0, int(job.Pages.size()));
             TPreparedReport part;
             part.Name = AReport.Name;
             part.Styles = AReport.Styles;
@@ -287,6 +367,8 @@ QString ExportReport(const TPreparedReport& AReport, const TReportExportSettings
             WriteReportPictures(job);
             break;
         }
+        if (AProgress)
+            AProgress(1, 1);
     } catch (const TReportExportFailure& failure) {
         return failure.Message;
     } catch (const std::bad_alloc&) {

@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <functional>
 
 // Exports of a prepared report: every format reads the same display list that the
 // preview and the printer draw. Page-like formats (PDF, RTF, ODT, pictures) keep each
@@ -43,12 +44,16 @@ bool ReportExportFormatFromName(const QString& AName, TReportExportFormat* AForm
 QString ReportExportExtension(TReportExportFormat AFormat);
 
 // Writes AReport into AFileName (pictures: one file per page when more than one page is
-// exported, named AFileName's base, "_", the page number and the extension). Every file
+// exported, named AFileName's base, "_", the report's page number and the extension). Every file
 // is written whole under a temporary name and only then put in place, so a failure or a
 // stop (*ACancel set, checked between pages and rows) leaves any older file untouched.
+// AProgress hears how far the export is (steps done of all steps: pages or rows); it
+// is called on the exporting thread. Runs on any thread; reads the report only.
 // Returns an empty text on success, else the message for the user.
+using TReportExportProgress = std::function<void(int ADone, int ATotal)>;
 QString ExportReport(const TPreparedReport& AReport, const TReportExportSettings& ASettings, const QString& AFileName,
-    const std::atomic<bool>* ACancel = nullptr);
+    const std::atomic<bool>* ACancel = nullptr, const TReportExportProgress& AProgress = TReportExportProgress());
 
-// The names of the picture files an export of APageCount pages to AFileName writes.
-QStringList ReportExportPictureFileNames(const QString& AFileName, int APageCount);
+// The names of the picture files an export of the pages AFirstPage to ALastPage (from 1)
+// to AFileName writes: the name itself for one page, else one name per page number.
+QStringList ReportExportPictureFileNames(const QString& AFileName, int AFirstPage, int ALastPage);

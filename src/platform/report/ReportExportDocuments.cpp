@@ -261,7 +261,7 @@ void WriteReportRtf(const TReportExportJob& AJob)
     QSaveFile& file = files.Add(AJob.FileName);
     Write(file, rtf.toLatin1());
     for (size_t k = 0; k < AJob.Pages.size(); ++k) {
-        CheckStopped(AJob);
+        Step(AJob, int(k), int(AJob.Pages.size()));
         const TReportPage& page = AJob.Report.Pages[size_t(AJob.Pages[k])];
         QString body;
         if (k > 0)
@@ -349,7 +349,7 @@ void WriteReportOdt(const TReportExportJob& AJob)
     int picture = 0;
     int z = 0;
     for (size_t k = 0; k < AJob.Pages.size(); ++k) {
-        CheckStopped(AJob);
+        Step(AJob, int(k), int(AJob.Pages.size()));
         const TReportPage& page = AJob.Report.Pages[size_t(AJob.Pages[k])];
         const QString anchor = QStringLiteral("text:anchor-type=\"page\" text:anchor-page-number=\"%1\"").arg(k + 1);
         for (const TReportItem& item : page.Items) {
@@ -482,7 +482,7 @@ void WriteReportOds(const TReportExportJob& AJob)
     std::vector<int> coveredUntil(size_t(columns), 0);
     for (int row = 0; row < table.RowCount(); ++row) {
         if (row % 256 == 0)
-            CheckStopped(AJob);
+            Step(AJob, row, table.RowCount());
         const bool pageBreak = row > 0 && table.Rows()[size_t(row)].Page != table.Rows()[size_t(row) - 1].Page;
         body += QStringLiteral("<table:table-row table:style-name=\"%1\">")
                     .arg(rowStyle(table.Rows()[size_t(row)].Height, pageBreak));

@@ -71,7 +71,7 @@ void WriteReportCsv(const TReportExportJob& AJob)
     QSaveFile& file = files.Add(AJob.FileName);
     for (int row = 0; row < table.RowCount(); ++row) {
         if (row % 256 == 0)
-            CheckStopped(AJob);
+            Step(AJob, row, table.RowCount());
         QStringList fields;
         for (int column = 0; column < table.ColumnCount(); ++column)
             fields << CsvField(table.Text(row, column), separator, forceQuotes);
@@ -120,7 +120,7 @@ void WriteReportText(const TReportExportJob& AJob)
         Write(file, rule.toUtf8() + LineEnd);
     for (int row = 0; row < table.RowCount(); ++row) {
         if (row % 256 == 0)
-            CheckStopped(AJob);
+            Step(AJob, row, table.RowCount());
         QString line(offsets.back(), QLatin1Char(' '));
         if (frames)
             for (int offset : offsets)
@@ -197,7 +197,7 @@ void WriteReportHtml(const TReportExportJob& AJob)
         colgroup = QStringLiteral("<table>\n");
     }
     for (const auto& [firstRow, endRow] : PageRows(table)) {
-        CheckStopped(AJob);
+        Step(AJob, firstRow, table.RowCount());
         QString html = colgroup;
         // Places taken by a cell spanning from an earlier row of this page.
         std::vector<int> coveredUntil(size_t(columns), firstRow);
@@ -294,7 +294,7 @@ void WriteReportXml(const TReportExportJob& AJob)
     Write(file, xml.toUtf8());
     for (int row = 0; row < table.RowCount(); ++row) {
         if (row % 256 == 0)
-            CheckStopped(AJob);
+            Step(AJob, row, table.RowCount());
         QString line = QStringLiteral("<Row ss:Height=\"%1\">")
                            .arg(Number(table.Rows()[size_t(row)].Height * PointsPerMillimetre));
         for (const TReportExportCell* cell : table.RowCells(row)) {
@@ -390,7 +390,7 @@ void WriteReportDbf(const TReportExportJob& AJob)
     Write(file, header);
     for (int row = 0; row < table.RowCount(); ++row) {
         if (row % 256 == 0)
-            CheckStopped(AJob);
+            Step(AJob, row, table.RowCount());
         QByteArray record(" ");
         for (int column = 0; column < table.ColumnCount(); ++column) {
             const QByteArray& value = values[size_t(row)][size_t(column)];

@@ -19,6 +19,7 @@ struct TReportExportJob
     QString FileName;
     std::vector<int> Pages; // indexes into Report.Pages, in order
     const std::atomic<bool>* Cancel = nullptr;
+    const TReportExportProgress* Progress = nullptr;
 
     bool Stopped() const { return Cancel && Cancel->load(); }
     bool Option(const char* AKey, bool ADefault) const;
@@ -48,6 +49,8 @@ private:
 void Write(QIODevice& AFile, const QByteArray& AData);
 // Throws the stop failure when the job was stopped.
 void CheckStopped(const TReportExportJob& AJob);
+// Tells the progress and then checks for a stop.
+void Step(const TReportExportJob& AJob, int ADone, int ATotal);
 
 QString XmlEscaped(const QString& AText);
 // "#rrggbb".

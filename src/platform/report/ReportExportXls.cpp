@@ -386,7 +386,7 @@ void WriteReportXls(const TReportExportJob& AJob)
     };
     for (size_t i = 0; i < table.Cells().size(); ++i) {
         if (i % 1024 == 0)
-            CheckStopped(AJob);
+            Step(AJob, int(i), int(table.Cells().size()));
         const TReportExportCell& cell = table.Cells()[i];
         QByteArray data;
         Put16(data, quint32(cell.Row));
