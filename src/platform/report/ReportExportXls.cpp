@@ -342,14 +342,23 @@ void WriteReportXls(const TReportExportJob& AJob)
 
     QByteArray sheet;
     Record(sheet, 0x0809, Bof(0x0010));
-    {
-        QByteArray data;
-        Put32(data, 0);
-        Put32(data, quint32(table.RowCount()));
-        Put16(data, 0);
-        Put16(data, quint32(table.ColumnCount()));
-        Put16(data, 0);
-        Record(sheet, 0x0200, data);
+    // Records in the order the format lays down: page setup, columns, dimensions, rows
+    // and cells, window, merged cells.
+    if (pageBreaks) {
+        QByteArray breaks;
+        int count = 0;
+        for (int row = 1; row < table.RowCount() && count < 1026; ++row)
+            if (table.Rows()[size_t(row)].Page != table.Rows()[size_t(row) - 1].Page) {
+                Put16(breaks, quint32(row));
+                Put16(breaks, 0);
+                Put16(breaks, 255);
+                ++count;
+            }
+        if (count > 0) {
+            QByteArray data;
+            Put16(data, quint32(count));
+            Record(sheet, 0x001B, data + breaks);
+        }
     }
     for (int column = 0; column < table.ColumnCount(); ++column) {
         QByteArray data;
@@ -360,6 +369,15 @@ void WriteReportXls(const TReportExportJob& AJob)
         Put16(data, 0);
         Put16(data, 0);
         Record(sheet, 0x007D, data);
+    }
+    {
+        QByteArray data;
+        Put32(data, 0);
+        Put32(data, quint32(table.RowCount()));
+        Put16(data, 0);
+        Put16(data, quint32(table.ColumnCount()));
+        Put16(data, 0);
+        Record(sheet, 0x0200, data);
     }
     for (int row = 0; row < table.RowCount(); ++row) {
         QByteArray data;
@@ -395,6 +413,13 @@ void WriteReportXls(const TReportExportJob& AJob)
         Put32(data, quint32(cellString[i]));
         Record(sheet, 0x00FD, data);
     }
+    {
+        QByteArray data;
+        for (quint32 value : { 0x06B6u, 0u, 0u, 64u, 0u, 0u, 0u })
+            Put16(data, value);
+        Put32(data, 0);
+        Record(sheet, 0x023E, data);
+    }
     for (const TReportExportCell& cell : table.Cells())
         if (cell.RowSpan > 1 || cell.ColumnSpan > 1) {
             Put16(merges, quint32(cell.Row));
@@ -405,29 +430,6 @@ void WriteReportXls(const TReportExportJob& AJob)
                 flushMerges();
         }
     flushMerges();
-    if (pageBreaks) {
-        QByteArray breaks;
-        int count = 0;
-        for (int row = 1; row < table.RowCount() && count < 1026; ++row)
-            if (table.Rows()[size_t(row)].Page != table.Rows()[size_t(row) - 1].Page) {
-                Put16(breaks, quint32(row));
-                Put16(breaks, 0);
-                Put16(breaks, 255);
-                ++count;
-            }
-        if (count > 0) {
-            QByteArray data;
-            Put16(data, quint32(count));
-            Record(sheet, 0x001B, data + breaks);
-        }
-    }
-    {
-        QByteArray data;
-        for (quint32 value : { 0x06B6u, 0u, 0u, 64u, 0u, 0u, 0u })
-            Put16(data, value);
-        Put32(data, 0);
-        Record(sheet, 0x023E, data);
-    }
     Record(sheet, 0x000A, QByteArray());
 
     Set32(globals, sheetOffsetAt, quint32(globals.size()));
