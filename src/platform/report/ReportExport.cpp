@@ -15,6 +15,8 @@
 #include <cstring>
 #include <gif_lib.h>
 
+namespace ReportExportWriters {
+
 namespace {
 
 struct TFormatName
@@ -268,6 +270,10 @@ void WriteReportPictures(const TReportExportJob& AJob)
     CheckStopped(AJob);
     files.Commit();
 }
+
+} // namespace ReportExportWriters
+
+using namespace ReportExportWriters;
 
 bool ReportExportFormatFromName(const QString& AName, TReportExportFormat* AFormat)
 {

@@ -9,6 +9,8 @@
 #include <list>
 #include <zip.h>
 
+namespace ReportExportWriters {
+
 namespace {
 
 constexpr qreal TwipsPerMillimetre = 1440 / 25.4;
@@ -528,3 +530,5 @@ void WriteReportOds(const TReportExportJob& AJob)
         { QStringLiteral("meta.xml"), Meta(AJob, QStringLiteral("en")).toUtf8(), QStringLiteral("text/xml") });
     WritePackage(AJob, OpenDocumentPackage(QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"), entries));
 }
+
+} // namespace ReportExportWriters

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace ReportExportWriters {
+
 namespace {
 
 constexpr qreal PixelsPerMillimetre = 96 / 25.4;
@@ -403,3 +405,5 @@ void WriteReportDbf(const TReportExportJob& AJob)
     CheckStopped(AJob);
     files.Commit();
 }
+
+} // namespace ReportExportWriters

@@ -11,6 +11,9 @@
 #include <memory>
 #include <vector>
 
+// Internal to the exports; kept apart from the rest of the library's names.
+namespace ReportExportWriters {
+
 // One export run: what to write, where, and the flag that stops it.
 struct TReportExportJob
 {
@@ -68,3 +71,5 @@ void WriteReportRtf(const TReportExportJob& AJob);
 void WriteReportOdt(const TReportExportJob& AJob);
 void WriteReportOds(const TReportExportJob& AJob);
 void WriteReportPictures(const TReportExportJob& AJob);
+
+} // namespace ReportExportWriters

@@ -6,6 +6,8 @@
 
 #include <QMap>
 
+namespace ReportExportWriters {
+
 namespace {
 
 constexpr int MaxRecordData = 8224;
@@ -443,3 +445,5 @@ void WriteReportXls(const TReportExportJob& AJob)
     Write(file, document);
     files.Commit();
 }
+
+} // namespace ReportExportWriters
