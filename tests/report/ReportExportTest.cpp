@@ -362,8 +362,11 @@ book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
 sheet = book.sheet_by_index(0)
 rows = [[sheet.cell_value(r, c) for c in range(sheet.ncols)] for r in range(sheet.nrows)]
 weights = [book.font_list[book.xf_list[sheet.cell_xf_index(r, 0)].font_index].weight for r in range(sheet.nrows)]
+def fill(r):
+    background = book.xf_list[sheet.cell_xf_index(r, 0)].background
+    return [background.fill_pattern, book.colour_map.get(background.pattern_colour_index)]
 print(json.dumps({"name": sheet.name, "rows": rows, "merged": sheet.merged_cells, "weights": weights,
-    "breaks": [b[0] for b in sheet.horizontal_page_breaks]}))
+    "fills": [fill(0), fill(1)], "breaks": [b[0] for b in sheet.horizontal_page_breaks]}))
 )";
     // The system's interpreter, where the Debian package puts xlrd.
     const TToolResult result
@@ -379,9 +382,34 @@ print(json.dumps({"name": sheet.name, "rows": rows, "merged": sheet.merged_cells
     ASSERT_EQ(weights.size(), rows.size());
     EXPECT_EQ(weights[0].toInt(), 700) << result.Output.constData();
     EXPECT_EQ(weights[1].toInt(), 400);
+    // The heading's yellow fill, solid, through the workbook's own palette; records have none.
+    EXPECT_EQ(book[QLatin1String("fills")].toArray(),
+        QJsonArray({ QJsonArray({ 1, QJsonArray({ 255, 255, 0 }) }), QJsonArray({ 0, QJsonValue() }) }))
+        << result.Output.constData();
     EXPECT_EQ(book[QLatin1String("merged")].toArray().size(), 2) << "the footer of each page spans both columns";
     const int firstPageRows = int(ExpectedRows(1, 1).size());
     EXPECT_EQ(book[QLatin1String("breaks")].toArray(), QJsonArray({ firstPageRows }));
+}
+
+// A sheet of this format holds 65,536 rows: a longer report is refused with the reason,
+// and no file is left behind.
+TEST_F(ReportExportFiles, XlsRefusesMoreRowsThanASheetHolds)
+{
+    TPreparedReport report;
+    report.Styles.push_back(TReportStyle());
+    report.Pages.push_back({ QSizeF(100, 70000), {} });
+    for (int i = 0; i <= 65536; ++i) {
+        TReportItem item;
+        item.Rect = QRectF(0, i, 50, 1);
+        item.Lines.push_back({ QStringLiteral("r"), 0, 0.5 });
+        report.Pages[0].Items.push_back(item);
+    }
+    const QString fileName = Path(QStringLiteral("big.xls"));
+    TReportExportSettings settings;
+    settings.Format = TReportExportFormat::Xls;
+    EXPECT_EQ(ExportReport(report, settings, fileName),
+        QStringLiteral("The report makes 65537 rows; an Excel 97 sheet holds at most 65536."));
+    EXPECT_FALSE(QFile::exists(fileName));
 }
 
 // Long texts and many rows make the shared strings overflow into continuation records and

@@ -203,13 +203,13 @@ void WriteReportXls(const TReportExportJob& AJob)
     TReportExportTableOptions options;
     options.EmptyRows = AJob.Option("EmptyLines", true);
     const TReportExportTable table(AJob.Report, AJob.Pages, options);
-    if (table.RowCount() > MaxRows || table.ColumnCount() > MaxColumns)
-        throw TReportExportFailure { QStringLiteral(
-            "The report needs %1 rows and %2 columns; an Excel 97 sheet holds at "
-            "most %3 rows and %4 columns.")
+    if (table.RowCount() > MaxRows)
+        throw TReportExportFailure { QStringLiteral("The report makes %1 rows; an Excel 97 sheet holds at most %2.")
                                          .arg(table.RowCount())
+                                         .arg(MaxRows) };
+    if (table.ColumnCount() > MaxColumns)
+        throw TReportExportFailure { QStringLiteral("The report makes %1 columns; an Excel 97 sheet holds at most %2.")
                                          .arg(table.ColumnCount())
-                                         .arg(MaxRows)
                                          .arg(MaxColumns) };
     const std::vector<TReportStyle>& styles = AJob.Report.Styles;
 
