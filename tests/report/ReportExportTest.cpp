@@ -413,10 +413,11 @@ TEST_F(ReportExportFiles, XlsRefusesMoreRowsThanASheetHolds)
 }
 
 // Long texts and many rows make the shared strings overflow into continuation records and
-// the workbook fill several FAT sectors.
+// the workbook fill several FAT sectors; a report name is made fit for a sheet.
 TEST_F(ReportExportFiles, XlsWithLongTextsIsReadByXlrd)
 {
     TPreparedReport report;
+    report.Name = QStringLiteral("Stamps: 1/2 [draft] of the whole collection");
     report.Styles.push_back(TReportStyle());
     report.Pages.push_back({ QSizeF(100, 5000), {} });
     QStringList texts;
@@ -435,13 +436,15 @@ TEST_F(ReportExportFiles, XlsWithLongTextsIsReadByXlrd)
     const TToolResult result = RunTool(QStringLiteral("/usr/bin/python3"),
         { QStringLiteral("-c"),
             QStringLiteral("import json, sys, xlrd\nsheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-                           "print(json.dumps([sheet.cell_value(r, 0) for r in range(sheet.nrows)]))"),
+                           "print(json.dumps([sheet.name] + [sheet.cell_value(r, 0) for r in range(sheet.nrows)]))"),
             fileName });
     ASSERT_TRUE(result.Ok) << result.Error.toStdString();
     QStringList read;
     for (const QJsonValue& value : QJsonDocument::fromJson(result.Output).array())
         read << value.toString();
-    EXPECT_EQ(read, texts);
+    // The sheet's name without the characters a sheet name may not have, cut to 31.
+    EXPECT_EQ(read.value(0), QStringLiteral("Stamps_ 1_2 _draft_ of the whol"));
+    EXPECT_EQ(read.mid(1), texts);
 }
 
 TEST_F(ReportExportFiles, DbfHasADbaseHeaderAndOneRecordPerRow)

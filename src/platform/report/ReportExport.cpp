@@ -150,6 +150,16 @@ QString XmlEscaped(const QString& AText)
     return result;
 }
 
+QString SheetName(const TReportExportJob& AJob)
+{
+    QString name = AJob.Report.Name;
+    for (QChar& c : name)
+        if (QStringLiteral("[]:*?/\\").contains(c) || c.unicode() < 0x20)
+            c = QLatin1Char('_');
+    name = name.trimmed().left(31);
+    return name.isEmpty() ? QStringLiteral("Report") : name;
+}
+
 QString ColorName(const QColor& AColor)
 {
     return AColor.name(QColor::HexRgb);

@@ -475,8 +475,7 @@ void WriteReportOds(const TReportExportJob& AJob)
         return *it;
     };
 
-    QString body = QStringLiteral("<table:table table:name=\"%1\">\n")
-                       .arg(XmlEscaped(AJob.Report.Name.isEmpty() ? QStringLiteral("Report") : AJob.Report.Name));
+    QString body = QStringLiteral("<table:table table:name=\"%1\">\n").arg(XmlEscaped(SheetName(AJob)));
     for (int i = 0; i < table.ColumnCount(); ++i)
         body += QStringLiteral("<table:table-column table:style-name=\"co%1\"/>").arg(i);
     body += QLatin1Char('\n');

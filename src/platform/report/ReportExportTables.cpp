@@ -286,8 +286,7 @@ void WriteReportXml(const TReportExportJob& AJob)
             xml += QStringLiteral("<Interior ss:Color=\"%1\" ss:Pattern=\"Solid\"/>").arg(ColorName(style.Fill));
         xml += QStringLiteral("</Style>\n");
     }
-    xml += QStringLiteral("</Styles>\n<Worksheet ss:Name=\"%1\">\n<Table>\n")
-               .arg(XmlEscaped(AJob.Report.Name.isEmpty() ? QStringLiteral("Report") : AJob.Report.Name.left(31)));
+    xml += QStringLiteral("</Styles>\n<Worksheet ss:Name=\"%1\">\n<Table>\n").arg(XmlEscaped(SheetName(AJob)));
     for (qreal width : table.ColumnWidths())
         xml += QStringLiteral("<Column ss:Width=\"%1\"/>\n").arg(Number(width * PointsPerMillimetre));
 

@@ -56,6 +56,8 @@ void CheckStopped(const TReportExportJob& AJob);
 void Step(const TReportExportJob& AJob, int ADone, int ATotal);
 
 QString XmlEscaped(const QString& AText);
+// The report's name as a spreadsheet takes it: at most 31 characters, none of []:*?/\.
+QString SheetName(const TReportExportJob& AJob);
 // "#rrggbb".
 QString ColorName(const QColor& AColor);
 // A picture item's bytes as PNG, or empty when they are no picture.

@@ -322,7 +322,7 @@ void WriteReportXls(const TReportExportJob& AJob)
         Put32(data, 0);
         data.append(char(0));
         data.append(char(0));
-        data.append(ShortString(AJob.Report.Name.isEmpty() ? QStringLiteral("Report") : AJob.Report.Name.left(31)));
+        data.append(ShortString(SheetName(AJob)));
         Record(globals, 0x0085, data);
     }
     QStringList strings;
