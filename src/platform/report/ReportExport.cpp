@@ -344,10 +344,13 @@ QString ExportReport(const TPreparedReport& AReport, const TReportExportSettings
             part.Styles = AReport.Styles;
             for (int page : job.Pages)
                 part.Pages.push_back(AReport.Pages[size_t(page)]);
-            const QString error = ExportReportToPdf(part, AFileName, { ASettings.Title, ASettings.Creator }, ACancel);
+            bool stopped = false;
+            const QString error
+                = ExportReportToPdf(part, AFileName, { ASettings.Title, ASettings.Creator }, ACancel, &stopped);
             if (!error.isEmpty())
                 return error;
-            CheckStopped(job);
+            if (stopped)
+                CheckStopped(job);
             break;
         }
         case TReportExportFormat::Xls:
