@@ -186,8 +186,10 @@ QPageLayout PageLayoutFor(const QSizeF& ASize)
 } // namespace
 
 QString ExportReportToPdf(const TPreparedReport& AReport, const QString& AFileName, const TReportPdfInfo& AInfo,
-    const std::atomic<bool>* ACancel)
+    const std::atomic<bool>* ACancel, bool* AStopped)
 {
+    if (AStopped)
+        *AStopped = false;
     if (AReport.PageCount() == 0)
         return QStringLiteral("The report has no pages.");
     QSaveFile file(AFileName);
@@ -208,6 +210,8 @@ QString ExportReportToPdf(const TPreparedReport& AReport, const QString& AFileNa
             if (ACancel && ACancel->load()) {
                 painter.end();
                 file.cancelWriting();
+                if (AStopped)
+                    *AStopped = true;
                 return QString();
             }
             if (i > 0) {

@@ -42,6 +42,8 @@ struct TReportPdfInfo
 };
 
 // Writes every page into a PDF file, atomically. Returns an empty text on success, else
-// the message for the user; when ACancel is set the file is not written.
+// the message for the user; when ACancel is set the file is not written, and *AStopped
+// (when given) tells that apart from success.
 QString ExportReportToPdf(const TPreparedReport& AReport, const QString& AFileName,
-    const TReportPdfInfo& AInfo = TReportPdfInfo(), const std::atomic<bool>* ACancel = nullptr);
+    const TReportPdfInfo& AInfo = TReportPdfInfo(), const std::atomic<bool>* ACancel = nullptr,
+    bool* AStopped = nullptr);
