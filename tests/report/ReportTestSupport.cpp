@@ -186,8 +186,10 @@ void ExpectSamePages(const TPreparedReport& AExpected, const TPreparedReport& AA
             }
             const TReportStyle& s = AExpected.Styles.at(size_t(a.Style));
             const TReportStyle& t = AActual.Styles.at(size_t(b.Style));
-            EXPECT_TRUE(s.Font == t.Font);
-            EXPECT_EQ(s.TextColor, t.TextColor);
+            if (a.Kind == TReportObjectKind::Text) { // nothing else shows a font
+                EXPECT_TRUE(s.Font == t.Font);
+                EXPECT_EQ(s.TextColor, t.TextColor);
+            }
             EXPECT_EQ(s.Frame, t.Frame);
             EXPECT_DOUBLE_EQ(s.FrameWidth, t.FrameWidth);
             EXPECT_EQ(s.FrameColor, t.FrameColor);
