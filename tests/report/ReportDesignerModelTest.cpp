@@ -223,9 +223,16 @@ TEST(ReportDesignerModel, TypingIntoOneObjectIsOneUndoStep)
     for (const QString& typed : { "N", "Na", "Nam", "Name" }) {
         TReportObject changed = model.Object({ band, object });
         changed.Text = typed;
-        model.SetObjectProperties({ band, object }, changed);
+        model.SetObjectProperties({ band, object }, changed, QStringLiteral("text"));
     }
     EXPECT_EQ(model.UndoStack()->count(), 3);
+    TReportObject bold = model.Object({ band, object });
+    bold.Font.Bold = true;
+    model.SetObjectProperties({ band, object }, bold, QStringLiteral("bold"));
+    EXPECT_EQ(model.UndoStack()->count(), 4) << "another property is another step";
+    model.UndoStack()->undo();
+    EXPECT_FALSE(model.Object({ band, object }).Font.Bold);
+    EXPECT_EQ(model.Object({ band, object }).Text, QStringLiteral("Name"));
     model.UndoStack()->undo();
     EXPECT_EQ(WriteReportTemplate(model.Template()), empty);
     model.UndoStack()->redo();

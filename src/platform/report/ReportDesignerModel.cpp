@@ -296,14 +296,17 @@ void TReportDesignerModel::SetObjectRect(const TReportObjectRef& ARef, const QRe
     Apply(tr("Resize object"), after);
 }
 
-void TReportDesignerModel::SetObjectProperties(const TReportObjectRef& ARef, const TReportObject& AObject)
+void TReportDesignerModel::SetObjectProperties(
+    const TReportObjectRef& ARef, const TReportObject& AObject, const QString& AProperty)
 {
     if (!Contains(ARef))
         return;
     TReportTemplate after = FTemplate;
     *ObjectAt(after, ARef) = AObject;
-    // Consecutive edits of one object are one step.
-    Apply(tr("Change object"), after, 2000000 + ARef.Band * 10000 + ARef.Object);
+    if (AProperty.isEmpty())
+        Apply(tr("Change object"), after);
+    else
+        Apply(tr("Change %1").arg(AProperty), after, 2000000 + ARef.Band * 10000 + ARef.Object);
 }
 
 void TReportDesignerModel::SetPageSetup(const TReportPageSetup& APage)

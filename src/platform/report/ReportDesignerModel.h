@@ -79,7 +79,10 @@ public:
     // Moves an object, into another band when AToBand differs; gives its new place.
     TReportObjectRef MoveObject(const TReportObjectRef& ARef, int AToBand, const QPointF& APos);
     void SetObjectRect(const TReportObjectRef& ARef, const QRectF& ARect);
-    void SetObjectProperties(const TReportObjectRef& ARef, const TReportObject& AObject);
+    // Consecutive changes of one named property of one object are one step, so typing a
+    // text is undone at once.
+    void SetObjectProperties(
+        const TReportObjectRef& ARef, const TReportObject& AObject, const QString& AProperty = QString());
     void SetPageSetup(const TReportPageSetup& APage);
 
 signals:
