@@ -94,6 +94,25 @@ TEST_F(ReportDesigner, DraggingAnObjectMovesItToTheNearestMillimetre)
     EXPECT_EQ(Designer.Scene()->ObjectItem({ Band, 0 })->pos(), QPointF(10, 5)) << "the page shows the undo";
 }
 
+TEST_F(ReportDesigner, AnObjectDroppedOverAnotherBandMovesIntoIt)
+{
+    const int footer = Model->AddBand(TReportBandKind::PageFooter, 12);
+    ASSERT_EQ(footer, Band + 1);
+    TReportObjectItem* item = Designer.Scene()->ObjectItem({ Band, 0 });
+    ASSERT_NE(item, nullptr);
+    const QPoint from = ToView(item->mapToScene(QPointF(1, 1)));
+    // From 5 mm into the data band to 3 mm into the footer, 4 mm further right.
+    const QPointF target = Designer.Scene()->BandRect(footer).topLeft() + QPointF(14, 3);
+    const QPoint to = from + ToView(target) - ToView(item->mapToScene(QPointF(0, 0)));
+    Drag(from, to);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Model->Band(footer).Objects.size() == 1; }, 10000));
+    EXPECT_TRUE(Model->Band(Band).Objects.empty());
+    EXPECT_EQ(Model->Object({ footer, 0 }).Rect, QRectF(14, 3, 30, 5));
+    EXPECT_EQ(Designer.Scene()->SelectedObject(), TReportObjectRef({ footer, 0 })) << "it stays selected";
+    Model->UndoStack()->undo();
+    EXPECT_EQ(Model->Object({ Band, 0 }).Rect, QRectF(10, 5, 30, 5));
+}
+
 TEST_F(ReportDesigner, DraggingAHandleResizesOnTheGrid)
 {
     Designer.Scene()->SelectObject({ Band, 0 });

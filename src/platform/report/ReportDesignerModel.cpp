@@ -222,7 +222,7 @@ void TReportDesignerModel::SetBandHeight(int ABand, qreal AHeight)
     Apply(tr("Resize band"), after);
 }
 
-void TReportDesignerModel::SetBandProperties(int ABand, const TReportBand& AProperties)
+void TReportDesignerModel::SetBandProperties(int ABand, const TReportBand& AProperties, const QString& AProperty)
 {
     if (ABand < 0 || ABand >= int(FTemplate.Bands.size()))
         return;
@@ -233,7 +233,10 @@ void TReportDesignerModel::SetBandProperties(int ABand, const TReportBand& AProp
     band.CanBreak = AProperties.CanBreak;
     band.Condition = AProperties.Condition;
     band.StartNewPage = AProperties.StartNewPage;
-    Apply(tr("Change band"), after, 1000 + ABand);
+    if (AProperty.isEmpty())
+        Apply(tr("Change band"), after);
+    else
+        Apply(tr("Change band %1").arg(AProperty), after, 1000 + ABand);
 }
 
 int TReportDesignerModel::AddObject(int ABand, const TReportObject& AObject)

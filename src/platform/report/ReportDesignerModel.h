@@ -70,8 +70,9 @@ public:
     int AddBand(TReportBandKind AKind, qreal AHeight); // placed among the bands by its kind
     void RemoveBand(int ABand);
     void SetBandHeight(int ABand, qreal AHeight);
-    // Everything of the band but its objects.
-    void SetBandProperties(int ABand, const TReportBand& AProperties);
+    // Everything of the band but its objects; changes of one named property in a row are
+    // one step.
+    void SetBandProperties(int ABand, const TReportBand& AProperties, const QString& AProperty = QString());
     int AddObject(int ABand, const TReportObject& AObject);
     // A text showing a field of the template's dataset, [dataset."FIELD"].
     int AddField(int ABand, const QString& AFieldName, const QPointF& APos);

@@ -242,20 +242,21 @@ QWidget* TReportDesignerPropertyPanel::BuildBandPage()
     FBandHeight = LengthBox(0, 1000, QStringLiteral("edtReportBandHeight"));
     form->addRow(tr("Height:"), FBandHeight);
     connect(FBandHeight, &QDoubleSpinBox::valueChanged, this,
-        [this](double AHeight) { EditBand([AHeight](TReportBand& ABand) { ABand.Height = AHeight; }); });
+        [this](double AHeight) { EditBand(tr("height"), [AHeight](TReportBand& ABand) { ABand.Height = AHeight; }); });
     FCanBreak = Named(new QCheckBox(tr("May break at the page end")), QStringLiteral("chkReportCanBreak"));
     form->addRow(QString(), FCanBreak);
     connect(FCanBreak, &QCheckBox::toggled, this,
-        [this](bool AOn) { EditBand([AOn](TReportBand& ABand) { ABand.CanBreak = AOn; }); });
+        [this](bool AOn) { EditBand(tr("page break"), [AOn](TReportBand& ABand) { ABand.CanBreak = AOn; }); });
     FCondition = Named(new QLineEdit, QStringLiteral("edtReportCondition"));
     FCondition->setPlaceholderText(QStringLiteral("[frDBDataset.\"FIELD\"]"));
     form->addRow(tr("Group by:"), FCondition);
-    connect(FCondition, &QLineEdit::textEdited, this,
-        [this](const QString& AText) { EditBand([AText](TReportBand& ABand) { ABand.Condition = AText; }); });
+    connect(FCondition, &QLineEdit::textEdited, this, [this](const QString& AText) {
+        EditBand(tr("group condition"), [AText](TReportBand& ABand) { ABand.Condition = AText; });
+    });
     FStartNewPage = Named(new QCheckBox(tr("Each group on a new page")), QStringLiteral("chkReportNewPage"));
     form->addRow(QString(), FStartNewPage);
     connect(FStartNewPage, &QCheckBox::toggled, this,
-        [this](bool AOn) { EditBand([AOn](TReportBand& ABand) { ABand.StartNewPage = AOn; }); });
+        [this](bool AOn) { EditBand(tr("new page"), [AOn](TReportBand& ABand) { ABand.StartNewPage = AOn; }); });
     return page;
 }
 
@@ -365,11 +366,11 @@ void TReportDesignerPropertyPanel::EditObject(
     FModel->SetObjectProperties(FRef, object, AProperty);
 }
 
-void TReportDesignerPropertyPanel::EditBand(const std::function<void(TReportBand&)>& AChange)
+void TReportDesignerPropertyPanel::EditBand(const QString& AProperty, const std::function<void(TReportBand&)>& AChange)
 {
     if (FLoading || FBand < 0 || FBand >= int(FModel->Template().Bands.size()))
         return;
     TReportBand band = FModel->Band(FBand);
     AChange(band);
-    FModel->SetBandProperties(FBand, band);
+    FModel->SetBandProperties(FBand, band, AProperty);
 }

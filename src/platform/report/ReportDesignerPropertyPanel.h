@@ -33,7 +33,7 @@ private:
     void Reload();
     // AProperty names the step in the undo list; edits of one property in a row are one step.
     void EditObject(const QString& AProperty, const std::function<void(TReportObject&)>& AChange);
-    void EditBand(const std::function<void(TReportBand&)>& AChange);
+    void EditBand(const QString& AProperty, const std::function<void(TReportBand&)>& AChange);
     QPushButton* ColorButton(const QString& AText, const std::function<QColor(const TReportObject&)>& AGet,
         const std::function<void(TReportObject&, const QColor&)>& ASet);
     void ShowColor(QPushButton* AButton, const QColor& AColor);

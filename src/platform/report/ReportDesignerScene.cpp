@@ -315,7 +315,7 @@ void TReportObjectItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* AEvent)
     int band = scene->BandAt(at);
     if (band < 0)
         band = ref.Band;
-    const QPointF inBand = SnapToReportGrid(at - scene->BandRect(band).topLeft());
+    const QPointF inBand = scene->PlaceInBand(band, at);
     scene->Later([scene, model, ref, band, inBand] { scene->SelectObject(model->MoveObject(ref, band, inBand)); });
 }
 
@@ -349,12 +349,19 @@ int TReportDesignerScene::BandAt(const QPointF& AScenePos) const
 {
     for (int i = 0; i < int(FModel->Template().Bands.size()); ++i) {
         const QRectF rect = BandRect(i);
-        // The bottom edge belongs to the band, so an object can sit on a band of no height.
-        if (AScenePos.y() >= rect.top() && AScenePos.y() <= rect.bottom() && AScenePos.x() >= rect.left() - 50
-            && AScenePos.x() <= rect.right() + 50)
+        // A band's caption and its bottom edge belong to it, so every point between the
+        // first caption and the last band has its band, even one of no height.
+        if (AScenePos.y() >= rect.top() - CaptionHeight && AScenePos.y() <= rect.bottom()
+            && AScenePos.x() >= rect.left() - 50 && AScenePos.x() <= rect.right() + 50)
             return i;
     }
     return -1;
+}
+
+QPointF TReportDesignerScene::PlaceInBand(int ABand, const QPointF& AScenePos) const
+{
+    const QPointF point = SnapToReportGrid(AScenePos - BandRect(ABand).topLeft());
+    return QPointF(point.x(), std::max<qreal>(0, point.y()));
 }
 
 TReportObjectItem* TReportDesignerScene::ObjectItem(const TReportObjectRef& ARef) const
@@ -447,7 +454,7 @@ void TReportDesignerScene::mousePressEvent(QGraphicsSceneMouseEvent* AEvent)
     const int band = BandAt(AEvent->scenePos());
     if (FInsertKind && AEvent->button() == Qt::LeftButton && band >= 0) {
         const TReportObject object
-            = TReportDesignerModel::NewObject(*FInsertKind, AEvent->scenePos() - BandRect(band).topLeft());
+            = TReportDesignerModel::NewObject(*FInsertKind, PlaceInBand(band, AEvent->scenePos()));
         FInsertKind.reset();
         Later([this, band, object] { SelectObject({ band, FModel->AddObject(band, object) }); });
         emit ObjectInserted();
@@ -478,7 +485,7 @@ void TReportDesignerScene::dropEvent(QGraphicsSceneDragDropEvent* AEvent)
         AEvent->ignore();
         return;
     }
-    const QPointF at = AEvent->scenePos() - BandRect(band).topLeft();
+    const QPointF at = PlaceInBand(band, AEvent->scenePos());
     AEvent->setDropAction(Qt::CopyAction);
     AEvent->accept();
     Later([this, band, field, at] { SelectObject({ band, FModel->AddField(band, field, at) }); });

@@ -89,6 +89,8 @@ public:
     // The band's strip in scene millimetres, and the band at a point of the scene (-1: none).
     QRectF BandRect(int ABand) const;
     int BandAt(const QPointF& AScenePos) const;
+    // Where a point of the scene lies in a band, on the grid and not above the band's top.
+    QPointF PlaceInBand(int ABand, const QPointF& AScenePos) const;
     TReportObjectItem* ObjectItem(const TReportObjectRef& ARef) const;
     TReportBandItem* BandItem(int ABand) const;
 
