@@ -56,8 +56,8 @@ TEST(ReportDesignerModel, ATemplateBuiltWithCommandsSavesReloadsAndPrints)
         std::vector<TReportBandKind>(
             { TReportBandKind::ReportTitle, TReportBandKind::PageHeader, TReportBandKind::MasterData }));
     EXPECT_EQ(title, 0);
-    const int masterNow = 2;
-    EXPECT_EQ(master, 0) << "the first band";
+    EXPECT_EQ(master, 0) << "the first band added";
+    const int masterNow = 2; // after the title and the page header
     EXPECT_EQ(model.Band(masterNow).Height, 6) << "snapped to the grid";
 
     const int name = model.AddField(masterNow, QStringLiteral("NAME"), QPointF(0.4, 0.6));
@@ -113,7 +113,10 @@ TEST(ReportDesignerModel, ATemplateBuiltWithCommandsSavesReloadsAndPrints)
     const std::vector<TPlacedText> countries = PlacedTextsStartingWith(report, QStringLiteral("Austria"));
     ASSERT_EQ(countries.size(), 20u);
     EXPECT_EQ(countries[0].Rect.topLeft(), QPointF(90, 10 + 12 + 8));
-    EXPECT_TRUE(report.Styles.at(0).Font.Family == QStringLiteral("Arial"));
+    for (const TReportItem& item : report.Pages[0].Items) {
+        if (item.Kind == TReportObjectKind::Text)
+            EXPECT_EQ(report.Styles.at(size_t(item.Style)).Font.Family, QStringLiteral("Arial")) << "new texts";
+    }
 }
 
 TEST(ReportDesignerModel, BandsTakeTheirPlaceByKindAndGroupsNest)
@@ -220,7 +223,7 @@ TEST(ReportDesignerModel, TypingIntoOneObjectIsOneUndoStep)
     const int band = model.AddBand(TReportBandKind::MasterData, 5);
     const int object = model.AddObject(band, TReportDesignerModel::NewObject(TReportObjectKind::Text, {}));
     const QByteArray empty = WriteReportTemplate(model.Template());
-    for (const QString& typed : { "N", "Na", "Nam", "Name" }) {
+    for (const char* typed : { "N", "Na", "Nam", "Name" }) {
         TReportObject changed = model.Object({ band, object });
         changed.Text = typed;
         model.SetObjectProperties({ band, object }, changed, QStringLiteral("text"));
