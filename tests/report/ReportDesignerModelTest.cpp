@@ -114,8 +114,9 @@ TEST(ReportDesignerModel, ATemplateBuiltWithCommandsSavesReloadsAndPrints)
     ASSERT_EQ(countries.size(), 20u);
     EXPECT_EQ(countries[0].Rect.topLeft(), QPointF(90, 10 + 12 + 8));
     for (const TReportItem& item : report.Pages[0].Items) {
-        if (item.Kind == TReportObjectKind::Text)
+        if (item.Kind == TReportObjectKind::Text) {
             EXPECT_EQ(report.Styles.at(size_t(item.Style)).Font.Family, QStringLiteral("Arial")) << "new texts";
+        }
     }
 }
 
