@@ -209,6 +209,17 @@ TEST_F(ReportDesigner, PropertyEditsAreCommandsAndUndoShowsTheOldValues)
     EXPECT_EQ(Model->Object({ Band, 0 }).Text, QString());
 }
 
+// The boxes show two decimals; changing one of them must not round the others.
+TEST_F(ReportDesigner, EditingOneSideOfAnObjectKeepsTheOthersExact)
+{
+    Model->SetObjectRect({ Band, 0 }, QRectF(10.125, 5.375, 30.125, 4.0625));
+    Designer.Scene()->SelectObject({ Band, 0 });
+    auto* width = Child<QDoubleSpinBox>("edtReportWidth");
+    ASSERT_NE(width, nullptr);
+    width->setValue(40);
+    EXPECT_EQ(Model->Object({ Band, 0 }).Rect, QRectF(10.125, 5.375, 40, 4.0625));
+}
+
 TEST(ReportDesignerPageSetup, PaperAndOrientationSetTheSizeAndImpossiblePagesAreRefused)
 {
     TReportPageSetupDialog dialog(TReportPageSetup {});

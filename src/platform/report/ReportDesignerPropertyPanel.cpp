@@ -6,6 +6,7 @@
 #include <QDoubleSpinBox>
 #include <QFontComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +22,7 @@ QDoubleSpinBox* LengthBox(qreal AMinimum, qreal AMaximum, const QString& AName)
     auto* box = new QDoubleSpinBox;
     box->setObjectName(AName);
     box->setRange(AMinimum, AMaximum);
-    box->setDecimals(1);
+    box->setDecimals(2);
     box->setSuffix(QStringLiteral(" mm"));
     box->setKeyboardTracking(false);
     return box;
@@ -69,6 +70,7 @@ QWidget* TReportDesignerPropertyPanel::BuildObjectPage()
 
     FText = Named(new QPlainTextEdit, QStringLiteral("edtReportText"));
     FText->setTabChangesFocus(true);
+    FText->setMaximumHeight(90);
     form->addRow(tr("Text:"), FText);
     connect(FText, &QPlainTextEdit::textChanged, this, [this] {
         EditObject(tr("text"), [text = FText->toPlainText()](TReportObject& AObject) { AObject.Text = text; });
@@ -87,13 +89,19 @@ QWidget* TReportDesignerPropertyPanel::BuildObjectPage()
     size->addWidget(FHeight);
     form->addRow(tr("Left, top:"), position);
     form->addRow(tr("Width, height:"), size);
-    auto geometry = [this] {
-        EditObject(tr("position and size"),
-            [rect = QRectF(FLeft->value(), FTop->value(), FWidth->value(), FHeight->value())](
-                TReportObject& AObject) { AObject.Rect = rect; });
-    };
-    for (QDoubleSpinBox* box : { FLeft, FTop, FWidth, FHeight })
-        connect(box, &QDoubleSpinBox::valueChanged, this, geometry);
+    // Each box changes its own side only: the others show rounded values.
+    connect(FLeft, &QDoubleSpinBox::valueChanged, this, [this](double AValue) {
+        EditObject(tr("position"), [AValue](TReportObject& AObject) { AObject.Rect.moveLeft(AValue); });
+    });
+    connect(FTop, &QDoubleSpinBox::valueChanged, this, [this](double AValue) {
+        EditObject(tr("position"), [AValue](TReportObject& AObject) { AObject.Rect.moveTop(AValue); });
+    });
+    connect(FWidth, &QDoubleSpinBox::valueChanged, this, [this](double AValue) {
+        EditObject(tr("size"), [AValue](TReportObject& AObject) { AObject.Rect.setWidth(AValue); });
+    });
+    connect(FHeight, &QDoubleSpinBox::valueChanged, this, [this](double AValue) {
+        EditObject(tr("size"), [AValue](TReportObject& AObject) { AObject.Rect.setHeight(AValue); });
+    });
 
     FFontFamily = Named(new QFontComboBox, QStringLiteral("cbxReportFont"));
     FFontSize = Named(new QDoubleSpinBox, QStringLiteral("edtReportFontSize"));
@@ -120,8 +128,8 @@ QWidget* TReportDesignerPropertyPanel::BuildObjectPage()
     style->addWidget(FBold);
     style->addWidget(FItalic);
     style->addWidget(FUnderline);
-    style->addWidget(FTextColor);
     form->addRow(QString(), style);
+    form->addRow(tr("Text colour:"), FTextColor);
     connect(FBold, &QCheckBox::toggled, this,
         [this](bool AOn) { EditObject(tr("bold"), [AOn](TReportObject& AObject) { AObject.Font.Bold = AOn; }); });
     connect(FItalic, &QCheckBox::toggled, this,
@@ -192,11 +200,11 @@ QWidget* TReportDesignerPropertyPanel::BuildObjectPage()
     });
     FPictureOnly << FPictureField << FFit;
 
-    auto* frame = new QHBoxLayout;
+    auto* frame = new QGridLayout;
     const QString sideNames[] = { tr("Left"), tr("Top"), tr("Right"), tr("Bottom") };
     for (int i = 0; i < 4; ++i) {
         FFrameSides[i] = Named(new QCheckBox(sideNames[i]), QStringLiteral("chkReportFrame%1").arg(i));
-        frame->addWidget(FFrameSides[i]);
+        frame->addWidget(FFrameSides[i], i / 2, i % 2);
         connect(FFrameSides[i], &QCheckBox::toggled, this, [this, side = FrameSides[i]](bool AOn) {
             EditObject(tr("frame"), [side, AOn](TReportObject& AObject) {
                 AObject.Frame = AOn ? (AObject.Frame | side) : (AObject.Frame & ~side);

@@ -76,7 +76,7 @@ TReportDesigner::TReportDesigner(QWidget* AParent)
     splitter->addWidget(FView);
     splitter->addWidget(propertyScroll);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({ 160, 600, 300 });
+    splitter->setSizes({ 160, 560, 380 });
     FFileLabel = new QLabel;
     FFileLabel->setObjectName(QStringLiteral("lblReportFile"));
 
