@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QListWidget>
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -131,6 +133,16 @@ TEST_F(ReportDesigner, DraggingAHandleResizesOnTheGrid)
     EXPECT_EQ(rect.size(), QSizeF(37, 10)) << "pulled 7.3 mm right and 4.6 mm down";
 }
 
+TEST_F(ReportDesigner, DraggingABandsBottomEdgeSetsItsHeightOnTheGrid)
+{
+    const QRectF band = Designer.Scene()->BandRect(Band);
+    const QPoint from = ToView(QPointF(band.center().x(), band.bottom()));
+    Drag(from, from + QPoint(0, qRound(-12.3 * PixelsPerMillimetre())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Model->Band(Band).Height != 40; }, 10000));
+    EXPECT_EQ(Model->Band(Band).Height, 28);
+    EXPECT_EQ(Designer.Scene()->BandRect(Band).height(), 28);
+}
+
 TEST_F(ReportDesigner, AFieldDroppedOnABandBecomesAFieldText)
 {
     Designer.SetFieldNames({ QStringLiteral("NAME"), QStringLiteral("COU_NAME") });
@@ -199,6 +211,14 @@ TEST_F(ReportDesigner, PropertyEditsAreCommandsAndUndoShowsTheOldValues)
     EXPECT_EQ(object.Frame, rfBottom);
     EXPECT_FALSE(object.WordWrap);
     EXPECT_EQ(Model->UndoStack()->count(), steps + 5) << "typing the text is one step";
+    // Keys that also delete objects stay with the text box while it has the focus.
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Backspace);
+    QTest::keyClick(text, Qt::Key_Home);
+    QTest::keyClick(text, Qt::Key_Delete);
+    ASSERT_EQ(Model->Band(Band).Objects.size(), 1u);
+    EXPECT_EQ(Model->Object({ Band, 0 }).Text, QStringLiteral("ota"));
+    Model->UndoStack()->undo();
     for (int i = 0; i < 5; ++i)
         Model->UndoStack()->undo();
     EXPECT_EQ(text->toPlainText(), QString());
@@ -255,6 +275,29 @@ TEST(ReportDesignerPageSetup, PaperAndOrientationSetTheSizeAndImpossiblePagesAre
 } // namespace
 
 namespace {
+
+TEST(ReportDesignerTemplates, SaveWritesWhereTheCallerSaysAndAnnouncesTheFile)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QDir base(root.path());
+    ASSERT_TRUE(base.mkpath(QStringLiteral("Program")) && base.mkpath(QStringLiteral("User")));
+    const QString programFile = base.filePath(QStringLiteral("Program/Album.vrpt"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELORA_RESOURCE_DIR "/Reports/Album.vrpt"), programFile));
+    TReportDesigner designer;
+    designer.SetSaveTarget(SaveReportIntoFolder(base.filePath(QStringLiteral("User"))));
+    ASSERT_TRUE(designer.OpenTemplate(programFile));
+    designer.Model()->SetBandHeight(0, 12);
+    EXPECT_TRUE(designer.isWindowModified());
+    QSignalSpy saved(&designer, &TReportDesigner::TemplateSaved);
+    ASSERT_TRUE(designer.Save());
+    const QString userFile = base.filePath(QStringLiteral("User/Album.vrpt"));
+    ASSERT_EQ(saved.count(), 1);
+    EXPECT_EQ(saved.at(0).at(0).toString(), userFile);
+    EXPECT_FALSE(designer.isWindowModified());
+    EXPECT_EQ(LoadReportTemplate(userFile).Bands[0].Height, 12);
+    EXPECT_EQ(LoadReportTemplate(programFile).Bands[0].Height, 10);
+}
 
 TEST(ReportDesignerTemplates, ShippedTemplatesOpenWithAnItemForEveryBandAndObject)
 {
