@@ -1,9 +1,12 @@
+#include "TestMessages.h"
 #include "platform/report/ReportDesignerPageSetup.h"
+#include "platform/report/ReportDesignerPropertyPanel.h"
 #include "platform/report/ReportDesignerScene.h"
 #include "platform/report/ReportDesignerWindow.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -11,6 +14,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QGraphicsView>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
@@ -238,6 +242,86 @@ TEST_F(ReportDesigner, EditingOneSideOfAnObjectKeepsTheOthersExact)
     ASSERT_NE(width, nullptr);
     width->setValue(40);
     EXPECT_EQ(Model->Object({ Band, 0 }).Rect, QRectF(10.125, 5.375, 40, 4.0625));
+}
+
+TEST_F(ReportDesigner, OnlyPicturesAreEmbeddedAndOtherFilesAreRefusedWithAMessage)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    auto write = [&](const QString& AName, const QByteArray& AData) {
+        QFile file(folder.filePath(AName));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(AData);
+        return file.fileName();
+    };
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+    const int picture
+        = Model->AddObject(Band, TReportDesignerModel::NewObject(TReportObjectKind::Picture, QPointF(50, 1)));
+    Designer.Scene()->SelectObject({ Band, picture });
+    auto* panel = Designer.findChild<TReportDesignerPropertyPanel*>();
+    ASSERT_NE(panel, nullptr);
+    struct TCase
+    {
+        QString File;
+        bool Embedded;
+        const char* Message;
+    };
+    const std::vector<TCase> cases {
+        { write(QStringLiteral("stamp.png"), png), true, "" },
+        { write(QStringLiteral("notes.png"), "not a picture"), false, "is not a picture the program can show" },
+        { write(QStringLiteral("empty.png"), QByteArray()), false, "cannot be loaded" },
+        { folder.filePath(QStringLiteral("gone.png")), false, "cannot be loaded" },
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.File.toStdString());
+        TestMessages::Reset();
+        EXPECT_EQ(panel->LoadPicture(test.File), test.Embedded);
+        EXPECT_EQ(Model->Object({ Band, picture }).PictureData, png) << "the last good picture stays";
+        if (test.Embedded) {
+            EXPECT_TRUE(TestMessages::Shown().isEmpty());
+        } else {
+            ASSERT_EQ(TestMessages::Shown().size(), 1);
+            EXPECT_TRUE(TestMessages::LastText().contains(test.File)) << TestMessages::LastText().toStdString();
+            EXPECT_TRUE(TestMessages::LastText().contains(QString::fromUtf8(test.Message)))
+                << TestMessages::LastText().toStdString();
+        }
+    }
+}
+
+// Closing with unsaved changes asks first: Yes saves, No drops them, Cancel stays.
+TEST_F(ReportDesigner, ClosingWithUnsavedChangesAsksFirst)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString fileName = folder.filePath(QStringLiteral("Closing.vrpt"));
+    Model->SaveAs(fileName);
+    const std::vector<std::tuple<int, bool, qreal>> answers {
+        { mrCancel, true, 40 },
+        { mrNo, false, 40 },
+        { mrYes, false, 25 },
+    };
+    for (const auto& [answer, staysOpen, savedHeight] : answers) {
+        SCOPED_TRACE(answer);
+        Designer.show();
+        Model->SetBandHeight(Band, 25);
+        TestMessages::Reset();
+        TestMessages::Queue(answer);
+        Designer.reject();
+        EXPECT_EQ(TestMessages::Shown().size(), 1);
+        EXPECT_EQ(Designer.isVisible(), staysOpen);
+        EXPECT_EQ(LoadReportTemplate(fileName).Bands[size_t(Band)].Height, savedHeight);
+        Model->UndoStack()->undo();
+        Model->SaveAs(fileName);
+    }
+    TestMessages::Reset();
+    Designer.show();
+    Designer.reject();
+    EXPECT_TRUE(TestMessages::Shown().isEmpty()) << "nothing to ask about";
+    EXPECT_FALSE(Designer.isVisible());
 }
 
 TEST(ReportDesignerPageSetup, PaperAndOrientationSetTheSizeAndImpossiblePagesAreRefused)

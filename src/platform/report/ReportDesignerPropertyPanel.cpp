@@ -1,13 +1,18 @@
 #include "platform/report/ReportDesignerPropertyPanel.h"
 
+#include "platform/ui/MessageService.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -198,7 +203,24 @@ QWidget* TReportDesignerPropertyPanel::BuildObjectPage()
         EditObject(
             tr("fit"), [AIndex](TReportObject& AObject) { AObject.Fit = TReportPictureFit(std::max(0, AIndex)); });
     });
-    FPictureOnly << FPictureField << FFit;
+    auto* loadPicture = Named(new QPushButton(tr("Load...")), QStringLiteral("btnReportLoadPicture"));
+    auto* clearPicture = Named(new QPushButton(tr("Clear")), QStringLiteral("btnReportClearPicture"));
+    auto* picture = new QHBoxLayout;
+    picture->addWidget(loadPicture);
+    picture->addWidget(clearPicture);
+    auto* pictureRow = new QWidget;
+    pictureRow->setLayout(picture);
+    picture->setContentsMargins(0, 0, 0, 0);
+    form->addRow(tr("Own picture:"), pictureRow);
+    connect(loadPicture, &QPushButton::clicked, this, [this] {
+        const QString fileName = QFileDialog::getOpenFileName(
+            this, tr("Load Picture"), QString(), tr("Pictures (*.png *.jpg *.jpeg *.bmp *.gif)"));
+        if (!fileName.isEmpty())
+            LoadPicture(fileName);
+    });
+    connect(clearPicture, &QPushButton::clicked, this,
+        [this] { EditObject(tr("picture"), [](TReportObject& AObject) { AObject.PictureData.clear(); }); });
+    FPictureOnly << FPictureField << FFit << pictureRow;
 
     auto* frame = new QGridLayout;
     const QString sideNames[] = { tr("Left"), tr("Top"), tr("Right"), tr("Bottom") };
@@ -381,4 +403,22 @@ void TReportDesignerPropertyPanel::EditBand(const QString& AProperty, const std:
     TReportBand band = FModel->Band(FBand);
     AChange(band);
     FModel->SetBandProperties(FBand, band, AProperty);
+}
+
+bool TReportDesignerPropertyPanel::LoadPicture(const QString& AFileName)
+{
+    // Only a picture that can be shown is embedded; the file's own bytes are kept.
+    QFile file(AFileName);
+    QByteArray data;
+    if (file.open(QIODevice::ReadOnly))
+        data = file.readAll();
+    QString problem = file.errorString();
+    if (!data.isEmpty() && QImage::fromData(data).isNull())
+        problem = tr("it is not a picture the program can show");
+    if (data.isEmpty() || QImage::fromData(data).isNull()) {
+        TMessageService::Warning(tr("The picture '%1' cannot be loaded: %2.").arg(AFileName, problem), this);
+        return false;
+    }
+    EditObject(tr("picture"), [&data](TReportObject& AObject) { AObject.PictureData = data; });
+    return true;
 }

@@ -26,6 +26,9 @@ public:
 
     // An object, or a band when ARef is not valid, or nothing when ABand is -1 too.
     void ShowSelection(const TReportObjectRef& ARef, int ABand);
+    // Embeds a picture file into the selected picture object; a file that is no picture
+    // is refused with a message.
+    bool LoadPicture(const QString& AFileName);
 
 private:
     QWidget* BuildObjectPage();

@@ -143,6 +143,8 @@ TReportObjectItem::TReportObjectItem(
     setFlags(ItemIsSelectable | ItemIsMovable | ItemSendsGeometryChanges);
     setAcceptHoverEvents(true);
     setPos(AObject.Rect.topLeft());
+    if (AObject.Kind == TReportObjectKind::Picture && !AObject.PictureData.isEmpty())
+        FPicture = QImage::fromData(AObject.PictureData);
 }
 
 QRectF TReportObjectItem::ObjectRect() const
@@ -208,9 +210,8 @@ void TReportObjectItem::paint(QPainter* APainter, const QStyleOptionGraphicsItem
         if (FObject.Kind == TReportObjectKind::Text)
             PaintText(APainter, box);
         if (FObject.Kind == TReportObjectKind::Picture) {
-            const QImage image = QImage::fromData(FObject.PictureData);
-            if (!image.isNull())
-                APainter->drawImage(box, image);
+            if (!FPicture.isNull())
+                APainter->drawImage(box, FPicture);
             else
                 APainter->fillRect(box, QColor(240, 240, 240));
         }

@@ -4,6 +4,7 @@
 
 #include <QGraphicsObject>
 #include <QGraphicsScene>
+#include <QImage>
 #include <QPointer>
 
 #include <optional>
@@ -71,6 +72,7 @@ private:
     TReportDesignerScene* FScene;
     TReportObjectRef FRef;
     TReportObject FObject;
+    QImage FPicture; // the embedded picture, decoded once
     QSizeF FSize; // the box relative to pos(); a line's may be negative
     int FHandle = -1; // the handle being dragged
     QPointF FPressPos;

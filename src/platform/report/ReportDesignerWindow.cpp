@@ -3,6 +3,7 @@
 #include "platform/report/ReportDesignerPageSetup.h"
 #include "platform/report/ReportDesignerPropertyPanel.h"
 #include "platform/report/ReportDesignerScene.h"
+#include "platform/ui/MessageService.h"
 
 #include <QActionGroup>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QSplitter>
@@ -282,12 +282,11 @@ bool TReportDesigner::AskToSave()
 {
     if (!FModel->IsModified())
         return true;
-    const auto answer
-        = QMessageBox::question(this, windowTitle(), tr("The report template has changed. Save the changes?"),
-            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
-    if (answer == QMessageBox::Save)
+    const int answer = TMessageService::Show(TMsgDlgType::mtConfirmation,
+        tr("The report template has changed. Save the changes?"), mbYes | mbNo | mbCancel, this);
+    if (answer == mrYes)
         return Save();
-    return answer == QMessageBox::Discard;
+    return answer == mrNo;
 }
 
 void TReportDesigner::reject()
@@ -308,5 +307,5 @@ void TReportDesigner::UpdateTitle()
 
 void TReportDesigner::ShowError(const QString& AMessage)
 {
-    QMessageBox::warning(this, tr("Report Designer"), AMessage);
+    TMessageService::Warning(AMessage, this);
 }
