@@ -181,10 +181,11 @@ TReportObject* TReportDesignerModel::ObjectAt(TReportTemplate& ATemplate, const 
     return &ATemplate.Bands[size_t(ARef.Band)].Objects[size_t(ARef.Object)];
 }
 
-int TReportDesignerModel::AddBand(TReportBandKind AKind, qreal AHeight)
+int TReportDesignerModel::AddBand(TReportBandKind AKind, qreal AHeight, const QString& ACondition)
 {
     TReportBand band;
     band.Kind = AKind;
+    band.Condition = ACondition;
     band.Height = std::max<qreal>(0, SnapToReportGrid(AHeight));
     // Bands stand in the order of their kinds. Groups nest in file order with their
     // footers from the innermost outwards, so a new group header goes after the others

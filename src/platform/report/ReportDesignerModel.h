@@ -67,7 +67,8 @@ public:
     void SaveAs(const QString& AFileName);
 
     // The commands. Indexes out of range are ignored (no undo step).
-    int AddBand(TReportBandKind AKind, qreal AHeight); // placed among the bands by its kind
+    // Placed among the bands by its kind; a group header needs its condition to be saved.
+    int AddBand(TReportBandKind AKind, qreal AHeight, const QString& ACondition = QString());
     void RemoveBand(int ABand);
     void SetBandHeight(int ABand, qreal AHeight);
     // Everything of the band but its objects; changes of one named property in a row are

@@ -5,8 +5,8 @@
 #include <QGraphicsObject>
 #include <QGraphicsScene>
 #include <QImage>
-#include <QPointer>
 
+#include <functional>
 #include <optional>
 
 // The designer's page: the bands of the model one below the other as strips, each under

@@ -254,11 +254,7 @@ void TReportDesigner::AddBand(TReportBandKind AKind)
         if (!ok || band.Condition.isEmpty())
             return;
     }
-    const int index = FModel->AddBand(AKind, AKind == TReportBandKind::MasterData ? 6 : 10);
-    if (!band.Condition.isEmpty()) {
-        band.Height = FModel->Band(index).Height;
-        FModel->SetBandProperties(index, band);
-    }
+    const int index = FModel->AddBand(AKind, AKind == TReportBandKind::MasterData ? 6 : 10, band.Condition);
     FScene->SelectBand(index);
 }
 
