@@ -1,5 +1,6 @@
 #include "platform/report/ReportTemplate.h"
 
+#include "ReportTestSupport.h"
 #include "platform/report/ReportEngine.h"
 
 #include <QDir>
@@ -9,20 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// The columns of the program's report dataset that our templates may print.
-TReportTableSource CollectionLikeSource()
-{
-    const QStringList fields { "NAME", "COU_NAME", "SERIES", "ISSUED_YEAR", "MICHEL_NUMBER", "QUANTITY",
-        "PURCHASE_DATE", "PURCHASE_VALUE", "SELL_VALUE1", "IMAGE", "NAME_YEAR", "INDEX_AUTO_SHOW", "STATUS" };
-    TReportTableSource source(fields);
-    for (int i = 0; i < 40; ++i)
-        source.AddRecord({ QStringLiteral("Stamp %1").arg(i),
-            i < 20 ? QStringLiteral("Austria") : QStringLiteral("Belgium"), QVariant(), 1900 + i, QString::number(i), 1,
-            QDate(2001, 2, 3), 12.5 * i, QVariant(), QByteArray(), QStringLiteral("Stamp %1  (19%2)").arg(i).arg(i),
-            QStringLiteral("%1").arg(i + 1, 7, 10, QLatin1Char('0')), QStringLiteral("Have") });
-    return source;
-}
 
 TEST(ReportTemplate, ShippedTemplatesLoadAndPrepareOverTheReportColumns)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/PreparedReport.h"
+#include "platform/report/ReportDataSource.h"
 #include "platform/report/ReportTemplate.h"
 
 #include <QRectF>
@@ -36,3 +37,12 @@ struct TPdfText
 };
 
 TPdfText ReadPdfText(const QString& AFileName);
+
+// The columns of the program's report dataset that our templates print, 40 records in
+// two countries.
+TReportTableSource CollectionLikeSource();
+
+// Field by field, with the place of the first difference in the failure.
+void ExpectSameTemplate(const TReportTemplate& AExpected, const TReportTemplate& AActual);
+// Same pages: sizes, items, their places, lines, pictures and looks.
+void ExpectSamePages(const TPreparedReport& AExpected, const TPreparedReport& AActual);
