@@ -1,14 +1,17 @@
 #include "browse/FilterPanel.h"
 
 #include "platform/ui/CheckListDropDown.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/NamedWidget.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -37,13 +40,14 @@ TFilterPanel::TFilterPanel(const TFilterPanelOptions& AOptions, QWidget* AParent
     dbeFilterString->setPlaceholderText(FOptions.SearchPlaceholder);
     dbeFilterFields = NewCombo(this, QStringLiteral("dbeFilterFields"), FOptions.SearchFields);
     labTemp = NewNamed<QLabel>(QStringLiteral("labTemp"), this);
-    labFilterCaption = NewNamed<QLabel>(QStringLiteral("labFilterCaption"), this);
+    // The caption of the navigation checks can grow to any length: it takes the free room
+    // of the row, elided, and leaves the search box and the window their widths.
+    labFilterCaption = NewNamed<TElidedLabel>(QStringLiteral("labFilterCaption"), this);
     labFilterCaption->hide();
     top->addWidget(dbeFilterString, 2);
     top->addWidget(dbeFilterFields, 1);
     top->addWidget(labTemp);
-    top->addWidget(labFilterCaption);
-    top->addStretch(1);
+    top->addWidget(labFilterCaption, 1);
     if (FOptions.PageWindow) {
         cxLabel1 = NewNamed<QLabel>(QStringLiteral("cxLabel1"), FOptions.RecordsCaption, this);
         dbeParItemsFrom = NewNamed<QSpinBox>(QStringLiteral("dbeParItemsFrom"), this);
@@ -95,7 +99,23 @@ TFilterPanel::TFilterPanel(const TFilterPanelOptions& AOptions, QWidget* AParent
     }
     params->addLayout(quick);
     rows->addStretch(1);
+    FitSearchBox();
     SetOpen(false);
+}
+
+void TFilterPanel::FitSearchBox()
+{
+    // The grey hint of the empty search box is read whole, in whatever font the window sets.
+    const int frame = 2 * dbeFilterString->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, dbeFilterString);
+    const QString hint = dbeFilterString->placeholderText() + QStringLiteral("  ");
+    dbeFilterString->setMinimumWidth(dbeFilterString->fontMetrics().horizontalAdvance(hint) + frame + 8);
+}
+
+void TFilterPanel::changeEvent(QEvent* AEvent)
+{
+    QWidget::changeEvent(AEvent);
+    if (AEvent->type() == QEvent::FontChange || AEvent->type() == QEvent::StyleChange)
+        FitSearchBox();
 }
 
 void TFilterPanel::SetOpen(bool AOpen)
