@@ -44,10 +44,10 @@ TFilterPanel::TFilterPanel(const TFilterPanelOptions& AOptions, QWidget* AParent
     // of the row, elided, and leaves the search box and the window their widths.
     labFilterCaption = NewNamed<TElidedLabel>(QStringLiteral("labFilterCaption"), this);
     labFilterCaption->hide();
-    top->addWidget(dbeFilterString, 2);
-    top->addWidget(dbeFilterFields, 1);
+    top->addWidget(dbeFilterString, 1);
+    top->addWidget(dbeFilterFields);
     top->addWidget(labTemp);
-    top->addWidget(labFilterCaption, 1);
+    top->addWidget(labFilterCaption, 2);
     if (FOptions.PageWindow) {
         cxLabel1 = NewNamed<QLabel>(QStringLiteral("cxLabel1"), FOptions.RecordsCaption, this);
         dbeParItemsFrom = NewNamed<QSpinBox>(QStringLiteral("dbeParItemsFrom"), this);
@@ -60,6 +60,9 @@ TFilterPanel::TFilterPanel(const TFilterPanelOptions& AOptions, QWidget* AParent
         for (QWidget* each : std::initializer_list<QWidget*> {
                  cxLabel1, dbeParItemsFrom, dbeParItemsTo, labItemsCount, btnItemsPrior, btnItemsNext })
             top->addWidget(each);
+        // Sized to their texts, so that the row keeps its room for the filter caption.
+        for (QPushButton* button : { btnItemsPrior, btnItemsNext })
+            button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     }
     rows->addLayout(top);
 
@@ -99,23 +102,27 @@ TFilterPanel::TFilterPanel(const TFilterPanelOptions& AOptions, QWidget* AParent
     }
     params->addLayout(quick);
     rows->addStretch(1);
-    FitSearchBox();
+    FitToTexts();
     SetOpen(false);
 }
 
-void TFilterPanel::FitSearchBox()
+void TFilterPanel::FitToTexts()
 {
-    // The grey hint of the empty search box is read whole, in whatever font the window sets.
+    // The grey hint of the empty search box is read whole, and the page buttons take no
+    // more than their words, in whatever font the window sets.
     const int frame = 2 * dbeFilterString->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, dbeFilterString);
     const QString hint = dbeFilterString->placeholderText() + QStringLiteral("  ");
     dbeFilterString->setMinimumWidth(dbeFilterString->fontMetrics().horizontalAdvance(hint) + frame + 8);
+    if (btnItemsPrior)
+        for (QPushButton* button : { btnItemsPrior, btnItemsNext })
+            button->setMaximumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 24);
 }
 
 void TFilterPanel::changeEvent(QEvent* AEvent)
 {
     QWidget::changeEvent(AEvent);
     if (AEvent->type() == QEvent::FontChange || AEvent->type() == QEvent::StyleChange)
-        FitSearchBox();
+        FitToTexts();
 }
 
 void TFilterPanel::SetOpen(bool AOpen)

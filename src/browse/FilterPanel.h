@@ -80,7 +80,7 @@ protected:
     void changeEvent(QEvent* AEvent) override;
 
 private:
-    void FitSearchBox();
+    void FitToTexts();
 
     TFilterPanelOptions FOptions;
     bool FOpen = true;

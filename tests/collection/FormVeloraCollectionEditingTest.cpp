@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTest>
 #include <QTreeView>
 
@@ -527,7 +528,7 @@ TEST_F(CollectionEditing, ALongFilterCaptionIsElidedAndMovesNothing)
         Connection()->Execute(QStringLiteral("UPDATE STM_COLLECTION SET COU_ID = ?, COU_NAME = ? WHERE ID = ?"),
             { CountryId(Country), QString::fromLatin1(Country), IdOfRow(Record) });
     ReloadAndWait();
-    FWindow->resize(1000, 600);
+    FWindow->resize(1100, 600);
     QTest::qWait(1);
     ASSERT_TRUE(QTest::qWaitFor([this] { return FWindow->dbeFilterString->width() > 0; }, 5000));
     const int SearchWidth = FWindow->dbeFilterString->width();
@@ -559,7 +560,9 @@ TEST_F(CollectionEditing, ALongFilterCaptionIsElidedAndMovesNothing)
     // Nothing around it moved, and the window asks for no more room than before.
     EXPECT_EQ(FWindow->dbeFilterString->width(), SearchWidth);
     EXPECT_EQ(FWindow->dbeFilterFields->width(), FieldsWidth);
-    EXPECT_EQ(FWindow->width(), 1000);
+    EXPECT_EQ(FWindow->width(), 1100);
+    // It has room enough to be read.
+    EXPECT_GE(Label->width(), 120);
     EXPECT_EQ(FWindow->minimumSizeHint(), Minimum);
     EXPECT_LE(Label->geometry().right(), FWindow->btnItemsPrior->geometry().left());
 }
@@ -590,6 +593,20 @@ TEST_F(CollectionEditing, TheViewByListGetsTheRoomTheStatusRowsLeave)
     EXPECT_GT(FWindow->dbgViewBy->height(), Panel->height() - FWindow->gbViewByStatus->height() - 120);
     Panel->hide();
     Panel->setParent(FWindow.get());
+}
+
+TEST_F(CollectionEditing, TheSearchHintIsReadWholeAtAnyWidthTheWindowTakes)
+{
+    QLineEdit* Search = FWindow->dbeFilterString;
+    ASSERT_EQ(Search->placeholderText(), QStringLiteral("Search Records"));
+    const int Needed = Search->fontMetrics().horizontalAdvance(Search->placeholderText());
+    for (const int Width : { FWindow->minimumSizeHint().width(), 900, 1300 }) {
+        SCOPED_TRACE(Width);
+        FWindow->resize(Width, 600);
+        QTest::qWait(1);
+        // The text area of the box: its width less frame and margins.
+        EXPECT_GE(Search->width() - 2 * Search->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 4, Needed);
+    }
 }
 
 } // namespace

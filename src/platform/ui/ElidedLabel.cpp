@@ -8,7 +8,7 @@ TElidedLabel::TElidedLabel(QWidget* AParent)
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
-    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setRetainSizeWhenHidden(true);
     setSizePolicy(policy);
 }
@@ -20,8 +20,9 @@ QSize TElidedLabel::minimumSizeHint() const
 
 QSize TElidedLabel::sizeHint() const
 {
-    // The height of one line; the width is whatever the layout has left.
-    return QSize(fontMetrics().averageCharWidth() * 4, QLabel::sizeHint().height());
+    // One line, and a fixed width that asks for a fair share of the row whatever the text:
+    // the layout gives more or less from there, never by the text.
+    return QSize(fontMetrics().averageCharWidth() * 30, QLabel::sizeHint().height());
 }
 
 QString TElidedLabel::ShownText() const

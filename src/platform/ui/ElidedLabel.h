@@ -2,8 +2,9 @@
 
 #include <QLabel>
 
-// A one-line label whose text never sets the width of its layout: it takes the room the
-// layout gives it and cuts what does not fit with "…". text() stays the whole text.
+// A one-line label whose text never sets the width of its layout: its size hint is the
+// same for every text, it takes the room the layout gives it and cuts what does not fit
+// with "…". text() stays the whole text.
 // Its size policy keeps its room while it is hidden, so showing or hiding it moves
 // nothing beside it. Plain text only.
 class TElidedLabel : public QLabel

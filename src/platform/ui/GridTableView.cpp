@@ -520,6 +520,14 @@ int TGridTableView::ColumnIndex(const QString& AFieldName) const
     return -1;
 }
 
+bool TGridTableView::edit(const QModelIndex& AIndex, EditTrigger ATrigger, QEvent* AEvent)
+{
+    const TGridColumn* column = AIndex.isValid() ? ColumnOfModel(AIndex.column()) : nullptr;
+    if (column && ATrigger != NoEditTriggers && (column->ReadOnly || column->EditorKind == TGridEditorKind::Picture))
+        return false;
+    return QTableView::edit(AIndex, ATrigger, AEvent);
+}
+
 int TGridTableView::ModelColumnOf(int AIndex) const
 {
     return AIndex >= 0 && AIndex < int(FColumns.size()) ? FColumns[AIndex].ModelColumn : -1;
