@@ -15,11 +15,13 @@
 #include "platform/ui/GridCardView.h"
 #include "platform/ui/GridTableView.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QStackedWidget>
 #include <QTimer>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -116,9 +118,14 @@ void TfrmVeloraCollection::OpenEditorLists()
     // Lists open on first use; an editor without its list still takes typed values, so a
     // list that fails to open is reported and editing goes on.
     try {
-        for (const auto& [field, list] : EditorLists())
-            if (!DMVeloraList->List(list)->Active())
-                DMVeloraList->SetDataSet(list, true);
+        std::unique_ptr<TWaitCursor> wait;
+        for (const auto& [field, list] : EditorLists()) {
+            if (DMVeloraList->List(list)->Active())
+                continue;
+            if (!wait)
+                wait = std::make_unique<TWaitCursor>();
+            DMVeloraList->SetDataSet(list, true);
+        }
     } catch (const std::exception& AError) {
         TMessageService::Error(QString::fromUtf8(AError.what()));
     }
