@@ -14,6 +14,7 @@
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesMainWindow.h"
 #include "framework/TesPicture.h"
+#include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
 #include "framework/TesStopWatch.h"
 #include "platform/db/DataSet.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/GridCardView.h"
 #include "platform/ui/GridPictureCache.h"
 #include "platform/ui/GridTableView.h"
+#include "platform/ui/MessageService.h"
 #include "platform/ui/NamedWidget.h"
 #include "platform/ui/NavigationPane.h"
 
@@ -121,11 +123,20 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     connect(tabCollectionList, &TDataSet::EventFired, tmrDetails, [this](TDataSetEvent AEvent) {
         if (AEvent == deAfterScroll)
             Restart(tmrDetails);
+        // A saved in-place edit may have changed the name or the year under the picture.
+        else if (AEvent == deAfterPost)
+            RunGuarded([this] { UpdateDetails(); });
     });
 
     CreateActions();
     CreateControls();
     tlViewByStatus->setModel(FStatusTree->Model());
+    // Every rebuild shows each group open, and the status box no taller than its rows,
+    // so that the view-by list below gets the rest of the pane.
+    connect(FStatusTree->Model(), &QAbstractItemModel::modelReset, this, [this] {
+        tlViewByStatus->expandAll();
+        FitStatusGroup();
+    });
     dsViewByChecks = NewViewByCheckModel();
     dsViewByChecks->setObjectName(QStringLiteral("dsViewByChecks"));
     dbgViewBy->setModel(dsViewByChecks);
@@ -138,6 +149,9 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     connect(FViewByList, &TViewByList::ReloadRequested, this,
         Guarded([this] { NavigationReload(FViewByList->KnownCheckedCount()); }));
     connect(cbViewBy, &QComboBox::activated, this, Guarded(this, &TfrmVeloraCollection::ViewByChanged));
+    // The search itself arrives with the quick filter; until then Enter says so rather
+    // than doing nothing.
+    connect(dbeFilterString, &QLineEdit::returnPressed, this, Guarded(this, &TfrmVeloraCollection::SearchNotBuilt));
     connect(btnItemsNext, &QPushButton::clicked, FLoader, Guarded(FLoader, &TCollectionLoader::btnItemsNextClick));
     connect(btnItemsPrior, &QPushButton::clicked, FLoader, Guarded(FLoader, &TCollectionLoader::btnItemsPriorClick));
     // Typed values are taken as they are; the next load repairs a window typed backwards.
@@ -404,9 +418,13 @@ void TfrmVeloraCollection::InitControls()
     dbeFilterParIssuedYearTo->clear();
     PC1->setCurrentIndex(0);
     FMultiEditTable = FDetailsEdit = FMainGridEdit = false;
-    const qreal dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
-    gbViewByStatus->setFixedHeight(StatusGroupOpenHeight(qRound(dpi)));
+    gbViewByStatus->setFixedHeight(StatusGroupHeight());
     SetStatusGroupPicture();
+}
+
+void TfrmVeloraCollection::SearchNotBuilt()
+{
+    TMessageService::Information(TesResourceString::AreaNotBuiltYet(QStringLiteral("Search")), window());
 }
 
 void TfrmVeloraCollection::InitFields()

@@ -158,6 +158,8 @@ public:
     void tvListOnDblClick(int AView, int ARow, const QString& AFieldName, Qt::KeyboardModifiers AModifiers);
     // Collapses the status group box to its caption or opens it again.
     void imgbtnStatusMouseDown();
+    // Height of the open status box: its rows, at most the design height.
+    int StatusGroupHeight() const;
     // The view-by item shown; -1 when cbViewBy shows no text.
     int GetViewByIndex() const;
     // Set by the main window: a record was inserted, so the Home tab's latest list is stale.
@@ -299,6 +301,8 @@ private:
     bool Indicator(int AView) const;
     void MarkPictureSizeButtons(int ASize);
     void HeaderSortChanged(TGridTableView* AView);
+    // Opens the lookup lists the grid editors offer, those not open yet.
+    void OpenEditorLists();
 
     // FormVeloraCollectionNavigation.cpp
     QAbstractItemModel* NewViewByCheckModel();
@@ -309,6 +313,9 @@ private:
     void CreateEditingHandlers();
     // The arrow of imgbtnStatus and the splitter below the box follow the box's height.
     void SetStatusGroupPicture();
+    void FitStatusGroup();
+    // Enter in the search box.
+    void SearchNotBuilt();
     // The selection of a list view moves to ARow: an in-place edit is saved first.
     void GridRowChanging(int ARow);
     // Enter: posts the edited record (its after-post saves it) or ends editing.

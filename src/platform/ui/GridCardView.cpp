@@ -801,7 +801,8 @@ QWidget* TGridCardView::EditField(int ARow, const QString& AFieldName)
     if (!editor)
         return nullptr;
     FEditIndex = FModel->index(ARow, row.ModelColumn);
-    GridSetEditorValue(editor, FEditIndex.data(Qt::EditRole));
+    FEditColumn = row.Column;
+    GridLoadEditor(editor, row.Column, FEditIndex);
     const QRect rowRect = CardRowRect(ARow, AFieldName);
     const int captionWidth = row.Column.Caption.isEmpty() ? 0 : std::min(FCaptionWidth, rowRect.width() / 2);
     editor->setGeometry(rowRect.adjusted(captionWidth, 0, 0, 0));
@@ -820,8 +821,7 @@ void TGridCardView::CloseEditor(bool ACommit)
     FEditor = nullptr;
     editor->removeEventFilter(this);
     if (ACommit && FEditIndex.isValid() && FModel) {
-        const QVariant value = GridEditorValue(editor);
-        if (value != FEditIndex.data(Qt::EditRole) && !FModel->setData(FEditIndex, value, Qt::EditRole)) {
+        if (!GridStoreEditor(editor, FEditColumn, FModel, FEditIndex)) {
             QString field;
             for (const TRowState& row : FRows) {
                 if (row.ModelColumn == FEditIndex.column())

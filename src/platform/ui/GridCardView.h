@@ -170,6 +170,7 @@ private:
     QList<QPersistentModelIndex> FSelection;
     QPointer<QWidget> FEditor;
     QPersistentModelIndex FEditIndex;
+    TGridColumn FEditColumn; // the column of the open editor, as it was when it opened
     QPointer<TGridColumnChooser> FChooser;
     // A card row caption being dragged: to another place on the card, or onto the
     // open chooser to hide it.

@@ -40,6 +40,9 @@ struct TGridColumn
     QPointer<QAbstractItemModel> LookupModel;
     QString LookupKeyField;
     QString LookupListField;
+    // The model field the chosen key is stored in when the column shows a copy of the
+    // list's text instead (a country name beside its ID); empty: the column's own field.
+    QString LookupDataField;
 };
 
 // Formats a number with a Delphi-style pattern: up to three sections separated by ";"

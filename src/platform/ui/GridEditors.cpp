@@ -88,6 +88,8 @@ private:
 
 QWidget* GridCreateEditor(const TGridColumn& AColumn, QWidget* AParent)
 {
+    if (AColumn.ReadOnly)
+        return nullptr;
     QWidget* editor = nullptr;
     switch (AColumn.EditorKind) {
     case TGridEditorKind::Picture:
@@ -126,11 +128,19 @@ QWidget* GridCreateEditor(const TGridColumn& AColumn, QWidget* AParent)
     }
     case TGridEditorKind::Lookup: {
         auto combo = new QComboBox(AParent);
+        // A list of the values in use offers them and takes a new one as typed; a list of
+        // keys (countries) takes only its own rows.
+        const bool keyed = AColumn.LookupKeyField.compare(AColumn.LookupListField, Qt::CaseInsensitive) != 0;
+        if (!keyed) {
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+        }
         if (AColumn.LookupModel) {
             combo->setModel(AColumn.LookupModel);
             const int list = GridModelColumn(AColumn.LookupModel, AColumn.LookupListField);
             combo->setModelColumn(std::max(list, 0));
-            combo->setProperty(KeyColumnProperty, GridModelColumn(AColumn.LookupModel, AColumn.LookupKeyField));
+            if (keyed)
+                combo->setProperty(KeyColumnProperty, GridModelColumn(AColumn.LookupModel, AColumn.LookupKeyField));
         }
         editor = combo;
         break;
@@ -205,6 +215,38 @@ QVariant GridEditorValue(QWidget* AEditor)
         return combo->currentText().isEmpty() ? QVariant() : QVariant(combo->currentText());
     }
     return QVariant();
+}
+
+QModelIndex GridEditorDataIndex(const TGridColumn& AColumn, const QModelIndex& AIndex)
+{
+    if (AColumn.LookupDataField.isEmpty() || !AIndex.isValid())
+        return AIndex;
+    const int column = GridModelColumn(AIndex.model(), AColumn.LookupDataField);
+    return column < 0 ? QModelIndex() : AIndex.sibling(AIndex.row(), column);
+}
+
+void GridLoadEditor(QWidget* AEditor, const TGridColumn& AColumn, const QModelIndex& AIndex)
+{
+    GridSetEditorValue(AEditor, GridEditorDataIndex(AColumn, AIndex).data(Qt::EditRole));
+}
+
+bool GridStoreEditor(
+    QWidget* AEditor, const TGridColumn& AColumn, QAbstractItemModel* AModel, const QModelIndex& AIndex)
+{
+    const QModelIndex target = GridEditorDataIndex(AColumn, AIndex);
+    if (!AModel || !target.isValid())
+        return false;
+    const QVariant value = GridEditorValue(AEditor);
+    if (value == target.data(Qt::EditRole))
+        return true;
+    if (!AModel->setData(target, value, Qt::EditRole))
+        return false;
+    if (target != AIndex) {
+        auto* combo = qobject_cast<QComboBox*>(AEditor);
+        const QVariant shown = value.isNull() || !combo ? QVariant() : QVariant(combo->currentText());
+        AModel->setData(AIndex, shown, Qt::EditRole);
+    }
+    return true;
 }
 
 TGridEditorEnd GridEditorEndOf(const QEvent* AEvent)

@@ -1,5 +1,7 @@
 #include "platform/ui/GridTableView.h"
 
+#include "platform/ui/GridEditors.h"
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QHeaderView>
@@ -353,6 +355,31 @@ public:
         APainter->restore();
     }
 
+    // The cell editors are those of the card view and the property grid, so a field
+    // edits alike everywhere: lists through their list, read-only columns not at all.
+    QWidget* createEditor(QWidget* AParent, const QStyleOptionViewItem&, const QModelIndex& AIndex) const override
+    {
+        const TGridColumn* column = FView->ColumnOfModel(AIndex.column());
+        if (!column)
+            return nullptr;
+        QWidget* editor = GridCreateEditor(*column, AParent);
+        if (editor)
+            editor->setAutoFillBackground(true);
+        return editor;
+    }
+
+    void setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const override
+    {
+        if (const TGridColumn* column = FView->ColumnOfModel(AIndex.column()))
+            GridLoadEditor(AEditor, *column, AIndex);
+    }
+
+    void setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const override
+    {
+        if (const TGridColumn* column = FView->ColumnOfModel(AIndex.column()))
+            GridStoreEditor(AEditor, *column, AModel, AIndex);
+    }
+
 private:
     TGridTableView* FView;
 };
@@ -491,6 +518,14 @@ int TGridTableView::ColumnIndex(const QString& AFieldName) const
             return int(i);
     }
     return -1;
+}
+
+bool TGridTableView::edit(const QModelIndex& AIndex, EditTrigger ATrigger, QEvent* AEvent)
+{
+    const TGridColumn* column = AIndex.isValid() ? ColumnOfModel(AIndex.column()) : nullptr;
+    if (column && ATrigger != NoEditTriggers && (column->ReadOnly || column->EditorKind == TGridEditorKind::Picture))
+        return false;
+    return QTableView::edit(AIndex, ATrigger, AEvent);
 }
 
 int TGridTableView::ModelColumnOf(int AIndex) const

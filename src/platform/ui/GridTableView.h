@@ -39,6 +39,7 @@ public:
 
     // --- Columns, in design order.
     int AddColumn(const TGridColumn& AColumn);
+    using QTableView::edit;
     void ClearColumns();
     int ColumnCount() const override { return int(FColumns.size()); }
     TGridColumn Column(int AIndex) const override;
@@ -136,6 +137,8 @@ protected:
     // texts of any column.
     void keyboardSearch(const QString&) override { }
     void currentChanged(const QModelIndex& ACurrent, const QModelIndex& APrevious) override;
+    // Columns without an editor (read-only, pictures) refuse every trigger quietly.
+    bool edit(const QModelIndex& AIndex, EditTrigger ATrigger, QEvent* AEvent) override;
     void focusOutEvent(QFocusEvent* AEvent) override;
     void updateGeometries() override;
     void scrollContentsBy(int ADx, int ADy) override;
