@@ -220,6 +220,12 @@ TEST_F(ScanDeviceTest, DescribesOptionsWithTheirConstraints)
     ASSERT_EQ(arrayValue.size(), array.Count);
     EXPECT_EQ(arrayValue.mid(0, 3), (QVariantList { 8, 10, 12 }));
 
+    // An option the device may choose itself says so and takes the automatic setting.
+    EXPECT_TRUE(find("bool-soft-select-soft-detect-auto").Automatic);
+    EXPECT_FALSE(find("bool-soft-select-soft-detect").Automatic);
+    EXPECT_NO_THROW(FDevice->SetAutomatic(QStringLiteral("bool-soft-select-soft-detect-auto")));
+    EXPECT_THROW(FDevice->SetAutomatic(QStringLiteral("bool-soft-select-soft-detect")), EScanError);
+
     EXPECT_EQ(find("button").Type, TScanValueType::svtButton);
     EXPECT_NO_THROW(FDevice->SetValue(QStringLiteral("button"), {}));
     EXPECT_EQ(find("bool-soft-detect").Settable, false);
@@ -437,7 +443,7 @@ TEST_F(ScanDeviceTest, CancelStopsARunningAcquisition)
     TScanJob job(FDevice);
     QSignalSpy finished(&job, &TScanJob::Finished);
     std::vector<int> progress;
-    QObject::connect(&job, &TScanJob::Progress, [&progress](int APercent) { progress.push_back(APercent); });
+    QObject::connect(&job, &TScanJob::Progress, &job, [&progress](int APercent) { progress.push_back(APercent); });
     job.Start();
     // Stop it in the middle of the data, not before the first line.
     ASSERT_TRUE(QTest::qWaitFor([&progress] { return !progress.empty() && progress.back() > 0; }, 60000));
@@ -478,8 +484,11 @@ TEST_F(ScanDeviceTest, RefusesPicturesBeyondTheBound)
         QStringLiteral("The picture would be 9448 by 9448 pixels and need 1192 MB of memory, more than the 1024 MB "
                        "one acquisition may use. Choose a lower resolution, a lower colour depth or a smaller area."));
 
-    // A hand scanner's picture is stopped as soon as it grows past the bound.
-    Apply({ { "mode", "Gray" }, { "depth", 8 }, { "br-x", 80 }, { "br-y", 100 }, { "hand-scanner", true } });
+    // A hand scanner's picture is stopped as soon as it grows past the bound. The test
+    // backend's reader thread pauses between blocks: stopping it while it writes can
+    // hang the test backend itself.
+    Apply({ { "mode", "Gray" }, { "depth", 8 }, { "br-x", 80 }, { "br-y", 100 }, { "hand-scanner", true },
+        { "read-delay", true }, { "read-delay-duration", 10000 } });
     FDevice->SetResolution(100);
     error = ErrorOf(TScanLimits { 20000 });
     EXPECT_EQ(error.Kind(), TScanErrorKind::sekTooLarge);
@@ -487,7 +496,7 @@ TEST_F(ScanDeviceTest, RefusesPicturesBeyondTheBound)
         << qPrintable(error.Message());
 
     // Through the worker, the message reaches the window the same way.
-    Apply({ { "hand-scanner", false } });
+    Apply({ { "hand-scanner", false }, { "read-delay", false } });
     FDevice->SetResolution(50);
     TScanJob job(FDevice, TScanLimits { 1000 });
     QSignalSpy finished(&job, &TScanJob::Finished);

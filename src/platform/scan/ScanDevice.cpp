@@ -400,8 +400,8 @@ TScanSetResult TScanDevice::Control(const TScanOptionDescriptor& AOption, int AA
             std::vector<SANE_Word> words(size_t(count), 0);
             if (count > 1) {
                 // A list sets the first values; the rest keep what the device holds.
-                const QVariant current = ReadValue(AOption);
-                const QVariantList old = current.toList();
+                const QVariantList old
+                    = (desc->cap & SANE_CAP_SOFT_DETECT) != 0 ? ReadValue(AOption).toList() : QVariantList();
                 const QVariantList given = AValue.toList();
                 for (int i = 0; i < count; ++i)
                     words[size_t(i)] = ToWord(i < given.size() ? given[i] : old.value(i), desc->type);
