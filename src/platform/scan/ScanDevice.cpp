@@ -532,25 +532,38 @@ QImage TScanDevice::AcquireFrames(
         const TScanParameters params = Parameters();
         assembler.BeginFrame(params);
         report(assembler.Percent());
+        // Backends that feed the data through a reader thread end that thread with an
+        // asynchronous cancellation as soon as the last byte is read. Caught while it
+        // still frees its buffers, it leaves the C library's allocator locked and the
+        // process hangs. The last byte is therefore asked for on its own, a moment after
+        // the rest, when the reader has long finished.
+        const qint64 frameBytes = params.Lines >= 0 ? qint64(params.BytesPerLine) * params.Lines : -1;
+        qint64 received = 0;
         for (;;) {
             if (aborted())
                 throw EScanError::Cancelled();
+            qint64 wanted = qint64(buffer.size());
+            if (frameBytes > 0 && received < frameBytes) {
+                if (frameBytes - received > 1)
+                    wanted = std::min(wanted, frameBytes - received - 1);
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
             SANE_Int length = 0;
-            status = sane_read(FHandle, reinterpret_cast<SANE_Byte*>(buffer.data()), SANE_Int(buffer.size()), &length);
+            status = sane_read(FHandle, reinterpret_cast<SANE_Byte*>(buffer.data()), SANE_Int(wanted), &length);
             if (status == SANE_STATUS_EOF)
                 break;
             if (status != SANE_STATUS_GOOD) {
                 if (aborted())
                     throw EScanError::Cancelled();
-                // Backends that feed the data through a reader thread stop it with an
-                // asynchronous cancellation. Caught in its first moments, while it still
-                // allocates its buffers, that thread leaves the C library's allocator
-                // locked and the process hangs. A device error can come back before the
-                // reader is under way, so it gets a moment before the scan is ended.
+                // The same reader threads are stopped by the cancellation that ends the
+                // scan. A device error can come back while the reader still allocates its
+                // buffers, so it gets a moment to get under way first.
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 throw EScanError::FromStatus(status);
             }
             assembler.Append(buffer.data(), length);
+            received += length;
             report(assembler.Percent());
         }
         // A stop can end the data like a finished frame.
