@@ -9,9 +9,13 @@
 #include "framework/TesResourceString.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
+#include "platform/ui/LookupComboModel.h"
 #include "webimport/FormVeloraDlgDownload.h"
+#include "webimport/FormVeloraImportDataFromWebParams.h"
 #include "webimport/NimboSearchThread.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
@@ -217,6 +221,54 @@ TEST_F(NimboDownload, DownloadsEveryRecordOnceAndHandsThemToTheReview)
         const bool mine = table->FieldByName(QStringLiteral("UNIQUE_NUMBER"))->AsString() == QLatin1String("500003");
         EXPECT_EQ(table->FieldByName(QStringLiteral("IN_COLLECTION"))->AsInteger(), mine ? 1 : -1);
     }
+}
+
+// "Add Stamps Automatically": the service is probed, the search-parameter dialog asks,
+// and what was chosen there is what is downloaded.
+TEST_F(NimboDownload, AddStampsAutomaticallyDownloadsWhatTheDialogChose)
+{
+    Start();
+    const QString country = FServer->Countries().first().Number;
+    const QStringList expected = [this, &country] {
+        QStringList numbers;
+        for (const TCatalogStamp* stamp : FServer->Match(country, QString(), QString()))
+            numbers.append(stamp->Number());
+        return numbers;
+    }();
+    ASSERT_FALSE(expected.isEmpty());
+    ASSERT_LT(expected.size(), 95);
+    // The dialog runs its own event loop: a timer looks for it from there.
+    QTimer watcher;
+    watcher.setInterval(50);
+    QObject::connect(&watcher, &QTimer::timeout, [&watcher, &country] {
+        auto* params = qobject_cast<TfrmVeloraImportDataFromWebParams*>(QApplication::activeModalWidget());
+        if (!params || !params->cdsNimboCountry->Active() || params->cdsNimboCountry->IsEmpty())
+            return;
+        watcher.stop();
+        params->dbeParCountry->setCurrentIndex(params->dsNimboCountry->RowOfKey(country));
+        params->AcceptSearchParams(false);
+    });
+    watcher.start();
+    FDownload->AddStampsAutomatically();
+    EXPECT_FALSE(watcher.isActive()) << "the dialog was never shown";
+    EXPECT_EQ(FDownload->FSearch.Country, country);
+    EXPECT_EQ(FDownload->FSearch.StampCount, expected.size());
+    ASSERT_TRUE(WaitForResults());
+    EXPECT_EQ(Numbers(), expected);
+    EXPECT_EQ(FServer->RequestTargets(CatalogPath::RecCount),
+        QStringList { CatalogPath::RecCount + QStringLiteral("?&p1=%1&p2&p3").arg(country) });
+}
+
+// Without an answer from the service nothing starts, and the user is told why.
+TEST_F(NimboDownload, AddStampsAutomaticallyWithoutTheServiceSaysSo)
+{
+    Start();
+    qputenv("VELORA_SERVICE_URL", "http://127.0.0.1:1");
+    FDownload->AddStampsAutomatically();
+    EXPECT_FALSE(FDownload->Busy());
+    ASSERT_EQ(TestMessages::Shown().size(), 1);
+    EXPECT_EQ(TestMessages::Shown().first().Type, TMsgDlgType::mtWarning);
+    EXPECT_EQ(TestMessages::LastText(), TesResourceString::ServerUnavailable());
 }
 
 // The fourth packet fails. Resumed (from the dialog's question or the red panel's
