@@ -37,9 +37,7 @@ QString NimboProgressText(const TNimboSearchProgress& AProgress)
 {
     if (AProgress.Skipped <= 0)
         return AProgress.Progress;
-    const QString skipped = QStringLiteral("%1 unreadable %2 skipped")
-                                .arg(AProgress.Skipped)
-                                .arg(AProgress.Skipped == 1 ? QStringLiteral("record") : QStringLiteral("records"));
+    const QString skipped = QStringLiteral("%1 unreadable skipped").arg(AProgress.Skipped);
     return AProgress.Progress.isEmpty() ? skipped : AProgress.Progress + QStringLiteral(", ") + skipped;
 }
 
@@ -86,10 +84,11 @@ TfrmVeloraDlgDownload::TfrmVeloraDlgDownload(QWidget* AParent)
     ProgressBar = NewNamed<QProgressBar>(QStringLiteral("ProgressBar"), this);
     ProgressBar->setRange(0, 0);
     ProgressBar->setTextVisible(false);
-    labRemainingTime = NewNamedLabel(QStringLiteral("labRemainingTime"), QString(), this);
+    // Both lines wrap rather than run into each other.
+    labRemainingTime = NewNamedLabel(QStringLiteral("labRemainingTime"), QString(), this, true);
     MakeBold(labRemainingTime);
     labRemainingTime->hide();
-    labProgressCount = NewNamedLabel(QStringLiteral("labProgressCount"), QString(), this);
+    labProgressCount = NewNamedLabel(QStringLiteral("labProgressCount"), QString(), this, true);
     MakeBold(labProgressCount);
     labProgressCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     labProgressCount->hide();
@@ -129,7 +128,7 @@ TfrmVeloraDlgDownload::TfrmVeloraDlgDownload(QWidget* AParent)
     layout->addLayout(counts);
     layout->addLayout(stamp, 1);
     layout->addLayout(buttons);
-    setFixedSize(520, 330);
+    setFixedSize(600, 340);
 
     connect(btnStopSearch, &QPushButton::clicked, this, Guarded(this, &TfrmVeloraDlgDownload::btnStopSearchClick));
     connect(btnHide, &QPushButton::clicked, this, Guarded(this, &TfrmVeloraDlgDownload::btnHideClick));
