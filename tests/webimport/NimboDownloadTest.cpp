@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -194,14 +195,16 @@ TEST_F(NimboDownload, DownloadsEveryRecordOnceAndHandsThemToTheReview)
     FVelora.DM().ADConnection1->Execute(
         QStringLiteral("INSERT INTO STM_COLLECTION (NAME, UNIQUE_NUMBER) VALUES (?, ?)"),
         { QStringLiteral("Mine"), 500003 });
-    FServer->SetReplyDelay(CatalogPath::MainSearch, 40);
+    FServer->SetReplyDelay(CatalogPath::MainSearch, 80);
     StartDownload();
-    TfrmVeloraDlgDownload* dialog = FDownload->DownloadDialog();
+    const QPointer<TfrmVeloraDlgDownload> dialog = FDownload->DownloadDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(FDownload->Busy());
     ASSERT_TRUE(QTest::qWaitFor(
-        [dialog] { return dialog->labProgressCount->isVisible() && !dialog->Image1->pixmap().isNull(); }, Deadline));
+        [dialog] { return !dialog || (dialog->labProgressCount->isVisible() && !dialog->Image1->pixmap().isNull()); },
+        Deadline));
+    ASSERT_NE(dialog, nullptr) << "the download ended before the dialog showed its progress";
     EXPECT_EQ(dialog->labProgressCount->text(), QStringLiteral("95 records found"));
     EXPECT_EQ(dialog->ProgressBar->maximum(), 10);
     EXPECT_FALSE(dialog->labStampName->text().isEmpty());
