@@ -94,7 +94,7 @@ TEST_F(MainWindowNimbo, AHiddenDownloadEndsInTheGreenPanelAndKeepsItsRows)
     StartDownload();
     ASSERT_NE(Dialog(), nullptr);
     EXPECT_TRUE(FWindow->Downloading(false));
-    QTest::mouseClick(Dialog()->btnHide, Qt::LeftButton);
+    Dialog()->btnHide->click();
     EXPECT_FALSE(Dialog()->isVisible());
     EXPECT_TRUE(FWindow->panNimboProgress->isVisible());
     EXPECT_EQ(FWindow->btnNimboSearchShow->text(), QStringLiteral("Show Progress"));
@@ -106,7 +106,7 @@ TEST_F(MainWindowNimbo, AHiddenDownloadEndsInTheGreenPanelAndKeepsItsRows)
     FWindow->AddStampsAutomatically();
     EXPECT_TRUE(Dialog()->isVisible());
     EXPECT_FALSE(FWindow->panNimboProgress->isVisible());
-    QTest::mouseClick(Dialog()->btnHide, Qt::LeftButton);
+    Dialog()->btnHide->click();
 
     ASSERT_TRUE(QTest::qWaitFor([this] { return FWindow->DownloadDialog() == nullptr; }, Deadline));
     EXPECT_TRUE(FWindow->panNimboProgress->isVisible());
@@ -132,7 +132,7 @@ TEST_F(MainWindowNimbo, AFailureWhileHiddenTurnsThePanelRed)
 {
     FServer.SetFaultOnRequest(CatalogPath::MainSearch, 3, TCatalogFault::cfServerError);
     StartDownload();
-    QTest::mouseClick(Dialog()->btnHide, Qt::LeftButton);
+    Dialog()->btnHide->click();
     ASSERT_TRUE(QTest::qWaitFor([this] { return FWindow->btnResume->isVisible(); }, Deadline));
     EXPECT_EQ(FWindow->panGizmoNimboProgress->Color1(), QColor(255, 119, 119));
     EXPECT_EQ(FWindow->labDownloading->text(),
