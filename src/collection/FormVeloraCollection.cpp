@@ -321,8 +321,10 @@ void TfrmVeloraCollection::CreateActions()
     acnAddSingle = NewNamedAction(this, QStringLiteral("acnAddSingle"), QStringLiteral("Add Stamp Manually"));
     acnAddWebSearch
         = NewNamedAction(this, QStringLiteral("acnAddWebSearch"), QStringLiteral("Add Stamps Automatically"));
+    acnAddWebSearch->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+A")));
+    connect(acnAddWebSearch, &QAction::triggered, this, Guarded(this, &TfrmVeloraCollection::acnAddWebSearchExecute));
     // Not there yet: their windows arrive with the filter panel and the record actions.
-    for (QAction* pending : { acnAdvancedSearch, acnAddSingle, acnAddWebSearch })
+    for (QAction* pending : { acnAdvancedSearch, acnAddSingle })
         pending->setEnabled(false);
 
     // A triggered checkable action has already toggled itself; the handlers set the
@@ -370,6 +372,7 @@ void TfrmVeloraCollection::BindRibbonActions()
         { "acnCollectionAutoWidth", acnAutoWidth },
         { "acnCollectionRestoreDefaults", acnGridRestoreDefaults },
         { "acnCollectionShowDetail", acnShowDetail },
+        { "acnCollectionAddAutomatic", acnAddWebSearch },
     };
     // The grids share the main window's context menu, which runs the same actions.
     if (QMenu* popup = main->findChild<QMenu*>(QStringLiteral("PopupMenuCollectionGrid"))) {
@@ -519,6 +522,12 @@ void TfrmVeloraCollection::FormActivate(bool AForceRefresh)
     }
     Restart(tmrExecuteExternalCall);
     SetNumberOfRecordsCaption(true);
+}
+
+void TfrmVeloraCollection::acnAddWebSearchExecute()
+{
+    if (VeloraMainWindow)
+        VeloraMainWindow->OpenWebSearchDialog(wsSearchParameters);
 }
 
 void TfrmVeloraCollection::tmrExecuteExternalCallTimer()

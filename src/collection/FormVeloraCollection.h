@@ -291,6 +291,8 @@ private:
     void acnGridPictureExecute(int ASize);
     void acnGridRestoreDefaultsExecute();
     void acnGridViewColumnCustomizationExecute();
+    // "Add Stamps Automatically": the main window runs the web search and its download.
+    void acnAddWebSearchExecute();
     void imgbtnNavBarMouseDown();
 
     // FormVeloraCollectionViews.cpp

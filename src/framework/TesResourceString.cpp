@@ -316,6 +316,29 @@ QString SelectedRecordsCaption(int ACount)
 {
     return QStringLiteral("%1 selected records").arg(ACount);
 }
+QString ConnectionInterrupted()
+{
+    return QStringLiteral("Connection to the server has been interrupted.");
+}
+QString ConnectionInterruptedResume()
+{
+    return ConnectionInterrupted() + QStringLiteral(" Resume?");
+}
+QString NoRecordsFound()
+{
+    return QStringLiteral("No records found.");
+}
+QString DownloadFailed(const QString& AReason)
+{
+    return QStringLiteral("The download of stamp information failed.\n%1").arg(AReason);
+}
+QString DownloadReviewNotBuiltYet(int ACount)
+{
+    return QStringLiteral("%1 downloaded %2 kept. The review window that imports them into the collection is "
+                          "not built yet.")
+        .arg(ACount)
+        .arg(ACount == 1 ? QStringLiteral("record is") : QStringLiteral("records are"));
+}
 
 // ---- Pictures ----------------------------------------------------------------
 

@@ -106,6 +106,13 @@ QString SelectCountryOrKeywordFirst(); // "Please select country or keyword firs
 // "Search limited to <limit> results." and the narrowing hint on the next line.
 QString SearchLimitedTo(int ALimit);
 QString SelectedRecordsCaption(int ACount); // "<count> selected records"
+QString ConnectionInterrupted(); // "Connection to the server has been interrupted."
+QString ConnectionInterruptedResume(); // the same and " Resume?"
+QString NoRecordsFound(); // "No records found."
+// A download that ended on a reply that cannot be read; AReason is the error's text.
+QString DownloadFailed(const QString& AReason);
+// The downloaded records wait for a review window that is not there yet.
+QString DownloadReviewNotBuiltYet(int ACount);
 
 // ---- Pictures ----------------------------------------------------------------
 QString InvalidImage();

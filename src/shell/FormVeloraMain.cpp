@@ -143,9 +143,7 @@ TfrmVeloraMain::TfrmVeloraMain(QWidget* AParent)
     splNavBar = new TNavigationPaneSplitter(NavBar, pcForms, client);
     splNavBar->setObjectName(QStringLiteral("splNavBar"));
     splNavBar->SetMinimumSize(50);
-    panNimboProgress = new QWidget(client);
-    panNimboProgress->setObjectName(QStringLiteral("panNimboProgress"));
-    panNimboProgress->hide();
+    CreateNimboProgress(client);
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -214,8 +212,9 @@ TfrmVeloraMain::~TfrmVeloraMain()
         VeloraMainWindow = nullptr;
     // Settings and the data modules still exist: main() frees them after this window.
     RunGuarded([this] { MngUserSettings(gaSave); }, QStringLiteral("TfrmVeloraMain::FormDestroy"));
-    // WEB SEARCH: once the search thread exists, set its forced-stop flag here and join it
-    // before the group windows (which it reads) are destroyed with this window.
+    // A download under way is given up without waiting on the service: the request is
+    // aborted and the worker joined before the windows go.
+    FNimboDownload->ShutDown();
     if (frmVeloraMain == this)
         frmVeloraMain = nullptr;
 }
@@ -467,9 +466,9 @@ void TfrmVeloraMain::ActivateGroup(int AGroupIndex, TCollectionRequest ARequest)
 
 bool TfrmVeloraMain::CollectionRequestBuilt(TCollectionRequest ARequest) const
 {
-    // RECORD EDITOR, WEB IMPORT, FILTER PANEL: each request becomes true when the
-    // Collection window can carry it out (acnAddSingle, acnAddWebSearch, acnAdvancedSearch).
-    return ARequest == crNone;
+    // RECORD EDITOR, FILTER PANEL: each request becomes true when the Collection window
+    // can carry it out (acnAddSingle, acnAdvancedSearch).
+    return ARequest == crNone || ARequest == crAddAutomatic;
 }
 
 QString TfrmVeloraMain::RequestedDatabaseName() const
@@ -530,7 +529,7 @@ void TfrmVeloraMain::SetDatabaseLabel(const QString& AText)
 
 bool TfrmVeloraMain::Downloading(bool AShowMessage)
 {
-    const bool downloading = FfrmVeloraDlgDownload || !panNimboProgress->isHidden();
+    const bool downloading = FNimboDownload->Busy() || !panNimboProgress->isHidden();
     if (downloading && AShowMessage)
         TMessageService::Warning(TesResourceString::CannotManageDatabaseWhileDownloading(), this);
     return downloading;

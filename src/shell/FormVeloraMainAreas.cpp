@@ -19,8 +19,11 @@ bool TfrmVeloraMain::OpenListEditor(TListEditor AKind)
 
 bool TfrmVeloraMain::OpenWebSearchDialog(TWebSearchDialog AKind)
 {
-    // The search-parameter and year dialogs are plugged in here when they exist.
-    return false;
+    // The year dialog opens only from the search-parameter dialog.
+    if (AKind != wsSearchParameters)
+        return false;
+    AddStampsAutomatically();
+    return true;
 }
 
 ICollectionPage* TfrmVeloraMain::CollectionPage()
