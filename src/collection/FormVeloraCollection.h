@@ -65,6 +65,7 @@ public:
     // record counts. Does nothing before the first load.
     void FormActivate(bool AForceRefresh) override;
     QWidget* NavigationPanel() const override { return pnlNavBar; }
+    void StatusListChanged() override;
 
     // The requests the Home tab leaves in the main window; the shell hands over a
     // function that returns them and clears them.

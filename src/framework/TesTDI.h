@@ -29,6 +29,9 @@ public:
     virtual void FormActivate(bool AForceRefresh) = 0;
     // The panel shown in the navigation pane while the group is active; may be null.
     virtual QWidget* NavigationPanel() const = 0;
+    // The status groups or statuses were changed and saved elsewhere: rebuild what shows
+    // them, and reload when the chosen statuses no longer give the same records.
+    virtual void StatusListChanged() { }
 };
 
 // Base of the windows that live on a hidden page of the main window's tab host.
