@@ -12,8 +12,7 @@
 TfrmVeloraListCountry::TfrmVeloraListCountry(TDMVelora* ADMVelora, TDMVeloraList* ADMVeloraList, QWidget* AOwner)
     : TfrmVeloraListLookup(ADMVelora, ADMVeloraList, ADMVeloraList->tabCountry, QStringLiteral("frmVeloraListCountry"),
         QStringLiteral("Country"), QStringLiteral("Country to Add"), AOwner)
-{
-}
+{ }
 
 void TfrmVeloraListCountry::ReopenList()
 {

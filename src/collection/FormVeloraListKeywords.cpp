@@ -8,8 +8,7 @@
 TfrmVeloraListKeywords::TfrmVeloraListKeywords(TDMVelora* ADMVelora, TDMVeloraList* ADMVeloraList, QWidget* AOwner)
     : TfrmVeloraListLookup(ADMVelora, ADMVeloraList, ADMVeloraList->tabKeywords,
         QStringLiteral("frmVeloraListKeywords"), QStringLiteral("Keywords"), QStringLiteral("Keyword to Add"), AOwner)
-{
-}
+{ }
 
 void TfrmVeloraListKeywords::ReopenList()
 {

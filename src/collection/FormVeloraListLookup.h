@@ -77,7 +77,6 @@ public:
     void reject() override;
 
 protected:
-
     TDMVelora* FDMVelora;
     TDMVeloraList* FDMVeloraList;
     TDataSet* FList;

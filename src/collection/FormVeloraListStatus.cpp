@@ -34,7 +34,8 @@ const int GroupRole = Qt::UserRole + 1;
 
 QString GroupSql()
 {
-    return QStringLiteral("SELECT    STAT.* FROM    STM_STATUS AS STAT WHERE    (STAT.IS_GROUP = 1)ORDER BY    STAT.POS ");
+    return QStringLiteral(
+        "SELECT    STAT.* FROM    STM_STATUS AS STAT WHERE    (STAT.IS_GROUP = 1)ORDER BY    STAT.POS ");
 }
 
 QString ListSql()
@@ -101,15 +102,15 @@ TfrmVeloraListStatus::TfrmVeloraListStatus(TDMVelora* ADMVelora, QWidget* AOwner
     btnAddGroup = button(QStringLiteral("btnAddGroup"), acnAddGroup);
     btnEdit = button(QStringLiteral("btnEdit"), acnEdit);
     btnDelete = button(QStringLiteral("btnDelete"), acnDelete);
-    auto moveButton = [this](const QString& AName, QAction* AAction, QStyle::StandardPixmap AIcon,
-                          const QString& AHint) {
-        auto* result = new QToolButton(this);
-        result->setObjectName(AName);
-        result->setIcon(style()->standardIcon(AIcon));
-        result->setToolTip(AHint);
-        connect(result, &QToolButton::clicked, AAction, &QAction::trigger);
-        return result;
-    };
+    auto moveButton
+        = [this](const QString& AName, QAction* AAction, QStyle::StandardPixmap AIcon, const QString& AHint) {
+              auto* result = new QToolButton(this);
+              result->setObjectName(AName);
+              result->setIcon(style()->standardIcon(AIcon));
+              result->setToolTip(AHint);
+              connect(result, &QToolButton::clicked, AAction, &QAction::trigger);
+              return result;
+          };
     btnFieldFirst = moveButton(
         QStringLiteral("btnFieldFirst"), acnFieldFirst, QStyle::SP_MediaSkipBackward, QStringLiteral("Move to First"));
     btnFieldUp = moveButton(QStringLiteral("btnFieldUp"), acnFieldUp, QStyle::SP_ArrowUp, QStringLiteral("Move Up"));
@@ -223,7 +224,8 @@ void TfrmVeloraListStatus::RebuildTree(int AFocusId)
     bold.setBold(true);
     for (tabStatusGroup->First(); !tabStatusGroup->Eof(); tabStatusGroup->Next()) {
         const int groupId = Int(tabStatusGroup, "ID");
-        auto* group = new QTreeWidgetItem(dbgStatus, { tabStatusGroup->FieldByName(QStringLiteral("NAME"))->AsString() });
+        auto* group
+            = new QTreeWidgetItem(dbgStatus, { tabStatusGroup->FieldByName(QStringLiteral("NAME"))->AsString() });
         group->setData(0, IdRole, groupId);
         group->setData(0, GroupRole, true);
         group->setFont(0, bold);
@@ -234,7 +236,8 @@ void TfrmVeloraListStatus::RebuildTree(int AFocusId)
                 || tabStatusList->FieldByName(QStringLiteral("GROUP_ID"))->IsNull())
                 continue;
             const int id = Int(tabStatusList, "ID");
-            auto* status = new QTreeWidgetItem(group, { tabStatusList->FieldByName(QStringLiteral("NAME"))->AsString() });
+            auto* status
+                = new QTreeWidgetItem(group, { tabStatusList->FieldByName(QStringLiteral("NAME"))->AsString() });
             status->setData(0, IdRole, id);
             status->setData(0, GroupRole, false);
             if (id == AFocusId)
@@ -323,8 +326,7 @@ QVector<int> TfrmVeloraListStatus::LevelPositions(TDataSet* ADataSet, const QVar
     return positions;
 }
 
-void TfrmVeloraListStatus::Renumber(
-    TDataSet* ADataSet, const QVariant& AGroupId, const std::function<int(int)>& AMap)
+void TfrmVeloraListStatus::Renumber(TDataSet* ADataSet, const QVariant& AGroupId, const std::function<int(int)>& AMap)
 {
     TDisableControlsScope frozen(ADataSet);
     const TBookmark keep = ADataSet->GetBookmark();
@@ -372,7 +374,8 @@ bool TfrmVeloraListStatus::AskName(
     return true;
 }
 
-bool TfrmVeloraListStatus::AskStatusName(const QString& ACaption, const QString& ALabel, bool AGroupFixed, QString& AName)
+bool TfrmVeloraListStatus::AskStatusName(
+    const QString& ACaption, const QString& ALabel, bool AGroupFixed, QString& AName)
 {
     TfrmVeloraListStatusAddStatus dialog(tabStatusGroup, this);
     dialog.setWindowTitle(ACaption);

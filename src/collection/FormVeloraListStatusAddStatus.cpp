@@ -43,8 +43,8 @@ TfrmVeloraListStatusAddStatus::TfrmVeloraListStatusAddStatus(TDataSet* AGroups, 
         FGroups->GotoBookmark(keep);
     }
     lcbGroup->setCurrentIndex(current);
-    connect(lcbGroup, &QComboBox::currentIndexChanged, this,
-        Guarded(this, &TfrmVeloraListStatusAddStatus::lcbGroupChange));
+    connect(
+        lcbGroup, &QComboBox::currentIndexChanged, this, Guarded(this, &TfrmVeloraListStatusAddStatus::lcbGroupChange));
     connect(btnOK, &QPushButton::clicked, this, &TfrmVeloraListStatusAddStatus::accept);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmVeloraListStatusAddStatus::reject);
     connect(dbeName, &QLineEdit::returnPressed, this, &TfrmVeloraListStatusAddStatus::accept);

@@ -1,8 +1,7 @@
-#include "collection/FormVeloraListCountry.h"
-#include "collection/FormVeloraListKeywords.h"
-
 #include "TestMessages.h"
 #include "ViewByListTestFixture.h"
+#include "collection/FormVeloraListCountry.h"
+#include "collection/FormVeloraListKeywords.h"
 #include "data/DataModuleVeloraList.h"
 #include "framework/TesResourceString.h"
 #include "platform/db/DataSet.h"
@@ -55,10 +54,11 @@ protected:
     QStringList RecordCountryNames(int ACountry) const
     {
         QStringList names;
-        for (const auto& row : Connection()
-                 ->Select(QStringLiteral("SELECT COU_NAME FROM STM_COLLECTION WHERE COU_ID = ? ORDER BY ID"),
-                     { ACountry })
-                 .Rows)
+        for (const auto& row :
+            Connection()
+                ->Select(
+                    QStringLiteral("SELECT COU_NAME FROM STM_COLLECTION WHERE COU_ID = ? ORDER BY ID"), { ACountry })
+                .Rows)
             names << row.at(0).toString();
         return names;
     }

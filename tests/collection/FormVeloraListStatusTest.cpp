@@ -62,10 +62,7 @@ protected:
         ForReplace = IdOf(QStringLiteral("STM_STATUS"), QStringLiteral("For replace"));
     }
 
-    std::unique_ptr<TfrmVeloraListStatus> Editor()
-    {
-        return std::make_unique<TfrmVeloraListStatus>(&FVelora.DM());
-    }
+    std::unique_ptr<TfrmVeloraListStatus> Editor() { return std::make_unique<TfrmVeloraListStatus>(&FVelora.DM()); }
 
     int AddRow(const QString& AName, const QVariant& AGroup, int APos)
     {
@@ -161,8 +158,7 @@ TEST_F(ListStatusEditor, MovesRenumberTheLevelAndEndMovesChangeNothing)
         { "last status to first", d, TMoveKind::mkFirst, { "D:1", "A:2", "B:3", "C:4" }, albums },
         { "status down", b, TMoveKind::mkDown, { "A:1", "C:2", "B:3", "D:4" }, albums },
         { "status up", c, TMoveKind::mkUp, { "A:1", "C:2", "B:3", "D:4" }, albums },
-        { "a system status within its group", Have, TMoveKind::mkLast, { "Wish:1", "Trade:2", "Have:3" },
-            StatusGroup },
+        { "a system status within its group", Have, TMoveKind::mkLast, { "Wish:1", "Trade:2", "Have:3" }, StatusGroup },
         { "group to first", albums, TMoveKind::mkFirst, { "Albums:1", "Status:2", "Custom Tags:3" }, QVariant() },
         { "group up", CustomTags, TMoveKind::mkUp, { "Custom Tags:1", "Status:2", "Albums:3" }, QVariant() },
     };
@@ -227,7 +223,8 @@ TEST_F(ListStatusEditor, DeletingAGroupTakesItsStatusesAndLinksOrNothingOnCancel
     const int a = AddRow(QStringLiteral("A"), albums, 1);
     const int b = AddRow(QStringLiteral("B"), albums, 2);
     const int c = AddRow(QStringLiteral("C"), albums, 3);
-    Link(QStringLiteral("STM_COL_STA_LINK"), QStringLiteral("STA_ID"), { { R1, a }, { R2, b }, { R3, c }, { R4, ForReplace } });
+    Link(QStringLiteral("STM_COL_STA_LINK"), QStringLiteral("STA_ID"),
+        { { R1, a }, { R2, b }, { R3, c }, { R4, ForReplace } });
     const int links = Links();
     const QStringList groups = Stored({});
 
@@ -332,7 +329,8 @@ TEST_F(ListStatusEditor, AFailedSaveWritesNothingAndIsNotReportedAsDone)
     EXPECT_FALSE(editor->StatusesChanged());
     ASSERT_EQ(TestMessages::Shown().size(), 1);
     EXPECT_EQ(TestMessages::Shown().first().Type, TMsgDlgType::mtError);
-    EXPECT_TRUE(TestMessages::LastText().contains(QStringLiteral("tabStatusList"))) << TestMessages::LastText().toStdString();
+    EXPECT_TRUE(TestMessages::LastText().contains(QStringLiteral("tabStatusList")))
+        << TestMessages::LastText().toStdString();
     EXPECT_EQ(Stored({}), groups);
     EXPECT_EQ(Stored(CustomTags), (QStringList { "For replace:1" }));
     EXPECT_EQ(Links(), links);
@@ -386,8 +384,8 @@ TEST_F(ListStatusEditor, NameDialogsRefuseBlankNamesAndKeepNamesWithinTheColumn)
     AnswerNameDialog(QString(200, QLatin1Char('y')));
     editor->acnAddGroupExecute();
     ASSERT_TRUE(editor->btnSaveExitClick());
-    EXPECT_EQ(Value(QStringLiteral("SELECT CHAR_LENGTH(NAME) FROM STM_STATUS WHERE NAME STARTING WITH 'yyy'")).toInt(),
-        150);
+    EXPECT_EQ(
+        Value(QStringLiteral("SELECT CHAR_LENGTH(NAME) FROM STM_STATUS WHERE NAME STARTING WITH 'yyy'")).toInt(), 150);
 }
 
 } // namespace

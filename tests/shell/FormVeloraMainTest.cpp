@@ -1,9 +1,8 @@
 #include "shell/FormVeloraMain.h"
 
-#include "collection/FormVeloraListStatus.h"
-
 #include "TestDatabase.h"
 #include "TestMessages.h"
+#include "collection/FormVeloraListStatus.h"
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
 #include "data/VeloraDataBaseManagment.h"
