@@ -373,6 +373,8 @@ void TfrmVeloraMain::acnDataCountryExecute()
 {
     if (!ListsAvailable())
         return;
+    if (!DMVeloraList->tabCountry->Active())
+        DMVeloraList->SetDataSetCountry(true);
     TfrmVeloraListCountry editor(DMVelora, DMVeloraList, this);
     // Only a renamed country changes what the records show.
     if (editor.exec() == QDialog::Accepted && editor.bRename)
@@ -383,6 +385,8 @@ void TfrmVeloraMain::acnDataKeywordsExecute()
 {
     if (!ListsAvailable())
         return;
+    if (!DMVeloraList->tabKeywords->Active())
+        DMVeloraList->SetDataSetKeywords(true);
     TfrmVeloraListKeywords editor(DMVelora, DMVeloraList, this);
     if (editor.exec() == QDialog::Accepted)
         RefreshActiveForm();
