@@ -92,6 +92,8 @@ void BM_Save_CountryRename(benchmark::State& AState)
     double total = 0;
     for (auto _ : AState) {
         AState.PauseTiming();
+        // The floor renamed the country behind the list's back.
+        GLists->SetDataSetCountry(true);
         auto editor = std::make_unique<TfrmVeloraListCountry>(GDM, GLists);
         const QString name = NextName();
         if (!editor->LocateName(CurrentName())) {
