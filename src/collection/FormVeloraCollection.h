@@ -80,6 +80,8 @@ public:
     void SetMultiInsert(bool AValue) override;
     void ReloadAfterImport() override;
 
+    void StatusListChanged() override;
+
     // The requests the Home tab leaves in the main window; the shell hands over a
     // function that returns them and clears them.
     struct TExternalCalls

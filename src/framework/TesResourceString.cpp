@@ -468,4 +468,45 @@ QString AreaNotBuiltYet(const QString& AAreaCaption)
     return QStringLiteral("The %1 area is not built yet.").arg(AAreaCaption);
 }
 
+QString CannotEditSystemStatuses()
+{
+    return QStringLiteral("You cannot edit system statuses.");
+}
+
+QString CannotDeleteSystemStatuses()
+{
+    return QStringLiteral("You cannot delete system statuses.");
+}
+
+QString DeleteGroupQuestion()
+{
+    return QStringLiteral("Are you sure that you want to delete the selected group?");
+}
+
+QString DeleteStatusQuestion()
+{
+    return QStringLiteral("Are you sure that you want to delete the selected status?");
+}
+
+QString DataAlreadyExists()
+{
+    return QStringLiteral("Data Already Exists.");
+}
+
+QString CannotRemoveSystemRecords()
+{
+    return QStringLiteral("You cannot remove system records.");
+}
+
+QString CannotRenameSystemRecords()
+{
+    return QStringLiteral("You cannot rename system records.");
+}
+
+QString CountryInUse(const QString& ACountryName)
+{
+    return QStringLiteral("The country \"%1\" is used by records of the collection and cannot be removed.")
+        .arg(ACountryName);
+}
+
 } // namespace TesResourceString

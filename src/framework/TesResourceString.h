@@ -158,4 +158,15 @@ QString AutomaticImportAboutLine();
 // The empty page shown for an area of the program that is not there yet.
 QString AreaNotBuiltYet(const QString& AAreaCaption);
 
+// ---- List editors: statuses, countries, keywords ------------------------------
+QString CannotEditSystemStatuses(); // "You cannot edit system statuses."
+QString CannotDeleteSystemStatuses(); // "You cannot delete system statuses."
+QString DeleteGroupQuestion();
+QString DeleteStatusQuestion();
+QString DataAlreadyExists(); // "Data Already Exists."
+QString CannotRemoveSystemRecords(); // "You cannot remove system records."
+QString CannotRenameSystemRecords(); // "You cannot rename system records."
+// A country that records still refer to cannot be removed.
+QString CountryInUse(const QString& ACountryName);
+
 } // namespace TesResourceString

@@ -1,7 +1,11 @@
 #include "shell/FormVeloraMain.h"
 
 #include "collection/FormVeloraCollection.h"
+#include "collection/FormVeloraListCountry.h"
+#include "collection/FormVeloraListKeywords.h"
+#include "collection/FormVeloraListStatus.h"
 #include "data/DataModuleVelora.h"
+#include "data/DataModuleVeloraList.h"
 #include "data/VeloraDataBaseManagment.h"
 #include "data/VeloraDatabaseOpen.h"
 #include "framework/DataModuleTessel.h"
@@ -362,6 +366,59 @@ void TfrmVeloraMain::acnAboutExecute()
 {
     TfrmVeloraDlgAbout about(this);
     about.exec();
+}
+
+// ---- List editors ------------------------------------------------------------
+
+namespace {
+bool ListsAvailable()
+{
+    return DMVelora && DMVeloraList && DMVelora->ADConnection1->Connected();
+}
+} // namespace
+
+void TfrmVeloraMain::acnDataCountryExecute()
+{
+    if (!ListsAvailable())
+        return;
+    if (!DMVeloraList->tabCountry->Active())
+        DMVeloraList->SetDataSetCountry(true);
+    TfrmVeloraListCountry editor(DMVelora, DMVeloraList, this);
+    // Only a renamed country changes what the records show.
+    if (editor.exec() == QDialog::Accepted && editor.bRename)
+        RefreshActiveForm();
+}
+
+void TfrmVeloraMain::acnDataKeywordsExecute()
+{
+    if (!ListsAvailable())
+        return;
+    if (!DMVeloraList->tabKeywords->Active())
+        DMVeloraList->SetDataSetKeywords(true);
+    TfrmVeloraListKeywords editor(DMVelora, DMVeloraList, this);
+    if (editor.exec() == QDialog::Accepted)
+        RefreshActiveForm();
+}
+
+void TfrmVeloraMain::acnDataStatusExecute()
+{
+    if (!ListsAvailable())
+        return;
+    TfrmVeloraListStatus editor(DMVelora, this);
+    if (editor.exec() != QDialog::Accepted || !editor.StatusesChanged())
+        return;
+    // The system statuses may have a new group name; the list of them follows.
+    if (DMVeloraList->tabStatusSys->Active()) {
+        try {
+            DMVeloraList->SetDataSetStatusSys(true);
+        } catch (const std::exception& e) {
+            TMessageService::Error(QString::fromUtf8(e.what()), this);
+        }
+    }
+    for (QWidget* window : { FfrmVeloraCollection.data(), FfrmVeloraStatistics.data() }) {
+        if (auto* group = dynamic_cast<ITesGroupWindow*>(window))
+            group->StatusListChanged();
+    }
 }
 
 // ---- Settings host ----------------------------------------------------------

@@ -269,6 +269,9 @@ private:
     void acnExitExecute();
     void acnSettingsExecute();
     void acnAboutExecute();
+    void acnDataCountryExecute();
+    void acnDataKeywordsExecute();
+    void acnDataStatusExecute();
     void acnHelpFileExecute();
     void acnOnlineSupportExecute();
     void acnContactUsExecute();

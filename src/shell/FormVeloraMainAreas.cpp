@@ -13,7 +13,18 @@ bool TfrmVeloraMain::OpenOutputWindow(TOutputWindow AKind, const TOutputHandOver
 
 bool TfrmVeloraMain::OpenListEditor(TListEditor AKind)
 {
-    // The status, keyword and country list editors are plugged in here when they exist.
+    // The same editors, and the same refreshes after them, as the Data tab's buttons.
+    switch (AKind) {
+    case leStatus:
+        acnDataStatusExecute();
+        return true;
+    case leKeywords:
+        acnDataKeywordsExecute();
+        return true;
+    case leCountries:
+        acnDataCountryExecute();
+        return true;
+    }
     return false;
 }
 
