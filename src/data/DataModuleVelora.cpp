@@ -1,6 +1,7 @@
 #include "data/DataModuleVelora.h"
 
 #include "data/VeloraDatabaseSchema.h"
+#include "data/VeloraIndexStatistics.h"
 #include "framework/TesCodec.h"
 #include "framework/TesFolders.h"
 #include "framework/TesResourceString.h"
@@ -229,6 +230,14 @@ bool TDMVelora::SetConnection(const QString& ADatabase)
             }
         }
         TMessageService::Error(message);
+        return ADConnection1->Connected();
+    }
+    // A file that grew elsewhere, or in an older version of the program, gets plans that fit
+    // its records. Only a matter of speed: a read-only file keeps working without it.
+    try {
+        KeepIndexStatisticsCurrent(ADConnection1);
+    } catch (const std::exception& e) {
+        qWarning("Index statistics not updated: %s", e.what());
     }
     return ADConnection1->Connected();
 }

@@ -5,6 +5,7 @@
 #include "data/VeloraDatabaseOpen.h"
 #include "data/VeloraDatabaseSchema.h"
 #include "data/VeloraDerivedColumns.h"
+#include "data/VeloraIndexStatistics.h"
 #include "framework/FormVeloraDlgLoadingMsgOnly.h"
 #include "framework/TesCodec.h"
 #include "framework/TesFunctions.h"
@@ -239,6 +240,7 @@ bool CreateDatabase(const QString& AFileName, bool ASampleData)
 
         if (ASampleData)
             ImportSampleData(connection);
+        UpdateIndexStatistics(connection);
         connection->Close();
         QCoreApplication::processEvents();
 
