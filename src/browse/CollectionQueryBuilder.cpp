@@ -176,6 +176,56 @@ QString ViewByColumn(int AViewByIndex)
 
 QString BuildViewByClause(int AViewByIndex, const QVector<TViewByCheck>& AChecks)
 {
+    const TCollectionField* field = GroupableField(AViewByIndex);
+    if (!field)
+        return QString();
+    QStringList list;
+    bool undefined = false;
+    bool undefinedToo = false;
+    for (const TViewByCheck& check : AChecks) {
+        if (check.IsAll())
+            return QString();
+        if (check.IsUndefined()) {
+            undefined = true;
+            continue;
+        }
+        if (field->GroupKind == gkCountry || field->GroupKind == gkKeywords) {
+            if (IsIntegerText(check.Id.trimmed()))
+                list << check.Id.trimmed();
+        } else if (check.Id.isEmpty()) {
+            // The list's empty value and a missing one are matched alike.
+            undefinedToo = true;
+            if (field->GroupKind == gkValue)
+                list << QuotedStr(check.Id);
+        } else if (field->GroupKind == gkValue || IsIntegerText(check.Id.trimmed())) {
+            // A year compared as a number, so that its index answers; no other text can
+            // be a year.
+            list << QuotedStr(field->GroupKind == gkValue ? check.Id : check.Id.trimmed());
+        }
+    }
+    if (field->GroupKind == gkKeywords) {
+        if (list.isEmpty())
+            return undefined ? NoKeyword : QString();
+        const QString clause = KeyLinkIn + list.join(QLatin1Char(',')) + QStringLiteral("))) ");
+        return undefined ? QStringLiteral(" (") + clause + OrNoKeyword : clause;
+    }
+    // A missing text value and an empty one are both "undefined"; a number is only missing.
+    if (undefined && field->GroupKind == gkValue)
+        list << QStringLiteral("''");
+    undefined = undefined || undefinedToo;
+    if (list.isEmpty() && !undefined)
+        return QString();
+    const QString column = ViewByColumn(AViewByIndex);
+    QStringList items;
+    if (!list.isEmpty())
+        items << column + QStringLiteral(" IN (") + list.join(QLatin1Char(',')) + QStringLiteral(")");
+    if (undefined)
+        items << column + QStringLiteral(" IS NULL");
+    return QStringLiteral(" (") + items.join(QStringLiteral(" OR ")) + QStringLiteral(") ");
+}
+
+QString BuildViewByClauseWithCoalesce(int AViewByIndex, const QVector<TViewByCheck>& AChecks)
+{
     if (AViewByIndex < 0 || AViewByIndex > vbLast)
         return QString();
     QStringList list;

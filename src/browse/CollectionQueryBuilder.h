@@ -20,6 +20,10 @@ QString BuildMainFilter(const TCollectionFilterState& AState);
 // also restricts the counts of the view-by list.
 QString BuildStatusClause(const QList<int>& ACheckedStatusIds);
 QString BuildViewByClause(int AViewByIndex, const QVector<TViewByCheck>& AChecks);
+// The view-by clause as the program wrote it first, with COALESCE around the column: the
+// same records as BuildViewByClause, but no index can answer it, so it is kept only to
+// show that the two agree.
+QString BuildViewByClauseWithCoalesce(int AViewByIndex, const QVector<TViewByCheck>& AChecks);
 QString BuildFieldListClause(const TCollectionFilterState& AState);
 QString BuildStatusFilterClause(const QList<int>& AStatusIds);
 QString BuildSearchClause(const QString& AText, const QString& APlaceholder, int AField);

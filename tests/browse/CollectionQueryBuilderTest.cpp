@@ -100,33 +100,33 @@ const QVector<TWhereCase>& WhereCases()
             [](TCollectionFilterState& S) {
                 S.ViewByChecks = { UndefinedRow, Value(QStringLiteral("12")), Value(QStringLiteral("40")) };
             },
-            QStringLiteral(" WHERE  (COALESCE(COL.COU_ID, -1) IN (-1,12,40)) "), AllRecords },
+            QStringLiteral(" WHERE  (COL.COU_ID IN (12,40) OR COL.COU_ID IS NULL) "), AllRecords },
         { "OneCountry", [](TCollectionFilterState& S) { S.ViewByChecks = { Value(QStringLiteral("12")) }; },
-            QStringLiteral(" WHERE  (COALESCE(COL.COU_ID, -1) IN (12)) "), { 101, 102, 107 } },
+            QStringLiteral(" WHERE  (COL.COU_ID IN (12)) "), { 101, 102, 107 } },
         { "SeriesUndefinedMatchesEmptyAndMissing",
             [](TCollectionFilterState& S) {
                 S.ViewByIndex = vbSeries;
                 S.ViewByChecks = { UndefinedRow };
             },
-            QStringLiteral(" WHERE  (COALESCE(COL.SERIES, '') IN ('')) "), { 102, 103, 107 } },
+            QStringLiteral(" WHERE  (COL.SERIES IN ('') OR COL.SERIES IS NULL) "), { 102, 103, 107 } },
         { "SeriesValueAllIsAValue",
             [](TCollectionFilterState& S) {
                 S.ViewByIndex = vbSeries;
                 S.ViewByChecks = { Value(QStringLiteral("all")) };
             },
-            QStringLiteral(" WHERE  (COALESCE(COL.SERIES, '') IN ('all')) "), { 104 } },
+            QStringLiteral(" WHERE  (COL.SERIES IN ('all')) "), { 104 } },
         { "SeriesValueWithQuote",
             [](TCollectionFilterState& S) {
                 S.ViewByIndex = vbSeries;
                 S.ViewByChecks = { Value(QStringLiteral("O'Brien Ships")) };
             },
-            QStringLiteral(" WHERE  (COALESCE(COL.SERIES, '') IN ('O''Brien Ships')) "), { 105, 106 } },
+            QStringLiteral(" WHERE  (COL.SERIES IN ('O''Brien Ships')) "), { 105, 106 } },
         { "YearOfIssueValueAndUndefined",
             [](TCollectionFilterState& S) {
                 S.ViewByIndex = vbYearOfIssue;
                 S.ViewByChecks = { UndefinedRow, Value(QStringLiteral("1990")) };
             },
-            QStringLiteral(" WHERE  (COALESCE(COL.ISSUED_YEAR, '') IN ('','1990')) "), { 103, 104 } },
+            QStringLiteral(" WHERE  (COL.ISSUED_YEAR IN ('1990') OR COL.ISSUED_YEAR IS NULL) "), { 103, 104 } },
         { "OneKeyword",
             [](TCollectionFilterState& S) {
                 S.ViewByIndex = vbKeywords;
@@ -256,7 +256,7 @@ const QVector<TWhereCase>& WhereCases()
                 S.FilterBuilderText = QStringLiteral("COL.ID > 0");
             },
             QStringLiteral(" WHERE  (COL.ID IN (SELECT COL_ID FROM STM_COL_STA_LINK WHERE STA_ID IN (2)))  AND  "
-                           "(COALESCE(COL.COU_ID, -1) IN (12))  AND  ( COL.ISSUED_YEAR  = '1841')  AND  (COL.ID IN "
+                           "(COL.COU_ID IN (12))  AND  ( COL.ISSUED_YEAR  = '1841')  AND  (COL.ID IN "
                            "(SELECT COL_ID FROM STM_COL_STA_LINK WHERE STA_ID IN (3)))  AND  (COL.NAME  COLLATE "
                            "UNICODE_CI LIKE 'penny r%')  AND COL.ID > 0"),
             { 102 } },
@@ -369,6 +369,51 @@ TEST_F(CollectionWhereDatabaseTest, EveryStateKeepsItsRecords)
         const TFbResult page = FConnection.Select(
             BuildPageSql(BuildPagingText(0, 1000), where, BuildPageOrderBy(QString(), QStringList(), QStringList())));
         EXPECT_EQ(Ids(page), expected);
+    }
+}
+
+// The view-by clauses are written so that an index answers them; the records they keep
+// must be those of the first form, with COALESCE around the column, for every kind of
+// field: missing and empty values, "undefined" alone and with values, values that several
+// records share, a value spelled like a row name, and IDs that match nothing.
+TEST_F(CollectionWhereDatabaseTest, ViewByClausesKeepTheRecordsOfTheCoalesceForm)
+{
+    const TViewByCheck none = Value(QStringLiteral("99999"));
+    const struct
+    {
+        int ViewByIndex;
+        QVector<TViewByCheck> Checks;
+    } cases[] = {
+        { vbCountry, { UndefinedRow } },
+        { vbCountry, { Value(QStringLiteral("12")) } },
+        { vbCountry, { UndefinedRow, Value(QStringLiteral("40")) } },
+        { vbCountry, { Value(QStringLiteral("12")), Value(QStringLiteral("40")), none } },
+        { vbCountry, { Value(QStringLiteral("x")) } },
+        { vbSeries, { UndefinedRow } },
+        { vbSeries, { Value(QStringLiteral("O'Brien Ships")) } },
+        { vbSeries, { UndefinedRow, Value(QStringLiteral("all")) } },
+        { vbSeries, { Value(QString()) } },
+        { vbYearOfIssue, { UndefinedRow } },
+        { vbYearOfIssue, { Value(QStringLiteral("1990")), Value(QStringLiteral("1841")) } },
+        { vbYearOfIssue, { UndefinedRow, Value(QStringLiteral("20250")) } },
+        { vbYearOfIssue, { Value(QString()) } },
+        { vbColor, { UndefinedRow } },
+        { vbColor, { Value(QStringLiteral("Red")), UndefinedRow } },
+        { vbKeywords, { UndefinedRow, Value(QStringLiteral("9")) } },
+    };
+    for (const auto& c : cases) {
+        const QString fast = BuildViewByClause(c.ViewByIndex, c.Checks);
+        const QString first = BuildViewByClauseWithCoalesce(c.ViewByIndex, c.Checks);
+        SCOPED_TRACE(fast.toStdString());
+        if (first.trimmed().isEmpty()) {
+            EXPECT_TRUE(fast.trimmed().isEmpty());
+            continue;
+        }
+        EXPECT_FALSE(fast.contains(QStringLiteral("COALESCE")));
+        const QString head = QStringLiteral("SELECT COL.ID FROM STM_COLLECTION COL WHERE ");
+        const QSet<int> expected = Ids(FConnection.Select(head + first));
+        EXPECT_EQ(Ids(FConnection.Select(head + fast)), expected);
+        EXPECT_FALSE(expected.isEmpty() && c.Checks.first().Id != QLatin1String("x")) << "a case that shows nothing";
     }
 }
 
