@@ -12,6 +12,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 void ICollectionLoaderHost::ShowLoadError(const QString& AMessage)
@@ -316,8 +317,14 @@ bool TCollectionLoader::OpenPage(
     const int pageSize = PageSize();
     const TPageWindow window = PlacePageWindow(RepairPageWindow(FPageWindow, pageSize), ACount, pageSize);
     const QString orderBy = BuildOrderBy(AState.SortFields, AState.SortDescFields);
-    const QString sql = BuildPageSql(BuildPagingText(window.From, window.To), AWhere,
-        BuildPageOrderBy(orderBy, AState.SortFields, AState.SortDescFields));
+    const QString pageOrderBy = BuildPageOrderBy(orderBy, AState.SortFields, AState.SortDescFields);
+    // A page nearer the end is read from the end: the engine then passes over the records
+    // after it rather than all before it.
+    const qint64 pageEnd = std::min<qint64>(window.To, ACount);
+    const QString reversedOrderBy = ACount - pageEnd < window.From ? BuildReversedOrderBy(pageOrderBy) : QString();
+    const QString sql = reversedOrderBy.isEmpty()
+        ? BuildPageSql(BuildPagingText(window.From, window.To), AWhere, pageOrderBy)
+        : BuildPageSql(BuildPagingText(int(ACount - pageEnd), int(ACount - window.From)), AWhere, reversedOrderBy);
 
     tabCollectionList->Close();
     tabCollectionList->UpdateTableName = QStringLiteral("STM_COLLECTION");
@@ -350,7 +357,16 @@ bool TCollectionLoader::OpenPage(
         return false;
     }
     try {
-        SortDataSetByFields(tabCollectionList, AState.SortFields, AState.SortDescFields, true, false);
+        QStringList sortFields = AState.SortFields;
+        QStringList descFields = AState.SortDescFields;
+        if (!reversedOrderBy.isEmpty()) {
+            // The rows came backwards: the ID puts equal keys back in the order the pages
+            // have when read forwards.
+            sortFields << QStringLiteral("ID");
+            if (pageOrderBy.endsWith(QLatin1String("COL.ID DESC ")))
+                descFields << QStringLiteral("ID");
+        }
+        SortDataSetByFields(tabCollectionList, sortFields, descFields, true, false);
     } catch (const std::exception& e) {
         // The engine has delivered the page in this order already; the local index only
         // keeps it when rows are added, so the page stays usable.

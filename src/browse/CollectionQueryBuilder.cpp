@@ -368,6 +368,7 @@ QString BuildPagingText(int AFrom, int ATo)
 QString BuildPageOrderBy(const QString& AOrderBy, const QStringList& ASortFields, const QStringList& ADescFields)
 {
     QStringList keys;
+    bool ascending = false;
     bool descending = false;
     for (const QString& field : ASortFields) {
         const QString key = field.trimmed().toUpper();
@@ -376,16 +377,42 @@ QString BuildPageOrderBy(const QString& AOrderBy, const QStringList& ASortFields
         if (key == QLatin1String("ID"))
             return AOrderBy;
         keys << key;
-        descending = descending || ADescFields.contains(key, Qt::CaseInsensitive);
+        const bool down = ADescFields.contains(key, Qt::CaseInsensitive);
+        descending = descending || down;
+        ascending = ascending || !down;
     }
-    if (!keys.isEmpty() && !descending)
-        if (const TVeloraTableDef* table = FindVeloraTable(QStringLiteral("STM_COLLECTION")))
+    const TVeloraTableDef* table = FindVeloraTable(QStringLiteral("STM_COLLECTION"));
+    if (table && !keys.isEmpty() && ascending != descending) {
+        // An index that holds the keys and then the ID, all one way: the engine walks it, and
+        // equal keys keep one order from page to page.
+        const QStringList withId = keys + QStringList { QStringLiteral("ID") };
+        for (const TVeloraIndexDef& index : table->SortIndexes)
+            if (index.Descending == descending && index.Columns.mid(0, withId.size()) == withId)
+                return AOrderBy + (descending ? QStringLiteral(",COL.ID DESC ") : QStringLiteral(",COL.ID"));
+        if (ascending)
             for (const TVeloraIndexDef& index : table->Indexes)
                 if (index.Columns.mid(0, keys.size()) == keys)
                     return AOrderBy;
+    }
     if (AOrderBy.trimmed().isEmpty())
         return QStringLiteral(" ORDER BY COL.ID");
     return AOrderBy + QStringLiteral(",COL.ID");
+}
+
+QString BuildReversedOrderBy(const QString& APageOrderBy)
+{
+    const QString head = QStringLiteral(" ORDER BY ");
+    if (!APageOrderBy.startsWith(head))
+        return QString();
+    QStringList items = APageOrderBy.mid(head.size()).split(QLatin1Char(','));
+    const QString last = items.last().trimmed();
+    if (last != QLatin1String("COL.ID") && last != QLatin1String("COL.ID DESC"))
+        return QString();
+    for (QString& item : items) {
+        const QString key = item.trimmed();
+        item = key.endsWith(QLatin1String(" DESC")) ? key.left(key.size() - 5) : key + QStringLiteral(" DESC ");
+    }
+    return head + items.join(QLatin1Char(','));
 }
 
 QString BuildPageSql(const QString& APagingText, const QString& AWhere, const QString& APageOrderBy)

@@ -42,10 +42,17 @@ QString BuildPagingText(int AFrom, int ATo);
 
 // The ORDER BY of the page: AOrderBy ended by COL.ID, so that records whose sort keys are
 // equal keep one order from page to page (otherwise FIRST and SKIP may repeat or skip them).
-// Not when the keys, all ascending, lead one of the table's indexes: the engine then walks
-// that index, which keeps equal keys in record order, so the pages are stable already; the
-// ID would make it sort every matching record, with all its columns, for each page.
+// The ID goes the keys' way when they all go one way and an index holds them and then the
+// ID that way: the engine then walks that index instead of sorting. Without such an index,
+// keys that all ascend and lead one of the table's indexes stay as they are: the engine
+// walks that index, which keeps equal keys in record order.
 QString BuildPageOrderBy(const QString& AOrderBy, const QStringList& ASortFields, const QStringList& ADescFields);
+
+// The page order read backwards (every key the other way), for pages nearer the end than
+// the start: the last page is the first of the reversed order, and the engine skips the
+// fewer records. Empty when APageOrderBy does not end with the ID, as only a total order
+// reversed gives the same pages.
+QString BuildReversedOrderBy(const QString& APageOrderBy);
 
 // The page: every column of STM_COLLECTION and the computed NAME_YEAR, INDEX_AUTO_SHOW,
 // STATUS_ID, STATUS_NAME and NEW_SORT, limited by APagingText.

@@ -231,6 +231,7 @@ bool CreateDatabase(const QString& AFileName, bool ASampleData)
         connection->Close();
         connection->SetParams(TDMVelora::ConnectionParams(temporary));
         connection->ExecuteScript(VeloraCreationScript(temporary).join(QLatin1Char('\n')));
+        EnsureVeloraIndexes(connection);
         QCoreApplication::processEvents();
 
         const QString lookups = LookupScript(lookupFile);

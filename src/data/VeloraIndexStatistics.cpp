@@ -1,5 +1,6 @@
 #include "data/VeloraIndexStatistics.h"
 
+#include "data/VeloraDatabaseSchema.h"
 #include "platform/db/FbConnection.h"
 
 #include <QStringList>
@@ -56,4 +57,26 @@ bool KeepIndexStatisticsCurrent(TFbConnection* AConnection)
         return false;
     UpdateIndexStatistics(AConnection);
     return true;
+}
+
+int EnsureVeloraIndexes(TFbConnection* AConnection)
+{
+    if (!AConnection || !AConnection->Connected())
+        return 0;
+    int made = 0;
+    for (const TVeloraTableDef& table : VeloraTables()) {
+        for (const TVeloraIndexDef& index : table.SortIndexes) {
+            const bool present = AConnection
+                                     ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE "
+                                                                  "RDB$INDEX_NAME = ?"),
+                                         { index.Name })
+                                     .toInt()
+                > 0;
+            if (present)
+                continue;
+            AConnection->Execute(VeloraCreateIndexSql(table, index));
+            ++made;
+        }
+    }
+    return made;
 }

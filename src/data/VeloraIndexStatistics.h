@@ -21,3 +21,8 @@ bool IndexStatisticsStale(TFbConnection* AConnection);
 
 // Recomputes them when they are stale; returns whether it did.
 bool KeepIndexStatisticsCurrent(TFbConnection* AConnection);
+
+// Creates the sort indexes the schema declares (TVeloraTableDef::SortIndexes) that the file
+// lacks, each in a transaction of its own; returns how many it made. A new index comes
+// with its selectivity.
+int EnsureVeloraIndexes(TFbConnection* AConnection);

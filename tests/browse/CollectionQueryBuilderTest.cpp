@@ -455,6 +455,50 @@ TEST_F(CollectionWhereDatabaseTest, PagesOverEqualKeysMeetEveryRecordOnce)
     EXPECT_EQ(seen, AllRecords);
 }
 
+// A page read backwards holds the records of the same page read forwards, in reverse, for
+// orders over equal keys (two records named "Penny ...", shared countries, missing years),
+// either way and with a filter.
+TEST_F(CollectionWhereDatabaseTest, PagesReadBackwardsAreThePagesReadForwards)
+{
+    // Within a transaction that is rolled back: the other tests keep the names.
+    const auto transaction = FConnection.StartTransaction();
+    FConnection.Execute(
+        QStringLiteral("UPDATE STM_COLLECTION SET NAME = 'Penny' WHERE ID IN (101, 102, 105)"), {}, transaction.get());
+    const struct
+    {
+        QStringList Fields;
+        QStringList Desc;
+        QString Where;
+    } orders[] = {
+        { {}, {}, QString() },
+        { { "NAME" }, {}, QString() },
+        { { "NAME" }, { "NAME" }, QString() },
+        { { "COU_ID", "ISSUED_YEAR" }, { "ISSUED_YEAR" }, QString() },
+        { { "NAME_YEAR" }, {}, QStringLiteral(" WHERE COL.ID <> 103") },
+    };
+    const auto ids = [&](const QString& ASql) {
+        QList<int> result;
+        for (const QVector<QVariant>& row : FConnection.Select(ASql, {}, transaction.get()).Rows)
+            result << row.at(0).toInt();
+        return result;
+    };
+    for (const auto& order : orders) {
+        const QString pageOrderBy = BuildPageOrderBy(BuildOrderBy(order.Fields, order.Desc), order.Fields, order.Desc);
+        const QString reversed = BuildReversedOrderBy(pageOrderBy);
+        SCOPED_TRACE(pageOrderBy.toStdString());
+        ASSERT_FALSE(reversed.isEmpty());
+        const int count = FConnection.SelectValue(BuildCountSql(order.Where), {}, transaction.get()).toInt();
+        for (int from = 0; from < count; from += 3) {
+            const int end = std::min(from + 3, count);
+            const QList<int> forwards = ids(BuildPageSql(BuildPagingText(from, from + 3), order.Where, pageOrderBy));
+            QList<int> backwards = ids(BuildPageSql(BuildPagingText(count - end, count - from), order.Where, reversed));
+            std::reverse(backwards.begin(), backwards.end());
+            EXPECT_EQ(backwards, forwards) << "page from " << from;
+        }
+    }
+    transaction->Rollback();
+}
+
 TEST(CollectionPageSql, NoFilterEndsWithTheJoinAndTheOrder)
 {
     const QString orderBy = BuildOrderBy({ QStringLiteral("NAME") }, {});
@@ -466,32 +510,43 @@ TEST(CollectionPageSql, NoFilterEndsWithTheJoinAndTheOrder)
         "STM_COLLECTION COL   LEFT OUTER JOIN (SELECT LNK.COL_ID, LIST(STA.SYS_INDEX) AS STA_ID, LIST(STA.NAME) AS "
         "STA_NAME                   FROM STM_COL_STA_LINK LNK INNER JOIN (SELECT ID, SYS_INDEX, NAME FROM STM_STATUS "
         "WHERE SYS = 1) STA ON (LNK.STA_ID = STA.ID)                   GROUP BY LNK.COL_ID) AS STA ON (STA.COL_ID = "
-        "COL.ID)   ORDER BY COL.NAME");
+        "COL.ID)   ORDER BY COL.NAME,COL.ID");
     EXPECT_EQ(BuildCountSql(QStringLiteral(" WHERE  (X) ")).toStdString(),
         "SELECT   COUNT(COL.ID) AS REC_COUNT FROM   STM_COLLECTION COL  WHERE  (X) ");
 }
 
-// The record ID ends the page order unless the engine walks an index for it, which keeps
-// equal keys in one order by itself.
-TEST(CollectionPageSql, PageOrderEndsWithTheRecordIdUnlessAnIndexServesIt)
+// The record ID ends the page order unless the engine walks an index without it, which
+// keeps equal keys in one order by itself; an order that ends with the ID reads backwards.
+TEST(CollectionPageSql, PageOrderEndsWithTheRecordIdAndReadsBackwards)
 {
     struct TCase
     {
         QStringList Fields;
         QStringList Desc;
         std::string PageOrderBy;
+        std::string Reversed;
     };
     const TCase cases[] = {
-        { {}, {}, " ORDER BY COL.ID" },
-        { { "NAME" }, { "NAME" }, " ORDER BY COL.NAME DESC ,COL.ID" },
-        { { "ID" }, { "ID" }, " ORDER BY COL.ID DESC " },
-        { { "NAME" }, {}, " ORDER BY COL.NAME" },
-        { { "name_sort", "ISSUED_YEAR" }, {}, " ORDER BY COL.NAME_SORT,COL.ISSUED_YEAR" },
-        { { "COU_NAME", "NAME" }, {}, " ORDER BY COL.COU_NAME,COL.NAME,COL.ID" },
-        { { "NAME_YEAR" }, {}, " ORDER BY NAME_YEAR,COL.ID" },
+        { {}, {}, " ORDER BY COL.ID", " ORDER BY COL.ID DESC " },
+        // Name and sort name have indexes with the ID either way.
+        { { "NAME" }, { "NAME" }, " ORDER BY COL.NAME DESC ,COL.ID DESC ", " ORDER BY COL.NAME,COL.ID" },
+        { { "NAME" }, {}, " ORDER BY COL.NAME,COL.ID", " ORDER BY COL.NAME DESC ,COL.ID DESC " },
+        { { "name_sort" }, { "NAME_SORT" }, " ORDER BY COL.NAME_SORT DESC ,COL.ID DESC ",
+            " ORDER BY COL.NAME_SORT,COL.ID" },
+        { { "ID" }, { "ID" }, " ORDER BY COL.ID DESC ", " ORDER BY COL.ID" },
+        // An ascending index without the ID: walked as it is, and not reversible.
+        { { "name_sort", "ISSUED_YEAR" }, {}, " ORDER BY COL.NAME_SORT,COL.ISSUED_YEAR", "" },
+        { { "COU_NAME", "NAME" }, {}, " ORDER BY COL.COU_NAME,COL.NAME,COL.ID",
+            " ORDER BY COL.COU_NAME DESC ,COL.NAME DESC ,COL.ID DESC " },
+        { { "NAME", "COLOR" }, { "COLOR" }, " ORDER BY COL.NAME,COL.COLOR DESC ,COL.ID",
+            " ORDER BY COL.NAME DESC ,COL.COLOR,COL.ID DESC " },
+        { { "NAME_YEAR" }, {}, " ORDER BY NAME_YEAR,COL.ID", " ORDER BY NAME_YEAR DESC ,COL.ID DESC " },
     };
-    for (const TCase& c : cases)
-        EXPECT_EQ(BuildPageOrderBy(BuildOrderBy(c.Fields, c.Desc), c.Fields, c.Desc).toStdString(), c.PageOrderBy);
+    for (const TCase& c : cases) {
+        const QString pageOrderBy = BuildPageOrderBy(BuildOrderBy(c.Fields, c.Desc), c.Fields, c.Desc);
+        EXPECT_EQ(pageOrderBy.toStdString(), c.PageOrderBy);
+        EXPECT_EQ(BuildReversedOrderBy(pageOrderBy).toStdString(), c.Reversed) << c.PageOrderBy;
+    }
 }
 
 TEST(CollectionOrderBy, TextsToTheLetter)

@@ -91,10 +91,16 @@ TEST_F(VeloraIndexStatistics, GenerationAndCreationWithSampleRecordsLeaveThemCur
     EXPECT_NEAR(PrimaryKeySelectivity(), 1.0 / records, 1e-9);
 }
 
-TEST_F(VeloraIndexStatistics, OpeningAFileWithStaleOnesMendsThem)
+TEST_F(VeloraIndexStatistics, OpeningAFileWithStaleOnesMendsThemAndAddsMissingSortIndexes)
 {
     Open(TTestDatabase::tdEmpty);
     InsertRecords(500);
+    // A file made before the sort indexes existed.
+    FConnection.Execute(QStringLiteral("DROP INDEX IDX_STM_COLLECTION13"));
+    FConnection.Execute(QStringLiteral("DROP INDEX IDX_STM_COLLECTION16"));
+    EXPECT_EQ(EnsureVeloraIndexes(&FConnection), 2);
+    EXPECT_EQ(EnsureVeloraIndexes(&FConnection), 0);
+    FConnection.Execute(QStringLiteral("DROP INDEX IDX_STM_COLLECTION13"));
     FConnection.Close();
 
     TTestVelora velora;
@@ -104,6 +110,12 @@ TEST_F(VeloraIndexStatistics, OpeningAFileWithStaleOnesMendsThem)
     velora.DM().ADConnection1->Close();
     FConnection.Open();
     EXPECT_NEAR(PrimaryKeySelectivity(), 1.0 / 500, 1e-9);
+    EXPECT_EQ(FConnection
+                  .SelectValue(QStringLiteral("SELECT RDB$INDEX_TYPE FROM RDB$INDICES WHERE RDB$INDEX_NAME = "
+                                              "'IDX_STM_COLLECTION13'"))
+                  .toInt(),
+        1)
+        << "made again, descending";
 }
 
 } // namespace
