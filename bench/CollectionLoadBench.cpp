@@ -14,8 +14,7 @@
 // Each load reports its time, its ratio to its floor ("floor_ratio", taken from the
 // floor benchmark that ran just before) and the resident memory after it ("rss_mb").
 // The "IdsFirst" variants are the same pages through a statement that cuts the page by
-// record ID before it reads the rows and their statuses, for comparison; the "EndedById"
-// ones show what a record ID at the end of every ORDER BY would cost; "CoalesceCountryFilter"
+// record ID before it reads the rows and their statuses, for comparison; "CoalesceCountryFilter"
 // is the country page with COALESCE around the column, as the clause was first written.
 
 #include "browse/CollectionLoader.h"
@@ -151,14 +150,19 @@ void LoadPage(benchmark::State& AState, TScenario AScenario)
     std::fprintf(stderr, "%s: %s\n", ScenarioNames[AScenario], qPrintable(host.Panel0));
 }
 
-// The same page statement, opened and fetched through the dataset layer with nothing else.
+// The statement the loader runs for the page, opened and fetched through the dataset layer
+// with nothing else.
 QString PageSqlFor(TScenario AScenario)
 {
-    const TCollectionFilterState state = StateFor(AScenario);
-    const TPageWindow window = WindowFor(AScenario);
-    const QString orderBy = BuildOrderBy(state.SortFields, state.SortDescFields);
-    return BuildPageSql(BuildPagingText(window.From, window.To), BuildMainFilter(state),
-        BuildPageOrderBy(orderBy, state.SortFields, state.SortDescFields));
+    TBenchHost host;
+    host.State = StateFor(AScenario);
+    TDataSet page;
+    TDataSet temp;
+    TCollectionLoader loader(GDM, &page, &temp, &host);
+    loader.SetPageWindow(WindowFor(AScenario));
+    const qint64 known = AScenario == scCountry ? KnownViewByCount(host.State) : -1;
+    loader.SetDataSetMain(known < 0, known);
+    return loader.MainSQL();
 }
 
 // The same page cut by record ID first: the sort carries only the keys and the ID, and
@@ -180,13 +184,6 @@ QString IdsFirstSqlFor(TScenario AScenario)
         + orderBy;
 }
 
-// Which clause costs the time: the same statements with the record ID always at the end
-// of the ORDER BY, which keeps the engine from reading the page along the index on NAME.
-QString WithIdTieBreak(QString ASql)
-{
-    return ASql.replace(QStringLiteral("ORDER BY COL.NAME"), QStringLiteral("ORDER BY COL.NAME,COL.ID"));
-}
-
 // The country filter with COALESCE around the column, as the program wrote it first: no
 // index can answer it.
 QString WithCoalesceCountryFilter(QString ASql)
@@ -194,14 +191,11 @@ QString WithCoalesceCountryFilter(QString ASql)
     return ASql.replace(QStringLiteral("(COL.COU_ID IN ("), QStringLiteral("(COALESCE(COL.COU_ID, -1) IN ("));
 }
 
-enum TStatement { stPage, stIdsFirst, stPageWithId, stIdsFirstWithId, stPageCoalesceCountry };
+enum TStatement { stPage, stIdsFirst, stPageCoalesceCountry };
 
 void FetchFloor(benchmark::State& AState, TScenario AScenario, TStatement AStatement)
 {
-    const bool idsFirst = AStatement == stIdsFirst || AStatement == stIdsFirstWithId;
-    QString sql = idsFirst ? IdsFirstSqlFor(AScenario) : PageSqlFor(AScenario);
-    if (AStatement == stPageWithId || AStatement == stIdsFirstWithId)
-        sql = WithIdTieBreak(sql);
+    QString sql = AStatement == stIdsFirst ? IdsFirstSqlFor(AScenario) : PageSqlFor(AScenario);
     if (AStatement == stPageCoalesceCountry)
         sql = WithCoalesceCountryFilter(sql);
     TDataSet page;
@@ -271,10 +265,6 @@ void BM_IdsFirst_LastPage(benchmark::State& S)
     FetchFloor(S, scLastPage, stIdsFirst);
 }
 
-void BM_PageEndedById_FirstPage(benchmark::State& S)
-{
-    FetchFloor(S, scFirstPage, stPageWithId);
-}
 void BM_CoalesceCountryFilter_CountryViewBy(benchmark::State& S)
 {
     FetchFloor(S, scCountry, stPageCoalesceCountry);
@@ -326,10 +316,6 @@ void BM_Counts_StatusTree(benchmark::State& S)
 {
     FetchCounts(S, StatusListSql());
 }
-void BM_IdsFirstEndedById_FirstPage(benchmark::State& S)
-{
-    FetchFloor(S, scFirstPage, stIdsFirstWithId);
-}
 
 } // namespace
 
@@ -359,8 +345,6 @@ void RegisterBenchmarks()
         { "BM_IdsFirst_CountryViewBy", BM_IdsFirst_CountryViewBy, 5, false },
         { "BM_IdsFirst_SearchAllFields", BM_IdsFirst_SearchAllFields, 3, false },
         { "BM_IdsFirst_LastPage", BM_IdsFirst_LastPage, 3, false },
-        { "BM_PageEndedById_FirstPage", BM_PageEndedById_FirstPage, 1, false },
-        { "BM_IdsFirstEndedById_FirstPage", BM_IdsFirstEndedById_FirstPage, 3, false },
         { "BM_CoalesceCountryFilter_CountryViewBy", BM_CoalesceCountryFilter_CountryViewBy, 3, false },
         { "BM_Floor_StatusTick", BM_Floor_StatusTick, 3, false },
         { "BM_Load_StatusTick", BM_Load_StatusTick, 3, true },
