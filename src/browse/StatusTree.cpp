@@ -3,6 +3,8 @@
 #include "browse/CheckedRowsKeeper.h"
 #include "browse/CollectionQueryBuilder.h"
 #include "data/DataModuleVelora.h"
+#include "framework/DataSetOpenThread.h"
+#include "framework/TesBusyScope.h"
 #include "platform/db/FbConnection.h"
 
 #include <QFont>
@@ -270,7 +272,12 @@ bool TStatusTree::SetViewByStatusGrid(bool ALocate)
     tabViewByStatusList->Close();
     tabViewByStatusList->SetConnection(Connection);
     tabViewByStatusList->SetSQL(StatusListSql());
-    tabViewByStatusList->Open();
+    // The counts read every status link of the collection: on a worker, while the window
+    // paints and the loading box turns.
+    QString Error;
+    TBusyScope* Busy = TBusyScope::Current();
+    if (!TDataSetOpenThread::OpenDataSet(tabViewByStatusList, Busy ? Busy->Dialog() : nullptr, &Error))
+        throw EDataSetError(Error);
     for (const char* Name : { "CHECKED", "NAME_SHOW" }) {
         TField* Field = tabViewByStatusList->FieldByName(QString::fromLatin1(Name));
         Field->SetProviderFlags(0);
