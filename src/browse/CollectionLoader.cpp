@@ -232,7 +232,7 @@ bool TCollectionLoader::LoadPage(bool ARecount, qint64 AKnownCount)
         if (step)
             step->Start();
         qint64 count = FRecCount;
-        if (FindRecCount(where, ARecount, AKnownCount, count, error, stale)) {
+        if (FindRecCount(state, where, ARecount, AKnownCount, count, error, stale)) {
             if (step)
                 FHost->DebugLine(QStringLiteral("Record Count: %1").arg(step->ElapsedMilliseconds()));
             if (step)
@@ -267,8 +267,8 @@ bool TCollectionLoader::WaitCurrent(TDataSetOpenThread& AThread, bool& AStale)
     return !AStale;
 }
 
-bool TCollectionLoader::FindRecCount(
-    const QString& AWhere, bool ARecount, qint64 AKnownCount, qint64& ACount, QString& AError, bool& AStale)
+bool TCollectionLoader::FindRecCount(const TCollectionFilterState& AState, const QString& AWhere, bool ARecount,
+    qint64 AKnownCount, qint64& ACount, QString& AError, bool& AStale)
 {
     switch (ChooseCountSource(ARecount, AKnownCount, AWhere)) {
     case csKeep:
@@ -294,7 +294,7 @@ bool TCollectionLoader::FindRecCount(
     tabTemp->UpdateTableName.clear();
     tabTemp->KeyFields.clear();
     tabTemp->SetConnection(FDMVelora->ADConnection1);
-    tabTemp->SetSQL(BuildCountSql(AWhere));
+    tabTemp->SetSQL(BuildStateCountSql(AState));
     TDataSetOpenThread thread(tabTemp);
     if (!WaitCurrent(thread, AStale))
         return false;

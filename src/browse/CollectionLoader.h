@@ -156,8 +156,8 @@ private:
     bool LoadPage(bool ARecount, qint64 AKnownCount);
     // Finds the count into ACount; false (with AError) when the engine refused, or (with
     // AStale) when a newer request came while it waited.
-    bool FindRecCount(
-        const QString& AWhere, bool ARecount, qint64 AKnownCount, qint64& ACount, QString& AError, bool& AStale);
+    bool FindRecCount(const TCollectionFilterState& AState, const QString& AWhere, bool ARecount, qint64 AKnownCount,
+        qint64& ACount, QString& AError, bool& AStale);
     // Places the page window and opens the page; the same failures as FindRecCount.
     bool OpenPage(
         const TCollectionFilterState& AState, const QString& AWhere, qint64 ACount, QString& AError, bool& AStale);

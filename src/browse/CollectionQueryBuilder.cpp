@@ -360,6 +360,25 @@ QString BuildCountSql(const QString& AWhere)
     return QStringLiteral("SELECT   COUNT(COL.ID) AS REC_COUNT FROM   STM_COLLECTION COL ") + AWhere;
 }
 
+QString BuildStateCountSql(const TCollectionFilterState& AState)
+{
+    const QString where = BuildMainFilter(AState);
+    const QString status = BuildStatusClause(AState.CheckedStatusIds);
+    QList<int> ids;
+    for (int id : AState.CheckedStatusIds)
+        if (id != StatusUndefinedId && id != StatusAllId)
+            ids << id;
+    // Only statuses filter, "undefined" not among them: the records are those the links
+    // name (every link names a record), found through the index on the status.
+    if (!status.isEmpty() && where == QStringLiteral(" WHERE ") + status
+        && ids.size() == AState.CheckedStatusIds.size())
+        return QStringLiteral(
+                   "SELECT COUNT(DISTINCT LNK.COL_ID) AS REC_COUNT FROM STM_COL_STA_LINK LNK WHERE LNK.STA_ID "
+                   "IN (")
+            + JoinIds(ids) + QStringLiteral(")");
+    return BuildCountSql(where);
+}
+
 QString BuildPagingText(int AFrom, int ATo)
 {
     return QStringLiteral("FIRST ") + QString::number(ATo - AFrom) + QStringLiteral(" SKIP ") + QString::number(AFrom);

@@ -37,6 +37,11 @@ QString BuildOrderBy(const QStringList& ASortFields, const QStringList& ADescFie
 // The count of the records that match AWhere.
 QString BuildCountSql(const QString& AWhere);
 
+// The count of the records that match the filter of AState: BuildCountSql of its WHERE,
+// or, when only statuses filter, the records their links name, which an index finds
+// without passing over every record.
+QString BuildStateCountSql(const TCollectionFilterState& AState);
+
 // "FIRST n SKIP m" for the records AFrom (inclusive, from 0) to ATo (exclusive).
 QString BuildPagingText(int AFrom, int ATo);
 

@@ -366,6 +366,7 @@ TEST_F(CollectionWhereDatabaseTest, EveryStateKeepsItsRecords)
         const QSet<int> expected(whereCase.Records.begin(), whereCase.Records.end());
 
         EXPECT_EQ(FConnection.SelectValue(BuildCountSql(where)).toInt(), expected.size());
+        EXPECT_EQ(FConnection.SelectValue(BuildStateCountSql(state)).toInt(), expected.size());
         const TFbResult page = FConnection.Select(
             BuildPageSql(BuildPagingText(0, 1000), where, BuildPageOrderBy(QString(), QStringList(), QStringList())));
         EXPECT_EQ(Ids(page), expected);
@@ -415,6 +416,23 @@ TEST_F(CollectionWhereDatabaseTest, ViewByClausesKeepTheRecordsOfTheCoalesceForm
         EXPECT_EQ(Ids(FConnection.Select(head + fast)), expected);
         EXPECT_FALSE(expected.isEmpty() && c.Checks.first().Id != QLatin1String("x")) << "a case that shows nothing";
     }
+}
+
+// Statuses alone are counted through their links: a record with two of the statuses
+// counts once, and any other filter, or "undefined", takes the count over the records.
+TEST_F(CollectionWhereDatabaseTest, StatusCountsThroughTheLinksCountEachRecordOnce)
+{
+    TCollectionFilterState state;
+    state.CheckedStatusIds = { Have, Wish };
+    EXPECT_TRUE(BuildStateCountSql(state).contains(QStringLiteral("FROM STM_COL_STA_LINK LNK")));
+    EXPECT_EQ(FConnection.SelectValue(BuildStateCountSql(state)).toInt(), 3);
+    state.CheckedStatusIds = { Have, StatusUndefinedId };
+    EXPECT_EQ(BuildStateCountSql(state), BuildCountSql(BuildMainFilter(state)));
+    EXPECT_EQ(FConnection.SelectValue(BuildStateCountSql(state)).toInt(), 5);
+    state.CheckedStatusIds = { Have, Wish };
+    state.ViewByChecks = { Value(QStringLiteral("12")) };
+    EXPECT_EQ(BuildStateCountSql(state), BuildCountSql(BuildMainFilter(state)));
+    EXPECT_EQ(FConnection.SelectValue(BuildStateCountSql(state)).toInt(), 2);
 }
 
 TEST_F(CollectionWhereDatabaseTest, PageCarriesTheComputedColumns)
