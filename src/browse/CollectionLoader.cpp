@@ -290,11 +290,20 @@ bool TCollectionLoader::FindRecCount(const TCollectionFilterState& AState, const
     case csCountQuery:
         break;
     }
+    const QString sql = BuildStateCountSql(AState);
+    // Paging and sorting change no data: the count of this filter still holds.
+    const QString key = FDMVelora->ADConnection1->Params().Database + QLatin1Char('\n') + sql;
+    const quint64 version = TFbConnection::DataVersion();
+    const auto known = FCounts.constFind(key);
+    if (known != FCounts.constEnd() && known->first == version) {
+        ACount = known->second;
+        return true;
+    }
     tabTemp->Close();
     tabTemp->UpdateTableName.clear();
     tabTemp->KeyFields.clear();
     tabTemp->SetConnection(FDMVelora->ADConnection1);
-    tabTemp->SetSQL(BuildStateCountSql(AState));
+    tabTemp->SetSQL(sql);
     TDataSetOpenThread thread(tabTemp);
     if (!WaitCurrent(thread, AStale))
         return false;
@@ -308,6 +317,10 @@ bool TCollectionLoader::FindRecCount(const TCollectionFilterState& AState, const
         AError = QString::fromUtf8(e.what());
         return false;
     }
+    if (FCounts.size() >= 64)
+        FCounts.clear();
+    if (version == TFbConnection::DataVersion())
+        FCounts.insert(key, { version, ACount });
     return true;
 }
 

@@ -4,7 +4,9 @@
 #include "browse/CollectionPaging.h"
 #include "platform/db/DataSet.h"
 
+#include <QHash>
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 #include <optional>
@@ -175,4 +177,6 @@ private:
     QString FMainOrderBy;
     QString FMainSQL;
     std::optional<TLoadRequest> FPending;
+    // Record counts per count statement, with the data version they were found at.
+    QHash<QString, QPair<quint64, qint64>> FCounts;
 };

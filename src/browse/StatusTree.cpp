@@ -3,7 +3,6 @@
 #include "browse/CheckedRowsKeeper.h"
 #include "browse/CollectionQueryBuilder.h"
 #include "data/DataModuleVelora.h"
-#include "framework/DataSetOpenThread.h"
 #include "framework/TesBusyScope.h"
 #include "platform/db/FbConnection.h"
 
@@ -272,12 +271,10 @@ bool TStatusTree::SetViewByStatusGrid(bool ALocate)
     tabViewByStatusList->Close();
     tabViewByStatusList->SetConnection(Connection);
     tabViewByStatusList->SetSQL(StatusListSql());
-    // The counts read every status link of the collection: on a worker, while the window
-    // paints and the loading box turns.
-    QString Error;
+    // The counts read every status link of the collection: kept while no data changes,
+    // else fetched on a worker while the window paints and the loading box turns.
     TBusyScope* Busy = TBusyScope::Current();
-    if (!TDataSetOpenThread::OpenDataSet(tabViewByStatusList, Busy ? Busy->Dialog() : nullptr, &Error))
-        throw EDataSetError(Error);
+    FCounts.OpenDataSet(tabViewByStatusList, Busy ? Busy->Dialog() : nullptr);
     for (const char* Name : { "CHECKED", "NAME_SHOW" }) {
         TField* Field = tabViewByStatusList->FieldByName(QString::fromLatin1(Name));
         Field->SetProviderFlags(0);

@@ -4,7 +4,6 @@
 #include "browse/CollectionFields.h"
 #include "browse/CollectionQueryBuilder.h"
 #include "data/DataModuleVelora.h"
-#include "framework/DataSetOpenThread.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/SaveTransaction.h"
 
@@ -272,9 +271,8 @@ bool TViewByList::SetDataSetFilteredBy(bool ALocate, const QString& AStatusClaus
     if (tabFilteredBy->SQL().isEmpty())
         return true;
 
-    QString Error;
-    if (!TDataSetOpenThread::OpenDataSet(tabFilteredBy, ADialog, &Error))
-        throw EDataSetError(Error);
+    // The counts of unchanged data come from the cache; new ones are fetched on a worker.
+    FCounts.OpenDataSet(tabFilteredBy, ADialog);
     for (const char* Name : { "SORT", "ID", "REC_COUNT", "NAME", "CHECKED" }) {
         TField* Field = tabFilteredBy->FieldByName(QString::fromLatin1(Name));
         Field->SetProviderFlags(0);

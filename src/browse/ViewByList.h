@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse/CollectionFilterState.h"
+#include "browse/CountsCache.h"
 #include "platform/db/DataSet.h"
 
 #include <QColor>
@@ -157,6 +158,7 @@ private:
     void OnTimer();
 
     TDMVelora* FDMVelora;
+    TCountsCache FCounts;
     int FViewByIndex = 0;
     QString FChangedId;
     int FChangedSort = ViewBySortValue;
