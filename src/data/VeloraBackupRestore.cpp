@@ -228,7 +228,8 @@ void RestoreDatabase(
         QFile::remove(keep);
         // The restored file is in place and open; plans fitting its records only make it faster.
         try {
-            UpdateIndexStatistics(ADM.ADConnection1);
+            TFbConnection* connection = ADM.ADConnection1;
+            RunInBackground([connection] { UpdateIndexStatistics(connection); });
         } catch (const std::exception& e) {
             qWarning("Index statistics not updated: %s", e.what());
         }
