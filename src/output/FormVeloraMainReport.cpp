@@ -77,6 +77,19 @@ const TExportItem* ExportItemOf(TReportExportFormat AFormat)
     return nullptr;
 }
 
+// The report's columns without records: with no collection open a template still
+// previews (its titles and headers) instead of failing on its field names.
+class TReportEmptySource : public IReportDataSource
+{
+public:
+    int RecordCount() const override { return 0; }
+    int FieldIndex(const QString& AFieldName) const override { return FFieldNames.indexOf(AFieldName.toUpper()); }
+    QVariant Value(int, int) const override { return QVariant(); }
+
+private:
+    const QStringList FFieldNames = ReportDataSetFieldNames();
+};
+
 const qreal ZoomSteps[] = { 5, 2, 1.5, 1, 0.75, 0.5, 0.25 };
 
 QAction* NewAction(QObject* AOwner, const char* AName, const QString& ACaption)
@@ -418,7 +431,10 @@ void TfrmVeloraMainReport::acnPreviewExecute()
     frxPreview->Clear();
     FReport.reset();
     pnlClient->setCurrentWidget(frxPreview);
-    FSource = std::make_unique<TReportDataSetSource>(tabCollectionList);
+    if (tabCollectionList->Active())
+        FSource = std::make_unique<TReportDataSetSource>(tabCollectionList);
+    else
+        FSource = std::make_unique<TReportEmptySource>();
 
     // The box is shown before the worker starts, so that its end cannot be handled
     // while the box is still being painted.
@@ -501,11 +517,7 @@ void TfrmVeloraMainReport::acnEditPreviewExecute()
         return;
     const QString userFolder = UserReportsFolder();
     TReportDesigner designer(this);
-    QStringList fields;
-    if (tabCollectionList->Active())
-        for (int i = 0; i < tabCollectionList->FieldCount(); ++i)
-            fields << tabCollectionList->Fields(i)->FieldName();
-    designer.SetFieldNames(fields);
+    designer.SetFieldNames(ReportDataSetFieldNames());
     // The shipped templates may sit in a read-only folder: a save lands in the user's.
     designer.SetSaveTarget(SaveReportIntoFolder(userFolder));
     designer.SetFolder(userFolder);

@@ -18,7 +18,7 @@ class QTimer;
 class QWheelEvent;
 class TDataSet;
 class TfrmVeloraDlgMsgWithStopButton;
-class TReportDataSetSource;
+class IReportDataSource;
 class TReportPreparation;
 class TReportPreview;
 class TRibbon;
@@ -123,7 +123,7 @@ private:
     void ShowError(const QString& AMessage);
 
     class TReportPreparation* FPreparation;
-    std::unique_ptr<TReportDataSetSource> FSource;
+    std::unique_ptr<IReportDataSource> FSource;
     std::shared_ptr<TPreparedReport> FReport;
     QString FTemplateName;
     bool FFirstShow = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The report window's query over the collection: pure text builders, testable without
 // widgets.
@@ -16,3 +17,7 @@ QString ReportOrderBy(const QString& AMainOrderBy);
 // the year, the 7-digit record number and the record's status and keyword names, with
 // AMainFormFilter (" WHERE ..." or empty) and the usable part of AMainOrderBy.
 QString ReportDataSetSql(const QString& AMainFormFilter, const QString& AMainOrderBy);
+
+// The columns of that query, in its order: what templates may print when no collection
+// is open, and what the designer offers.
+QStringList ReportDataSetFieldNames();
