@@ -10,6 +10,7 @@
 #include "output/FormVeloraMainReportSql.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
+#include "platform/report/ReportDesignerWindow.h"
 #include "platform/report/ReportPreview.h"
 
 #include <QAction>
@@ -463,4 +464,36 @@ TEST_F(ReportWindow, AnExportTakesThePageRangeAndTheFormatSettings)
         FWindow->ExportTo(TReportExportFormat::Pdf, UserReports() + QStringLiteral("no/such/folder/x.pdf"), {}));
     ASSERT_EQ(TestMessages::Shown().size(), 1);
     EXPECT_EQ(TestMessages::Shown().first().Type, TMsgDlgType::mtError);
+}
+
+// A shipped template edited in the designer is saved into the user's folder (the program's
+// folder may be read-only); the copy is listed at once, chosen and previewed.
+TEST_F(ReportWindow, EditPreviewSavesAUserCopyThatIsListedAtOnce)
+{
+    const QString shipped = ProgramReports() + QStringLiteral("Album.vrpt");
+    WriteFile(shipped, TemplateXml(QStringLiteral("Album")));
+    ShowWindow();
+    ASSERT_EQ(FWindow->CurrentTemplateFile(), shipped);
+
+    QString openedInDesigner;
+    QTimer::singleShot(0, [&] {
+        (void)QTest::qWaitFor(
+            [] { return qobject_cast<TReportDesigner*>(QApplication::activeModalWidget()); }, Deadline);
+        auto* designer = qobject_cast<TReportDesigner*>(QApplication::activeModalWidget());
+        if (!designer)
+            return;
+        openedInDesigner = designer->Model()->FileName();
+        designer->Save();
+        designer->reject();
+    });
+    FWindow->acnEditPreview->trigger();
+    EXPECT_EQ(openedInDesigner, shipped);
+    ASSERT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+
+    const QString copy = UserReports() + QStringLiteral("Album.vrpt");
+    EXPECT_TRUE(QFile::exists(copy));
+    EXPECT_EQ(ListedNames(), (QStringList { "Album", "Album" }));
+    EXPECT_EQ(FWindow->CurrentTemplateFile(), copy);
+    WaitForPreview();
+    EXPECT_TRUE(ReportText(FWindow->frxPreview->Report()).contains(QStringLiteral("Album")));
 }
