@@ -529,10 +529,13 @@ void TfrmVeloraMainReport::acnEditPreviewExecute()
     designer.exec();
     // A saved template is listed at once and, when it is the one shown, shown anew.
     FillReportList();
-    if (!saved.isEmpty())
-        SelectTemplateFile(saved);
-    if (!saved.isEmpty() && CurrentTemplateFile() == saved)
+    if (saved.isEmpty())
+        return;
+    // Choosing another entry previews it through the chooser; the same one is shown anew.
+    if (CurrentTemplateFile() == saved)
         acnPreviewExecute();
+    else
+        SelectTemplateFile(saved);
 }
 
 void TfrmVeloraMainReport::acnExportExecute(QAction* AAction)
@@ -573,6 +576,7 @@ bool TfrmVeloraMainReport::ExportTo(
     {
         TfrmVeloraDlgMsgWithStopButton stop(this);
         stop.setObjectName(QStringLiteral("frmExportStop"));
+        stop.labStatus->setText(TesResourceString::ExportingReportText());
         connect(stop.btnStop, &QPushButton::clicked, &stop, [&cancel] { cancel = true; });
         TDisabledFormControls disabled(this);
         stop.ShowBusy();
