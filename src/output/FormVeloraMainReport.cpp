@@ -25,6 +25,7 @@
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/RibbonGroup.h"
 #include "platform/ui/RibbonTab.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -172,6 +173,8 @@ TfrmVeloraMainReport::TfrmVeloraMainReport(QWidget* AParent)
     layout->addWidget(grpChooseReport);
     layout->addWidget(pnlClient, 1);
 
+    connect(frxPreview, &TReportPreview::PageChanged, this, Guarded(this, &TfrmVeloraMainReport::ShowPageNumber));
+    ShowPageNumber(0, 0);
     connect(
         FPreparation, &TReportPreparation::Finished, this, Guarded(this, &TfrmVeloraMainReport::PreparationFinished));
     UpdateActions();
@@ -279,6 +282,7 @@ void TfrmVeloraMainReport::BuildRibbon()
     navigation->AddSmallButton(acnPriorPage);
     navigation->AddSmallButton(acnNextPage);
     navigation->AddSmallButton(acnLastPage);
+    labPageNumber = navigation->AddLabel(QString(), QStringLiteral("labPageNumber"));
 
     TRibbonGroup* preview = tab->AddGroup(QStringLiteral("Preview"), QStringLiteral("grpPreview"));
     preview->AddLargeButton(acnEditPreview);
@@ -490,7 +494,14 @@ void TfrmVeloraMainReport::acnPrintExecute()
 {
     if (!FReport)
         return;
-    const QString error = PrintReportOnDefaultPrinter(*FReport);
+    QString error;
+    {
+        // The printer's driver is not safe to drive from a worker: the pages go out
+        // here, with the window's controls held until they are spooled.
+        TDisabledFormControls disabled(this);
+        TWaitCursor wait;
+        error = PrintReportOnDefaultPrinter(*FReport);
+    }
     if (!error.isEmpty())
         ShowError(error);
 }
@@ -590,6 +601,14 @@ bool TfrmVeloraMainReport::ExportTo(
         return false;
     }
     return true;
+}
+
+void TfrmVeloraMainReport::ShowPageNumber(int APageNo, int APageCount)
+{
+    // Large reports read better with thousands grouped.
+    const QLocale locale;
+    labPageNumber->setText(
+        QStringLiteral("Page: %1 of %2 Pages").arg(locale.toString(APageNo), locale.toString(APageCount)));
 }
 
 void TfrmVeloraMainReport::ShowError(const QString& AMessage)

@@ -73,6 +73,7 @@ public:
     TReportPreview* frxPreview;
     TDataSet* cdsReportList;
     TDataSet* tabCollectionList;
+    QLabel* labPageNumber; // "Page: N of M Pages" in the navigation group
     QTimer* tmrFormShow;
     QTimer* tmrPreview;
 
@@ -120,6 +121,7 @@ private:
     void acnEditPreviewExecute();
     void acnExportExecute(QAction* AAction);
     void ZoomItemExecute(int AIndex);
+    void ShowPageNumber(int APageNo, int APageCount);
     void ShowError(const QString& AMessage);
 
     class TReportPreparation* FPreparation;

@@ -378,6 +378,8 @@ TEST_F(ReportWindow, ZoomActionsFollowTheirRules)
     // The page actions move through the report.
     FWindow->acnLastPage->trigger();
     EXPECT_EQ(preview->PageNo(), preview->PageCount());
+    EXPECT_EQ(FWindow->labPageNumber->text(),
+        QStringLiteral("Page: %1 of %1 Pages").arg(QLocale().toString(preview->PageCount())));
     FWindow->acnFirstPage->trigger();
     EXPECT_EQ(preview->PageNo(), 1);
 }
