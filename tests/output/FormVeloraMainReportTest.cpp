@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -498,4 +499,22 @@ TEST_F(ReportWindow, EditPreviewSavesAUserCopyThatIsListedAtOnce)
     EXPECT_EQ(FWindow->CurrentTemplateFile(), copy);
     WaitForPreview();
     EXPECT_TRUE(ReportText(FWindow->frxPreview->Report()).contains(QStringLiteral("Album")));
+}
+
+// The templates that ship with the program print the report query of a real collection.
+TEST_F(ReportWindow, TheShippedTemplatesPrintTheSampleCollection)
+{
+    FVelora.OpenCopy(TTestDatabase::tdSample);
+    Settings->ApplicationPath = QFileInfo(TTestDatabase::ResourceFolder()).absolutePath() + QLatin1Char('/');
+    ShowWindow();
+    ASSERT_GT(FWindow->lcbReportList->count(), 0);
+    for (int i = 0; i < FWindow->lcbReportList->count(); ++i) {
+        const QString file = FWindow->lcbReportList->itemData(i).toString();
+        if (FWindow->CurrentTemplateFile() != file) {
+            ASSERT_TRUE(FWindow->SelectTemplateFile(file));
+            WaitForPreview();
+        }
+        EXPECT_GT(FWindow->frxPreview->PageCount(), 0) << file.toStdString();
+        EXPECT_TRUE(TestMessages::Shown().isEmpty()) << file.toStdString() << TestMessages::LastText().toStdString();
+    }
 }
