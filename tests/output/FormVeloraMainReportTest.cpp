@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -375,6 +376,18 @@ TEST_F(ReportWindow, ZoomActionsFollowTheirRules)
     preview->ScrollBy(100);
     FWindow->acnZoomOut->trigger();
     EXPECT_DOUBLE_EQ(preview->VerticalPosition(), 0);
+
+    // The window's wheel scrolls the page; the thumbnail strip follows its toggle.
+    preview->SetZoom(1.5);
+    const qreal top = preview->VerticalPosition();
+    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(FWindow.get(), &wheel);
+    EXPECT_GT(preview->VerticalPosition(), top);
+    FWindow->acnThumbnails->trigger();
+    EXPECT_TRUE(preview->ThumbnailsVisible());
+    FWindow->acnThumbnails->trigger();
+    EXPECT_FALSE(preview->ThumbnailsVisible());
 
     // The page actions move through the report.
     FWindow->acnLastPage->trigger();
