@@ -339,10 +339,11 @@ void TfrmVeloraMainReport::FillReportList()
         if (folder.isEmpty())
             continue;
         const QDir dir(folder);
-        // Matched with case, as the display name removes the extension with case: a
-        // "LIST.VRPT" is not a template of ours.
-        const QStringList files = dir.entryList(
-            { QStringLiteral("*") + ReportTemplateExtension }, QDir::Files | QDir::CaseSensitive, QDir::Name);
+        // The extension matches in any letter case, as it does on the file systems
+        // templates are often copied from; the chooser's name drops only the usual
+        // spelling, so "LIST.VRPT" shows as it is written.
+        const QStringList files
+            = dir.entryList({ QStringLiteral("*") + ReportTemplateExtension }, QDir::Files, QDir::Name);
         for (const QString& file : files) {
             cdsReportList->Append();
             cdsReportList->FieldByName(QStringLiteral("NAME"))->SetAsString(ReportTemplateDisplayName(file));

@@ -169,7 +169,8 @@ TEST(ReportQuery, TheQueryCastsTheYearWideEnoughAndEndsWithFilterAndOrder)
 }
 
 // Both folders are read; a template in both is listed twice, each entry with its own
-// file; the extension is removed wherever it occurs and matched with its letter case.
+// file; the extension matches in any letter case but only its usual spelling is removed
+// from the name, wherever it occurs.
 TEST_F(ReportWindow, TheTemplateListComesFromBothFolders)
 {
     WriteFile(ProgramReports() + QStringLiteral("Album.vrpt"), TemplateXml(QStringLiteral("Shipped album")));
@@ -181,8 +182,8 @@ TEST_F(ReportWindow, TheTemplateListComesFromBothFolders)
     WriteFile(UserReports() + QStringLiteral("Zoo.vrpt"), TemplateXml(QStringLiteral("Zoo")));
 
     ShowWindow();
-    EXPECT_EQ(ListedNames(), (QStringList { "Album", "Album", "list", "Zoo" }));
-    EXPECT_EQ(FWindow->cdsReportList->RecordCount(), 4);
+    EXPECT_EQ(ListedNames(), (QStringList { "Album", "Album", "list", "Shouting.VRPT", "Zoo" }));
+    EXPECT_EQ(FWindow->cdsReportList->RecordCount(), 5);
 
     // The first by name is chosen and previewed at once.
     EXPECT_EQ(FWindow->lcbReportList->currentIndex(), 0);
