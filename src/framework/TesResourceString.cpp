@@ -382,6 +382,10 @@ QString LoadingReportText()
 {
     return QStringLiteral("Loading report .... ");
 }
+QString ExportingReportText()
+{
+    return QStringLiteral("Exporting report .... ");
+}
 QString StopCaption()
 {
     return QStringLiteral("Stop");

@@ -127,6 +127,7 @@ QString PictureNotStoredAsJpeg(const QString& AReason);
 QString LoadingBoxText(); // "Loading .... "
 QString LoadingStatusText(); // "Loading ..."
 QString LoadingReportText(); // "Loading report .... "
+QString ExportingReportText(); // "Exporting report .... "
 QString StopCaption(); // "Stop"
 
 // ---- Home tab, settings window, update check ----------------------------------

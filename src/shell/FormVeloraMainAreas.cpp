@@ -3,11 +3,21 @@
 // Collection window's page, and a status tree tells the other group windows its checks.
 
 #include "framework/TesTDI.h"
+#include "output/FormVeloraMainReport.h"
 #include "shell/FormVeloraMain.h"
 
 bool TfrmVeloraMain::OpenOutputWindow(TOutputWindow AKind, const TOutputHandOver& AHandOver)
 {
-    // The export and report windows are plugged in here when they exist.
+    if (AKind == owReport) {
+        // Created per use and freed when closed; the size follows the main window.
+        TfrmVeloraMainReport report(this);
+        report.resize(qMax(200, width() - 35), qMax(200, height() - 35));
+        report.FsMainFormFilter = AHandOver.MainFilter;
+        report.FsMainOrderBy = AHandOver.MainOrderBy;
+        report.exec();
+        return true;
+    }
+    // The export windows are plugged in here when they exist.
     return false;
 }
 
