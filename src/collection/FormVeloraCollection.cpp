@@ -160,6 +160,7 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     for (TGridTableView* view : { tvListDetails, tvListDetailsPicture })
         view->SetSortLists(FSortFields, FSortAscFields, FSortDescFields);
     SetButtons(-1);
+    CreateOutputActions();
     BindRibbonActions();
 }
 
@@ -356,6 +357,17 @@ void TfrmVeloraCollection::BindRibbonActions()
         { "acnCollectionAutoWidth", acnAutoWidth },
         { "acnCollectionRestoreDefaults", acnGridRestoreDefaults },
         { "acnCollectionShowDetail", acnShowDetail },
+        { "acnCollectionPrintPreview", acnPrintPreview },
+        { "acnCollectionPrintView", acnPrintCurrentView },
+        { "acnCollectionExportExcel", acnExportViewXLSX },
+        { "acnCollectionExportXML", acnExportViewXML },
+        { "acnCollectionExportHTML", acnExportViewHTML },
+        { "acnCollectionExportJPG", acnExportViewJPG },
+        { "acnCollectionExportBMP", acnExportViewBMP },
+        { "acnCollectionGoToNimbo", acnGoToNimbo },
+        { "acnExportTXT", acnExportDataToTXT },
+        { "acnExportHTML", acnExportDataToHTML },
+        { "acnExportImages", acnExportImages },
     };
     // The grids share the main window's context menu, which runs the same actions.
     if (QMenu* popup = main->findChild<QMenu*>(QStringLiteral("PopupMenuCollectionGrid"))) {
