@@ -107,8 +107,9 @@ void TfrmVeloraCollection::CreateOutputActions()
     acnGoToNimbo->setEnabled(false);
     // "Go to Nimbo" follows the current record: it is offered only for a record with a
     // catalogue number.
-    connect(dsCollectionList, &TDataSetModel::modelReset, this,
-        [this] { acnGoToNimbo->setEnabled(!NimboAddress().isEmpty()); });
+    const auto followRecord = [this] { acnGoToNimbo->setEnabled(!NimboAddress().isEmpty()); };
+    connect(tabCollectionList, &TDataSet::CurrentRowChanged, this, followRecord);
+    connect(tabCollectionList, &TDataSet::EndResetRows, this, followRecord);
 
     btnDebugExport = new QPushButton(QStringLiteral("Export"), tsDebugged);
     btnDebugExport->setObjectName(QStringLiteral("btnDebugExport"));
