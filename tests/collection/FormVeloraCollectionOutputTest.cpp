@@ -245,6 +245,17 @@ TEST_F(CollectionOutput, GridExportsReadBackAsTheViewShowsThem)
     TGridTableView* view = FWindow->TableView(cvDetail);
     // A user's layout: a column hidden and another moved to the front.
     QStringList order = view->VisualFieldOrder();
+    // The window stores its layouts when it goes; the next test gets the designed one back.
+    struct TRestoreLayout
+    {
+        TGridTableView* View;
+        QStringList Order;
+        ~TRestoreLayout()
+        {
+            View->SetVisualFieldOrder(Order);
+            View->SetColumnVisible(QStringLiteral("NAME"), true);
+        }
+    } restoreLayout { view, order };
     order.removeAll(QStringLiteral("SERIES"));
     order.prepend(QStringLiteral("SERIES"));
     view->SetVisualFieldOrder(order);
@@ -358,11 +369,14 @@ TEST_F(CollectionOutput, PrintedPagesStartWithTheRowsThePaginatorPlacedThere)
         ASSERT_TRUE(paginator.Print(printer).isEmpty());
         const QStringList pages = PdfPages(pdf);
         ASSERT_EQ(pages.size(), paginator.PageCount());
-        const int nameColumn = paginator.Table().ColumnOf(QStringLiteral("NAME"));
+        int nameColumn = -1;
+        for (int c = 0; c < paginator.Table().Columns.size() && nameColumn < 0; ++c)
+            if (paginator.Table().Columns.at(c).FieldName.startsWith(QLatin1String("NAME")))
+                nameColumn = c;
         ASSERT_GE(nameColumn, 0);
         for (int page = 0; page < pages.size(); ++page) {
-            const QString first = paginator.Table().Rows.at(paginator.FirstRow(page)).at(nameColumn);
-            const QString last = paginator.Table().Rows.at(paginator.LastRow(page)).at(nameColumn);
+            const QString first = paginator.Table().Rows.at(paginator.FirstRow(page)).at(nameColumn).simplified();
+            const QString last = paginator.Table().Rows.at(paginator.LastRow(page)).at(nameColumn).simplified();
             const QString simplified = pages.at(page).simplified();
             EXPECT_TRUE(simplified.contains(first.left(12))) << page;
             EXPECT_TRUE(simplified.contains(last.left(12))) << page;
@@ -454,6 +468,11 @@ TEST_F(CollectionOutput, SampleDataOfThePageIsReadBackByTheCreationRoutine)
     EXPECT_FALSE(bytes.contains("\n\n"));
 
     // A new collection made from that file holds the same records.
+    // The other resource files of the creation routine come from the program's folder.
+    const QDir resources(TTestDatabase::ResourceFolder());
+    for (const QString& name : resources.entryList(QDir::Files))
+        if (name != QLatin1String("SampleData.dat"))
+            ASSERT_TRUE(QFile::copy(resources.filePath(name), FFolder.filePath(name)));
     SetVeloraResourceFolder(FFolder.path() + QLatin1Char('/'));
     const QString copy = FFolder.filePath(QStringLiteral("RoundTrip.fdb"));
     ASSERT_TRUE(CreateDatabase(copy, true));
