@@ -16,13 +16,18 @@
 #include "platform/ui/GridTableView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -382,6 +387,37 @@ TEST_F(CollectionOutput, PrintedPagesStartWithTheRowsThePaginatorPlacedThere)
             EXPECT_TRUE(simplified.contains(last.left(12))) << page;
         }
         EXPECT_EQ(paginator.LastRow(paginator.PageCount() - 1), SampleCount - 1);
+    }
+}
+
+TEST_F(CollectionOutput, PrintCurrentViewPreviewsThePaginatorsPages)
+{
+    for (int viewKind : { cvDetailPicture, cvCardPicture }) {
+        SCOPED_TRACE(viewKind);
+        FWindow->SetActiveView(viewKind);
+        const TGridPaginator paginator = FWindow->ActiveViewPaginator();
+        int previewed = -1;
+        QPageLayout::Orientation orientation = QPageLayout::Portrait;
+        bool seen = false;
+        // The preview is modal: it is read and closed from inside its own event loop.
+        QTimer::singleShot(0, [&] {
+            QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 30000);
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen = true;
+            if (auto* preview = dialog->findChild<QPrintPreviewWidget*>()) {
+                preview->updatePreview();
+                previewed = preview->pageCount();
+                orientation
+                    = preview->orientation() == QPageLayout::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+            }
+            dialog->reject();
+        });
+        FWindow->acnPrintCurrentView->trigger();
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(previewed, paginator.PageCount());
+        EXPECT_EQ(orientation, viewKind == cvCardPicture ? QPageLayout::Portrait : QPageLayout::Landscape);
     }
 }
 
