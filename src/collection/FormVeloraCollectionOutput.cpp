@@ -5,6 +5,7 @@
 #include "collection/FormVeloraCollection.h"
 #include "data/DataModuleVelora.h"
 #include "framework/FormVeloraDlgLoadingMsgOnly.h"
+#include "framework/TesBusyScope.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesFunctions.h"
 #include "framework/TesSettings.h"
@@ -268,23 +269,31 @@ bool TfrmVeloraCollection::ExportActiveView(TViewExport AKind, const QString& AF
             bool& Flag;
             ~TRestore() { Flag = false; }
         } restore { FbExport };
+        // The window takes no input while the file is made (its page must not change
+        // under the export); the writers run on a worker so that it still paints.
+        const bool wasEnabled = isEnabled();
+        setEnabled(false);
+        struct TEnable
+        {
+            QWidget* Window;
+            bool Enabled;
+            ~TEnable() { Window->setEnabled(Enabled); }
+        } enable { this, wasEnabled };
         try {
-            switch (AKind) {
-            case veXlsx:
-                error = WriteGridXlsx(ActiveViewTable(false), fileName);
-                break;
-            case veXml:
-                error = WriteGridXml(ActiveViewTable(false), fileName);
-                break;
-            case veHtml:
-                error = WriteGridHtml(ActiveViewTable(false), fileName, windowTitle());
-                break;
-            case veJpg:
-                error = SaveGridPagePictures(ActiveViewPaginator(), fileName, QStringLiteral("jpg"), "JPG");
-                break;
-            case veBmp:
-                error = SaveGridPagePictures(ActiveViewPaginator(), fileName, QStringLiteral("bmp"), "BMP");
-                break;
+            if (grid) {
+                const TGridExportTable table = ActiveViewTable(false);
+                const QString title = windowTitle();
+                RunInBackground([&error, &table, &fileName, &title, AKind] {
+                    if (AKind == veXlsx)
+                        error = WriteGridXlsx(table, fileName);
+                    else if (AKind == veXml)
+                        error = WriteGridXml(table, fileName);
+                    else
+                        error = WriteGridHtml(table, fileName, title);
+                });
+            } else {
+                error = SaveGridPagePictures(ActiveViewPaginator(), fileName, QString::fromLatin1(format.Extension),
+                    AKind == veJpg ? "JPG" : "BMP");
             }
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());

@@ -282,6 +282,7 @@ TEST_F(CollectionOutput, GridExportsReadBackAsTheViewShowsThem)
     ASSERT_TRUE(FWindow->ExportActiveView(TfrmVeloraCollection::veXlsx, xlsx));
     EXPECT_EQ(TestMessages::LastText(), QStringLiteral("Export successfully completed."));
     EXPECT_FALSE(FWindow->FbExport);
+    EXPECT_TRUE(FWindow->isEnabled());
     const QList<QStringList> sheet = ReadXlsxSheet(xlsx);
     ASSERT_EQ(sheet.size(), SampleCount + 1);
     EXPECT_EQ(sheet.first(), captions);
@@ -328,6 +329,7 @@ TEST_F(CollectionOutput, AFailedExportSaysSoAndNeverReportsSuccess)
         EXPECT_EQ(TestMessages::Shown().first().Type, TMsgDlgType::mtError);
         EXPECT_NE(TestMessages::LastText(), QStringLiteral("Export successfully completed."));
         EXPECT_FALSE(FWindow->FbExport);
+        EXPECT_TRUE(FWindow->isEnabled());
     }
     // A cancelled save dialog writes nothing and says nothing.
     TestMessages::Reset();
