@@ -469,7 +469,8 @@ TEST_F(CollectionOutput, GoToNimboAndWebLinksGoThroughTheLinkGuard)
     page->First();
     const QString number = page->FieldByName(QStringLiteral("UNIQUE_NUMBER"))->AsString();
     ASSERT_FALSE(number.isEmpty());
-    FWindow->acnGoToNimbo->setEnabled(true);
+    // The loaded page's first record has a catalogue number, so the action is offered.
+    EXPECT_TRUE(FWindow->acnGoToNimbo->isEnabled());
     FWindow->acnGoToNimbo->trigger();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened.first().toString().endsWith(QStringLiteral("/en/stamps/stamp/") + number))
