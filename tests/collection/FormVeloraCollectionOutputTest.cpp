@@ -53,7 +53,7 @@ public:
     void RefreshActiveForm() override { }
     bool Downloading(bool) override { return false; }
     QWidget* ResidentEditor() const override { return nullptr; }
-    QWidget* MainWidget() override { return nullptr; }
+    QWidget* MainWidget() override { return FMainWidget; }
     bool OpenOutputWindow(TOutputWindow AKind, const TOutputHandOver& AHandOver) override
     {
         Kinds << AKind;
@@ -62,6 +62,7 @@ public:
     }
     QList<TOutputWindow> Kinds;
     QList<TOutputHandOver> HandOvers;
+    QWidget* FMainWidget = nullptr;
 };
 
 // The cells of the first worksheet of an XLSX file, read with unzip and an XML reader;
@@ -242,6 +243,44 @@ TEST_F(CollectionOutput, HandOverFollowsThePageOnScreenNotAnUnappliedPanel)
     EXPECT_EQ(FHost.Kinds.at(1), owReport);
     EXPECT_EQ(FHost.HandOvers.at(1).MainFilter, shownFilter);
     EXPECT_TRUE(FWindow->isEnabled());
+}
+
+TEST_F(CollectionOutput, TheRibbonsStandInsRunTheOutputActions)
+{
+    // The main window's ribbon carries stand-ins by name; a window made while they exist
+    // binds them to its own actions.
+    QWidget main;
+    const char* grids[][2] = {
+        { "acnCollectionExportExcel", "Excel Workbook (*.xlsx)" },
+        { "acnCollectionExportXML", "XML Document (*.xml)" },
+        { "acnCollectionExportHTML", "HTML file (*.html)" },
+        { "acnCollectionExportJPG", "JPEG Files (*.jpg)" },
+        { "acnCollectionExportBMP", "BMP Files (*.bmp)" },
+    };
+    for (const auto& grid : grids)
+        (new QAction(&main))->setObjectName(QString::fromLatin1(grid[0]));
+    for (const char* name : { "acnExportTXT", "acnExportHTML", "acnExportImages", "acnCollectionPrintPreview" })
+        (new QAction(&main))->setObjectName(QString::fromLatin1(name));
+    FHost.FMainWidget = &main;
+    FWindow.reset();
+    FWindow = std::make_unique<TfrmVeloraCollection>();
+    FWindow->tmrFormShowTimer();
+    QStringList filters;
+    FWindow->FOnChooseSaveFile = [&filters](const QString& AFilter, const QString&) {
+        filters << AFilter;
+        return QString(); // cancelled: nothing is written
+    };
+    for (const auto& grid : grids) {
+        SCOPED_TRACE(grid[0]);
+        main.findChild<QAction*>(QString::fromLatin1(grid[0]))->trigger();
+        EXPECT_EQ(filters.value(filters.size() - 1), QString::fromLatin1(grid[1]));
+    }
+    EXPECT_EQ(filters.size(), 5);
+    for (const char* name : { "acnExportTXT", "acnExportHTML", "acnExportImages", "acnCollectionPrintPreview" })
+        main.findChild<QAction*>(QString::fromLatin1(name))->trigger();
+    EXPECT_EQ(FHost.Kinds, (QList<TOutputWindow> { owExportText, owExportHtml, owExportImages, owReport }));
+    FWindow.reset();
+    FHost.FMainWidget = nullptr;
 }
 
 TEST_F(CollectionOutput, GridExportsReadBackAsTheViewShowsThem)
