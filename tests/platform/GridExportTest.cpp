@@ -278,6 +278,47 @@ TEST(GridPaginator, EveryRowIsPrintedOnceAndPagesStartWhereLaidOut)
     }
 }
 
+TEST(GridPaginator, CardsDrawTheirPicturesFittedIntoThePictureRow)
+{
+    TGridExportTable table;
+    table.Layout = TGridExportTable::glCards;
+    TGridExportColumn picture { QStringLiteral("IMAGE"), QString(), 100 };
+    picture.Picture = true;
+    table.Columns = { picture, { QStringLiteral("NAME"), QStringLiteral("Name"), 100 } };
+    table.Rows = { { QString(), QStringLiteral("red") }, { QString(), QStringLiteral("none") } };
+    QList<QSize> asked;
+    // A wide picture for the first card, none for the second.
+    table.PictureOf = [&asked](int ARow, int, const QSize& ASize) {
+        asked << ASize;
+        QImage image;
+        if (ARow == 0) {
+            image = QImage(400, 100, QImage::Format_RGB32);
+            image.fill(Qt::red);
+        }
+        return image;
+    };
+    const TGridPaginator paginator(table, TGridPaginator::DefaultPageLayout(QPageLayout::Portrait));
+    ASSERT_EQ(paginator.PageCount(), 1);
+    const QImage page = paginator.PageImage(0);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_GT(asked.first().width(), 0);
+    EXPECT_GT(asked.first().height(), 0);
+    // Red only inside the first card's picture area: left half of the page, near the top.
+    int red = 0;
+    QRect redBounds;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (page.pixelColor(x, y).red() > 200 && page.pixelColor(x, y).green() < 60) {
+                ++red;
+                redBounds |= QRect(x, y, 1, 1);
+            }
+    EXPECT_GT(red, 1000);
+    EXPECT_LT(redBounds.right(), page.width() / 2);
+    EXPECT_LT(redBounds.bottom(), page.height() / 4);
+    // Fitted, not stretched: four times as wide as high, as the picture is.
+    EXPECT_NEAR(double(redBounds.width()) / redBounds.height(), 4.0, 0.3);
+}
+
 TEST(GridPaginator, PagePicturesAreNamedByConcatenation)
 {
     struct TCase
