@@ -185,6 +185,19 @@ TEST(GridExportWriters, AFailedWriteLeavesTheOldFileAndSaysWhy)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
+TEST(GridExportWriters, XlsxCutsAMemoLongerThanACellHolds)
+{
+    QTemporaryDir folder;
+    TGridExportTable table;
+    table.Columns = { { QStringLiteral("NOTES"), QStringLiteral("Notes") } };
+    table.Rows = { { QString(40000, QLatin1Char('m')) } };
+    const QString xlsx = folder.filePath(QStringLiteral("memo.xlsx"));
+    ASSERT_EQ(WriteGridXlsx(table, xlsx), QString());
+    const QList<QStringList> cells = XlsxCells(xlsx);
+    ASSERT_EQ(cells.size(), 2);
+    EXPECT_EQ(cells.at(1).value(0), QString(32767, QLatin1Char('m')));
+}
+
 TEST(GridExportTable, TakesVisibleColumnsInScreenOrderWithDisplayedTexts)
 {
     QStandardItemModel model(3, 3);

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int XlsxCellMax = 32767;
+
 QString CannotWrite(const QString& AFileName, const QString& AReason)
 {
     return QStringLiteral("Cannot write the file %1: %2").arg(QDir::toNativeSeparators(AFileName), AReason);
@@ -123,8 +125,10 @@ QString WriteGridXlsx(const TGridExportTable& ATable, const QString& AFileName)
         for (int c = 0; c < row.size() && error == LXW_NO_ERROR; ++c) {
             if (row.at(c).isEmpty())
                 continue;
+            // A cell holds at most 32767 characters; a longer memo is cut rather than
+            // failing the whole workbook.
             error = worksheet_write_string(
-                sheet, lxw_row_t(r + 1), lxw_col_t(c), row.at(c).toUtf8().constData(), nullptr);
+                sheet, lxw_row_t(r + 1), lxw_col_t(c), row.at(c).left(XlsxCellMax).toUtf8().constData(), nullptr);
         }
     }
     const lxw_error closed = workbook_close(workbook);
