@@ -142,23 +142,16 @@ TOutputHandOver TfrmVeloraCollection::BuildOutputHandOver()
         if (TField* count = DMVelora->tabStatistics->FindField(QStringLiteral("REC_COUNT")))
             handOver.AllItems = count->AsLargeInt();
     }
-    const TGridExportTable columns = [this] {
-        // Only the columns are wanted here; an empty copy of the view's model rows is
-        // avoided by reading the field lists directly.
-        TGridExportTable table;
-        if (TGridTableView* view = TableView(FActiveView)) {
-            for (const QString& field : view->VisualFieldOrder())
-                if (view->ColumnVisible(field) && view->ModelColumnOf(view->ColumnIndex(field)) >= 0)
-                    table.Columns << TGridExportColumn { field };
-        } else if (TGridCardView* cards = CardView(FActiveView)) {
-            for (const QString& field : cards->RowFieldOrder())
-                if (cards->RowVisible(field))
-                    table.Columns << TGridExportColumn { field };
-        }
-        return table;
-    }();
-    for (const TGridExportColumn& column : columns.Columns)
-        handOver.ExportFields << column.FieldName;
+    // The fields of the visible columns (card views: rows), in the view's order.
+    if (TGridTableView* view = TableView(FActiveView)) {
+        for (const QString& field : view->VisualFieldOrder())
+            if (view->ColumnVisible(field) && view->ModelColumnOf(view->ColumnIndex(field)) >= 0)
+                handOver.ExportFields << field;
+    } else if (TGridCardView* cards = CardView(FActiveView)) {
+        for (const QString& field : cards->RowFieldOrder())
+            if (cards->RowVisible(field))
+                handOver.ExportFields << field;
+    }
     const QList<int> rows = GridView(FActiveView) ? GridView(FActiveView)->SelectedRowsInOrder() : QList<int>();
     handOver.SelectedItems = rows.size();
     // One selected record is a selection of one: handing over no identifiers for it
