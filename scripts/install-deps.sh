@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   iso-codes
   fonts-liberation poppler-utils
-  libzip-dev libgif-dev unzip python3-xlrd
+  libzip-dev libgif-dev libxlsxwriter-dev unzip python3-xlrd
   xvfb xauth x11-utils
 )
 

@@ -174,6 +174,7 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     for (TGridTableView* view : { tvListDetails, tvListDetailsPicture })
         view->SetSortLists(FSortFields, FSortAscFields, FSortDescFields);
     SetButtons(-1);
+    CreateOutputActions();
     BindRibbonActions();
 }
 
@@ -373,6 +374,17 @@ void TfrmVeloraCollection::BindRibbonActions()
         { "acnCollectionRestoreDefaults", acnGridRestoreDefaults },
         { "acnCollectionShowDetail", acnShowDetail },
         { "acnCollectionAddAutomatic", acnAddWebSearch },
+        { "acnCollectionPrintPreview", acnPrintPreview },
+        { "acnCollectionPrintView", acnPrintCurrentView },
+        { "acnCollectionExportExcel", acnExportViewXLSX },
+        { "acnCollectionExportXML", acnExportViewXML },
+        { "acnCollectionExportHTML", acnExportViewHTML },
+        { "acnCollectionExportJPG", acnExportViewJPG },
+        { "acnCollectionExportBMP", acnExportViewBMP },
+        { "acnCollectionGoToNimbo", acnGoToNimbo },
+        { "acnExportTXT", acnExportDataToTXT },
+        { "acnExportHTML", acnExportDataToHTML },
+        { "acnExportImages", acnExportImages },
     };
     // The grids share the main window's context menu, which runs the same actions.
     if (QMenu* popup = main->findChild<QMenu*>(QStringLiteral("PopupMenuCollectionGrid"))) {

@@ -2,11 +2,14 @@
 
 #include "browse/CollectionLoader.h"
 #include "collection/CollectionViewColumns.h"
+#include "data/SampleDataFormat.h"
 #include "framework/TesMainWindow.h"
 #include "framework/TesTDI.h"
+#include "platform/ui/GridPrint.h"
 
 #include <QByteArray>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -269,6 +272,48 @@ public:
     QAction* acnAddSingle;
     QAction* acnAddWebSearch;
 
+    // --- Output (FormVeloraCollectionOutput.cpp).
+    // What the export and report windows get: the filter and order of the page as it was
+    // loaded, the counts, and the selection of the active view in the order the user made
+    // it (a single selected record too).
+    TOutputHandOver BuildOutputHandOver();
+    // The active view as it shows now: visible columns in order, displayed texts.
+    // APrinting: statuses as the printout writes them.
+    TGridExportTable ActiveViewTable(bool APrinting) const;
+    // The paginator of the active view's printout (table views landscape, cards portrait).
+    TGridPaginator ActiveViewPaginator() const;
+    // The grid exports; AFileName empty: the save dialog asks. True when written; a
+    // failure is told to the user.
+    enum TViewExport { veXlsx, veXml, veHtml, veJpg, veBmp };
+    bool ExportActiveView(TViewExport AKind, const QString& AFileName = QString());
+    // The page as sample-data records, from its first record.
+    QVector<TSampleRecord> PageSampleRecords();
+    // Writes "SampleData.dat" into AFolder (empty: the folder dialog asks).
+    bool WritePageSampleData(const QString& AFolder = QString());
+    // The address "Go to Nimbo" opens for the current record; empty when it has no number.
+    QString NimboAddress() const;
+    // Dialogs of the output actions; tests answer them. Empty: cancelled.
+    std::function<QString(const QString& AFilter, const QString& AProposedName)> FOnChooseSaveFile;
+    std::function<QString()> FOnChooseFolder;
+    // Opens a link (default: the link guard, which tells the user when it cannot).
+    std::function<bool(const QUrl&)> FOnOpenLink;
+
+    QAction* acnExportDataToTXT;
+    QAction* acnExportDataToHTML;
+    QAction* acnExportImages;
+    QAction* acnPrintPreview;
+    QAction* acnPrintCurrentView;
+    QAction* acnExportViewXLSX;
+    QAction* acnExportViewXML;
+    QAction* acnExportViewHTML;
+    QAction* acnExportViewJPG;
+    QAction* acnExportViewBMP;
+    QAction* acnGoToNimbo;
+    QAction* acnOpenWebLink1;
+    QAction* acnOpenWebLink2;
+    QPushButton* btnDebugExport;
+    QPushButton* btnPosRes;
+
 protected:
     void FormShow() override;
 
@@ -312,6 +357,16 @@ private:
     QAbstractItemModel* NewViewByCheckModel();
     void ViewByChanged();
     void NavigationReload(qint64 AKnownCount);
+
+    // FormVeloraCollectionOutput.cpp
+    void CreateOutputActions();
+    void OpenOutput(TOutputWindow AKind);
+    void acnPrintPreviewExecute();
+    void acnPrintCurrentViewExecute();
+    void acnGoToNimboExecute();
+    void OpenWebLink(const QString& AFieldName);
+    void btnDebugExportClick();
+    void btnPosResClick();
 
     // FormVeloraCollectionEditing.cpp
     void CreateEditingHandlers();
