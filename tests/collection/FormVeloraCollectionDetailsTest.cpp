@@ -6,6 +6,7 @@
 #include "collection/FormVeloraCollection.h"
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
+#include "framework/FormVeloraDlgPicture.h"
 #include "framework/TesFolders.h"
 #include "framework/TesMainWindow.h"
 #include "framework/TesSettings.h"
@@ -16,10 +17,12 @@
 #include "platform/ui/GridEditors.h"
 #include "platform/ui/PropertyGrid.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -242,6 +245,18 @@ TEST_F(CollectionDetails, ThePaneShowsEachRecordWithStoredValuesKeywordsPictures
     const QImage NoPicture = QImage::fromData(FWindow->FMSNoPicture, "JPG");
     EXPECT_EQ(FWindow->dbeImage->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
         NoPicture.convertToFormat(QImage::Format_RGB32));
+
+    // A click on the picture shows it in the picture window, captioned with the name and year.
+    QTest::mouseClick(FWindow->dbeImage, Qt::LeftButton);
+    QPointer<TfrmVeloraDlgPicture> Viewer;
+    for (QWidget* Top : QApplication::topLevelWidgets())
+        if (auto* Dialog = qobject_cast<TfrmVeloraDlgPicture*>(Top))
+            Viewer = Dialog;
+    ASSERT_TRUE(Viewer);
+    EXPECT_EQ(Viewer->windowTitle(), Page()->FieldByName(QStringLiteral("NAME_YEAR"))->AsString().trimmed());
+    EXPECT_FALSE(Viewer->Picture().isNull());
+    Viewer->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Viewer.isNull(); }, 5000));
 
     ShowPage("tsKeywordsStatus");
     const QString Names
