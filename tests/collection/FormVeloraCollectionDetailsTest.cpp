@@ -14,6 +14,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/FbConnection.h"
+#include "platform/ui/GridCardView.h"
 #include "platform/ui/GridEditors.h"
 #include "platform/ui/PropertyGrid.h"
 
@@ -272,6 +273,15 @@ TEST_F(CollectionDetails, ThePaneShowsEachRecordWithStoredValuesKeywordsPictures
     ASSERT_TRUE(FWindow->tabImages->Active());
     ASSERT_EQ(FWindow->tabImages->RecordCount(), 2);
     EXPECT_EQ(FWindow->tabImages->RowValue(0, FWindow->tabImages->FieldByName(QStringLiteral("POS"))->Index()), 1);
+    // A double click on a card shows its picture (here one that cannot be read).
+    emit FWindow->tvImages->CardDoubleClicked(1, QStringLiteral("IMAGE"));
+    for (QWidget* Top : QApplication::topLevelWidgets())
+        if (auto* Dialog = qobject_cast<TfrmVeloraDlgPicture*>(Top))
+            Viewer = Dialog;
+    ASSERT_TRUE(Viewer);
+    EXPECT_FALSE(Viewer->Picture().isNull());
+    Viewer->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Viewer.isNull(); }, 5000));
 
     // The next record brings its own values; its keywords and pictures are read anew.
     ShowRecord(Second);
