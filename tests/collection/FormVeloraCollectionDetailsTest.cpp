@@ -16,6 +16,7 @@
 #include "platform/db/FbConnection.h"
 #include "platform/ui/GridCardView.h"
 #include "platform/ui/GridEditors.h"
+#include "platform/ui/GridTableView.h"
 #include "platform/ui/PropertyGrid.h"
 
 #include <QApplication>
@@ -369,6 +370,17 @@ TEST_F(CollectionDetails, ARowEditedInThePaneIsSavedWithItsDerivedColumns)
     EXPECT_FALSE(Stored(Id, "NAME_SORT").toString().isEmpty());
     EXPECT_EQ(Stored(Id, "RECORD_LAST_EDIT").toDateTime().date(), QDate::currentDate());
     EXPECT_EQ(Grid->RowText(QStringLiteral("vgDetailsNAME")), QStringLiteral("The Zebra Crossing"));
+
+    // Leaving the opened row saves it as Enter does.
+    FWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return FWindow->isActiveWindow(); }, 5000));
+    auto* Custom = qobject_cast<QLineEdit*>(OpenRow("vgDetailsCUSTOM1"));
+    ASSERT_NE(Custom, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Custom->hasFocus(); }, 5000));
+    Custom->setText(QStringLiteral("Left behind"));
+    FWindow->tvListDetails->setFocus();
+    WaitEditEnded();
+    EXPECT_EQ(Stored(Id, "CUSTOM1").toString(), QStringLiteral("Left behind"));
 
     // The country is chosen from the list: its ID is stored and its name copied. The
     // editor's button asks the main window for the country list editor.
