@@ -141,6 +141,7 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     dsViewByChecks->setObjectName(QStringLiteral("dsViewByChecks"));
     dbgViewBy->setModel(dsViewByChecks);
     CreateEditingHandlers();
+    CreateDetails();
     connect(FStatusTree, &TStatusTree::ReloadRequested, this, Guarded([this] {
         if (VeloraMainWindow)
             VeloraMainWindow->StatusChecksChanged(this, FStatusTree->CheckedIds());
@@ -523,6 +524,8 @@ void TfrmVeloraCollection::FormActivate(bool AForceRefresh)
     if (!FFormShow)
         return;
     UpdatePinPicture();
+    // Another window may have changed the keywords or pictures of the record shown.
+    InvalidateDetails();
     const bool connected = DMVelora && DMVelora->ADConnection1->Connected();
     const QString openDatabase = DMVelora ? DMVelora->FDatabaseName : QString();
     if ((!tabCollectionList->Active() && connected) || FLoader->FDatabaseName != openDatabase || AForceRefresh) {
@@ -575,21 +578,7 @@ void TfrmVeloraCollection::SetNumberOfRecordsCaption(bool AVisible)
 
 // ---- Details -------------------------------------------------------------------
 
-void TfrmVeloraCollection::UpdateDetails()
-{
-    const int row = tabCollectionList->Active() ? tabCollectionList->CurrentRow() : -1;
-    TField* picture = row >= 0 ? tabCollectionList->FindField(QStringLiteral("IMAGE")) : nullptr;
-    TField* nameYear = row >= 0 ? tabCollectionList->FindField(QStringLiteral("NAME_YEAR")) : nullptr;
-    const QSize size(175, 175);
-    QImage image;
-    if (picture && !picture->IsNull())
-        image = FPictureCache->Picture(tabCollectionList->FieldByName(QStringLiteral("ID"))->AsString(), size,
-            [picture] { return picture->AsBytes(); });
-    if (image.isNull())
-        image = QImage::fromData(FMSNoPicture, "JPG");
-    dbeImage->setPixmap(QPixmap::fromImage(image));
-    dblNameYear->setText(nameYear ? nameYear->AsString() : QStringLiteral("Name & Year"));
-}
+// UpdateDetails: FormVeloraCollectionDetails.cpp
 
 // ---- View options --------------------------------------------------------------
 

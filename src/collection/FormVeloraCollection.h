@@ -37,6 +37,7 @@ class TFilterPanel;
 class TGridCardView;
 class TGridPictureCache;
 class TGridTableView;
+class TPropertyGrid;
 class TCollectionDataSetEvents;
 class ICollectionGridView;
 class TStatusTree;
@@ -169,6 +170,37 @@ public:
     int GetViewByIndex() const;
     // Set by the main window: a record was inserted, so the Home tab's latest list is stale.
     std::function<void()> FOnRecordInserted;
+
+    // --- Details pane (FormVeloraCollectionDetails.cpp).
+    // Refreshes the pane for the current record (the 100 ms timer's work).
+    void tmrDetailsTimer();
+    void PC1Change(int AIndex);
+    // The pictures and the keywords of the current record, queried only when the record
+    // differs from the one loaded.
+    void SetImagesDetails();
+    void SetKeywordsDetails();
+    // Forgets the keywords and pictures loaded, so the next refresh reads them again
+    // (another window may have changed them for the same record).
+    void InvalidateDetails();
+    // A double click on a row of vgDetails opens that row alone for editing.
+    void vgDetailsDblClick(const QString& ARowName);
+    // Enter in, or leaving, the opened row: post the record (its after-post saves) or end.
+    void tmrDetailsKeyDownTimer();
+    // Button 1 of a country editor: the country list editor.
+    void CountryEditorButtonClick(int AButtonIndex);
+    void ImageClick();
+    void tvImagesDblClick();
+    // Refreshes of the pane so far (each one reads the record once).
+    int FDetailsRefreshCount = 0;
+
+    TPropertyGrid* vgDetails = nullptr;
+    QLabel* labAssignedKeywords = nullptr;
+    QPushButton* btnEditKeywords = nullptr;
+    TGridCardView* tvImages = nullptr;
+    TDataSet* tabKeywords = nullptr;
+    TDataSet* tabImages = nullptr;
+    TDataSetModel* dsImages = nullptr;
+    QTimer* tmrDetailsKeyDown = nullptr;
 
     // --- Fields.
     bool FFormShow = false;
@@ -341,6 +373,13 @@ private:
     // "Add Stamps Automatically": the main window runs the web search and its download.
     void acnAddWebSearchExecute();
     void imgbtnNavBarMouseDown();
+
+    // FormVeloraCollectionDetails.cpp
+    void CreateDetails();
+    void CreateDetailsRows();
+    bool eventFilterDetails(QObject* AWatched, QEvent* AEvent);
+    qint64 FKeywordsRecord = -1;
+    qint64 FImagesRecord = -1;
 
     // FormVeloraCollectionViews.cpp
     void CreateViews();

@@ -160,10 +160,11 @@ void TfrmVeloraCollection::SetGridEditing(bool AEnable)
 void TfrmVeloraCollection::SetDetailsEditing(bool AValue)
 {
     // The details grid opens one row at a time; ending its editing closes that row.
-    if (!AValue)
-        if (auto* details = findChild<TPropertyGrid*>(QStringLiteral("vgDetails")))
-            details->CloseEditor(false);
     FDetailsEdit = false;
+    if (!AValue && vgDetails) {
+        vgDetails->CloseEditor(false);
+        vgDetails->SetAllRowsReadOnly(true);
+    }
     FDataSetEvents->FDetailsEdit = false;
 }
 
@@ -224,6 +225,10 @@ void TfrmVeloraCollection::CancelGridEdit()
 
 bool TfrmVeloraCollection::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
+    if (AWatched == dbeImage && AEvent->type() == QEvent::MouseButtonRelease) {
+        RunGuarded([this] { ImageClick(); });
+        return true;
+    }
     if (AEvent->type() != QEvent::KeyPress || !FMainGridEdit)
         return TTesTDIChildForm::eventFilter(AWatched, AEvent);
     const int key = static_cast<QKeyEvent*>(AEvent)->key();

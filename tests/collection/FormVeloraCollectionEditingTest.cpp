@@ -475,7 +475,9 @@ TEST_F(CollectionEditing, TheCaptionUnderThePictureFollowsAnEditedYearAtOnce)
     FTable->setCurrentIndex(Cell(Row, "NAME"));
     ASSERT_EQ(FWindow->tabCollectionList->CurrentRow(), Row);
     const QString Name = FWindow->tabCollectionList->FieldByName(QStringLiteral("NAME"))->AsString();
-    const QString Before = FWindow->tabCollectionList->FieldByName(QStringLiteral("NAME_YEAR"))->AsString();
+    // The pane's caption: the name and the year in brackets.
+    const QString Before = Name + QStringLiteral(" (")
+        + FWindow->tabCollectionList->FieldByName(QStringLiteral("ISSUED_YEAR"))->AsString() + QLatin1Char(')');
     ASSERT_TRUE(QTest::qWaitFor([&] { return FWindow->dblNameYear->text() == Before; }, 5000))
         << FWindow->dblNameYear->text().toStdString();
 
@@ -491,7 +493,7 @@ TEST_F(CollectionEditing, TheCaptionUnderThePictureFollowsAnEditedYearAtOnce)
 
     EXPECT_EQ(Stored(IdOfRow(Row), QStringLiteral("ISSUED_YEAR")).toInt(), 1871);
     EXPECT_EQ(FWindow->tabCollectionList->CurrentRow(), Row);
-    EXPECT_EQ(FWindow->dblNameYear->text(), Name + QStringLiteral("  (1871)"));
+    EXPECT_EQ(FWindow->dblNameYear->text(), Name + QStringLiteral(" (1871)"));
 }
 
 TEST_F(CollectionEditing, EveryGroupOfTheStatusTreeIsOpenAfterEachRebuild)

@@ -2,12 +2,14 @@
 
 #include "platform/ui/GridCardView.h"
 #include "platform/ui/GridTableView.h"
+#include "platform/ui/PropertyGrid.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -163,5 +165,87 @@ TEST(GridEditors, ListColumnsEditThroughTheirListsInTablesAndCards)
         // The other record is untouched.
         EXPECT_EQ(page.Value(1, 1), QVariant(12));
         EXPECT_EQ(page.Value(1, 2), QVariant(QStringLiteral("Austria")));
+    }
+}
+
+// An editor button: the column that asks for one gets it in every view (table, cards,
+// property grid), a click runs the column's handler with index 1 and leaves the edit open,
+// and the country chosen afterwards is stored by its ID in the property grid as in the views.
+TEST(GridEditors, AnEditorButtonRunsItsHandlerInEveryViewAndKeepsTheEditOpen)
+{
+    enum TKind { kTable, kCards, kProperties };
+    for (const TKind kind : { kTable, kCards, kProperties }) {
+        SCOPED_TRACE(int(kind));
+        TCountryPage page;
+        TGridTableView table;
+        TGridCardView card;
+        TPropertyGrid grid;
+        for (const TGridColumn& column : page.Columns) {
+            table.AddColumn(column);
+            card.AddRow(column);
+            grid.AddRow(QString(), column.FieldName, column);
+        }
+        table.setModel(&page.Records);
+        card.SetModel(&page.Records);
+        grid.SetModel(&page.Records);
+        grid.SetModelRow(0);
+        grid.SetAllRowsReadOnly(false);
+        QList<int> clicks;
+        const auto onClick = [&clicks](int AButton) { clicks << AButton; };
+        table.SetColumnEditorButton(QStringLiteral("COU_NAME"), onClick, QStringLiteral("Edit Countries"));
+        card.SetRowEditorButton(QStringLiteral("COU_NAME"), onClick, QStringLiteral("Edit Countries"));
+        grid.SetRowEditorButton(QStringLiteral("COU_NAME"), onClick, QStringLiteral("Edit Countries"));
+        QWidget* view = kind == kTable ? static_cast<QWidget*>(&table)
+            : kind == kCards           ? static_cast<QWidget*>(&card)
+                                       : &grid;
+        view->resize(600, 400);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        table.setEditTriggers(QAbstractItemView::AllEditTriggers);
+
+        auto open = [&](int AColumn, const QString& AField) -> QWidget* {
+            if (kind == kCards)
+                return card.EditField(0, AField);
+            if (kind == kProperties)
+                return grid.EditRow(AField);
+            const QModelIndex index = page.Records.index(0, AColumn);
+            table.setCurrentIndex(index);
+            table.edit(index);
+            return table.indexWidget(index);
+        };
+        auto editorOpen = [&] {
+            if (kind == kCards)
+                return card.ActiveEditor() != nullptr;
+            if (kind == kProperties)
+                return grid.ActiveEditor() != nullptr;
+            return table.indexWidget(table.currentIndex()) != nullptr;
+        };
+
+        QWidget* series = open(3, QStringLiteral("SERIES"));
+        ASSERT_NE(series, nullptr);
+        EXPECT_EQ(GridEditorButton(series), nullptr);
+        QTest::keyClick(series, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editorOpen(); }, 5000));
+
+        auto* country = qobject_cast<QComboBox*>(open(2, QStringLiteral("COU_NAME")));
+        ASSERT_NE(country, nullptr);
+        EXPECT_EQ(country->currentText(), QStringLiteral("Germany"));
+        QToolButton* button = GridEditorButton(country);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->toolTip(), QStringLiteral("Edit Countries"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible() && button->width() > 0; }, 5000));
+        // Inside the editor, clear of its drop-down arrow.
+        EXPECT_TRUE(country->rect().contains(button->geometry()));
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(clicks, QList<int> { 1 });
+        EXPECT_TRUE(editorOpen());
+
+        country->setCurrentIndex(country->findText(QStringLiteral("France")));
+        QTest::keyClick(country, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editorOpen(); }, 5000));
+        EXPECT_EQ(page.Value(0, 1), QVariant(76));
+        EXPECT_EQ(page.Value(0, 2), QVariant(QStringLiteral("France")));
+        if (kind == kProperties)
+            EXPECT_EQ(grid.RowText(QStringLiteral("COU_NAME")), QStringLiteral("France"));
     }
 }

@@ -231,6 +231,16 @@ void TGridCardView::SetRowDisplayFormat(const QString& AFieldName, const QString
     viewport()->update();
 }
 
+void TGridCardView::SetRowEditorButton(
+    const QString& AFieldName, std::function<void(int AButtonIndex)> AOnClick, const QString& AHint)
+{
+    const int index = RowIndex(AFieldName);
+    if (index < 0)
+        return;
+    FRows[index].Column.OnEditorButtonClick = std::move(AOnClick);
+    FRows[index].Column.EditorButtonHint = AHint;
+}
+
 void TGridCardView::MoveRow(const QString& AFieldName, const QString& ABeforeField)
 {
     const int from = RowIndex(AFieldName);

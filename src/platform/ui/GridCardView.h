@@ -57,6 +57,9 @@ public:
     void SetRowLineCount(const QString& AFieldName, int ALines);
     void SetRowWidth(const QString& AFieldName, int AWidth);
     void SetRowDisplayFormat(const QString& AFieldName, const QString& AFormat);
+    // Puts an ellipsis button on the row's editor (TGridColumn::OnEditorButtonClick).
+    void SetRowEditorButton(
+        const QString& AFieldName, std::function<void(int AButtonIndex)> AOnClick, const QString& AHint = QString());
     // Moves a card row before another (empty: to the end).
     void MoveRow(const QString& AFieldName, const QString& ABeforeField);
     QStringList RowFieldOrder() const;

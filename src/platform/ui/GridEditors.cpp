@@ -13,7 +13,9 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionSpinBox>
+#include <QToolButton>
 
 #include <limits>
 
@@ -84,7 +86,70 @@ private:
     QAbstractSpinBox* FSpin;
     bool FFramed;
 };
+// Keeps an editor's button at its right edge, left of a drop-down arrow, whatever size
+// the view gives the editor.
+class TEditorButtonPlacer : public QObject
+{
+public:
+    TEditorButtonPlacer(QWidget* AEditor, QToolButton* AButton)
+        : QObject(AEditor)
+        , FEditor(AEditor)
+        , FButton(AButton)
+    {
+        AEditor->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AWatched == FEditor && (AEvent->type() == QEvent::Resize || AEvent->type() == QEvent::Show))
+            Place();
+        return false;
+    }
+
+private:
+    void Place()
+    {
+        const int side = std::max(FEditor->height() - 4, 8);
+        int right = FEditor->width() - 2;
+        if (auto* combo = qobject_cast<QComboBox*>(FEditor)) {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = combo->isEditable();
+            const QRect arrow
+                = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo);
+            if (arrow.isValid())
+                right = arrow.left() - 1;
+        }
+        FButton->setGeometry(right - side, (FEditor->height() - side) / 2, side, side);
+        FButton->raise();
+    }
+
+    QWidget* FEditor;
+    QToolButton* FButton;
+};
+
+const char* const ButtonName = "btnGridEditor";
+
+void AddEditorButton(QWidget* AEditor, const TGridColumn& AColumn)
+{
+    auto* button = new QToolButton(AEditor);
+    button->setObjectName(QString::fromLatin1(ButtonName));
+    button->setText(QStringLiteral("..."));
+    button->setToolTip(AColumn.EditorButtonHint);
+    // The editor keeps the focus: a click on the button is part of the edit.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoRaise(true);
+    const auto onClick = AColumn.OnEditorButtonClick;
+    QObject::connect(button, &QToolButton::clicked, button, [onClick] { onClick(1); });
+    new TEditorButtonPlacer(AEditor, button);
+}
 } // namespace
+
+QToolButton* GridEditorButton(QWidget* AEditor)
+{
+    return AEditor ? AEditor->findChild<QToolButton*>(QString::fromLatin1(ButtonName), Qt::FindDirectChildrenOnly)
+                   : nullptr;
+}
 
 QWidget* GridCreateEditor(const TGridColumn& AColumn, QWidget* AParent)
 {
@@ -153,6 +218,8 @@ QWidget* GridCreateEditor(const TGridColumn& AColumn, QWidget* AParent)
         new TSpinButtonsFit(spin);
     editor->setObjectName(QStringLiteral("edtGrid") + AColumn.FieldName);
     editor->setProperty(KindProperty, int(AColumn.EditorKind));
+    if (AColumn.OnEditorButtonClick)
+        AddEditorButton(editor, AColumn);
     return editor;
 }
 

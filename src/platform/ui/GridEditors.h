@@ -15,7 +15,13 @@ class QWidget;
 // AColumn.PickItems; lookup editors list AColumn.LookupModel and return the key of the
 // chosen row. A lookup whose key is the shown value itself (a list of the values in
 // use) also takes a value typed that is not in the list yet.
+// A column with OnEditorButtonClick gets an ellipsis button inside the editor's right
+// edge (GridEditorButton); the button never takes the focus, so a click on it does not end
+// the edit.
 QWidget* GridCreateEditor(const TGridColumn& AColumn, QWidget* AParent);
+class QToolButton;
+// The ellipsis button of an editor; nullptr when it has none.
+QToolButton* GridEditorButton(QWidget* AEditor);
 void GridSetEditorValue(QWidget* AEditor, const QVariant& AValue);
 // Null for an empty editor.
 QVariant GridEditorValue(QWidget* AEditor);

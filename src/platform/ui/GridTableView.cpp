@@ -651,6 +651,16 @@ void TGridTableView::SetColumnDisplayFormat(const QString& AFieldName, const QSt
     FFooter->update();
 }
 
+void TGridTableView::SetColumnEditorButton(
+    const QString& AFieldName, std::function<void(int AButtonIndex)> AOnClick, const QString& AHint)
+{
+    const int index = ColumnIndex(AFieldName);
+    if (index < 0)
+        return;
+    FColumns[index].Column.OnEditorButtonClick = std::move(AOnClick);
+    FColumns[index].Column.EditorButtonHint = AHint;
+}
+
 void TGridTableView::SetColumnFooterFormat(const QString& AFieldName, const QString& AFormat)
 {
     const int index = ColumnIndex(AFieldName);

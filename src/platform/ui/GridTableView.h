@@ -55,6 +55,9 @@ public:
     bool ColumnVisible(const QString& AFieldName) const;
     void SetColumnWidth(const QString& AFieldName, int AWidth);
     void SetColumnDisplayFormat(const QString& AFieldName, const QString& AFormat);
+    // Puts an ellipsis button on the column's editor (TGridColumn::OnEditorButtonClick).
+    void SetColumnEditorButton(
+        const QString& AFieldName, std::function<void(int AButtonIndex)> AOnClick, const QString& AHint = QString());
     void SetColumnFooterFormat(const QString& AFieldName, const QString& AFormat);
     // Field names of the columns in the order the user sees them (hidden ones included,
     // at their place).
