@@ -325,8 +325,9 @@ void TfrmVeloraCollection::CreateActions()
     acnAddWebSearch->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+A")));
     connect(acnAddWebSearch, &QAction::triggered, this, Guarded(this, &TfrmVeloraCollection::acnAddWebSearchExecute));
     // Not there yet: their windows arrive with the filter panel and the record actions.
-    for (QAction* pending : { acnAdvancedSearch, acnAddSingle })
+    for (QAction* pending : { acnAdvancedSearch })
         pending->setEnabled(false);
+    CreateRecordActions();
 
     // A triggered checkable action has already toggled itself; the handlers set the
     // state they produced, so the check always tells the truth.
