@@ -7,8 +7,8 @@
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
 #include "framework/TesDataSetHelpers.h"
-#include "framework/TesFunctions.h"
 #include "framework/TesExceptionGuard.h"
+#include "framework/TesFunctions.h"
 #include "framework/TesMainWindow.h"
 #include "framework/TesPicture.h"
 #include "framework/TesResourceString.h"
@@ -56,9 +56,9 @@ const QStringList HingedItems = { QStringLiteral("Heavily Hinged"), QStringLiter
 const QStringList GumConditionItems = { QStringLiteral("Good"), QStringLiteral("Average"), QStringLiteral("Poor") };
 const QStringList ShapeItems = { QStringLiteral("Circular"), QStringLiteral("Oval"), QStringLiteral("Pentagonal"),
     QStringLiteral("Rectangular"), QStringLiteral("Rhomb"), QStringLiteral("Triangular"), QStringLiteral("Other") };
-const QStringList MaterialItems = { QStringLiteral("Composite"), QStringLiteral("Gold"),
-    QStringLiteral("Metallic Foil"), QStringLiteral("Paper"), QStringLiteral("Plastic"), QStringLiteral("Silver"),
-    QStringLiteral("Wood"), QStringLiteral("Other") };
+const QStringList MaterialItems
+    = { QStringLiteral("Composite"), QStringLiteral("Gold"), QStringLiteral("Metallic Foil"), QStringLiteral("Paper"),
+          QStringLiteral("Plastic"), QStringLiteral("Silver"), QStringLiteral("Wood"), QStringLiteral("Other") };
 
 // The list of TDMVeloraList each lookup box offers; its rows hold the column of the same name.
 TDMVeloraList::TLookupList LookupListOf(const QString& AColumn)
@@ -263,9 +263,8 @@ QWidget* TfrmVeloraCollectionAddSingle::CreateMainBand()
     dbeCountry = new QComboBox(band);
     dbeCountry->setObjectName(QStringLiteral("dbeCountry"));
     dbeCountry->setMaxVisibleItems(15);
-    FCountryModel
-        = new TLookupComboModel(DMVeloraList ? DMVeloraList->tabCountry : nullptr, QStringLiteral("ID"),
-            QStringLiteral("NAME"), this);
+    FCountryModel = new TLookupComboModel(
+        DMVeloraList ? DMVeloraList->tabCountry : nullptr, QStringLiteral("ID"), QStringLiteral("NAME"), this);
     FBinding->BindLookup(dbeCountry, FCountryModel, QStringLiteral("COU_ID"));
     btnCountryList = new QToolButton(band);
     btnCountryList->setObjectName(QStringLiteral("btnCountryList"));
@@ -388,8 +387,7 @@ QWidget* TfrmVeloraCollectionAddSingle::CreateAdditionalTab()
     row(size, "Size:", NewLookupBox(QStringLiteral("dbeSize"), QStringLiteral("SIZE"), 50));
     row(size, "Shape:", list("dbeShape", "SHAPE", 20, ShapeItems, true));
     row(size, "Material:", list("dbeMaterial", "MATERIAL", 20, MaterialItems, true));
-    row(size, "Printing Type:",
-        NewLookupBox(QStringLiteral("dbePrintingType"), QStringLiteral("PRINTING_TYPE"), 100));
+    row(size, "Printing Type:", NewLookupBox(QStringLiteral("dbePrintingType"), QStringLiteral("PRINTING_TYPE"), 100));
     row(size, "", check("dbeWatermarked", "Watermark", "WATERMARKED"));
 
     QGroupBox* index = group("gbIndex", "Index:");
@@ -611,6 +609,7 @@ void TfrmVeloraCollectionAddSingle::LoadFields()
 {
     ++FOwnMoves;
     FBinding->Load();
+    FLoadedId = FieldText(FDataSet, "ID");
     --FOwnMoves;
 }
 
@@ -677,7 +676,8 @@ void TfrmVeloraCollectionAddSingle::LoadRecordLinks()
                 + QStringLiteral(") ") + QStringLiteral("ORDER BY ") + QStringLiteral("  L.STA_ID"),
             QString());
         for (tabTemp->First(); !tabTemp->Eof(); tabTemp->Next())
-            if (tabStatusList->Locate(QStringLiteral("ID"), tabTemp->FieldByName(QStringLiteral("STA_ID"))->AsVariant())) {
+            if (tabStatusList->Locate(
+                    QStringLiteral("ID"), tabTemp->FieldByName(QStringLiteral("STA_ID"))->AsVariant())) {
                 tabStatusList->Edit();
                 tabStatusList->FieldByName(QStringLiteral("CHECKED"))->SetValue(1);
                 tabStatusList->Post();
@@ -707,7 +707,8 @@ void TfrmVeloraCollectionAddSingle::FillStatusTree()
     tlStatus->clear();
     const TBookmark mark = tabStatusList->GetBookmark();
     for (tabStatusGroup->First(); !tabStatusGroup->Eof(); tabStatusGroup->Next()) {
-        auto* group = new QTreeWidgetItem(tlStatus, { tabStatusGroup->FieldByName(QStringLiteral("NAME"))->AsString() });
+        auto* group
+            = new QTreeWidgetItem(tlStatus, { tabStatusGroup->FieldByName(QStringLiteral("NAME"))->AsString() });
         QFont bold = group->font(0);
         bold.setBold(true);
         group->setFont(0, bold);
@@ -720,8 +721,8 @@ void TfrmVeloraCollectionAddSingle::FillStatusTree()
                 = new QTreeWidgetItem(group, { tabStatusList->FieldByName(QStringLiteral("NAME"))->AsString() });
             status->setData(0, Qt::UserRole, tabStatusList->FieldByName(QStringLiteral("ID"))->AsVariant());
             status->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-            status->setCheckState(
-                0, tabStatusList->FieldByName(QStringLiteral("CHECKED"))->AsInteger() == 1 ? Qt::Checked : Qt::Unchecked);
+            status->setCheckState(0,
+                tabStatusList->FieldByName(QStringLiteral("CHECKED"))->AsInteger() == 1 ? Qt::Checked : Qt::Unchecked);
         }
         if (group->childCount() == 0)
             new QTreeWidgetItem(group, { QStringLiteral("<No records in this group>") });
@@ -968,7 +969,9 @@ void TfrmVeloraCollectionAddSingle::hideEvent(QHideEvent* AEvent)
 void TfrmVeloraCollectionAddSingle::PageRowChanged()
 {
     // A move made in the Collection window while the editor shows: the editor follows.
-    if (FOwnMoves > 0 || !isVisible())
+    // The page also tells of its current row when its controls are enabled again; the
+    // record shown then is the one the editor is on already.
+    if (FOwnMoves > 0 || !isVisible() || !FDataSet || FieldText(FDataSet, "ID") == FLoadedId)
         return;
     RunGuarded([this] {
         if (FDataSet && FDataSet->Active() && !FDataSet->IsEmpty() && !IsEditing(FDataSet)) {
@@ -999,8 +1002,8 @@ void TfrmVeloraCollectionAddSingle::CloneRecord(const QString& ASourceID)
         tabTemp->SetConnection(DMVelora->ADConnection1);
         tabTemp->UpdateTableName = QStringLiteral("STM_COLLECTION");
         tabTemp->KeyFields = QStringLiteral("ID");
-        tabTemp->SetSQL(BuildPageSql(QString(), QStringLiteral("WHERE   (COL.ID = ") + quoted + QStringLiteral(") "),
-            QString()));
+        tabTemp->SetSQL(
+            BuildPageSql(QString(), QStringLiteral("WHERE   (COL.ID = ") + quoted + QStringLiteral(") "), QString()));
         tabTemp->Open();
         if (tabTemp->IsEmpty())
             throw std::runtime_error("The record to copy no longer exists.");
@@ -1055,10 +1058,11 @@ void TfrmVeloraCollectionAddSingle::CloneRecord(const QString& ASourceID)
         FbKeywordsChanged = !tabKeywordsAlready->IsEmpty();
         FbImagesChanged = !tabImages->IsEmpty();
     } catch (const std::exception& E) {
-        if (failedList)
-            TMessageService::Error(
-                TesResourceString::PostingDataError(objectName(), failedList->Name(), QString::fromUtf8(E.what())),
-                this);
+        // A copy that cannot be made is told, whatever stopped it; nothing of it stays.
+        TMessageService::Error(failedList
+                ? TesResourceString::PostingDataError(objectName(), failedList->Name(), QString::fromUtf8(E.what()))
+                : QString::fromUtf8(E.what()),
+            this);
         ++FOwnMoves;
         FDataSet->Cancel();
         --FOwnMoves;

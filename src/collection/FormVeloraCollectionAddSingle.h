@@ -192,5 +192,7 @@ private:
     // Set while the editor moves the page itself, so the move is not taken for one
     // made in the Collection window.
     int FOwnMoves = 0;
+    // ID of the record the fields were loaded from.
+    QString FLoadedId;
     bool FClosing = false;
 };

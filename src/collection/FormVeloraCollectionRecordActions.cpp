@@ -2,6 +2,7 @@
 // record by hand, add a copy of the current record, edit the current record.
 
 #include "browse/CollectionDataSetEvents.h"
+#include "collection/CollectionGridView.h"
 #include "collection/FormVeloraCollection.h"
 #include "collection/FormVeloraCollectionAddSingle.h"
 #include "framework/TesExceptionGuard.h"
@@ -21,8 +22,8 @@ void TfrmVeloraCollection::CreateRecordActions()
     acnEditSingle = NewNamedAction(this, QStringLiteral("acnEditSingle"), QStringLiteral("Edit Stamp"));
     acnEditSingle->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+E")));
     connect(acnAddSingle, &QAction::triggered, this, Guarded(this, &TfrmVeloraCollection::acnAddSingleExecute));
-    connect(acnAddSingleClone, &QAction::triggered, this,
-        Guarded(this, &TfrmVeloraCollection::acnAddSingleCloneExecute));
+    connect(
+        acnAddSingleClone, &QAction::triggered, this, Guarded(this, &TfrmVeloraCollection::acnAddSingleCloneExecute));
     connect(acnEditSingle, &QAction::triggered, this, Guarded(this, &TfrmVeloraCollection::acnEditSingleExecute));
     addActions({ acnAddSingle, acnAddSingleClone, acnEditSingle });
 }
@@ -46,6 +47,13 @@ void TfrmVeloraCollection::ShowSingleEditor(
     AEditor->FSourceID = ASourceID;
     // One end handler per showing: the editor is shown again and again for the whole run.
     auto* once = new QObject(this);
+    // The grid moves with the editor's moves, so the user sees where the editor is.
+    connect(tabCollectionList, &TDataSet::CurrentRowChanged, once, [this](int ARow) {
+        if (ICollectionGridView* view = GridView(FActiveView); view && ARow >= 0) {
+            view->SetCurrentRow(ARow);
+            view->ScrollToRow(ARow);
+        }
+    });
     connect(AEditor, &QDialog::finished, once, [this, AEditor, once] {
         once->deleteLater();
         RunGuarded([this, AEditor] {

@@ -1,8 +1,9 @@
+#include "collection/FormVeloraCollectionAddSingle.h"
+
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "collection/CollectionViewColumns.h"
 #include "collection/FormVeloraCollection.h"
-#include "collection/FormVeloraCollectionAddSingle.h"
 #include "collection/RecordBinding.h"
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
@@ -284,7 +285,8 @@ TEST_F(CollectionAddSingle, ClosingByTheCaptionButtonAsksWhateverTheSetting)
         bool Closes;
         bool Stored;
     };
-    for (const TCase& c : { TCase { mrCancel, false, false }, TCase { mrNo, true, false }, TCase { mrYes, true, true } }) {
+    for (const TCase& c :
+        { TCase { mrCancel, false, false }, TCase { mrNo, true, false }, TCase { mrYes, true, true } }) {
         SCOPED_TRACE(c.Answer);
         OpenEdit(0);
         const qint64 id = CurrentId();
@@ -324,15 +326,14 @@ TEST_F(CollectionAddSingle, ControlsKeepTheirColumnsLimitsAndLists)
         { "dbeColor", "COLOR", 150, none, false },
         { "dbeMichelNumber", "MICHEL_NUMBER", 20, none, false },
         { "dbeCatalogNumber", "CATALOG_NUMBER", 20, none, false },
-        { "dbeCondition", "CONDITION", 10,
-            { "Mint", "Excellent", "Very good", "Good", "Average", "Poor" }, false },
+        { "dbeCondition", "CONDITION", 10, { "Mint", "Excellent", "Very good", "Good", "Average", "Poor" }, false },
         { "dbeHinged", "HINGED", 20, { "Heavily Hinged", "Hinged", "Hinged Lightly", "Never Hinged" }, false },
         { "dbeGumCondition", "GUM_CONDITION", 20, { "Good", "Average", "Poor" }, false },
         { "dbePostmarkCity", "POSTMARK_CITY", 150, none, false },
         { "dbeExpiryYear", "EXPIRY_YEAR", 4, none, false },
         { "dbeSize", "SIZE", 50, none, false },
-        { "dbeShape", "SHAPE", 20,
-            { "Circular", "Oval", "Pentagonal", "Rectangular", "Rhomb", "Triangular", "Other" }, true },
+        { "dbeShape", "SHAPE", 20, { "Circular", "Oval", "Pentagonal", "Rectangular", "Rhomb", "Triangular", "Other" },
+            true },
         { "dbeMaterial", "MATERIAL", 20,
             { "Composite", "Gold", "Metallic Foil", "Paper", "Plastic", "Silver", "Wood", "Other" }, true },
         { "dbePrintingType", "PRINTING_TYPE", 100, none, false },
@@ -352,7 +353,9 @@ TEST_F(CollectionAddSingle, ControlsKeepTheirColumnsLimitsAndLists)
         EXPECT_TRUE(FEditor->FBinding->Fields().contains(QString::fromLatin1(c.Column)));
         auto* combo = qobject_cast<QComboBox*>(widget);
         QLineEdit* line = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(widget);
-        if (line && line->property("maxDigits").isValid()) {
+        if (c.ItemsOnly) {
+            EXPECT_EQ(line->maxLength(), c.Limit);
+        } else if (line && line->property("maxDigits").isValid()) {
             // One digit more than the column takes is refused as it is typed.
             Type(line, QString(c.Limit + 1, QLatin1Char('7')));
             EXPECT_EQ(line->text().count(QLatin1Char('7')), c.Limit);
@@ -407,8 +410,9 @@ TEST_F(CollectionAddSingle, TheEditorAndTheCollectionWindowShareTheCurrentRecord
 TEST_F(CollectionAddSingle, ADoubleClickOpensTheRecordAndACloneCopiesAllButItsIdentity)
 {
     const int row = 1;
-    const qint64 sourceId
-        = Page()->RowValue(row, Page()->FieldByName(QStringLiteral("ID"))->Index()).toLongLong();
+    const qint64 sourceId = Page()->RowValue(row, Page()->FieldByName(QStringLiteral("ID"))->Index()).toLongLong();
+    // The first click of the two has made the record current.
+    FWindow->tvListDetails->setCurrentIndex(FWindow->dsCollectionList->index(row, 0));
     FWindow->tvListOnDblClick(cvDetail, row, QStringLiteral("NAME"), Qt::NoModifier);
     ASSERT_TRUE(QTest::qWaitFor([this] { return FEditor->isVisible(); }, 30000));
     EXPECT_EQ(CurrentId(), sourceId);
@@ -416,14 +420,15 @@ TEST_F(CollectionAddSingle, ADoubleClickOpensTheRecordAndACloneCopiesAllButItsId
     ASSERT_FALSE(FEditor->isVisible());
 
     Connection()->Execute(QStringLiteral("UPDATE STM_COLLECTION SET UNIQUE_NUMBER = 4711 WHERE ID = ?"), { sourceId });
-    const qint64 keywordLinks = Connection()
-                                    ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COL_KEY_LINK WHERE COL_ID = ?"),
-                                        { sourceId })
-                                    .toLongLong();
+    const qint64 keywordLinks
+        = Connection()
+              ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COL_KEY_LINK WHERE COL_ID = ?"), { sourceId })
+              .toLongLong();
     Page()->SetRecNo(row + 1);
     FWindow->acnAddSingleClone->trigger();
     ASSERT_TRUE(QTest::qWaitFor([this] { return FEditor->isVisible(); }, 30000));
     const qint64 cloneId = CurrentId();
+    EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
     EXPECT_NE(cloneId, sourceId);
     EXPECT_EQ(Page()->State(), dsInsert);
     EXPECT_EQ(FEditor->dbeName->text(), Stored(sourceId, QStringLiteral("NAME")).toString());
