@@ -19,8 +19,9 @@ void TfrmVeloraCollection::CreateRecordActions()
     acnAddSingle->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+M")));
     acnAddSingleClone
         = NewNamedAction(this, QStringLiteral("acnAddSingleClone"), QStringLiteral("Clone Existing Stamp"));
+    // Ctrl+Alt+E is carried by the main window's "Edit Stamp" button, which runs this
+    // action: a second enabled action on the same keys would make Qt run neither.
     acnEditSingle = NewNamedAction(this, QStringLiteral("acnEditSingle"), QStringLiteral("Edit Stamp"));
-    acnEditSingle->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+E")));
     connect(acnAddSingle, &QAction::triggered, this, Guarded(this, &TfrmVeloraCollection::acnAddSingleExecute));
     connect(
         acnAddSingleClone, &QAction::triggered, this, Guarded(this, &TfrmVeloraCollection::acnAddSingleCloneExecute));
