@@ -1127,11 +1127,21 @@ bool TfrmVeloraCollectionAddSingle::eventFilter(QObject* AWatched, QEvent* AEven
                 const TDMVeloraList::TLookupList list = LookupListOf(column);
                 if (!DMVeloraList->List(list)->Active())
                     DMVeloraList->SetDataSet(list, true);
-                const QString text = box->currentText();
+                // The text, its selection and the cursor stay as the user left them, so
+                // the key that opened the list lands where it was aimed.
+                QLineEdit* line = box->lineEdit();
+                const QString text = line->text();
+                const int cursor = line->cursorPosition();
+                const int selectionStart = line->selectionStart();
+                const int selectionLength = line->selectedText().size();
                 const QSignalBlocker blocker(box);
                 box->setModel(new TLookupComboModel(DMVeloraList->List(list), column, column, box));
                 box->setCurrentIndex(-1);
-                box->setEditText(text);
+                line->setText(text);
+                if (selectionStart >= 0 && selectionLength > 0)
+                    line->setSelection(selectionStart, selectionLength);
+                else
+                    line->setCursorPosition(cursor);
             });
             break;
         }

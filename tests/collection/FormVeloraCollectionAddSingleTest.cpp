@@ -18,6 +18,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -378,6 +380,35 @@ TEST_F(CollectionAddSingle, ControlsKeepTheirColumnsLimitsAndLists)
     }
     FEditor->FCancel = true;
     FEditor->close();
+}
+
+TEST_F(CollectionAddSingle, ALookupBoxKeepsAValueItsListLacksAndOpensItsListOnUse)
+{
+    OpenEdit(0);
+    const qint64 id = CurrentId();
+    QLineEdit* series = FEditor->dbeSeries->lineEdit();
+    Type(series, QStringLiteral("unlisted series"));
+    Type(FEditor->dbeName, QStringLiteral("penny Black"));
+    // Leaving the box capitalises the first letter only.
+    for (QWidget* left : { static_cast<QWidget*>(series), static_cast<QWidget*>(FEditor->dbeName) }) {
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(left, &focusOut);
+    }
+    EXPECT_EQ(series->text(), QStringLiteral("Unlisted series"));
+    EXPECT_EQ(FEditor->dbeName->text(), QStringLiteral("Penny Black"));
+    FEditor->acnSave->trigger();
+    EXPECT_EQ(Stored(id, QStringLiteral("SERIES")), QVariant(QStringLiteral("Unlisted series")));
+
+    FEditor->acnNext->trigger();
+    FEditor->acnPrior->trigger();
+    ASSERT_EQ(CurrentId(), id);
+    EXPECT_EQ(FEditor->dbeSeries->currentText(), QStringLiteral("Unlisted series"));
+    // The list opens when the box is first used, and the value shown stays.
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(FEditor->dbeSeries, &focusIn);
+    EXPECT_GT(FEditor->dbeSeries->count(), 0);
+    EXPECT_EQ(FEditor->dbeSeries->currentText(), QStringLiteral("Unlisted series"));
+    EXPECT_FALSE(FEditor->FBinding->Modified());
 }
 
 TEST_F(CollectionAddSingle, TheEditorAndTheCollectionWindowShareTheCurrentRecord)
