@@ -175,6 +175,7 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
         view->SetSortLists(FSortFields, FSortAscFields, FSortDescFields);
     SetButtons(-1);
     CreateOutputActions();
+    CreateRecordActions();
     BindRibbonActions();
 }
 
@@ -325,9 +326,8 @@ void TfrmVeloraCollection::CreateActions()
     acnAddWebSearch->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+A")));
     connect(acnAddWebSearch, &QAction::triggered, this, Guarded(this, &TfrmVeloraCollection::acnAddWebSearchExecute));
     // Not there yet: their windows arrive with the filter panel and the record actions.
-    for (QAction* pending : { acnAdvancedSearch })
+    for (QAction* pending : { acnAdvancedSearch, acnAddSingle })
         pending->setEnabled(false);
-    CreateRecordActions();
 
     // A triggered checkable action has already toggled itself; the handlers set the
     // state they produced, so the check always tells the truth.

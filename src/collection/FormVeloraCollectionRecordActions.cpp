@@ -16,6 +16,7 @@
 
 void TfrmVeloraCollection::CreateRecordActions()
 {
+    acnAddSingle->setEnabled(true);
     acnAddSingle->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+M")));
     acnAddSingleClone
         = NewNamedAction(this, QStringLiteral("acnAddSingleClone"), QStringLiteral("Clone Existing Stamp"));
