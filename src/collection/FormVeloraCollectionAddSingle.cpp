@@ -326,7 +326,6 @@ void TfrmVeloraCollectionAddSingle::LoadRecordLinks()
     stbPanel0->setText(added.isEmpty() ? QString() : QStringLiteral("Record Added") + QStringLiteral(": ") + added);
     stbPanel1->setText(
         lastEdit.isEmpty() ? QString() : QStringLiteral("Record Last Edit") + QStringLiteral(": ") + lastEdit);
-    QApplication::restoreOverrideCursor();
 }
 
 void TfrmVeloraCollectionAddSingle::FillStatusTree()

@@ -22,6 +22,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -172,15 +173,17 @@ TEST_F(CollectionAddSingle, NavigationDecidesByChangeAnswerAndSaveResult)
         EXPECT_EQ(questioned, c.Questioned);
         EXPECT_EQ(CurrentId() != id, c.Moves);
         EXPECT_EQ(Stored(id, QStringLiteral("NAME")), c.Stored ? QVariant(typed) : before);
-        if (c.SaveFails)
+        if (c.SaveFails) {
             EXPECT_TRUE(TestMessages::LastText().contains(QStringLiteral("refused")));
+        }
         if (!c.Moves && c.Change) {
             // The editor stays on the record with the edit, ready for another try.
             EXPECT_EQ(FEditor->dbeName->text(), typed);
             EXPECT_TRUE(Page()->State() == dsEdit);
         }
-        if (c.Moves)
+        if (c.Moves) {
             EXPECT_EQ(FEditor->dbeName->text(), Page()->FieldByName(QStringLiteral("NAME"))->AsString());
+        }
         FEditor->FCancel = true;
         FEditor->close();
         ASSERT_FALSE(FEditor->isVisible());
@@ -260,7 +263,9 @@ TEST_F(CollectionAddSingle, CancelPutsBackEveryFieldAndLeavesNothingPending)
     Type(FEditor->dbeName, QStringLiteral("Changed Name"));
     Type(Edit("dbeIssuedYear"), QStringLiteral("1999"));
     // The second editor of the year follows the first.
-    EXPECT_EQ(Edit("dbeIssuedYear2")->text(), QStringLiteral("1,999"));
+    QLocale grouped;
+    grouped.setNumberOptions(QLocale::DefaultNumberOptions);
+    EXPECT_EQ(Edit("dbeIssuedYear2")->text(), grouped.toString(1999));
     auto* overprint = FEditor->findChild<QCheckBox*>(QStringLiteral("dbeOverprint"));
     overprint->click();
 
