@@ -1,6 +1,7 @@
 // The controls of the record editor: the ribbon, the main band and the four tabs, each
 // field control bound to its column with its limit and list.
 
+#include "collection/CollectionViewColumns.h"
 #include "collection/FormVeloraCollectionAddSingle.h"
 #include "collection/RecordBinding.h"
 #include "data/DataModuleVeloraList.h"
@@ -33,18 +34,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QStringList ConditionItems = { QStringLiteral("Mint"), QStringLiteral("Excellent"), QStringLiteral("Very good"),
-    QStringLiteral("Good"), QStringLiteral("Average"), QStringLiteral("Poor") };
-const QStringList HingedItems = { QStringLiteral("Heavily Hinged"), QStringLiteral("Hinged"),
-    QStringLiteral("Hinged Lightly"), QStringLiteral("Never Hinged") };
-// "Average", as the condition list and every other editor spell it.
-const QStringList GumConditionItems = { QStringLiteral("Good"), QStringLiteral("Average"), QStringLiteral("Poor") };
-const QStringList ShapeItems = { QStringLiteral("Circular"), QStringLiteral("Oval"), QStringLiteral("Pentagonal"),
-    QStringLiteral("Rectangular"), QStringLiteral("Rhomb"), QStringLiteral("Triangular"), QStringLiteral("Other") };
-const QStringList MaterialItems
-    = { QStringLiteral("Composite"), QStringLiteral("Gold"), QStringLiteral("Metallic Foil"), QStringLiteral("Paper"),
-          QStringLiteral("Plastic"), QStringLiteral("Silver"), QStringLiteral("Wood"), QStringLiteral("Other") };
 
 QLineEdit* NewEdit(QWidget* AParent, const QString& AName)
 {
@@ -229,9 +218,11 @@ QWidget* TfrmVeloraCollectionAddSingle::CreateAdditionalTab()
     row(catalog, "Nimbo Catalog No.: ", label("dblNimboCatalogNumber", "NIMBO_CATALOG_NUMBER"));
 
     QGroupBox* condition = group("gbCondition", "Condition:");
-    row(condition, "Condition:", list("dbeCondition", "CONDITION", 10, ConditionItems, false));
-    row(condition, "Hinged:", list("dbeHinged", "HINGED", 20, HingedItems, false));
-    row(condition, "Gum Cond.:", list("dbeGumCondition", "GUM_CONDITION", 20, GumConditionItems, false));
+    row(condition,
+        "Condition:", list("dbeCondition", "CONDITION", 10, CollectionPickItems(QStringLiteral("CONDITION")), false));
+    row(condition, "Hinged:", list("dbeHinged", "HINGED", 20, CollectionPickItems(QStringLiteral("HINGED")), false));
+    row(condition, "Gum Cond.:",
+        list("dbeGumCondition", "GUM_CONDITION", 20, CollectionPickItems(QStringLiteral("GUM_CONDITION")), false));
     row(condition, "", check("dbeOverprint", "Overprint", "OVERPRINT"));
     row(condition, "", check("dbeUnused", "Unused", "UNUSED"));
 
@@ -251,8 +242,8 @@ QWidget* TfrmVeloraCollectionAddSingle::CreateAdditionalTab()
     QGroupBox* size = group("gbSize", "Size / Shape:");
     row(size, "Perforation:", NewLookupBox(QStringLiteral("dbePerforation"), QStringLiteral("PERFORATION"), 150));
     row(size, "Size:", NewLookupBox(QStringLiteral("dbeSize"), QStringLiteral("SIZE"), 50));
-    row(size, "Shape:", list("dbeShape", "SHAPE", 20, ShapeItems, true));
-    row(size, "Material:", list("dbeMaterial", "MATERIAL", 20, MaterialItems, true));
+    row(size, "Shape:", list("dbeShape", "SHAPE", 20, CollectionPickItems(QStringLiteral("SHAPE")), true));
+    row(size, "Material:", list("dbeMaterial", "MATERIAL", 20, CollectionPickItems(QStringLiteral("MATERIAL")), true));
     row(size, "Printing Type:", NewLookupBox(QStringLiteral("dbePrintingType"), QStringLiteral("PRINTING_TYPE"), 100));
     row(size, "", check("dbeWatermarked", "Watermark", "WATERMARKED"));
 

@@ -379,6 +379,8 @@ TEST_F(CollectionAddSingle, ControlsKeepTheirColumnsLimitsAndLists)
             for (int i = 0; i < combo->count(); ++i)
                 items << combo->itemText(i);
             EXPECT_EQ(items, c.Items);
+            // The grid and card editors offer the same choices.
+            EXPECT_EQ(CollectionPickItems(QString::fromLatin1(c.Column)), c.Items);
             Type(combo->lineEdit(), QStringLiteral("Qz"));
             EXPECT_EQ(combo->currentText() == QStringLiteral("Qz"), !c.ItemsOnly);
         }
