@@ -187,7 +187,8 @@ TGridEditResult TCollectionDataSetEvents::SaveGridEditsCore()
         Result.Outcome = gePostFailed;
         Result.ErrorText = TesResourceString::PostingDataError(FormName, FDataSet->Name(), QString::fromUtf8(E.what()));
         TMessageService::Error(Result.ErrorText);
-        FDataSet->RevertRecord();
+        if (!FKeepEditsOnFailure)
+            FDataSet->RevertRecord();
         return Result;
     }
 
@@ -203,7 +204,8 @@ TGridEditResult TCollectionDataSetEvents::SaveGridEditsCore()
         Result.ErrorText
             = Reconcile.isEmpty() ? Saved.ErrorText : TesResourceString::ApplyingDataReport(FormName, Reconcile);
         TMessageService::Error(Result.ErrorText);
-        FDataSet->CancelUpdates();
+        if (!FKeepEditsOnFailure)
+            FDataSet->CancelUpdates();
         return Result;
     }
     Result.Outcome = geSaved;

@@ -102,7 +102,7 @@ const QStringList ConditionItems { QStringLiteral("Mint"), QStringLiteral("Excel
     QStringLiteral("Good"), QStringLiteral("Average"), QStringLiteral("Poor") };
 const QStringList HingedItems { QStringLiteral("Heavily Hinged"), QStringLiteral("Hinged"),
     QStringLiteral("Hinged Lightly"), QStringLiteral("Never Hinged") };
-const QStringList GumConditionItems { QStringLiteral("Good"), QStringLiteral("Avarage"), QStringLiteral("Poor") };
+const QStringList GumConditionItems { QStringLiteral("Good"), QStringLiteral("Average"), QStringLiteral("Poor") };
 const QStringList ShapeItems { QStringLiteral("Circular"), QStringLiteral("Oval"), QStringLiteral("Pentagonal"),
     QStringLiteral("Rectangular"), QStringLiteral("Rhomb"), QStringLiteral("Triangular"), QStringLiteral("Other") };
 const QStringList MaterialItems { QStringLiteral("Composite"), QStringLiteral("Gold"), QStringLiteral("Metallic Foil"),
@@ -282,4 +282,9 @@ QString CurrencyDisplayFormat(const QString& ACurrency)
         return QString::fromLatin1(CollectionValueFormat);
     const QString symbol = QLatin1Char(' ') + QuotedLiteral(ACurrency);
     return QStringLiteral(",0.00") + symbol + QStringLiteral(";-,0.00") + symbol;
+}
+
+QStringList CollectionPickItems(const QString& AField)
+{
+    return PickItemsOf(AField);
 }

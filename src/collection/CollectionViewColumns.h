@@ -52,3 +52,7 @@ TCollectionPictureSize CollectionPictureSize(int AView, int ASize);
 // height of Detail & Picture, the IMAGE row's line count of the card views); -1 when it
 // matches none of them.
 int CollectionPictureSizeOf(int AView, int AMeasure);
+
+// The fixed choices of a column (condition, hinged, gum condition, shape, material) that
+// every editor of it offers; empty for other columns.
+QStringList CollectionPickItems(const QString& AField);

@@ -176,6 +176,7 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
         view->SetSortLists(FSortFields, FSortAscFields, FSortDescFields);
     SetButtons(-1);
     CreateOutputActions();
+    CreateRecordActions();
     BindRibbonActions();
 }
 
@@ -375,6 +376,9 @@ void TfrmVeloraCollection::BindRibbonActions()
         { "acnCollectionRestoreDefaults", acnGridRestoreDefaults },
         { "acnCollectionShowDetail", acnShowDetail },
         { "acnCollectionAddAutomatic", acnAddWebSearch },
+        { "acnCollectionAdd", acnAddSingle },
+        { "acnCollectionClone", acnAddSingleClone },
+        { "acnCollectionEdit", acnEditSingle },
         { "acnCollectionPrintPreview", acnPrintPreview },
         { "acnCollectionPrintView", acnPrintCurrentView },
         { "acnCollectionExportExcel", acnExportViewXLSX },

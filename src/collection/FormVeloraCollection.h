@@ -8,6 +8,7 @@
 #include "platform/ui/GridPrint.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 
@@ -42,6 +43,7 @@ class TCollectionDataSetEvents;
 class ICollectionGridView;
 class TStatusTree;
 class TViewByList;
+class TfrmVeloraCollectionAddSingle;
 
 // The Collection window: a page of the records of the open collection in one of four
 // views (two tables, two kinds of cards), the filter panel above, the filter builder bar
@@ -303,6 +305,12 @@ public:
     QAction* acnAdvancedSearch;
     QAction* acnAddSingle;
     QAction* acnAddWebSearch;
+    // Record actions in the single-record editor (FormVeloraCollectionRecordActions.cpp).
+    QAction* acnAddSingleClone;
+    QAction* acnEditSingle;
+    // The editor these open: the main window's resident one, or one of this window's own
+    // when there is no main window.
+    TfrmVeloraCollectionAddSingle* SingleEditor();
 
     // --- Output (FormVeloraCollectionOutput.cpp).
     // What the export and report windows get: the filter and order of the page as it was
@@ -422,8 +430,14 @@ private:
     void CancelGridEdit();
     // A page load would drop an open in-place edit: it is saved first.
     void SavePendingEditBeforeLoad();
+    // FormVeloraCollectionRecordActions.cpp
+    void CreateRecordActions();
     // Opens the current record in the record editor ("Edit Stamp").
     void acnEditSingleExecute();
+    void acnAddSingleExecute();
+    void acnAddSingleCloneExecute();
+    // Shows the prepared editor; its end refreshes the navigation lists.
+    void ShowSingleEditor(TfrmVeloraCollectionAddSingle* AEditor, bool AClone, const QString& ASourceID);
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
     TCollectionLoader* FLoader;
@@ -431,4 +445,5 @@ private:
     int FActiveView = cvDetailPicture;
     bool FGridEventsAttached = false;
     QString FCurrency;
+    QPointer<TfrmVeloraCollectionAddSingle> FOwnSingleEditor;
 };

@@ -120,12 +120,6 @@ void TfrmVeloraCollection::tvListOnDblClick(
     view->EditField(ARow, AFieldName);
 }
 
-void TfrmVeloraCollection::acnEditSingleExecute()
-{
-    // TODO(record editor): open the current record in the single-record editor once it
-    // exists. Until then a double click that asks for it changes nothing.
-}
-
 void TfrmVeloraCollection::SetGridEditing(bool AEnable)
 {
     if (AEnable) {

@@ -1,6 +1,7 @@
 #include "shell/FormVeloraMain.h"
 
 #include "collection/FormVeloraCollection.h"
+#include "collection/FormVeloraCollectionAddSingle.h"
 #include "collection/FormVeloraListCountry.h"
 #include "collection/FormVeloraListKeywords.h"
 #include "collection/FormVeloraListStatus.h"
@@ -229,6 +230,8 @@ void TfrmVeloraMain::StartApplication()
 {
     // RESIDENT WINDOWS: the single-record editor and the web-import review window are made
     // here, once, into FfrmVeloraCollectionAddSingle and FfrmVeloraImportDataFromWeb.
+    if (!FfrmVeloraCollectionAddSingle)
+        FfrmVeloraCollectionAddSingle = new TfrmVeloraCollectionAddSingle(this);
     LoadUserSettings();
     SetWindowLayout();
     InitFlags();

@@ -1,16 +1,20 @@
 #include "TestDatabase.h"
 #include "collection/FormVeloraCollection.h"
+#include "collection/FormVeloraCollectionAddSingle.h"
 #include "data/DataModuleVelora.h"
 #include "data/VeloraDataBaseManagment.h"
 #include "framework/DataModuleTessel.h"
 #include "framework/TesFolders.h"
 #include "framework/TesSettings.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/FbConnection.h"
 #include "platform/db/SaveTransaction.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/NavigationPane.h"
 #include "shell/FormVeloraMain.h"
 
+#include <QAction>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 
@@ -82,4 +86,38 @@ TEST_F(MainWindowAreas, TheImportWritesIntoTheCollectionPageThroughTheMainWindow
     page->ReloadAfterImport();
     EXPECT_EQ(collection->Loader()->FRecCount, 3);
     EXPECT_EQ(records->RecordCount(), 3);
+}
+
+// The one record editor of the run serves the ribbon's "Add Stamp Manually" and "Edit Stamp"
+// on the Collection window's page, showing after showing.
+TEST_F(MainWindowAreas, TheRibbonsAddAndEditOpenTheResidentRecordEditor)
+{
+    auto* editor = qobject_cast<TfrmVeloraCollectionAddSingle*>(VeloraMainWindow->ResidentEditor());
+    ASSERT_NE(editor, nullptr);
+    FWindow->NavBar->SetActiveGroupIndex(TfrmVeloraMain::giCollection);
+    auto* collection = qobject_cast<TfrmVeloraCollection*>(FWindow->GroupWindow(TfrmVeloraMain::giCollection));
+    ASSERT_NE(collection, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([collection] { return collection->FormShown(); }, 30000));
+
+    auto* add = FWindow->findChild<QAction*>(QStringLiteral("acnCollectionAdd"));
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(add->isEnabled());
+    add->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([editor] { return editor->isVisible(); }, 30000));
+    EXPECT_EQ(editor->DataSet(), collection->tabCollectionList);
+    EXPECT_EQ(collection->tabCollectionList->State(), dsInsert);
+    QTest::keyClicks(editor->dbeName, QStringLiteral("Penny Black"));
+    editor->acnSaveAndClose->trigger();
+    ASSERT_FALSE(editor->isVisible());
+    EXPECT_EQ(DMVelora->ADConnection1->SelectValue(QStringLiteral("SELECT NAME FROM STM_COLLECTION")),
+        QVariant(QStringLiteral("Penny Black")));
+
+    auto* edit = FWindow->findChild<QAction*>(QStringLiteral("acnCollectionEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([editor] { return editor->isVisible(); }, 30000));
+    EXPECT_EQ(editor->dbeName->text(), QStringLiteral("Penny Black"));
+    editor->acnCancelAndClose->trigger();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(qobject_cast<TfrmVeloraCollectionAddSingle*>(VeloraMainWindow->ResidentEditor()), editor);
 }

@@ -1,0 +1,198 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPlainTextEdit;
+class QStatusBar;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TCollectionDataSetEvents;
+class TDataSet;
+class TDataSetModel;
+class TLookupComboModel;
+class TNullableDateEdit;
+class TRecordBinding;
+class TRibbon;
+
+// "Stamp Properties": one stamp record added, copied or edited with all its columns, its
+// keywords, statuses and pictures.
+//
+// It works on the Collection window's page dataset itself (SetDataSet before each showing):
+// moving among records here moves the Collection window's current record, and a move
+// there while the editor shows is followed. Field edits stay in the widgets
+// (TRecordBinding) until a save, a move, a cancel or a close hands them to the record.
+// A save that fails leaves the editor on the record with every edit, whatever started it.
+//
+// Ownership: made once by the main window and kept for the whole run (or by the Collection
+// window when no main window exists); owns its datasets, actions and controls. The page
+// dataset and its events belong to the Collection window. User-interface thread only.
+class TfrmVeloraCollectionAddSingle : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmVeloraCollectionAddSingle(QWidget* AOwner = nullptr);
+    ~TfrmVeloraCollectionAddSingle() override;
+
+    // Clears FChanged, FCancel and FOK.
+    void SetValuesDefault();
+    // The record dataset (the Collection window's page) and the owner of its events,
+    // through which records are saved.
+    void SetDataSet(TDataSet* ADataSet, TCollectionDataSetEvents* AEvents);
+    TDataSet* DataSet() const { return FDataSet; }
+
+    // Hands the edits to the record and saves it. AAsk: a changed record is first
+    // questioned (from navigation only while ConformationEditingOneByOne is on). True
+    // when the editor may leave the record: nothing to save, saved, or the user chose to
+    // drop the changes (which are then dropped). False when it must stay: the question
+    // was dismissed or the save failed; the edits are kept.
+    bool SaveRecord(bool AAsk, bool AFromNavigation);
+    // (Re)loads the record's keyword links, pictures, status marks, main picture and dates.
+    void LoadRecordLinks();
+    // Copies the record ASourceID into a new row (inserted when none is being inserted).
+    void CloneRecord(const QString& ASourceID);
+
+    // The navigation buttons.
+    enum TMove { mvFirst, mvPrior, mvNext, mvLast };
+    void Navigate(TMove AMove);
+
+    // Shows the editor, window-modal; the caller hears the end through finished().
+    void ShowEditor();
+
+    // --- Fields.
+    bool FbImagesChanged = false;
+    bool FbKeywordsChanged = false;
+    bool FbStatusChanged = false;
+    bool FCancel = false;
+    bool FOK = false;
+    bool FChanged = false;
+    bool FClone = false;
+    QString FSourceID;
+    int FiViewBy = -1;
+    bool FFinalKeywordsChanged = false;
+    bool FFinalStatusChanged = false;
+
+    // Opens a web link that the link guard let through (default: the desktop's handler,
+    // which tells the user when nothing takes it).
+    std::function<bool(const QUrl&)> FOnOpenLink;
+
+    // --- Components.
+    TRecordBinding* FBinding;
+    TDataSet* tabKeywordsAlready;
+    TDataSet* tabImages;
+    TDataSet* tabStatusGroup;
+    TDataSet* tabStatusList;
+    TDataSet* tabTemp;
+    TDataSetModel* dsKeywordsAlready;
+    TDataSetModel* dsImages;
+
+    TRibbon* dxRibbon;
+    QAction* acnSaveAndClose;
+    QAction* acnSaveAndNew;
+    QAction* acnSaveAndNewClone;
+    QAction* acnDelete;
+    QAction* acnCancelAndClose;
+    QAction* acnAddImageFromFile;
+    QAction* acnRemoveImage;
+    QAction* acnAddImageFromDevice;
+    QAction* acnSave;
+    QAction* acnCancel;
+    QAction* acnFirst;
+    QAction* acnPrior;
+    QAction* acnNext;
+    QAction* acnLast;
+
+    QLineEdit* dbeName;
+    QComboBox* dbeCountry;
+    QToolButton* btnCountryList;
+    QComboBox* dbeSeries;
+    QLineEdit* dbeIssuedYear;
+    QLineEdit* dbeDenomination;
+    QLineEdit* dbePrintRun;
+    QComboBox* dbeColor;
+    QComboBox* dbeFormat;
+    QComboBox* dbeEmission;
+    QLabel* dbeImage;
+    QTabWidget* PC1;
+    QLineEdit* dbeTempEdit;
+    QTreeWidget* tlStatus;
+    QListView* dbgKeywords;
+    QListView* dbgImages;
+    QLineEdit* dbeWebLink1;
+    QLineEdit* dbeWebLink2;
+    QStatusBar* stbMain;
+    QLabel* stbPanel0;
+    QLabel* stbPanel1;
+
+    // The fifteen lookup boxes by column.
+    QList<QPair<QString, QComboBox*>> LookupBoxes() const { return FLookupBoxes; }
+    // Each lookup box whose column holds a value shows it, list open or not.
+    void SetLookupTexts();
+    void SetCurrencyFormat();
+    // The ellipsis button of a web link field.
+    void OpenLink(QLineEdit* AEdit);
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+    void closeEvent(QCloseEvent* AEvent) override;
+    void hideEvent(QHideEvent* AEvent) override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+public:
+    void reject() override;
+
+private:
+    void CreateActions();
+    void CreateControls();
+    QWidget* CreateMainBand();
+    QWidget* CreateAdditionalTab();
+    QWidget* CreatePersonalTab();
+    QWidget* CreateKeywordsStatusTab();
+    QWidget* CreateImagesTab();
+    QComboBox* NewLookupBox(const QString& AName, const QString& AColumn, int AMaxLength);
+    void FormShow();
+
+    // The focus step: the control being edited hands its value over, and the edits of
+    // the form go into the record.
+    void CommitEdits();
+    // Drops the record's edits, also those a failed save left pending.
+    void DiscardEdits();
+    // Puts the current record into edit state and fills the form from it.
+    void EditCurrent();
+    void LoadFields();
+    void FillStatusTree();
+    void FirstLetterUpper(QLineEdit* AEdit);
+    void PageRowChanged();
+
+    void acnSaveExecute();
+    void acnSaveAndCloseExecute();
+    void acnSaveAndNewExecute();
+    void acnSaveAndNewCloneExecute();
+    void acnCancelExecute();
+    void acnCancelAndCloseExecute();
+
+    QPointer<TDataSet> FDataSet;
+    TCollectionDataSetEvents* FEvents = nullptr;
+    QMetaObject::Connection FRowConnection;
+    QList<QPair<QString, QComboBox*>> FLookupBoxes;
+    QList<QPair<QComboBox*, int>> FLookupLists;
+    TLookupComboModel* FCountryModel = nullptr;
+    // Set while the editor moves the page itself, so the move is not taken for one
+    // made in the Collection window.
+    int FOwnMoves = 0;
+    // ID of the record the fields were loaded from.
+    QString FLoadedId;
+    bool FClosing = false;
+};
