@@ -149,9 +149,7 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     connect(FViewByList, &TViewByList::ReloadRequested, this,
         Guarded([this] { NavigationReload(FViewByList->KnownCheckedCount()); }));
     connect(cbViewBy, &QComboBox::activated, this, Guarded(this, &TfrmVeloraCollection::ViewByChanged));
-    // The search itself arrives with the quick filter; until then Enter says so rather
-    // than doing nothing.
-    connect(dbeFilterString, &QLineEdit::returnPressed, this, Guarded(this, &TfrmVeloraCollection::SearchNotBuilt));
+    CreateFilterHandlers();
     connect(btnItemsNext, &QPushButton::clicked, FLoader, Guarded(FLoader, &TCollectionLoader::btnItemsNextClick));
     connect(btnItemsPrior, &QPushButton::clicked, FLoader, Guarded(FLoader, &TCollectionLoader::btnItemsPriorClick));
     // Typed values are taken as they are; the next load repairs a window typed backwards.
@@ -317,12 +315,17 @@ void TfrmVeloraCollection::CreateActions()
         = NewNamedAction(this, QStringLiteral("acnGridRestoreDefaults"), QStringLiteral("Restore Defaults"));
     acnGridViewColumnCustomization = NewNamedAction(
         this, QStringLiteral("acnGridViewColumnCustomization"), QStringLiteral("Column Customization"), true);
-    acnAdvancedSearch = NewNamedAction(this, QStringLiteral("acnAdvancedSearch"), QStringLiteral("Advanced Filter"));
+    acnAdvancedSearch
+        = NewNamedAction(this, QStringLiteral("acnAdvancedSearch"), QStringLiteral("Advanced Filter"), true);
+    acnClearSearch = NewNamedAction(this, QStringLiteral("acnClearSearch"), QStringLiteral("Clear Filter"));
+    // Within the window; the ribbon's button runs the same action.
+    acnClearSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_X));
+    acnClearSearch->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     acnAddSingle = NewNamedAction(this, QStringLiteral("acnAddSingle"), QStringLiteral("Add Stamp Manually"));
     acnAddWebSearch
         = NewNamedAction(this, QStringLiteral("acnAddWebSearch"), QStringLiteral("Add Stamps Automatically"));
     // Not there yet: their windows arrive with the filter panel and the record actions.
-    for (QAction* pending : { acnAdvancedSearch, acnAddSingle, acnAddWebSearch })
+    for (QAction* pending : { acnAddSingle, acnAddWebSearch })
         pending->setEnabled(false);
 
     // A triggered checkable action has already toggled itself; the handlers set the
@@ -370,6 +373,8 @@ void TfrmVeloraCollection::BindRibbonActions()
         { "acnCollectionAutoWidth", acnAutoWidth },
         { "acnCollectionRestoreDefaults", acnGridRestoreDefaults },
         { "acnCollectionShowDetail", acnShowDetail },
+        { "acnCollectionAdvancedFilter", acnAdvancedSearch },
+        { "acnCollectionClearFilter", acnClearSearch },
     };
     // The grids share the main window's context menu, which runs the same actions.
     if (QMenu* popup = main->findChild<QMenu*>(QStringLiteral("PopupMenuCollectionGrid"))) {
@@ -407,6 +412,8 @@ void TfrmVeloraCollection::InitControls()
     labTemp->hide();
     dbeFilterString->setPlaceholderText(QString::fromLatin1(SearchRecordsPlaceholder));
     dbeFilterString->clear();
+    panFilter->InitQuickFilter();
+    panFilter->IsQuickFilterEmpty();
     labFilterBuilder->clear();
     chkFilterBuilderEnabled->setChecked(false);
     panFilterBuilder->hide();
@@ -420,11 +427,6 @@ void TfrmVeloraCollection::InitControls()
     FMultiEditTable = FDetailsEdit = FMainGridEdit = false;
     gbViewByStatus->setFixedHeight(StatusGroupHeight());
     SetStatusGroupPicture();
-}
-
-void TfrmVeloraCollection::SearchNotBuilt()
-{
-    TMessageService::Information(TesResourceString::AreaNotBuiltYet(QStringLiteral("Search")), window());
 }
 
 void TfrmVeloraCollection::InitFields()
@@ -450,6 +452,7 @@ void TfrmVeloraCollection::FormShow()
 
 void TfrmVeloraCollection::ReloadAll()
 {
+    SetStatusFilter();
     TLoadRequest request = TLoadRequest::PageOnly(true, -1);
     request.StatusTree = true;
     request.ViewBy = true;
@@ -516,7 +519,8 @@ void TfrmVeloraCollection::FormActivate(bool AForceRefresh)
             dbgViewBy->setFocus();
         else if (tlViewByStatus->isVisible() && tlViewByStatus->isEnabled())
             tlViewByStatus->setFocus();
-    }
+    } else
+        SetStatusFilter();
     Restart(tmrExecuteExternalCall);
     SetNumberOfRecordsCaption(true);
 }
@@ -529,7 +533,7 @@ void TfrmVeloraCollection::tmrExecuteExternalCallTimer()
     // Taking the requests clears them, so a failing action is not asked for again.
     const TExternalCalls calls = FTakeExternalCalls();
     if (calls.AdvancedSearch) {
-        if (panFilter->height() == FilterPanelCollapsedHeight)
+        if (!panFilter->IsOpen())
             acnAdvancedSearch->trigger();
         if (dbeFilterString->isVisible() && dbeFilterString->isEnabled())
             dbeFilterString->setFocus();

@@ -467,9 +467,9 @@ void TfrmVeloraMain::ActivateGroup(int AGroupIndex, TCollectionRequest ARequest)
 
 bool TfrmVeloraMain::CollectionRequestBuilt(TCollectionRequest ARequest) const
 {
-    // RECORD EDITOR, WEB IMPORT, FILTER PANEL: each request becomes true when the
-    // Collection window can carry it out (acnAddSingle, acnAddWebSearch, acnAdvancedSearch).
-    return ARequest == crNone;
+    // RECORD EDITOR, WEB IMPORT: each request becomes true when the Collection window can
+    // carry it out (acnAddSingle, acnAddWebSearch).
+    return ARequest == crNone || ARequest == crAdvancedSearch;
 }
 
 QString TfrmVeloraMain::RequestedDatabaseName() const
