@@ -26,6 +26,8 @@ void TfrmVeloraCollection::CreateFilterHandlers()
     connect(
         acnAdvancedSearch, &QAction::triggered, this, Guarded(this, &TfrmVeloraCollection::acnAdvancedSearchExecute));
     connect(acnClearSearch, &QAction::triggered, this, Guarded(this, &TfrmVeloraCollection::acnClearSearchExecute));
+    // Its shortcut works wherever the focus is inside the window.
+    addAction(acnClearSearch);
     // Leaving the box keeps what it holds as the last search text.
     connect(dbeFilterString, &QLineEdit::editingFinished, this, [this] { FFilterString = panFilter->SearchText(); });
 }

@@ -250,6 +250,21 @@ TEST_F(CollectionFilter, ClearFilterReloadsOnlyWhenSomethingFiltered)
                 FWindow->SetFilterCaption();
             },
             true },
+        { "ViewByList",
+            [this] {
+                const QString id
+                    = FWindow->FViewByList->tabFilteredBy
+                          ->RowValue(FWindow->FViewByList->tabFilteredBy->RecordCount() - 1,
+                              FWindow->FViewByList->tabFilteredBy->FieldByName(QStringLiteral("ID"))->Index())
+                          .toString();
+                FWindow->FViewByList->SetChecked(id, ViewBySortValue, true);
+                FWindow->FViewByList->tmrViewByList->stop();
+                FWindow->FViewByList->SetViewByChecks();
+                FWindow->SetDataSetMain(true, -1);
+                FWindow->SetFilterCaption();
+                ASSERT_LT(RecCount(), FTotal);
+            },
+            true },
         { "FilterBuilderStrip", [this] { FWindow->panFilterBuilder->show(); }, true },
     };
     for (const TCase& c : cases) {
@@ -265,8 +280,28 @@ TEST_F(CollectionFilter, ClearFilterReloadsOnlyWhenSomethingFiltered)
         EXPECT_TRUE(FWindow->panFilterBuilder->isHidden());
         EXPECT_TRUE(FWindow->dbeFilterParIssuedYearFrom->text().isEmpty());
         EXPECT_EQ(FWindow->FStatusTree->CheckedIds(), QList<int> { StatusAllId });
+        EXPECT_FALSE(FWindow->FViewByList->SelectionActive());
         EXPECT_EQ(RecCount(), FTotal);
     }
+}
+
+TEST_F(CollectionFilter, CtrlAltXClearsTheFilterFromWithinTheWindow)
+{
+    FWindow->show();
+    FWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get(), 10000));
+    FWindow->dbeFilterString->setText(QStringLiteral("Zzz no such stamp"));
+    Search();
+    ASSERT_EQ(RecCount(), 0);
+    // The loading box of the search took the activation.
+    FWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get(), 10000));
+    QWidget* box = FWindow->dbeFilterString;
+    box->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }, 10000));
+    QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return RecCount() == FTotal; }, 10000));
+    EXPECT_TRUE(FWindow->dbeFilterString->text().isEmpty());
 }
 
 // "all" is found by its sort key: a value reading "all" stays unchecked.
@@ -333,4 +368,89 @@ TEST_F(CollectionFilter, SearchRecordsFromHomeOpensThePanel)
     FWindow->acnAdvancedSearch->trigger();
     EXPECT_FALSE(Panel()->IsOpen());
     EXPECT_FALSE(FWindow->acnAdvancedSearch->isChecked());
+}
+
+// The status list offers the statuses records carry, in group and status order, keeps
+// its checks across a refill and drops a status no record carries any more.
+TEST_F(CollectionFilter, StatusListShowsTheStatusesInUseAndFiltersByThem)
+{
+    const TFbResult statuses = Connection()->Select(
+        QStringLiteral("SELECT ID FROM STM_STATUS WHERE SYS = 1 AND IS_GROUP = 0 ORDER BY SYS_INDEX"));
+    ASSERT_GE(statuses.Rows.size(), 2);
+    const int have = statuses.Rows.at(0).at(0).toInt();
+    const int wish = statuses.Rows.at(1).at(0).toInt();
+    Connection()->Execute(QStringLiteral("DELETE FROM STM_COL_STA_LINK"));
+    for (const auto& [offset, status] : { std::pair { 0, have }, { 1, have }, { 2, wish } })
+        Connection()->Execute(QStringLiteral("INSERT INTO STM_COL_STA_LINK (COL_ID, STA_ID) SELECT FIRST 1 SKIP ")
+                + QString::number(offset) + QStringLiteral(" ID, ? FROM STM_COLLECTION ORDER BY ID"),
+            { status });
+    // The same rows as grouping every link by status.
+    const TFbResult grouped = Connection()->Select(
+        QStringLiteral("SELECT   S.NAME,   S.ID FROM   (SELECT ID, POS FROM STM_STATUS WHERE IS_GROUP = 1) G   "
+                       "INNER JOIN STM_STATUS S ON (G.ID = S.GROUP_ID)   INNER JOIN STM_COL_STA_LINK LNK ON (S.ID = "
+                       "LNK.STA_ID) GROUP BY    S.ID, S.NAME, G.POS, S.POS ORDER BY   G.POS, S.POS "));
+    EXPECT_EQ(Connection()->Select(StatusFilterSql()).Rows, grouped.Rows);
+
+    FWindow->SetStatusFilter();
+    TCheckListDropDown* list = FWindow->dbeFilterParStatus;
+    ASSERT_EQ(list->ItemCount(), 2);
+    EXPECT_EQ(list->Tag(0).toInt(), have);
+    list->SetChecked(0, true);
+    list->SetChecked(1, true);
+    Search();
+    EXPECT_EQ(RecCount(), 3);
+
+    Connection()->Execute(QStringLiteral("DELETE FROM STM_COL_STA_LINK WHERE STA_ID = ?"), { have });
+    FWindow->SetStatusFilter();
+    ASSERT_EQ(list->ItemCount(), 1);
+    EXPECT_EQ(list->CheckedTags(), QVariantList { wish });
+    Search();
+    EXPECT_EQ(RecCount(), 1);
+
+    // Backspace in the list clears every check at once.
+    QTest::keyClick(list, Qt::Key_Backspace);
+    EXPECT_TRUE(list->CheckedIndexes().isEmpty());
+}
+
+// A press on a parameter's check list fills it before it opens; Delete clears its checks.
+TEST_F(CollectionFilter, CheckListsFillOnPressAndClearOnDelete)
+{
+    TCheckListDropDown* check = FWindow->dbeFilterParCheck[0];
+    FWindow->show();
+    ASSERT_EQ(check->ItemCount(), 0);
+    QTest::mousePress(check, Qt::LeftButton);
+    check->hidePopup();
+    QTest::mouseRelease(check, Qt::LeftButton);
+    ASSERT_TRUE(DMVeloraList->tabCountryInColl->Active());
+    EXPECT_EQ(check->ItemCount(), DMVeloraList->tabCountryInColl->RecordCount());
+    ASSERT_GT(check->ItemCount(), 1);
+    check->SetChecked(0, true);
+    check->SetChecked(1, true);
+    QTest::keyClick(check, Qt::Key_Delete);
+    EXPECT_TRUE(check->CheckedIndexes().isEmpty());
+    EXPECT_EQ(check->ItemCount(), DMVeloraList->tabCountryInColl->RecordCount());
+}
+
+// The box's clear button reloads only when the panel filtered; else it empties the box.
+TEST_F(CollectionFilter, TheSearchClearButtonReloadsOnlyAfterAFilter)
+{
+    const struct
+    {
+        const char* Name;
+        bool Searched;
+    } cases[] = { { "TypedOnly", false }, { "Searched", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FWindow->dbeFilterString->setText(QStringLiteral("Zzz no such stamp"));
+        if (c.Searched) {
+            Search();
+            ASSERT_EQ(RecCount(), 0);
+        }
+        const int opens = FOpens;
+        Panel()->actSearchBoxClear->trigger();
+        EXPECT_EQ(FOpens > opens, c.Searched);
+        EXPECT_TRUE(FWindow->dbeFilterString->text().isEmpty());
+        EXPECT_TRUE(FWindow->FFilterString.isEmpty());
+        EXPECT_EQ(RecCount(), FTotal);
+    }
 }
