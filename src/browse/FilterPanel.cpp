@@ -120,6 +120,8 @@ TFilterPanel::TFilterPanel(const TFilterPanelOptions& AOptions, QWidget* AParent
     btnSearchClear = NewNamed<QPushButton>(QStringLiteral("btnSearchClear"), QStringLiteral("Clear"), this);
     imgbtnFilter = NewNamed<QToolButton>(QStringLiteral("imgbtnFilter"), this);
     imgbtnFilter->setAutoRaise(true);
+    // A small arrow: the row's room belongs to the search box and the filter caption.
+    imgbtnFilter->setFixedSize(16, 16);
     dbeFilterFields = NewCombo(this, QStringLiteral("dbeFilterFields"), FOptions.SearchFields);
     labTemp = NewNamed<QLabel>(QStringLiteral("labTemp"), this);
     // The caption of the navigation checks can grow to any length: it takes the free room
