@@ -8,6 +8,7 @@
 #include "collection/FormVeloraCollection.h"
 #include "data/DataModuleVelora.h"
 #include "framework/TesExceptionGuard.h"
+#include "framework/TesMainWindow.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
 
@@ -83,6 +84,9 @@ void TfrmVeloraCollection::ClearQuickFilter()
 void TfrmVeloraCollection::ResetNavigationChecks()
 {
     FStatusTree->ResetStatusChecks();
+    // The other group windows keep their status trees in step with this one.
+    if (VeloraMainWindow)
+        VeloraMainWindow->StatusChecksChanged(this, FStatusTree->CheckedIds());
     // The "all" row of the view-by list is known by its sort key: a value may read "all".
     TDataSet* list = FViewByList->tabFilteredBy;
     if (!list->Active())
