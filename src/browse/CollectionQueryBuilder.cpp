@@ -98,6 +98,29 @@ QStringList DateItems(const TCollectionFilterState& AState)
     return items;
 }
 
+// " COLLATE UNICODE_CI LIKE " and the quoted pattern of a typed text between APrefix and
+// ASuffix ("%" or nothing). A "%" or "_" the user typed matches itself: it is escaped, and
+// the ESCAPE clause follows only then, so ordinary texts keep their plain form.
+QString LikeTyped(const QString& APrefix, const QString& AText, const QString& ASuffix, bool ATrim = false)
+{
+    QString text;
+    bool escaped = false;
+    for (const QChar c : AText) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) {
+            text += QLatin1Char('\\');
+            escaped = true;
+        }
+        text += c;
+    }
+    QString pattern = APrefix + text + ASuffix;
+    if (ATrim)
+        pattern = pattern.trimmed();
+    QString result = QStringLiteral(" COLLATE UNICODE_CI LIKE ") + QuotedStr(pattern);
+    if (escaped)
+        result += QStringLiteral(" ESCAPE '\\'");
+    return result;
+}
+
 bool IsCatalogNumberParameter(const QString& AName)
 {
     return AName == QLatin1String("Michel No.") || AName == QLatin1String("Stanley G. No.")
@@ -112,11 +135,10 @@ QString QuickFilterItem(const TQuickFilterRow& ARow)
         return QString();
     const QString& field = ARow.ParameterFieldName;
     if (fromText) {
-        const QString pattern = IsCatalogNumberParameter(ARow.ParameterName)
-            ? (QStringLiteral("%") + ARow.Text + QStringLiteral("%")).trimmed()
-            : (ARow.Text + QStringLiteral("%")).trimmed();
-        return QStringLiteral(" (") + field + QStringLiteral(" COLLATE UNICODE_CI LIKE ") + QuotedStr(pattern)
-            + QStringLiteral(") ");
+        const QString like = IsCatalogNumberParameter(ARow.ParameterName)
+            ? LikeTyped(QStringLiteral("%"), ARow.Text, QStringLiteral("%"), true)
+            : LikeTyped(QString(), ARow.Text, QStringLiteral("%"), true);
+        return QStringLiteral(" (") + field + like + QStringLiteral(") ");
     }
 
     const bool byId = ARow.ParameterName == QLatin1String("Country") || ARow.ParameterName == QLatin1String("Keyword");
@@ -290,9 +312,8 @@ QString BuildSearchClause(const QString& AText, const QString& APlaceholder, int
     const QString text = AText.trimmed();
     if (text.isEmpty() || text == APlaceholder || AField < 0 || (AField > 0 && !SearchableField(AField)))
         return QString();
-    const QString beginsWith = QStringLiteral(" COLLATE UNICODE_CI LIKE ") + QuotedStr(text + QStringLiteral("%"));
-    const QString contains
-        = QStringLiteral(" COLLATE UNICODE_CI LIKE ") + QuotedStr(QStringLiteral("%") + text + QStringLiteral("%"));
+    const QString beginsWith = LikeTyped(QString(), text, QStringLiteral("%"));
+    const QString contains = LikeTyped(QStringLiteral("%"), text, QStringLiteral("%"));
     auto pattern = [&](const TCollectionField* AField) { return AField->SearchContains ? contains : beginsWith; };
     if (AField > 0) {
         const TCollectionField* field = SearchableField(AField);

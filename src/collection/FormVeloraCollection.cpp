@@ -150,9 +150,7 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     connect(FViewByList, &TViewByList::ReloadRequested, this,
         Guarded([this] { NavigationReload(FViewByList->KnownCheckedCount()); }));
     connect(cbViewBy, &QComboBox::activated, this, Guarded(this, &TfrmVeloraCollection::ViewByChanged));
-    // The search itself arrives with the quick filter; until then Enter says so rather
-    // than doing nothing.
-    connect(dbeFilterString, &QLineEdit::returnPressed, this, Guarded(this, &TfrmVeloraCollection::SearchNotBuilt));
+    CreateFilterHandlers();
     connect(btnItemsNext, &QPushButton::clicked, FLoader, Guarded(FLoader, &TCollectionLoader::btnItemsNextClick));
     connect(btnItemsPrior, &QPushButton::clicked, FLoader, Guarded(FLoader, &TCollectionLoader::btnItemsPriorClick));
     // Typed values are taken as they are; the next load repairs a window typed backwards.
@@ -320,15 +318,17 @@ void TfrmVeloraCollection::CreateActions()
         = NewNamedAction(this, QStringLiteral("acnGridRestoreDefaults"), QStringLiteral("Restore Defaults"));
     acnGridViewColumnCustomization = NewNamedAction(
         this, QStringLiteral("acnGridViewColumnCustomization"), QStringLiteral("Column Customization"), true);
-    acnAdvancedSearch = NewNamedAction(this, QStringLiteral("acnAdvancedSearch"), QStringLiteral("Advanced Filter"));
+    acnAdvancedSearch
+        = NewNamedAction(this, QStringLiteral("acnAdvancedSearch"), QStringLiteral("Advanced Filter"), true);
+    acnClearSearch = NewNamedAction(this, QStringLiteral("acnClearSearch"), QStringLiteral("Clear Filter"));
+    // Within the window; the ribbon's button runs the same action.
+    acnClearSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_X));
+    acnClearSearch->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     acnAddSingle = NewNamedAction(this, QStringLiteral("acnAddSingle"), QStringLiteral("Add Stamp Manually"));
     acnAddWebSearch
         = NewNamedAction(this, QStringLiteral("acnAddWebSearch"), QStringLiteral("Add Stamps Automatically"));
     acnAddWebSearch->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+A")));
     connect(acnAddWebSearch, &QAction::triggered, this, Guarded(this, &TfrmVeloraCollection::acnAddWebSearchExecute));
-    // Not there yet: their windows arrive with the filter panel and the record actions.
-    for (QAction* pending : { acnAdvancedSearch, acnAddSingle })
-        pending->setEnabled(false);
 
     // A triggered checkable action has already toggled itself; the handlers set the
     // state they produced, so the check always tells the truth.
@@ -390,6 +390,8 @@ void TfrmVeloraCollection::BindRibbonActions()
         { "acnExportTXT", acnExportDataToTXT },
         { "acnExportHTML", acnExportDataToHTML },
         { "acnExportImages", acnExportImages },
+        { "acnCollectionAdvancedFilter", acnAdvancedSearch },
+        { "acnCollectionClearFilter", acnClearSearch },
     };
     // The grids share the main window's context menu, which runs the same actions.
     if (QMenu* popup = main->findChild<QMenu*>(QStringLiteral("PopupMenuCollectionGrid"))) {
@@ -427,6 +429,8 @@ void TfrmVeloraCollection::InitControls()
     labTemp->hide();
     dbeFilterString->setPlaceholderText(QString::fromLatin1(SearchRecordsPlaceholder));
     dbeFilterString->clear();
+    panFilter->InitQuickFilter();
+    panFilter->IsQuickFilterEmpty();
     labFilterBuilder->clear();
     chkFilterBuilderEnabled->setChecked(false);
     panFilterBuilder->hide();
@@ -440,11 +444,6 @@ void TfrmVeloraCollection::InitControls()
     FMultiEditTable = FDetailsEdit = FMainGridEdit = false;
     gbViewByStatus->setFixedHeight(StatusGroupHeight());
     SetStatusGroupPicture();
-}
-
-void TfrmVeloraCollection::SearchNotBuilt()
-{
-    TMessageService::Information(TesResourceString::AreaNotBuiltYet(QStringLiteral("Search")), window());
 }
 
 void TfrmVeloraCollection::InitFields()
@@ -470,6 +469,7 @@ void TfrmVeloraCollection::FormShow()
 
 void TfrmVeloraCollection::ReloadAll()
 {
+    SetStatusFilter();
     TLoadRequest request = TLoadRequest::PageOnly(true, -1);
     request.StatusTree = true;
     request.ViewBy = true;
@@ -538,7 +538,8 @@ void TfrmVeloraCollection::FormActivate(bool AForceRefresh)
             dbgViewBy->setFocus();
         else if (tlViewByStatus->isVisible() && tlViewByStatus->isEnabled())
             tlViewByStatus->setFocus();
-    }
+    } else
+        SetStatusFilter();
     Restart(tmrExecuteExternalCall);
     SetNumberOfRecordsCaption(true);
 }
@@ -557,7 +558,7 @@ void TfrmVeloraCollection::tmrExecuteExternalCallTimer()
     // Taking the requests clears them, so a failing action is not asked for again.
     const TExternalCalls calls = FTakeExternalCalls();
     if (calls.AdvancedSearch) {
-        if (panFilter->height() == FilterPanelCollapsedHeight)
+        if (!panFilter->IsOpen())
             acnAdvancedSearch->trigger();
         if (dbeFilterString->isVisible() && dbeFilterString->isEnabled())
             dbeFilterString->setFocus();

@@ -33,6 +33,7 @@ class QTreeView;
 class QTableView;
 class TCheckListDropDown;
 class TDataSet;
+class TNullableDateEdit;
 class TDataSetModel;
 class TFilterPanel;
 class TGridCardView;
@@ -204,6 +205,28 @@ public:
     TDataSetModel* dsImages = nullptr;
     QTimer* tmrDetailsKeyDown = nullptr;
 
+    // --- Quick filter and search (FormVeloraCollectionFilter.cpp); the rules of the
+    // panel itself are TFilterPanel's.
+    void SetStatusFilter();
+    void SetDefaultFilterParameters();
+    void FillParameterCombos();
+    void SetParameterEditor(int ARow, bool AFocus);
+    TDataSet* GetFilterLookupDataSet(const QString& AParameterName) const;
+    QString GetFilterLookupFieldName(const QString& AParameterName) const;
+    void FillFilterCheckList(int ARow);
+    // Records in FMainFilterActive whether an editor of the panel holds a value.
+    bool IsQuickFilterEmpty();
+    void ClearQuickFilter();
+    // The status tree and the view-by list back on their "all" rows.
+    void ResetNavigationChecks();
+    // Opens or closes the filter panel.
+    void acnAdvancedSearchExecute();
+    // Runs the search: reloads with the panel as it stands.
+    void btnSearchClick();
+    void btnSearchClearClick();
+    // Clear Filter: every editor, the filter builder and the navigation checks.
+    void acnClearSearchExecute();
+
     // --- Fields.
     bool FFormShow = false;
     QStringList FSortFields;
@@ -264,8 +287,8 @@ public:
     QLineEdit* dbeFilterParIssuedYearTo;
     QComboBox* cbParFilterDate1;
     QComboBox* cbParFilterDate2;
-    QLineEdit* dbeFilterParDate1;
-    QLineEdit* dbeFilterParDate2;
+    TNullableDateEdit* dbeFilterParDate1;
+    TNullableDateEdit* dbeFilterParDate2;
     QComboBox* cbParFilter[3];
     QLineEdit* dbeFilterParEdit[3];
     TCheckListDropDown* dbeFilterParCheck[3];
@@ -303,6 +326,7 @@ public:
     // Served by the requests of the Home tab; their work arrives with the filter panel
     // and the record actions.
     QAction* acnAdvancedSearch;
+    QAction* acnClearSearch;
     QAction* acnAddSingle;
     QAction* acnAddWebSearch;
     // Record actions in the single-record editor (FormVeloraCollectionRecordActions.cpp).
@@ -417,11 +441,11 @@ private:
 
     // FormVeloraCollectionEditing.cpp
     void CreateEditingHandlers();
+    // FormVeloraCollectionFilter.cpp
+    void CreateFilterHandlers();
     // The arrow of imgbtnStatus and the splitter below the box follow the box's height.
     void SetStatusGroupPicture();
     void FitStatusGroup();
-    // Enter in the search box.
-    void SearchNotBuilt();
     // The selection of a list view moves to ARow: an in-place edit is saved first.
     void GridRowChanging(int ARow);
     // Enter: posts the edited record (its after-post saves it) or ends editing.

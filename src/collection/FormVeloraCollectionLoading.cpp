@@ -1,6 +1,7 @@
 // The Collection window as the host of its page loader: the controls read into one
 // filter state, and the places where a load shows its counts and page window.
 
+#include "browse/FilterPanel.h"
 #include "browse/StatusTree.h"
 #include "browse/ViewByList.h"
 #include "collection/CollectionGridView.h"
@@ -29,41 +30,8 @@ TCollectionFilterState TfrmVeloraCollection::CollectFilterState()
     state.ViewByIndex = cbViewBy->currentIndex();
     state.ViewByChecks = CollectViewByChecks(FViewByList->tabFilteredBy);
 
-    state.YearColumn = cbParFilterYear->currentIndex();
-    state.YearFrom = dbeFilterParIssuedYearFrom->text();
-    state.YearTo = dbeFilterParIssuedYearTo->text();
-    state.DateColumn1 = cbParFilterDate1->currentIndex();
-    state.DateColumn2 = cbParFilterDate2->currentIndex();
-    state.Date1 = dbeFilterParDate1->text();
-    state.Date2 = dbeFilterParDate2->text();
-    TDataSet* parameters = DMVeloraTemp ? DMVeloraTemp->cdsFilterParameters : nullptr;
-    for (int row = 0; row < 3; ++row) {
-        TQuickFilterRow& quick = state.QuickFilter[row];
-        quick.ParameterName = cbParFilter[row]->currentText();
-        if (parameters && parameters->Active() && !quick.ParameterName.isEmpty()) {
-            for (int each = 0; each < parameters->RecordCount(); ++each) {
-                TField* name = parameters->FieldByName(QStringLiteral("ParameterName"));
-                if (parameters->RowValue(each, name->Index()).toString() == quick.ParameterName) {
-                    quick.IsParameter = true;
-                    quick.ParameterFieldName
-                        = parameters
-                              ->RowValue(each, parameters->FieldByName(QStringLiteral("ParameterFieldName"))->Index())
-                              .toString();
-                    break;
-                }
-            }
-        }
-        quick.TextVisible = !dbeFilterParEdit[row]->isHidden();
-        quick.Text = dbeFilterParEdit[row]->text();
-        quick.CheckVisible = !dbeFilterParCheck[row]->isHidden();
-        quick.CheckText = dbeFilterParCheck[row]->DisplayText();
-    }
-    for (const QVariant& tag : dbeFilterParStatus->CheckedTags())
-        state.StatusFilterIds.append(tag.toInt());
-
-    state.SearchText = dbeFilterString->text();
-    state.SearchPlaceholder = QString::fromLatin1(SearchRecordsPlaceholder);
-    state.SearchField = dbeFilterFields->currentIndex();
+    panFilter->CollectState(state);
+    FMainFilterActive = !panFilter->IsQuickFilterEmpty();
     state.FilterBuilderEnabled = chkFilterBuilderEnabled->isChecked();
     state.FilterBuilderText = FFilterBuilderText;
     state.SortFields = FSortFields;

@@ -526,9 +526,9 @@ void TfrmVeloraMain::ActivateGroup(int AGroupIndex, TCollectionRequest ARequest)
 
 bool TfrmVeloraMain::CollectionRequestBuilt(TCollectionRequest ARequest) const
 {
-    // RECORD EDITOR, FILTER PANEL: each request becomes true when the Collection window
-    // can carry it out (acnAddSingle, acnAdvancedSearch).
-    return ARequest == crNone || ARequest == crAddAutomatic;
+    // Every request of the Home tab is carried out by the Collection window now.
+    return ARequest == crNone || ARequest == crAddSingle || ARequest == crAddAutomatic
+        || ARequest == crAdvancedSearch;
 }
 
 QString TfrmVeloraMain::RequestedDatabaseName() const

@@ -233,6 +233,23 @@ const QVector<TWhereCase>& WhereCases()
                 S.SearchField = 14;
             },
             QStringLiteral(" WHERE  (RIGHT('0000000' || COL.ID, 7)  COLLATE UNICODE_CI LIKE '0000105%') "), { 105 } },
+        // Wildcards typed by the user match themselves: "1000 perfXa" fits the unescaped pattern.
+        { "SearchWildcardsMatchThemselves",
+            [](TCollectionFilterState& S) {
+                S.SearchText = QStringLiteral("100% perf_");
+                S.SearchField = 12;
+            },
+            QStringLiteral(" WHERE  (COL.CUSTOM1  COLLATE UNICODE_CI LIKE '100\\% perf\\_%' ESCAPE '\\') "), { 103 } },
+        { "SearchAllFieldsPercentOnly", [](TCollectionFilterState& S) { S.SearchText = QStringLiteral("%"); },
+            QStringLiteral(" WHERE ")
+                + SearchAll(QStringLiteral("'\\%%' ESCAPE '\\'"), QStringLiteral("'%\\%%' ESCAPE '\\'")),
+            {} },
+        { "QuickFilterTextWildcardsMatchThemselves",
+            [](TCollectionFilterState& S) {
+                S.QuickFilter[0]
+                    = TextRow(QStringLiteral("Custom 1"), QStringLiteral("COL.CUSTOM1"), QStringLiteral(" 100%"));
+            },
+            QStringLiteral(" WHERE  (COL.CUSTOM1 COLLATE UNICODE_CI LIKE '100\\%%' ESCAPE '\\') "), { 103 } },
         { "SearchPlaceholderIsNoSearch",
             [](TCollectionFilterState& S) { S.SearchText = QStringLiteral("Search Records"); }, QString(), AllRecords },
         { "FilterBuilderWhenEnabled",
@@ -313,8 +330,10 @@ protected:
         insert(101, QStringLiteral("Penny Black"), 12, QStringLiteral("Classics"), 1840,
             QStringLiteral("MICHEL_NUMBER = '1a'"));
         insert(102, QStringLiteral("penny red"), 12, QStringLiteral(""), 1841);
-        insert(103, QStringLiteral("Edelweiss"), 40, QVariant(), 1990, QStringLiteral("COLOR = 'Red'"));
-        insert(104, QStringLiteral("all"), QVariant(), QStringLiteral("all"), QVariant());
+        insert(103, QStringLiteral("Edelweiss"), 40, QVariant(), 1990,
+            QStringLiteral("COLOR = 'Red', CUSTOM1 = '100% perf_a'"));
+        insert(104, QStringLiteral("all"), QVariant(), QStringLiteral("all"), QVariant(),
+            QStringLiteral("CUSTOM1 = '1000 perfXa'"));
         insert(105, QStringLiteral("O'Hara Lighthouse"), 40, QStringLiteral("O'Brien Ships"), 1980,
             QStringLiteral("ISSUED_DATE = '2020-05-01', MICHEL_NUMBER = 'A123b45'"));
         insert(106, QStringLiteral("Zeppelin"), 40, QStringLiteral("O'Brien Ships"), 1985,

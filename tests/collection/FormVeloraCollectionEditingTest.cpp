@@ -513,14 +513,6 @@ TEST_F(CollectionEditing, EveryGroupOfTheStatusTreeIsOpenAfterEachRebuild)
     EXPECT_TRUE(AllOpen());
 }
 
-TEST_F(CollectionEditing, EnterInTheSearchBoxSaysTheSearchIsNotBuiltYet)
-{
-    QTest::keyClicks(FWindow->dbeFilterString, QStringLiteral("Eagle"));
-    QTest::keyClick(FWindow->dbeFilterString, Qt::Key_Return);
-    ASSERT_EQ(TestMessages::Shown().size(), 1);
-    EXPECT_EQ(TestMessages::LastText(), QStringLiteral("The Search area is not built yet."));
-}
-
 // A filter of seven countries and a status makes a caption far wider than its room.
 TEST_F(CollectionEditing, ALongFilterCaptionIsElidedAndMovesNothing)
 {

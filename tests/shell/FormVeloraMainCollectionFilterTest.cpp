@@ -1,4 +1,5 @@
 #include "TestDatabase.h"
+#include "browse/FilterPanel.h"
 #include "collection/FormVeloraCollection.h"
 #include "data/DataModuleVelora.h"
 #include "data/VeloraDataBaseManagment.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/NavigationPaneSplitter.h"
 #include "shell/FormVeloraMain.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -62,7 +64,8 @@ TEST(MainWindowCollectionFilter, ALongFilterCaptionLeavesTheWindowAndThePaneThei
     const int windowWidth = window->width();
     const int paneWidth = window->NavBar->width();
     const int searchWidth = collection->dbeFilterString->width();
-    ASSERT_GT(paneWidth, 100) << windowWidth << " " << collection->minimumSizeHint().width() << " " << collection->width() << " " << window->minimumSizeHint().width();
+    ASSERT_GT(paneWidth, 100) << windowWidth << " " << collection->minimumSizeHint().width() << " "
+                              << collection->width() << " " << window->minimumSizeHint().width();
 
     QAbstractItemModel* list = collection->dsViewByChecks;
     int checked = 0;
@@ -90,4 +93,51 @@ TEST(MainWindowCollectionFilter, ALongFilterCaptionLeavesTheWindowAndThePaneThei
 
     window.reset();
     frmVeloraMain = nullptr;
+}
+
+// Home's "Search Records" switches to the Collection window with its filter panel open,
+// and the ribbon's Advanced Filter pressed.
+TEST(MainWindowCollectionFilter, SearchRecordsOnHomeOpensTheFilterPanel)
+{
+    TTestVelora velora;
+    TDMTessel tessel;
+    DMTessel = &tessel;
+    struct TReset
+    {
+        ~TReset()
+        {
+            DMTessel = nullptr;
+            frmVeloraMain = nullptr;
+        }
+    } reset;
+    qputenv("VELORA_SERVICE_URL", "http://127.0.0.1:1");
+    ASSERT_TRUE(ForceUserStuffPath(*Settings));
+    TIniFile general(Settings->UserStuffPath + QStringLiteral("General.ini"));
+    general.WriteBool(QStringLiteral("Main"), QStringLiteral("FIRTS_RUN"), false);
+    general.WriteInteger(QStringLiteral("Main"), QStringLiteral("CHECK_UPDATE"), 4);
+    Settings->IniDatabaseUserSettings = Settings->UserStuffPath + QStringLiteral("Database.ini");
+    AddDatabaseToList(velora.OpenCopy(TTestDatabase::tdSample), true);
+
+    auto window = std::make_unique<TfrmVeloraMain>();
+    frmVeloraMain = window.get();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QWidget* home = window->GroupWindow(TfrmVeloraMain::giHome);
+    ASSERT_NE(home, nullptr);
+    auto* link = home->findChild<QLabel*>(QStringLiteral("lnkSearchRecords"));
+    ASSERT_NE(link, nullptr);
+    QTest::mouseClick(link, Qt::LeftButton);
+    auto* collection = qobject_cast<TfrmVeloraCollection*>(window->GroupWindow(TfrmVeloraMain::giCollection));
+    ASSERT_NE(collection, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([collection] { return collection->FormShown(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([collection] { return collection->panFilter->IsOpen(); }, 30000));
+    auto* ribbonAction = window->findChild<QAction*>(QStringLiteral("acnCollectionAdvancedFilter"));
+    ASSERT_NE(ribbonAction, nullptr);
+    EXPECT_TRUE(ribbonAction->isEnabled());
+    EXPECT_TRUE(ribbonAction->isChecked());
+    // The ribbon's button closes it again.
+    ribbonAction->trigger();
+    EXPECT_FALSE(collection->panFilter->IsOpen());
+    EXPECT_FALSE(ribbonAction->isChecked());
+    window.reset();
 }

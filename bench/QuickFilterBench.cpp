@@ -1,0 +1,193 @@
+// The quick filter of the Collection window on a large collection: from the search
+// click to the first page shown, against the engine's own time for the same count and
+// page statements.
+//
+//   velora-db generate /tmp/big.fdb 1000000 --pictures 0
+//   VELORA_BENCH_DB=/tmp/big.fdb ./QuickFilterBench
+//
+// Each "Search" benchmark sets the panel as a user would and runs the search through the
+// window (its one load path: count and page on a worker, the loading box turning); the
+// "Engine" benchmark just before it runs the count and the page statement of that load
+// on the connection alone. "engine_ratio" is the search's time over the engine's.
+
+#include "browse/CollectionQueryBuilder.h"
+#include "browse/FilterPanel.h"
+#include "collection/FormVeloraCollection.h"
+#include "data/DataModuleVelora.h"
+#include "data/DataModuleVeloraList.h"
+#include "data/DataModuleVeloraTemp.h"
+#include "framework/TesSettings.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/FbConnection.h"
+#include "platform/ui/CheckListDropDown.h"
+#include "platform/ui/MessageService.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+TfrmVeloraCollection* GWindow = nullptr;
+std::map<std::string, double> GEngine; // milliseconds per scenario
+
+enum TScenario { scCountry, scNameText, scSearchAll, scYearRange };
+const char* const ScenarioNames[] = { "CountryList", "NameText", "SearchAllFields", "YearRange" };
+
+void ChooseRow(int ARow, const QString& AParameter)
+{
+    QComboBox* combo = GWindow->cbParFilter[ARow];
+    combo->setCurrentIndex(combo->findText(AParameter));
+}
+
+// The panel as a user leaves it for the scenario, everything else cleared.
+void SetPanel(TScenario AScenario)
+{
+    GWindow->ClearQuickFilter();
+    switch (AScenario) {
+    case scCountry: {
+        ChooseRow(0, QStringLiteral("Country"));
+        GWindow->FillFilterCheckList(0);
+        // The most frequent country of the collection.
+        const QString name = DMVelora->ADConnection1
+                                 ->SelectValue(QStringLiteral("SELECT FIRST 1 COU_NAME FROM STM_COLLECTION GROUP BY "
+                                                              "COU_NAME ORDER BY COUNT(*) DESC"))
+                                 .toString();
+        TCheckListDropDown* check = GWindow->dbeFilterParCheck[0];
+        for (int i = 0; i < check->ItemCount(); ++i)
+            if (check->Description(i) == name)
+                check->SetChecked(i, true);
+        break;
+    }
+    case scNameText:
+        ChooseRow(1, QStringLiteral("Name"));
+        GWindow->dbeFilterParEdit[1]->setText(QStringLiteral("Penny"));
+        break;
+    case scSearchAll:
+        GWindow->dbeFilterString->setText(QStringLiteral("Penny"));
+        break;
+    case scYearRange:
+        GWindow->dbeFilterParIssuedYearFrom->setText(QStringLiteral("1950"));
+        GWindow->dbeFilterParIssuedYearTo->setText(QStringLiteral("1955"));
+        break;
+    }
+}
+
+void Search(benchmark::State& AState, TScenario AScenario)
+{
+    SetPanel(AScenario);
+    QElapsedTimer clock;
+    qint64 nanoseconds = 0;
+    for (auto _ : AState) {
+        clock.start();
+        GWindow->btnSearchClick();
+        benchmark::DoNotOptimize(GWindow->tabCollectionList->RecordCount());
+        nanoseconds += clock.nsecsElapsed();
+    }
+    AState.counters["records"] = double(GWindow->Loader()->FRecCount);
+    AState.counters["rows"] = GWindow->tabCollectionList->RecordCount();
+    const auto engine = GEngine.find(ScenarioNames[AScenario]);
+    if (engine != GEngine.end() && AState.iterations() > 0)
+        AState.counters["engine_ratio"] = double(nanoseconds) / 1e6 / double(AState.iterations()) / engine->second;
+    std::fprintf(stderr, "%s: %s\n", ScenarioNames[AScenario], qPrintable(GWindow->Loader()->MainFilter()));
+}
+
+// The count and the page statement the search runs, on the connection alone.
+void Engine(benchmark::State& AState, TScenario AScenario)
+{
+    SetPanel(AScenario);
+    const TCollectionFilterState state = GWindow->CollectFilterState();
+    const QString where = BuildMainFilter(state);
+    const QString orderBy = BuildOrderBy(state.SortFields, state.SortDescFields);
+    const QString page = BuildPageSql(
+        BuildPagingText(0, 1000), where, BuildPageOrderBy(orderBy, state.SortFields, state.SortDescFields));
+    TDataSet rows;
+    rows.SetConnection(DMVelora->ADConnection1);
+    rows.SetSQL(page);
+    QElapsedTimer clock;
+    qint64 nanoseconds = 0;
+    for (auto _ : AState) {
+        clock.start();
+        benchmark::DoNotOptimize(DMVelora->ADConnection1->SelectValue(BuildCountSql(where)));
+        rows.Close();
+        rows.Open();
+        benchmark::DoNotOptimize(rows.RecordCount());
+        nanoseconds += clock.nsecsElapsed();
+    }
+    if (AState.iterations() > 0)
+        GEngine[ScenarioNames[AScenario]] = double(nanoseconds) / 1e6 / double(AState.iterations());
+}
+
+void RegisterBenchmarks()
+{
+    bool capped = false;
+    const int cap = qEnvironmentVariableIntValue("VELORA_BENCH_ITERATIONS", &capped);
+    const int iterations = capped && cap > 0 ? cap : 3;
+    for (int scenario = scCountry; scenario <= scYearRange; ++scenario) {
+        const std::string name = ScenarioNames[scenario];
+        benchmark::RegisterBenchmark(
+            ("BM_Engine_" + name).c_str(), [scenario](benchmark::State& S) { Engine(S, TScenario(scenario)); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(iterations);
+        benchmark::RegisterBenchmark(
+            ("BM_Search_" + name).c_str(), [scenario](benchmark::State& S) { Search(S, TScenario(scenario)); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(iterations)
+            ->UseRealTime();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString database = qEnvironmentVariable("VELORA_BENCH_DB");
+    if (database.isEmpty() || !QFileInfo::exists(database)) {
+        std::fprintf(stderr, "Set VELORA_BENCH_DB to a collection file made by 'velora-db generate'.\n");
+        return 2;
+    }
+    TMessageService::SetAnswerer([](TMsgDlgType, const QString& AText, int) {
+        std::fprintf(stderr, "%s\n", qPrintable(AText));
+        return int(mrOk);
+    });
+    auto settings = std::make_unique<TSettings>();
+    Settings = settings.get();
+    auto dataModule = std::make_unique<TDMVelora>();
+    DMVelora = dataModule.get();
+    if (!DMVelora->SetConnection(QFileInfo(database).absoluteFilePath()))
+        return 1;
+    auto lists = std::make_unique<TDMVeloraList>(DMVelora);
+    DMVeloraList = lists.get();
+    auto temp = std::make_unique<TDMVeloraTemp>();
+    DMVeloraTemp = temp.get();
+    {
+        TfrmVeloraCollection window;
+        GWindow = &window;
+        QElapsedTimer first;
+        first.start();
+        window.tmrFormShowTimer();
+        std::fprintf(stderr, "first load: %lld ms, %lld records\n", first.elapsed(),
+            static_cast<long long>(window.Loader()->FRecCount));
+        RegisterBenchmarks();
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        GWindow = nullptr;
+    }
+    DMVeloraTemp = nullptr;
+    DMVeloraList = nullptr;
+    DMVelora->ADConnection1->Close();
+    DMVelora = nullptr;
+    Settings = nullptr;
+    return 0;
+}
