@@ -3,6 +3,7 @@
 #include "browse/CollectionQueryBuilder.h"
 #include "data/DataModuleVelora.h"
 #include "framework/DataSetOpenThread.h"
+#include "framework/FormVeloraDlgLoading.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesDataSetHelpers.h"
 #include "framework/TesSettings.h"
@@ -178,16 +179,27 @@ void TCollectionLoader::RunLoad(TLoadRequest ARequest)
 {
     TLoadDepth depth(FInProgress);
     bool focusGrid = false;
+    FStopped = false;
     {
         TBusyScope busy(FHost->BusyMainForm(), FHost->BusyForm());
+        if (TfrmVeloraDlgLoading* dialog = busy.Dialog())
+            dialog->SetStoppable(true);
         if (ARequest.StatusTree)
             FHost->SetViewByStatusGrid(true);
         if (ARequest.ViewBy && !FHost->SetDataSetFilteredBy(ARequest.ViewByLocate) && ARequest.RecountIfChecksLost)
             ARequest.Page = TLoadRequest::lpRecount;
         ARequest.StatusTree = ARequest.ViewBy = ARequest.RecountIfChecksLost = false;
         // The lists are rebuilt; what is left of this request goes with the newer one.
-        auto handOver = [this, &ARequest] { FPending = MergeLoadRequests(ARequest, *FPending); };
-        if (FPending)
+        auto handOver = [this, &ARequest] {
+            if (FStopped)
+                // Stopped by the user: neither this request nor one made while it waited runs.
+                FPending.reset();
+            else
+                FPending = MergeLoadRequests(ARequest, *FPending);
+        };
+        if (busy.Dialog() && busy.Dialog()->StopRequested())
+            FStopped = true;
+        if (FPending || FStopped)
             return handOver();
         if (ARequest.Page != TLoadRequest::lpNone) {
             const bool recount = ARequest.Page == TLoadRequest::lpRecount;
@@ -263,7 +275,9 @@ bool TCollectionLoader::LoadPage(bool ARecount, qint64 AKnownCount)
 bool TCollectionLoader::WaitCurrent(TDataSetOpenThread& AThread, bool& AStale)
 {
     AThread.Wait(LoadingDialog());
-    AStale = FPending.has_value();
+    if (AThread.Stopped())
+        FStopped = true;
+    AStale = FStopped || FPending.has_value();
     return !AStale;
 }
 

@@ -89,7 +89,8 @@ public:
 // inside its wait) waits, merged with any other waiting request, and runs when the running
 // load ends. A running load that learns of a newer request after one of its waits drops
 // what it fetched and shows nothing of it, so page, counts, page window and MainFilter
-// always come from the same load.
+// always come from the same load. The loading box's Stop ends the running load at its
+// current wait the same way, and drops the requests waiting behind it.
 //
 // Ownership: a QObject owned by the window. The datasets, the data module and the host
 // are not owned and must outlive it; it observes tabCollectionList's events (open, close,
@@ -177,6 +178,8 @@ private:
     QString FMainOrderBy;
     QString FMainSQL;
     std::optional<TLoadRequest> FPending;
+    // The Stop of the running load's box was clicked: its rows and waiting requests go.
+    bool FStopped = false;
     // Record counts per count statement, with the data version they were found at.
     QHash<QString, QPair<quint64, qint64>> FCounts;
 };
