@@ -21,6 +21,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -382,6 +383,52 @@ TEST_F(CollectionWindow, StopEndsALoadThatWaitsForTheDatabase)
     FWindow->Loader()->SetDataSetMain(true, -1);
     EXPECT_EQ(PageRows(), 20);
     EXPECT_EQ(RecCount(), SampleCount);
+}
+
+TEST_F(CollectionWindow, ASearchShowsItsPageBeforeItsCount)
+{
+    Settings->PageSize = 20;
+    FWindow->dbeParItemsTo->setValue(20);
+    FirstLoad();
+    FWindow->dbeFilterString->setText(QStringLiteral("1"));
+    FWindow->SetDataSetMain(true, -1);
+    // The page is there, the count still to come.
+    EXPECT_TRUE(FWindow->Loader()->Counting());
+    EXPECT_EQ(RecCount(), -1);
+    ASSERT_EQ(PageRows(), 20);
+    EXPECT_EQ(FHost.Panels[0], QStringLiteral("Showing 20 of ... Records (counting)"));
+    EXPECT_TRUE(FWindow->labItemsCount->isHidden());
+
+    const qint64 expected = DMVelora->ADConnection1
+                                ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION COL ")
+                                    + FWindow->Loader()->MainFilter())
+                                .toLongLong();
+    ASSERT_GT(expected, 20);
+    ASSERT_LT(expected, SampleCount);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->Loader()->Counting(); }, 30000));
+    EXPECT_EQ(RecCount(), expected);
+    EXPECT_EQ(FWindow->Loader()->FRecCountView, 20);
+    EXPECT_EQ(FHost.Panels[0], QStringLiteral("Showing 20 of %1 Records").arg(expected));
+    EXPECT_EQ(FWindow->labItemsCount->text(), QStringLiteral("of %1").arg(expected));
+    EXPECT_FALSE(FWindow->labItemsCount->isHidden());
+
+    // The same search again changes no data: its count is known at once.
+    FWindow->SetDataSetMain(true, -1);
+    EXPECT_FALSE(FWindow->Loader()->Counting());
+    EXPECT_EQ(RecCount(), expected);
+
+    // Another search drops the first one's count when it comes late.
+    FWindow->dbeFilterString->setText(QStringLiteral("a"));
+    FWindow->SetDataSetMain(true, -1);
+    ASSERT_TRUE(FWindow->Loader()->Counting());
+    FWindow->dbeFilterString->clear();
+    FWindow->SetDataSetMain(true, -1);
+    EXPECT_FALSE(FWindow->Loader()->Counting());
+    // The dropped count has ended and its answer has been delivered, and ignored.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RecCount(), SampleCount);
+    EXPECT_EQ(FHost.Panels[0], QStringLiteral("Showing 20 of 53 Records"));
 }
 
 TEST_F(CollectionWindow, AHeaderClickReloadsThePageInTheNewOrder)

@@ -505,6 +505,7 @@ void TFbConnection::SetAttachment(IAttachment* AAttachment)
 
 void TFbConnection::CancelOperation()
 {
+    QMutexLocker cancelLock(&FCancelMutex);
     IAttachment* attachment = FAttachmentShown.load();
     if (!attachment)
         return;
@@ -619,6 +620,8 @@ void TFbConnection::Close()
             }
         }
         FGeneratorTransaction.reset();
+        // A cancel from another thread must not reach an attachment being freed.
+        QMutexLocker cancelLock(&FCancelMutex);
         TFbStatus status;
         FAttachment->detach(status.W());
         if (status.Failed()) {

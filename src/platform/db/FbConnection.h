@@ -280,7 +280,7 @@ public:
     // Asks the engine to end the statement another thread is running on this attachment
     // (that call then fails with the engine's "operation was cancelled"). Does not wait
     // for the connection's lock, which the running statement holds; nothing when no
-    // statement runs. User-interface thread, like Open and Close.
+    // statement runs. Any thread.
     void CancelOperation();
 
 signals:
@@ -306,6 +306,7 @@ private:
     void SetAttachment(Firebird::IAttachment* AAttachment);
     mutable QRecursiveMutex FMutex;
     mutable QMutex FParamsMutex;
+    QMutex FCancelMutex;
     TFbConnectionParams FParams;
     Firebird::IAttachment* FAttachment = nullptr;
     std::atomic<Firebird::IAttachment*> FAttachmentShown { nullptr };
