@@ -132,6 +132,8 @@ void LoadPage(benchmark::State& AState, TScenario AScenario)
     TCollectionLoader loader(GDM, &page, &temp, &host);
     QElapsedTimer clock;
     qint64 nanoseconds = 0;
+    qint64 countNanoseconds = 0;
+    bool counted = false;
     for (auto _ : AState) {
         clock.start();
         loader.SetPageWindow(WindowFor(AScenario));
@@ -141,7 +143,16 @@ void LoadPage(benchmark::State& AState, TScenario AScenario)
             loader.SetDataSetMain(true, -1);
         benchmark::DoNotOptimize(page.RecordCount());
         nanoseconds += clock.nsecsElapsed();
+        // A search's count follows its page from a worker: the time until it shows too.
+        AState.PauseTiming();
+        counted = counted || loader.Counting();
+        while (loader.Counting())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        countNanoseconds += clock.nsecsElapsed();
+        AState.ResumeTiming();
     }
+    if (AState.iterations() > 0 && counted)
+        AState.counters["count_shown_ms"] = double(countNanoseconds) / 1e6 / double(AState.iterations());
     AState.counters["rows"] = page.RecordCount();
     AState.counters["rss_mb"] = ResidentMegabytes();
     const auto floor = GFloors.find(ScenarioNames[AScenario]);

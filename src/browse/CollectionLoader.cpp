@@ -3,6 +3,7 @@
 #include "browse/CollectionQueryBuilder.h"
 #include "data/DataModuleVelora.h"
 #include "framework/DataSetOpenThread.h"
+#include "framework/FormVeloraDlgLoading.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesDataSetHelpers.h"
 #include "framework/TesSettings.h"
@@ -10,7 +11,10 @@
 #include "platform/db/FbConnection.h"
 #include "platform/ui/MessageService.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <memory>
@@ -97,6 +101,12 @@ TCollectionLoader::TCollectionLoader(TDMVelora* ADMVelora, TDataSet* AtabCollect
     tmrPaging->setInterval(PagingInterval);
     connect(tmrPaging, &QTimer::timeout, this, &TCollectionLoader::tmrPagingTimer);
 
+    // A count's own attachment must be gone before the database is closed (a restore
+    // replaces the file).
+    if (FDMVelora)
+        connect(
+            FDMVelora->ADConnection1, &TFbConnection::BeforeDisconnect, this, [this] { CancelBackgroundCount(true); });
+
     // An observer of the page: the page's row-changing events belong to its events object.
     connect(tabCollectionList, &TDataSet::EventFired, this, [this](TDataSetEvent AEvent) {
         switch (AEvent) {
@@ -119,7 +129,10 @@ TCollectionLoader::TCollectionLoader(TDMVelora* ADMVelora, TDataSet* AtabCollect
     });
 }
 
-TCollectionLoader::~TCollectionLoader() = default;
+TCollectionLoader::~TCollectionLoader()
+{
+    CancelBackgroundCount(true);
+}
 
 TLoadRequest TLoadRequest::PageOnly(bool ARecount, qint64 AKnownCount)
 {
@@ -178,16 +191,27 @@ void TCollectionLoader::RunLoad(TLoadRequest ARequest)
 {
     TLoadDepth depth(FInProgress);
     bool focusGrid = false;
+    FStopped = false;
     {
         TBusyScope busy(FHost->BusyMainForm(), FHost->BusyForm());
+        if (TfrmVeloraDlgLoading* dialog = busy.Dialog())
+            dialog->SetStoppable(true);
         if (ARequest.StatusTree)
             FHost->SetViewByStatusGrid(true);
         if (ARequest.ViewBy && !FHost->SetDataSetFilteredBy(ARequest.ViewByLocate) && ARequest.RecountIfChecksLost)
             ARequest.Page = TLoadRequest::lpRecount;
         ARequest.StatusTree = ARequest.ViewBy = ARequest.RecountIfChecksLost = false;
         // The lists are rebuilt; what is left of this request goes with the newer one.
-        auto handOver = [this, &ARequest] { FPending = MergeLoadRequests(ARequest, *FPending); };
-        if (FPending)
+        auto handOver = [this, &ARequest] {
+            if (FStopped)
+                // Stopped by the user: neither this request nor one made while it waited runs.
+                FPending.reset();
+            else
+                FPending = MergeLoadRequests(ARequest, *FPending);
+        };
+        if (busy.Dialog() && busy.Dialog()->StopRequested())
+            FStopped = true;
+        if (FPending || FStopped)
             return handOver();
         if (ARequest.Page != TLoadRequest::lpNone) {
             const bool recount = ARequest.Page == TLoadRequest::lpRecount;
@@ -232,7 +256,14 @@ bool TCollectionLoader::LoadPage(bool ARecount, qint64 AKnownCount)
         if (step)
             step->Start();
         qint64 count = FRecCount;
-        if (FindRecCount(state, where, ARecount, AKnownCount, count, error, stale)) {
+        // A search's count can take many times its first page: the page shows first. Only
+        // from the first record on, where the page's place needs no count.
+        TCollectionFilterState withoutSearch = state;
+        withoutSearch.SearchText.clear();
+        const bool allowLater
+            = BuildMainFilter(withoutSearch) != where && RepairPageWindow(FPageWindow, PageSize()).From == 0;
+        QString laterSql;
+        if (FindRecCount(state, where, ARecount, AKnownCount, allowLater, count, laterSql, error, stale)) {
             if (step)
                 FHost->DebugLine(QStringLiteral("Record Count: %1").arg(step->ElapsedMilliseconds()));
             if (step)
@@ -242,6 +273,8 @@ bool TCollectionLoader::LoadPage(bool ARecount, qint64 AKnownCount)
                     FHost->DebugLine(QStringLiteral("Main DataSet: %1").arg(step->ElapsedMilliseconds()));
                 FDatabaseName = FDMVelora->FDatabaseName;
                 FHost->SetFilterCaptionColor();
+                if (!laterSql.isEmpty())
+                    StartBackgroundCount(laterSql);
             }
         }
         if (!error.isEmpty()) {
@@ -263,14 +296,20 @@ bool TCollectionLoader::LoadPage(bool ARecount, qint64 AKnownCount)
 bool TCollectionLoader::WaitCurrent(TDataSetOpenThread& AThread, bool& AStale)
 {
     AThread.Wait(LoadingDialog());
-    AStale = FPending.has_value();
+    if (AThread.Stopped())
+        FStopped = true;
+    AStale = FStopped || FPending.has_value();
     return !AStale;
 }
 
 bool TCollectionLoader::FindRecCount(const TCollectionFilterState& AState, const QString& AWhere, bool ARecount,
-    qint64 AKnownCount, qint64& ACount, QString& AError, bool& AStale)
+    qint64 AKnownCount, bool AAllowLater, qint64& ACount, QString& ALaterSql, QString& AError, bool& AStale)
 {
-    switch (ChooseCountSource(ARecount, AKnownCount, AWhere)) {
+    const TCountSource source = ChooseCountSource(ARecount, AKnownCount, AWhere);
+    if (source != csKeep)
+        // A new count replaces whatever a worker is still counting.
+        CancelBackgroundCount(false);
+    switch (source) {
     case csKeep:
         return true;
     case csKnown:
@@ -292,11 +331,16 @@ bool TCollectionLoader::FindRecCount(const TCollectionFilterState& AState, const
     }
     const QString sql = BuildStateCountSql(AState);
     // Paging and sorting change no data: the count of this filter still holds.
-    const QString key = FDMVelora->ADConnection1->Params().Database + QLatin1Char('\n') + sql;
+    const QString key = CountKey(sql);
     const quint64 version = TFbConnection::DataVersion();
     const auto known = FCounts.constFind(key);
     if (known != FCounts.constEnd() && known->first == version) {
         ACount = known->second;
+        return true;
+    }
+    if (AAllowLater) {
+        ACount = -1;
+        ALaterSql = sql;
         return true;
     }
     tabTemp->Close();
@@ -328,13 +372,16 @@ bool TCollectionLoader::OpenPage(
     const TCollectionFilterState& AState, const QString& AWhere, qint64 ACount, QString& AError, bool& AStale)
 {
     const int pageSize = PageSize();
-    const TPageWindow window = PlacePageWindow(RepairPageWindow(FPageWindow, pageSize), ACount, pageSize);
+    // Without a count (still being found) the window stays where the user put it.
+    const TPageWindow window = ACount < 0 ? RepairPageWindow(FPageWindow, pageSize)
+                                          : PlacePageWindow(RepairPageWindow(FPageWindow, pageSize), ACount, pageSize);
     const QString orderBy = BuildOrderBy(AState.SortFields, AState.SortDescFields);
     const QString pageOrderBy = BuildPageOrderBy(orderBy, AState.SortFields, AState.SortDescFields);
     // A page nearer the end is read from the end: the engine then passes over the records
     // after it rather than all before it.
     const qint64 pageEnd = std::min<qint64>(window.To, ACount);
-    const QString reversedOrderBy = ACount - pageEnd < window.From ? BuildReversedOrderBy(pageOrderBy) : QString();
+    const QString reversedOrderBy
+        = ACount >= 0 && ACount - pageEnd < window.From ? BuildReversedOrderBy(pageOrderBy) : QString();
     const QString sql = reversedOrderBy.isEmpty()
         ? BuildPageSql(BuildPagingText(window.From, window.To), AWhere, pageOrderBy)
         : BuildPageSql(BuildPagingText(int(ACount - pageEnd), int(ACount - window.From)), AWhere, reversedOrderBy);
@@ -356,18 +403,30 @@ bool TCollectionLoader::OpenPage(
         return false;
 
     // Still the latest request: its counts, window and texts go up together with its rows
-    // (the page's after-open writes the counts).
+    // (the page's after-open writes the counts). A count that arrived while this page of
+    // a counted search loaded is taken up.
+    if (ACount < 0 && FArrivedCount >= 0)
+        ACount = FArrivedCount;
     FRecCount = ACount;
     FPageWindow = window;
     FHost->ShowPageWindow(FPageWindow);
-    FRecCountView = PageRecordCount(FPageWindow, FRecCount);
-    FHost->SetItemsCountCaption(QStringLiteral("of %1").arg(FRecCount), true);
+    FRecCountView = ACount < 0 ? 0 : PageRecordCount(FPageWindow, FRecCount);
+    if (ACount >= 0)
+        FHost->SetItemsCountCaption(QStringLiteral("of %1").arg(FRecCount), true);
+    else
+        FHost->SetItemsCountCaption(QString(), false);
+
     FMainFilter = AWhere;
     FMainOrderBy = orderBy;
     FMainSQL = sql;
     if (!thread.Adopt()) {
         AError = thread.FErrorMessage;
         return false;
+    }
+    if (FRecCount < 0) {
+        // Until the count comes, the page's own rows are what is shown.
+        FRecCountView = tabCollectionList->RecordCount();
+        SetNumberOfRecordsCaption(true);
     }
     try {
         QStringList sortFields = AState.SortFields;
@@ -414,18 +473,118 @@ void TCollectionLoader::RestartPaging(TPageWindow AOld)
         tmrPaging->start();
 }
 
+qint64 TCollectionLoader::PagingCount() const
+{
+    if (FRecCount >= 0)
+        return FRecCount;
+    return KnownRecordsAtLeast(FPageWindow, tabCollectionList->Active() ? tabCollectionList->RecordCount() : 0);
+}
+
 void TCollectionLoader::btnItemsNextClick()
 {
     const TPageWindow old = FPageWindow;
-    NextPageWindow(FPageWindow, FRecCount, PageSize());
+    NextPageWindow(FPageWindow, PagingCount(), PageSize());
     RestartPaging(old);
 }
 
 void TCollectionLoader::btnItemsPriorClick()
 {
     const TPageWindow old = FPageWindow;
-    PriorPageWindow(FPageWindow, FRecCount, PageSize());
+    PriorPageWindow(FPageWindow, PagingCount(), PageSize());
     RestartPaging(old);
+}
+
+QString TCollectionLoader::CountKey(const QString& ASql) const
+{
+    return FDMVelora->ADConnection1->Params().Database + QLatin1Char('\n') + ASql;
+}
+
+void TCollectionLoader::StartBackgroundCount(const QString& ASql)
+{
+    CancelBackgroundCount(false);
+    FCounting = true;
+    const quint64 generation = ++FCountGeneration;
+    const QString key = CountKey(ASql);
+    const quint64 version = TFbConnection::DataVersion();
+    auto connection = std::make_shared<TFbConnection>();
+    auto dropped = std::make_shared<std::atomic_bool>(false);
+    connection->SetParams(FDMVelora->ADConnection1->Params());
+    QPointer<TCollectionLoader> self(this);
+    const QFuture<void> future = QtConcurrent::run([self, connection, dropped, ASql, generation, key, version] {
+        qint64 count = -1;
+        QString error;
+        try {
+            connection->Open();
+            if (*dropped) {
+                connection->Close();
+                return;
+            }
+            const TDataSetFetch fetch = TDataSet::Fetch(connection.get(), ASql, {});
+            if (!fetch.Error.isEmpty())
+                error = fetch.Error;
+            else if (!fetch.Rows.isEmpty() && !fetch.Rows.first().isEmpty())
+                count = fetch.Rows.first().first().toLongLong();
+            connection->Close();
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        // Back on the window's thread; a loader that is gone or counts something else
+        // since drops it there.
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, generation, key, version, count, error] {
+                if (self)
+                    self->BackgroundCountFinished(generation, key, version, count, error);
+            },
+            Qt::QueuedConnection);
+    });
+    FBackgroundCounts << TBackgroundCount { future, connection, dropped };
+}
+
+void TCollectionLoader::BackgroundCountFinished(
+    quint64 AGeneration, const QString& AKey, quint64 AVersion, qint64 ACount, const QString& AError)
+{
+    for (int i = FBackgroundCounts.size() - 1; i >= 0; --i)
+        if (FBackgroundCounts.at(i).Future.isFinished())
+            FBackgroundCounts.removeAt(i);
+    if (AGeneration != FCountGeneration || !FCounting)
+        return;
+    FCounting = false;
+    if (ACount < 0) {
+        // The page stands as it is; its rows are what is known.
+        FHost->DebugLine(AError);
+        FRecCount = FPageWindow.From + std::max<qint64>(0, FRecCountView);
+    } else {
+        FRecCount = ACount;
+        if (FCounts.size() >= 64)
+            FCounts.clear();
+        if (AVersion == TFbConnection::DataVersion())
+            FCounts.insert(AKey, { AVersion, ACount });
+    }
+    if (FInProgress > 0) {
+        FArrivedCount = FRecCount; // the running load shows it with its own page
+        return;
+    }
+    FRecCountView = PageRecordCount(FPageWindow, FRecCount);
+    FHost->ShowPageWindow(FPageWindow);
+    SetNumberOfRecordsCaption(true);
+}
+
+void TCollectionLoader::CancelBackgroundCount(bool AWait)
+{
+    FCounting = false;
+    FArrivedCount = -1;
+    ++FCountGeneration;
+    for (const TBackgroundCount& count : std::as_const(FBackgroundCounts)) {
+        *count.Dropped = true;
+        if (!count.Future.isFinished())
+            count.Connection->CancelOperation();
+    }
+    if (!AWait)
+        return;
+    for (TBackgroundCount& count : FBackgroundCounts)
+        count.Future.waitForFinished();
+    FBackgroundCounts.clear();
 }
 
 void TCollectionLoader::tmrPagingTimer()

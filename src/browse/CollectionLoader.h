@@ -4,17 +4,22 @@
 #include "browse/CollectionPaging.h"
 #include "platform/db/DataSet.h"
 
+#include <QFuture>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPair>
 #include <QString>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 class QTimer;
 class QWidget;
 class TDMVelora;
 class TDataSetOpenThread;
+class TFbConnection;
 class TfrmVeloraDlgLoading;
 
 // One request for the page and the navigation lists beside it. Loads wait for workers in
@@ -89,7 +94,8 @@ public:
 // inside its wait) waits, merged with any other waiting request, and runs when the running
 // load ends. A running load that learns of a newer request after one of its waits drops
 // what it fetched and shows nothing of it, so page, counts, page window and MainFilter
-// always come from the same load.
+// always come from the same load. The loading box's Stop ends the running load at its
+// current wait the same way, and drops the requests waiting behind it.
 //
 // Ownership: a QObject owned by the window. The datasets, the data module and the host
 // are not owned and must outlive it; it observes tabCollectionList's events (open, close,
@@ -140,8 +146,11 @@ public:
     // The page statement of the last load (the debug page shows it).
     const QString& MainSQL() const { return FMainSQL; }
 
+    // -1 while a search's count is being found on a worker (Counting()).
     qint64 FRecCount = 0;
     qint64 FRecCountView = 0;
+    // A search's page shows before its count; the count follows when the worker has it.
+    bool Counting() const { return FCounting; }
     // Depth of the loads running now (at most one, unless a test stands in for one).
     int FInProgress = 0;
     QString FDatabaseName;
@@ -158,14 +167,27 @@ private:
     bool LoadPage(bool ARecount, qint64 AKnownCount);
     // Finds the count into ACount; false (with AError) when the engine refused, or (with
     // AStale) when a newer request came while it waited.
+    // With AAllowLater a COUNT that is not kept is left for later: ACount is then -1 and
+    // ALaterSql holds the statement.
     bool FindRecCount(const TCollectionFilterState& AState, const QString& AWhere, bool ARecount, qint64 AKnownCount,
-        qint64& ACount, QString& AError, bool& AStale);
+        bool AAllowLater, qint64& ACount, QString& ALaterSql, QString& AError, bool& AStale);
+    // The count of the page just shown, on a worker with an attachment of its own, so
+    // that the window and the page's own connection stay free while it runs.
+    void StartBackgroundCount(const QString& ASql);
+    void BackgroundCountFinished(
+        quint64 AGeneration, const QString& AKey, quint64 AVersion, qint64 ACount, const QString& AError);
+    // Drops the running count: its statement is cancelled and its result ignored. With
+    // AWait it is also waited for (its attachment must be gone before the database is).
+    void CancelBackgroundCount(bool AWait);
+    QString CountKey(const QString& ASql) const;
     // Places the page window and opens the page; the same failures as FindRecCount.
     bool OpenPage(
         const TCollectionFilterState& AState, const QString& AWhere, qint64 ACount, QString& AError, bool& AStale);
     // Waits for AThread; false (and AStale) when a newer request came meanwhile.
     bool WaitCurrent(TDataSetOpenThread& AThread, bool& AStale);
     void RestartPaging(TPageWindow AOld);
+    // The count the page buttons go by: while counting, the records known to exist.
+    qint64 PagingCount() const;
     TfrmVeloraDlgLoading* LoadingDialog() const;
 
     TDMVelora* FDMVelora;
@@ -177,6 +199,20 @@ private:
     QString FMainOrderBy;
     QString FMainSQL;
     std::optional<TLoadRequest> FPending;
+    // The Stop of the running load's box was clicked: its rows and waiting requests go.
+    bool FStopped = false;
+    bool FCounting = false;
+    // A count that came while a page of its search was loading.
+    qint64 FArrivedCount = -1;
+    quint64 FCountGeneration = 0;
+    // Counts still running (a dropped one ends on its own), with their attachments.
+    struct TBackgroundCount
+    {
+        QFuture<void> Future;
+        std::shared_ptr<TFbConnection> Connection;
+        std::shared_ptr<std::atomic_bool> Dropped;
+    };
+    QList<TBackgroundCount> FBackgroundCounts;
     // Record counts per count statement, with the data version they were found at.
     QHash<QString, QPair<quint64, qint64>> FCounts;
 };

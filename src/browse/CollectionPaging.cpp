@@ -42,6 +42,13 @@ qint64 PageRecordCount(TPageWindow AWindow, qint64 ARecCount)
     return std::max<qint64>(0, std::min<qint64>(AWindow.To, ARecCount) - AWindow.From);
 }
 
+qint64 KnownRecordsAtLeast(TPageWindow AWindow, qint64 ARowsOnPage)
+{
+    const qint64 rows = std::max<qint64>(0, ARowsOnPage);
+    const bool full = AWindow.To > AWindow.From && rows >= AWindow.To - AWindow.From;
+    return AWindow.From + rows + (full ? 1 : 0);
+}
+
 bool NextPageWindow(TPageWindow& AWindow, qint64 ARecCount, int APageSize)
 {
     const TPageWindow old = AWindow;
@@ -98,7 +105,9 @@ TRecordCountTexts NumberOfRecordsTexts(bool AShowing, qint64 ARecCount, qint64 A
     TRecordCountTexts texts;
     if (!AShowing)
         return texts;
-    if (ARecCount == ARecCountView && ARecCount > 0)
+    if (ARecCount < 0 && ARecCountView >= 0)
+        texts.Panel0 = QStringLiteral("Showing %1 of ... Records (counting)").arg(ARecCountView);
+    else if (ARecCount == ARecCountView && ARecCount > 0)
         texts.Panel0 = QStringLiteral("Showing %1 Records").arg(ARecCountView);
     else if (ARecCount != ARecCountView && ARecCountView >= 0)
         texts.Panel0 = QStringLiteral("Showing %1 of %2 Records").arg(ARecCountView).arg(ARecCount);

@@ -30,6 +30,10 @@ TPageWindow PlacePageWindow(TPageWindow AWindow, qint64 ARecCount, int APageSize
 // Records on the page: the smaller of To and the count, minus From (0 at the least).
 qint64 PageRecordCount(TPageWindow AWindow, qint64 ARecCount);
 
+// While the count is still being found: the records known to exist, from the window and
+// the rows its page got. A full page may have more after it (one more is assumed, so Next
+// moves on); a page that is not full ends the set (Next stays).
+qint64 KnownRecordsAtLeast(TPageWindow AWindow, qint64 ARowsOnPage);
 // The Next and Prior buttons. Each returns whether the window changed (then the page
 // is reloaded).
 bool NextPageWindow(TPageWindow& AWindow, qint64 ARecCount, int APageSize);
@@ -61,5 +65,7 @@ struct TRecordCountTexts
     // Whether the label shows; unset when it keeps its state (nothing is showing).
     std::optional<bool> ItemsCountVisible;
 };
-// AShowing: the page is open and a view shows it; without it every text is empty.
+// AShowing: the page is open and a view shows it; without it every text is empty. A
+// negative ARecCount is a count still being found: the page's rows show, and the total is
+// "...".
 TRecordCountTexts NumberOfRecordsTexts(bool AShowing, qint64 ARecCount, qint64 ARecCountView, int ASelected);

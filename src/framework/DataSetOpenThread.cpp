@@ -1,6 +1,11 @@
 #include "framework/DataSetOpenThread.h"
 
+#include "framework/FormVeloraDlgLoading.h"
 #include "framework/TesBusyScope.h"
+#include "platform/db/FbConnection.h"
+
+#include <QFutureWatcher>
+#include <QPointer>
 
 TDataSetOpenThread::TDataSetOpenThread(TDataSet* ADataSet)
     : FDataSet(ADataSet)
@@ -8,18 +13,21 @@ TDataSetOpenThread::TDataSetOpenThread(TDataSet* ADataSet)
     setObjectName(QStringLiteral("DataSetOpenThread"));
     if (FDataSet)
         // The mark is set on the worker, as soon as its fetch has ended.
-        FFetch = FDataSet->OpenInBackground().then(QtFuture::Launch::Sync, [this](const TDataSetFetch& AFetch) {
-            FFinished = true;
-            return AFetch;
-        });
+        FFetch = FDataSet->OpenInBackground().then(
+            QtFuture::Launch::Sync, [finished = FFinished](const TDataSetFetch& AFetch) {
+                *finished = true;
+                return AFetch;
+            });
     else
-        FFinished = true;
+        *FFinished = true;
 }
 
 TDataSetOpenThread::~TDataSetOpenThread()
 {
-    // The worker writes into this object; it must have ended before the object goes.
-    FFetch.waitForFinished();
+    // A stopped fetch ends on its own and its rows are dropped with the last copy of the
+    // future; the window does not wait for a statement the user gave up on.
+    if (!FStopped)
+        FFetch.waitForFinished();
 }
 
 bool TDataSetOpenThread::WaitAndAdopt(TfrmVeloraDlgLoading* ADialog)
@@ -30,14 +38,33 @@ bool TDataSetOpenThread::WaitAndAdopt(TfrmVeloraDlgLoading* ADialog)
 
 void TDataSetOpenThread::Wait(TfrmVeloraDlgLoading* ADialog)
 {
+    QPointer<TfrmVeloraDlgLoading> dialog(ADialog);
+    auto stopped = [&dialog] { return dialog && dialog->StopRequested(); };
+    QFutureWatcher<TDataSetFetch> watcher;
+    TesBusyScopeDetail::RunWaitLoop([this, &stopped] { return FFetch.isFinished() || stopped(); },
+        [this, &watcher](const std::function<void()>& AFinish) {
+            QObject::connect(&watcher, &QFutureWatcherBase::finished, &watcher, AFinish);
+            watcher.setFuture(FFetch);
+        },
+        ADialog);
+    if (!FFetch.isFinished() && stopped()) {
+        FStopped = true;
+        if (FDataSet && FDataSet->Connection())
+            FDataSet->Connection()->CancelOperation();
+        return;
+    }
     // When the program is quitting the loop ends early; the rows are still worth
     // installing, so the fetch is waited for without the loop.
-    WaitForWorker(FFetch, ADialog);
     FFetch.waitForFinished();
 }
 
 bool TDataSetOpenThread::Adopt()
 {
+    if (FStopped) {
+        FError = true;
+        FErrorMessage = QStringLiteral("The load was stopped.");
+        return false;
+    }
     FFetch.waitForFinished();
     FError = false;
     FErrorMessage.clear();

@@ -3,12 +3,21 @@
 #include "framework/TesResourceString.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
+#include <QThread>
+#include <QWindow>
 #include <QtMath>
+
+namespace {
+// How long a new box may take to be mapped before the work starts anyway.
+constexpr int ExposeWaitMilliseconds = 500;
+} // namespace
 
 TfrmVeloraBusyBox::TfrmVeloraBusyBox(QWidget* AOwner, int AHeight)
     : QDialog(AOwner, Qt::Dialog | Qt::FramelessWindowHint)
@@ -25,6 +34,15 @@ void TfrmVeloraBusyBox::ShowBusy()
 {
     show();
     raise();
+    // Until the window system has mapped the new window, a repaint draws nowhere: the box
+    // would stay a black rectangle while the work that follows keeps the thread busy.
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < ExposeWaitMilliseconds) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!windowHandle()->isExposed())
+            QThread::msleep(2);
+    }
     repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -72,11 +90,20 @@ TfrmVeloraDlgLoading::TfrmVeloraDlgLoading(QWidget* AOwner, TStopWatch::TClock A
         cxImage[I]->setPixmap(DrawFrame(I));
         cxImage[I]->hide();
     }
+    btnStop = new QPushButton(TesResourceString::StopCaption(), this);
+    btnStop->setObjectName(QStringLiteral("btnStop"));
+    btnStop->hide();
+    connect(btnStop, &QPushButton::clicked, this, [this] {
+        FStopRequested = true;
+        btnStop->setEnabled(false);
+        emit StopClicked();
+    });
     auto* Layout = new QHBoxLayout(this);
     Layout->setContentsMargins(24, 16, 24, 16);
     Layout->setSpacing(16);
     Layout->addWidget(imgProgress);
     Layout->addWidget(lblLoading, 1);
+    Layout->addWidget(btnStop);
 
     StopWatch.Start();
     ShowFrame(1);
@@ -99,6 +126,11 @@ void TfrmVeloraDlgLoading::RefreshView()
             repaint();
     }
     StopWatch.Start();
+}
+
+void TfrmVeloraDlgLoading::SetStoppable(bool AStoppable)
+{
+    btnStop->setVisible(AStoppable);
 }
 
 int TfrmVeloraDlgLoading::ShownFrame() const

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 class QLabel;
+class QPushButton;
 
 // Base of the busy boxes: a borderless modeless window, white with a flat frame, centred
 // over its owner's window (or the screen). Created by the code that does the long work,
@@ -17,8 +18,9 @@ class TfrmVeloraBusyBox : public QDialog
 public:
     TfrmVeloraBusyBox(QWidget* AOwner, int AHeight);
 
-    // Shows the box without making it modal and lets the event loop run once, so that it
-    // is painted before the work starts (user input waits until later).
+    // Shows the box without making it modal, waits (briefly) until the window system has
+    // mapped it and paints it, so that it shows its face before the work starts (user
+    // input waits until later).
     void ShowBusy();
     // A box without owner (so that it outlives the windows the work may close) is still
     // centred over this window.
@@ -52,6 +54,11 @@ public:
 
     void RefreshView();
 
+    // Shows the Stop button (hidden by default: most work cannot stop half-way). A click
+    // sets StopRequested and emits StopClicked; the code doing the work decides what stops.
+    void SetStoppable(bool AStoppable);
+    bool StopRequested() const { return FStopRequested; }
+
     // Number (1 to 12) of the frame shown in imgProgress.
     int ShownFrame() const;
     // The wheel's picture with spoke AIndex (0 to 11) lit; drawn, so there are no files.
@@ -60,6 +67,10 @@ public:
     QLabel* lblLoading;
     QLabel* imgProgress;
     QLabel* cxImage[FrameCount]; // cxImage1 to cxImage12, kept out of view
+    QPushButton* btnStop;
+
+signals:
+    void StopClicked();
 
 private:
     void ShowFrame(int AFrameNumber);
@@ -70,4 +81,5 @@ private:
     // a millisecond still moves the wheel.
     double FElapsedMilisecodns = 0;
     int FShownFrame = 1;
+    bool FStopRequested = false;
 };

@@ -171,6 +171,8 @@ TEST(CollectionCounts, RecordCountTexts)
         { true, 800, 800, 3, "Showing 800 Records", "3 Selected Records", "of 800" },
         { true, 0, 0, 0, "", "", "of 0" },
         { false, 2500, 1000, 5, "", "", "" },
+        // The count is still being found.
+        { true, -1, 1000, 0, "Showing 1000 of ... Records (counting)", "", "" },
     };
     for (const TCase& c : cases) {
         const TRecordCountTexts texts = NumberOfRecordsTexts(c.Showing, c.Count, c.OnPage, c.Selected);
@@ -178,5 +180,33 @@ TEST(CollectionCounts, RecordCountTexts)
         EXPECT_EQ(texts.Panel1.toStdString(), c.Panel1);
         EXPECT_EQ(texts.ItemsCount.toStdString(), c.Items);
         EXPECT_EQ(texts.ItemsCountVisible.has_value(), c.Showing);
+        EXPECT_EQ(texts.ItemsCountVisible.value_or(false), c.Showing && c.Count >= 0);
+    }
+}
+
+TEST(CollectionPaging, WhileCountingNextMovesOnlyPastAFullPage)
+{
+    struct TCase
+    {
+        TPageWindow Window;
+        qint64 Rows;
+        TPageWindow AfterNext;
+        TPageWindow AfterPrior;
+    };
+    const TCase cases[] = {
+        { { 0, 20 }, 20, { 20, 40 }, { 0, 20 } },
+        { { 0, 20 }, 7, { 0, 20 }, { 0, 20 } }, // the whole set is on the page
+        { { 20, 40 }, 20, { 40, 60 }, { 0, 20 } },
+        { { 40, 60 }, 3, { 40, 60 }, { 20, 40 } }, // the last page
+        { { 40, 60 }, 0, { 40, 60 }, { 20, 40 } },
+    };
+    for (const TCase& c : cases) {
+        const qint64 known = KnownRecordsAtLeast(c.Window, c.Rows);
+        TPageWindow next = c.Window;
+        NextPageWindow(next, known, 20);
+        EXPECT_EQ(next, c.AfterNext) << c.Window.From << " " << c.Rows;
+        TPageWindow prior = c.Window;
+        PriorPageWindow(prior, known, 20);
+        EXPECT_EQ(prior, c.AfterPrior) << c.Window.From << " " << c.Rows;
     }
 }

@@ -6,6 +6,8 @@
 #include "browse/ViewByList.h"
 #include "collection/FormVeloraCollection.h"
 #include "data/DataModuleVelora.h"
+#include "framework/FormVeloraDlgLoading.h"
+#include "framework/TesBusyScope.h"
 #include "framework/TesFolders.h"
 #include "framework/TesMainWindow.h"
 #include "framework/TesSettings.h"
@@ -19,12 +21,16 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -277,6 +283,152 @@ TEST_F(CollectionWindow, ACheckDuringAPageLoadGivesOnePageThatAgreesWithItsFilte
     EXPECT_EQ(DMVelora->ADConnection1->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION COL ") + filter)
                   .toLongLong(),
         expected);
+}
+
+namespace {
+// Counts the paint events a widget receives.
+class TPaintCounter : public QObject
+{
+public:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AEvent->type() == QEvent::Paint)
+            ++Paints;
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+    int Paints = 0;
+};
+
+TfrmVeloraDlgLoading* RunningLoadingBox()
+{
+    TBusyScope* busy = TBusyScope::Current();
+    return busy ? busy->Dialog() : nullptr;
+}
+} // namespace
+
+TEST_F(CollectionWindow, TheLoadingBoxPaintsAndTurnsWhileAWorkerHoldsTheDatabase)
+{
+    Settings->PageSize = 20;
+    FWindow->dbeParItemsTo->setValue(20);
+    FirstLoad();
+    ASSERT_EQ(PageRows(), 20);
+
+    TWorkerConnectionHolder slowStatement(DMVelora->ADConnection1);
+    TPaintCounter paints;
+    QPointer<TfrmVeloraDlgLoading> box;
+    QSet<int> framesWhileHeld;
+    int paintsWhileHeld = 0;
+    // Runs inside the load's wait, as the main window's own checks do: asking whether a
+    // database is open must not wait for the worker's statement.
+    QTimer probe;
+    probe.setInterval(10);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!box && (box = RunningLoadingBox()))
+            box->installEventFilter(&paints);
+        if (!box || !slowStatement.Held())
+            return;
+        FWindow->FormActivate(false);
+        framesWhileHeld << box->ShownFrame();
+        paintsWhileHeld = paints.Paints;
+        if (framesWhileHeld.size() >= 4 && paintsWhileHeld >= 4)
+            slowStatement.Release();
+    });
+    probe.start();
+    FWindow->btnItemsNext->click();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !slowStatement.Held() && !FWindow->Loader()->FInProgress && !FWindow->Loader()->LoadPending(); },
+        60000));
+    probe.stop();
+    EXPECT_GE(framesWhileHeld.size(), 4);
+    EXPECT_GE(paintsWhileHeld, 4);
+    EXPECT_EQ(PageRows(), 20);
+}
+
+TEST_F(CollectionWindow, StopEndsALoadThatWaitsForTheDatabase)
+{
+    Settings->PageSize = 20;
+    FWindow->dbeParItemsTo->setValue(20);
+    FirstLoad();
+    ASSERT_EQ(PageRows(), 20);
+    {
+        TWorkerConnectionHolder slowStatement(DMVelora->ADConnection1);
+        bool stopShown = false;
+        QTimer clickStop;
+        clickStop.setInterval(10);
+        QObject::connect(&clickStop, &QTimer::timeout, [&] {
+            TfrmVeloraDlgLoading* box = RunningLoadingBox();
+            if (!box || !box->btnStop->isVisible() || !box->btnStop->isEnabled())
+                return;
+            stopShown = true;
+            // A further request made during the load goes with it.
+            FWindow->Loader()->SetDataSetMain(true, -1);
+            QTest::mouseClick(box->btnStop, Qt::LeftButton);
+        });
+        clickStop.start();
+        FWindow->Loader()->tmrPaging->setInterval(0);
+        FWindow->btnItemsNext->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stopShown && !FWindow->Loader()->FInProgress; }, 30000));
+        clickStop.stop();
+        // Ended while the statement still held the database: nobody waited for it.
+        EXPECT_TRUE(slowStatement.Held());
+        EXPECT_EQ(RunningLoadingBox(), nullptr);
+        EXPECT_FALSE(FWindow->Loader()->LoadPending());
+        EXPECT_FALSE(FWindow->Loader()->tmrPaging->isActive());
+        for (QWidget* control : std::initializer_list<QWidget*> {
+                 FWindow->btnItemsNext, FWindow->btnItemsPrior, FWindow->dbgList, FWindow->dbeFilterString })
+            EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    }
+    // The dropped statement ends on its own; the next load works as ever.
+    QThreadPool::globalInstance()->waitForDone();
+    FWindow->Loader()->SetDataSetMain(true, -1);
+    EXPECT_EQ(PageRows(), 20);
+    EXPECT_EQ(RecCount(), SampleCount);
+}
+
+TEST_F(CollectionWindow, ASearchShowsItsPageBeforeItsCount)
+{
+    Settings->PageSize = 20;
+    FWindow->dbeParItemsTo->setValue(20);
+    FirstLoad();
+    FWindow->dbeFilterString->setText(QStringLiteral("1"));
+    FWindow->SetDataSetMain(true, -1);
+    // The page is there, the count still to come.
+    EXPECT_TRUE(FWindow->Loader()->Counting());
+    EXPECT_EQ(RecCount(), -1);
+    ASSERT_EQ(PageRows(), 20);
+    EXPECT_EQ(FHost.Panels[0], QStringLiteral("Showing 20 of ... Records (counting)"));
+    EXPECT_TRUE(FWindow->labItemsCount->isHidden());
+
+    const qint64 expected = DMVelora->ADConnection1
+                                ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION COL ")
+                                    + FWindow->Loader()->MainFilter())
+                                .toLongLong();
+    ASSERT_GT(expected, 20);
+    ASSERT_LT(expected, SampleCount);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->Loader()->Counting(); }, 30000));
+    EXPECT_EQ(RecCount(), expected);
+    EXPECT_EQ(FWindow->Loader()->FRecCountView, 20);
+    EXPECT_EQ(FHost.Panels[0], QStringLiteral("Showing 20 of %1 Records").arg(expected));
+    EXPECT_EQ(FWindow->labItemsCount->text(), QStringLiteral("of %1").arg(expected));
+    EXPECT_FALSE(FWindow->labItemsCount->isHidden());
+
+    // The same search again changes no data: its count is known at once.
+    FWindow->SetDataSetMain(true, -1);
+    EXPECT_FALSE(FWindow->Loader()->Counting());
+    EXPECT_EQ(RecCount(), expected);
+
+    // Another search drops the first one's count when it comes late.
+    FWindow->dbeFilterString->setText(QStringLiteral("a"));
+    FWindow->SetDataSetMain(true, -1);
+    ASSERT_TRUE(FWindow->Loader()->Counting());
+    FWindow->dbeFilterString->clear();
+    FWindow->SetDataSetMain(true, -1);
+    EXPECT_FALSE(FWindow->Loader()->Counting());
+    // The dropped count has ended and its answer has been delivered, and ignored.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RecCount(), SampleCount);
+    EXPECT_EQ(FHost.Panels[0], QStringLiteral("Showing 20 of 53 Records"));
 }
 
 TEST_F(CollectionWindow, AHeaderClickReloadsThePageInTheNewOrder)

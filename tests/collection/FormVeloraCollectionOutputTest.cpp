@@ -218,6 +218,8 @@ TEST_F(CollectionOutput, HandOverFollowsThePageOnScreenNotAnUnappliedPanel)
     ASSERT_FALSE(word.isEmpty());
     FWindow->dbeFilterString->setText(word);
     FWindow->SetDataSetMain(true, -1);
+    // A search's page shows before its count.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->Loader()->Counting(); }, 30000));
     const qint64 filtered = FWindow->Loader()->FRecCount;
     ASSERT_LT(filtered, SampleCount);
     ASSERT_GT(filtered, 0);

@@ -43,7 +43,7 @@ TEST_F(DataSetOpenThreadTest, RowsArriveWhileTheWindowKeepsRunning)
 
     TDataSetOpenThread thread(&FDataSet);
     EXPECT_TRUE(thread.WaitAndAdopt(nullptr));
-    EXPECT_TRUE(thread.FFinished);
+    EXPECT_TRUE(*thread.FFinished);
     EXPECT_FALSE(thread.FError);
     EXPECT_GT(ticks, 2);
     ASSERT_TRUE(FDataSet.Active());

@@ -482,19 +482,37 @@ TFbConnection::~TFbConnection()
 void TFbConnection::SetParams(const TFbConnectionParams& AParams)
 {
     TLocker lock(&FMutex);
+    QMutexLocker paramsLock(&FParamsMutex);
     FParams = AParams;
 }
 
 TFbConnectionParams TFbConnection::Params() const
 {
-    TLocker lock(&FMutex);
+    QMutexLocker paramsLock(&FParamsMutex);
     return FParams;
 }
 
 bool TFbConnection::Connected() const
 {
-    TLocker lock(&FMutex);
-    return FAttachment != nullptr;
+    return FAttachmentShown.load() != nullptr;
+}
+
+void TFbConnection::SetAttachment(IAttachment* AAttachment)
+{
+    FAttachment = AAttachment;
+    FAttachmentShown = AAttachment;
+}
+
+void TFbConnection::CancelOperation()
+{
+    QMutexLocker cancelLock(&FCancelMutex);
+    IAttachment* attachment = FAttachmentShown.load();
+    if (!attachment)
+        return;
+    // The engine allows this call while another thread's call runs on the attachment;
+    // "nothing to cancel" is no failure here.
+    TFbStatus status;
+    attachment->cancelOperation(status.W(), fb_cancel_raise);
 }
 
 IAttachment* TFbConnection::Handle() const
@@ -522,14 +540,13 @@ void TFbConnection::Open()
         IXpbBuilder* dpb = NewDpb(FParams, status);
         IProvider* provider = FbMaster()->getDispatcher();
         const QByteArray path = QFile::encodeName(FParams.Database.trimmed());
-        FAttachment = provider->attachDatabase(
+        IAttachment* attachment = provider->attachDatabase(
             status.W(), path.constData(), dpb->getBufferLength(status.W()), dpb->getBuffer(status.W()));
         provider->release();
         dpb->dispose();
-        if (status.Failed()) {
-            FAttachment = nullptr;
+        if (status.Failed())
             status.Check();
-        }
+        SetAttachment(attachment);
     }
     emit AfterConnect();
 }
@@ -554,14 +571,14 @@ void TFbConnection::CreateAndAttach(const TFbConnectionParams& AParams, int APag
         }
         IProvider* provider = FbMaster()->getDispatcher();
         const QByteArray path = QFile::encodeName(AParams.Database.trimmed());
-        FAttachment = provider->createDatabase(
+        IAttachment* attachment = provider->createDatabase(
             status.W(), path.constData(), dpb->getBufferLength(status.W()), dpb->getBuffer(status.W()));
         provider->release();
         dpb->dispose();
-        if (status.Failed()) {
-            FAttachment = nullptr;
+        if (status.Failed())
             status.Check();
-        }
+        SetAttachment(attachment);
+        QMutexLocker paramsLock(&FParamsMutex);
         FParams = AParams;
     }
     emit AfterConnect();
@@ -603,13 +620,15 @@ void TFbConnection::Close()
             }
         }
         FGeneratorTransaction.reset();
+        // A cancel from another thread must not reach an attachment being freed.
+        QMutexLocker cancelLock(&FCancelMutex);
         TFbStatus status;
         FAttachment->detach(status.W());
         if (status.Failed()) {
             qWarning("Detaching from the database failed: %s", EFbError::FromStatus(status.W()).what());
             FAttachment->release();
         }
-        FAttachment = nullptr;
+        SetAttachment(nullptr);
     }
     emit AfterDisconnect();
 }

@@ -277,6 +277,12 @@ public:
     QRecursiveMutex* Mutex() const { return &FMutex; }
     Firebird::IAttachment* Handle() const;
 
+    // Asks the engine to end the statement another thread is running on this attachment
+    // (that call then fails with the engine's "operation was cancelled"). Does not wait
+    // for the connection's lock, which the running statement holds; nothing when no
+    // statement runs. Any thread.
+    void CancelOperation();
+
 signals:
     void AfterConnect();
     void BeforeDisconnect();
@@ -294,9 +300,16 @@ private:
     // Commits the generator values of a running batch; nothing when there are none.
     void CommitGeneratorValues();
 
+    // Connected() and Params() are asked on the user-interface thread while a worker's
+    // statement holds FMutex for seconds; they read these instead, so the window never
+    // waits for a worker to tell whether a database is open. Written with FMutex held.
+    void SetAttachment(Firebird::IAttachment* AAttachment);
     mutable QRecursiveMutex FMutex;
+    mutable QMutex FParamsMutex;
+    QMutex FCancelMutex;
     TFbConnectionParams FParams;
     Firebird::IAttachment* FAttachment = nullptr;
+    std::atomic<Firebird::IAttachment*> FAttachmentShown { nullptr };
     QSet<TFbAttached*> FAttachedObjects;
     int FGeneratorBatches = 0;
     std::unique_ptr<TFbTransaction> FGeneratorTransaction;
