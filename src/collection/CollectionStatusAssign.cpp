@@ -32,7 +32,9 @@ TStatusIconGeometry StatusIconGeometry(int AView, const QRect& ACell, int AIconS
     TStatusIconGeometry geometry;
     geometry.IconSize = AIconSize;
     geometry.Area = ACell;
-    const int rowWidth = 3 * AIconSize + 3;
+    // Icons never reach past the cell: a low row gets smaller ones.
+    geometry.IconSize = std::max(1, std::min(AIconSize, ACell.height() - 2));
+    const int rowWidth = 3 * geometry.IconSize + 3;
     switch (AView) {
     case cvDetailPicture: {
         geometry.Layout = TStatusIconLayout::Stacked;

@@ -31,8 +31,8 @@ struct TStatusIconGeometry
 
 // The geometry of a Status cell in a view of the Collection window (cvDetail ...
 // cvCardPicture). ACell is the cell (table views) or the value part of the card row;
-// ACardWidth the card's width (card views). Stacked icons shrink to fit the cell's
-// height, so they never overlap.
+// ACardWidth the card's width (card views). Icons shrink to fit the cell's height, so
+// stacked ones never overlap.
 TStatusIconGeometry StatusIconGeometry(int AView, const QRect& ACell, int AIconSize, int ACardWidth = 0);
 // The rectangle icon AIndex (0 have, 1 wish, 2 trade) is drawn in.
 QRect StatusIconRect(const TStatusIconGeometry& AGeometry, int AIndex);

@@ -176,6 +176,7 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
         view->SetSortLists(FSortFields, FSortAscFields, FSortDescFields);
     SetButtons(-1);
     CreateOutputActions();
+    CreateStatusHandlers();
     BindRibbonActions();
 }
 
@@ -383,6 +384,7 @@ void TfrmVeloraCollection::BindRibbonActions()
         { "acnCollectionExportJPG", acnExportViewJPG },
         { "acnCollectionExportBMP", acnExportViewBMP },
         { "acnCollectionGoToNimbo", acnGoToNimbo },
+        { "acnCollectionEditStatus", acnEditStatus },
         { "acnExportTXT", acnExportDataToTXT },
         { "acnExportHTML", acnExportDataToHTML },
         { "acnExportImages", acnExportImages },
@@ -526,6 +528,7 @@ void TfrmVeloraCollection::FormActivate(bool AForceRefresh)
     UpdatePinPicture();
     // Another window may have changed the keywords or pictures of the record shown.
     InvalidateDetails();
+    SetStatusGrid();
     const bool connected = DMVelora && DMVelora->ADConnection1->Connected();
     const QString openDatabase = DMVelora ? DMVelora->FDatabaseName : QString();
     if ((!tabCollectionList->Active() && connected) || FLoader->FDatabaseName != openDatabase || AForceRefresh) {

@@ -66,8 +66,9 @@ TEST(StatusIcons, StackedIconsNeverOverlapAndStayInTheirCell)
         const TStatusIconGeometry geometry = StatusIconGeometry(cvDetailPicture, cell, 32);
         for (int i = 0; i < 2; ++i)
             EXPECT_FALSE(StatusIconRect(geometry, i).intersects(StatusIconRect(geometry, i + 1))) << height;
-        if (height >= 6)
+        if (height >= 6) {
             EXPECT_TRUE(cell.contains(StatusIconRect(geometry, 2))) << height;
+        }
     }
 }
 
