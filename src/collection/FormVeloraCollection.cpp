@@ -175,6 +175,7 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     SetButtons(-1);
     CreateOutputActions();
     CreateRecordActions();
+    CreateStatusHandlers();
     BindRibbonActions();
 }
 
@@ -387,6 +388,7 @@ void TfrmVeloraCollection::BindRibbonActions()
         { "acnCollectionExportJPG", acnExportViewJPG },
         { "acnCollectionExportBMP", acnExportViewBMP },
         { "acnCollectionGoToNimbo", acnGoToNimbo },
+        { "acnCollectionEditStatus", acnEditStatus },
         { "acnExportTXT", acnExportDataToTXT },
         { "acnExportHTML", acnExportDataToHTML },
         { "acnExportImages", acnExportImages },
@@ -530,6 +532,7 @@ void TfrmVeloraCollection::FormActivate(bool AForceRefresh)
     UpdatePinPicture();
     // Another window may have changed the keywords or pictures of the record shown.
     InvalidateDetails();
+    SetStatusGrid();
     const bool connected = DMVelora && DMVelora->ADConnection1->Connected();
     const QString openDatabase = DMVelora ? DMVelora->FDatabaseName : QString();
     if ((!tabCollectionList->Active() && connected) || FLoader->FDatabaseName != openDatabase || AForceRefresh) {

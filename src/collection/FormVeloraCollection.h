@@ -45,6 +45,11 @@ class ICollectionGridView;
 class TStatusTree;
 class TViewByList;
 class TfrmVeloraCollectionAddSingle;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TfrmVeloraMultiSelectStatus;
+struct TStatusIconGeometry;
+struct TStatusLinkChange;
 
 // The Collection window: a page of the records of the open collection in one of four
 // views (two tables, two kinds of cards), the filter panel above, the filter builder bar
@@ -226,6 +231,32 @@ public:
     void btnSearchClearClick();
     // Clear Filter: every editor, the filter builder and the navigation checks.
     void acnClearSearchExecute();
+
+    // --- Statuses (FormVeloraCollectionStatus.cpp).
+    // Fills the details tab's status tree with every group and status.
+    void SetStatusGrid();
+    // Checks in that tree the statuses of the current record.
+    void SetStatusDetails();
+    // A check in that tree changed: the status goes to or from the current record, or
+    // every selected record when several are.
+    void tmrStatusListCheckTimer();
+    // A press or move of the mouse at APos (viewport coordinates) on a list view.
+    void tvListOnMouseDown(int AView, const QPoint& APos, Qt::MouseButton AButton, Qt::KeyboardModifiers AModifiers);
+    void tvListOnMouseMove(int AView, const QPoint& APos);
+    // The row whose Status cell lies under APos and where that cell draws its icons; -1 off any.
+    int StatusCellAt(int AView, const QPoint& APos, TStatusIconGeometry& AGeometry) const;
+    // Toggles a system status ("1" have, "2" wish, "3" trade) of the current record.
+    void ToggleSystemStatus(const QString& ASysIndex);
+    // "Edit Status": the picker for the current record or the selected records.
+    void EditStatuses();
+    // Runs the picker instead of its modal loop (tests): true for "Save and close".
+    std::function<bool(TfrmVeloraMultiSelectStatus&)> FOnStatusPicker;
+    // Runs inside the status write's transaction before it commits (tests make it fail).
+    std::function<void()> FOnStatusWrite;
+    QAction* acnEditStatus = nullptr;
+    QTreeWidget* dbgStatus = nullptr;
+    QPushButton* btnStatusCustomize = nullptr;
+    QTimer* tmrStatusListCheck = nullptr;
 
     // --- Fields.
     bool FFormShow = false;
@@ -463,6 +494,25 @@ private:
     // Shows the prepared editor; its end refreshes the navigation lists.
     void ShowSingleEditor(TfrmVeloraCollectionAddSingle* AEditor, bool AClone, const QString& ASourceID);
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+    // FormVeloraCollectionStatus.cpp
+    void CreateStatusHandlers();
+    void EditStatusesSingle();
+    void EditStatusesMulti(int ACount);
+    // The status refresh after every assignment.
+    void StatusRefresh();
+    // IDs of the selected records of the active view in selection order; the current
+    // record's alone when fewer than two are selected.
+    QList<qint64> StatusTargetIds() const;
+    // STATUS_ID of the page's rows of ARecords as a write left them (never a pending change).
+    void SetLocalStatusIds(
+        const QList<qint64>& ARecords, const QVector<TStatusLinkChange>& AChanges, bool ARemoveExisting);
+    // Writes links and tells the user when it failed; true when written.
+    bool WriteStatuses(const QList<qint64>& ARecords, const QVector<TStatusLinkChange>& AChanges, bool ARemoveExisting);
+    QStringList FReconcileErrors;
+    qint64 FStatusCheckId = -1;
+    bool FStatusCheckValue = false;
+    bool FFillingStatusTree = false;
 
     TCollectionLoader* FLoader;
     std::unique_ptr<ICollectionGridView> FGridViews[cvCardPicture + 1];

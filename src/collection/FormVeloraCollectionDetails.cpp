@@ -226,8 +226,10 @@ void TfrmVeloraCollection::UpdateDetails()
     try {
         if (PC1->currentWidget() == tvImages->parentWidget())
             SetImagesDetails();
-        else if (PC1->currentWidget() == labAssignedKeywords->parentWidget()->parentWidget())
+        else if (PC1->currentWidget() == labAssignedKeywords->parentWidget()->parentWidget()) {
             SetKeywordsDetails();
+            SetStatusDetails();
+        }
     } catch (const std::exception& AError) {
         TMessageService::Error(QString::fromUtf8(AError.what()), window());
     }
@@ -239,8 +241,10 @@ void TfrmVeloraCollection::PC1Change(int)
         return;
     if (PC1->currentWidget() == tvImages->parentWidget())
         SetImagesDetails();
-    else if (PC1->currentWidget() == labAssignedKeywords->parentWidget()->parentWidget())
+    else if (PC1->currentWidget() == labAssignedKeywords->parentWidget()->parentWidget()) {
         SetKeywordsDetails();
+        SetStatusDetails();
+    }
 }
 
 void TfrmVeloraCollection::InvalidateDetails()

@@ -184,6 +184,8 @@ void TfrmVeloraCollection::StatusListChanged()
 {
     if (!FFormShow || !tabCollectionList->Active())
         return;
+    SetStatusGrid();
+    SetStatusDetails();
     // A checked status that is gone (or one of several) changes which records show.
     const QString before = FStatusTree->StatusClause();
     const bool kept = FStatusTree->SetViewByStatusGrid(true);

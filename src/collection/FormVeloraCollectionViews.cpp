@@ -3,6 +3,7 @@
 // that follow the active view.
 
 #include "browse/CollectionQueryBuilder.h"
+#include "collection/CollectionCardView.h"
 #include "collection/CollectionGridView.h"
 #include "collection/FormVeloraCollection.h"
 #include "data/DataModuleVeloraList.h"
@@ -135,8 +136,8 @@ void TfrmVeloraCollection::CreateViews()
 {
     tvListDetails = new TGridTableView(dbgList);
     tvListDetailsPicture = new TGridTableView(dbgList);
-    tvListCardDetails = new TGridCardView(dbgList);
-    tvListCardPicture = new TGridCardView(dbgList);
+    tvListCardDetails = new TCollectionCardView(dbgList);
+    tvListCardPicture = new TCollectionCardView(dbgList);
     FGridViews[cvDetail] = NewCollectionGridView(tvListDetails, dsCollectionList);
     FGridViews[cvDetailPicture] = NewCollectionGridView(tvListDetailsPicture, dsCollectionList);
     FGridViews[cvCardDetail] = NewCollectionGridView(tvListCardDetails);

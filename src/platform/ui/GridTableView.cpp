@@ -308,6 +308,10 @@ public:
         }
         APainter->save();
         APainter->fillRect(AOption.rect, background);
+        if (FView->CellPainter() && FView->CellPainter()(*APainter, AOption.rect, AIndex)) {
+            APainter->restore();
+            return;
+        }
         const QRect inner = AOption.rect.adjusted(2, 1, -2, -1);
         const TGridEditorKind kind = column ? column->EditorKind : TGridEditorKind::Text;
         if (kind == TGridEditorKind::Picture) {

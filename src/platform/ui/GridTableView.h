@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QPainter;
 class QToolButton;
 class TGridFooter;
 class TGridHeaderView;
@@ -86,6 +87,12 @@ public:
     // A cache shared with other views of a window; nullptr goes back to the view's own.
     void SetPictureCache(TGridPictureCache* ACache);
     TGridPictureCache* PictureCache() const { return FPictureCache; }
+
+    // Paints a cell's content over the background the view painted; returns false to let
+    // the view paint the content itself. One painter for the whole view.
+    using TCellPainter = std::function<bool(QPainter& APainter, const QRect& ACell, const QModelIndex& AIndex)>;
+    void SetCellPainter(TCellPainter APainter) { FCellPainter = std::move(APainter); }
+    const TCellPainter& CellPainter() const { return FCellPainter; }
 
     // --- Footer: count of values or their sum over every row of the model.
     QVariant FooterValue(const QString& AFieldName) const;
@@ -198,4 +205,5 @@ private:
     mutable bool FFooterDirty = true;
     mutable std::vector<QVariant> FFooterValues; // per column
     QList<QMetaObject::Connection> FModelConnections;
+    TCellPainter FCellPainter;
 };

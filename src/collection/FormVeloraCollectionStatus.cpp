@@ -1,0 +1,463 @@
+// Statuses of the Collection window: the status icons of the four views, the status tree
+// of the details pane and "Edit Status" with its picker.
+
+#include "browse/StatusTree.h"
+#include "collection/CollectionCardView.h"
+#include "collection/CollectionGridView.h"
+#include "collection/CollectionStatusAssign.h"
+#include "collection/FormVeloraCollection.h"
+#include "collection/FormVeloraMultiSelectStatus.h"
+#include "data/DataModuleVelora.h"
+#include "framework/DataModuleTessel.h"
+#include "framework/TesBusyScope.h"
+#include "framework/TesExceptionGuard.h"
+#include "framework/TesMainWindow.h"
+#include "framework/TesSettings.h"
+#include "framework/TesTypes.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/db/FbConnection.h"
+#include "platform/ui/GridTableView.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString StatusNameField = QStringLiteral("STATUS_NAME");
+const QString StatusIdField = QStringLiteral("STATUS_ID");
+constexpr int StatusIconSide = 32;
+
+enum TStatusItemRole : int { srId = Qt::UserRole, srSysIndex };
+
+// Hands the mouse presses and moves of one view's viewport to the window.
+class TStatusMouseFilter : public QObject
+{
+public:
+    TStatusMouseFilter(TfrmVeloraCollection* AForm, int AView, QObject* AParent)
+        : QObject(AParent)
+        , FForm(AForm)
+        , FView(AView)
+    { }
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AEvent->type() == QEvent::MouseButtonPress) {
+            auto* mouse = static_cast<QMouseEvent*>(AEvent);
+            const QPoint pos = mouse->position().toPoint();
+            const Qt::MouseButton button = mouse->button();
+            const Qt::KeyboardModifiers modifiers = mouse->modifiers();
+            RunGuarded([&] { FForm->tvListOnMouseDown(FView, pos, button, modifiers); });
+        } else if (AEvent->type() == QEvent::MouseMove) {
+            const QPoint pos = static_cast<QMouseEvent*>(AEvent)->position().toPoint();
+            RunGuarded([&] { FForm->tvListOnMouseMove(FView, pos); });
+        }
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+
+private:
+    TfrmVeloraCollection* FForm;
+    int FView;
+};
+
+QString TextOf(const QAbstractItemModel* AModel, int ARow, const QString& AFieldName)
+{
+    const int column = GridModelColumn(AModel, AFieldName);
+    return column < 0 ? QString() : AModel->index(ARow, column).data(Qt::EditRole).toString();
+}
+
+const TImageList& StatusImages()
+{
+    static const TImageList none;
+    return DMTessel ? DMTessel->ImageListStatus32 : none;
+}
+
+} // namespace
+
+void TfrmVeloraCollection::CreateStatusHandlers()
+{
+    acnEditStatus = new QAction(QStringLiteral("Edit Status"), this);
+    acnEditStatus->setObjectName(QStringLiteral("acnEditStatus"));
+    connect(acnEditStatus, &QAction::triggered, this, Guarded(this, &TfrmVeloraCollection::EditStatuses));
+    addAction(acnEditStatus);
+
+    tmrStatusListCheck = new QTimer(this);
+    tmrStatusListCheck->setObjectName(QStringLiteral("tmrStatusListCheck"));
+    tmrStatusListCheck->setInterval(1);
+    tmrStatusListCheck->setSingleShot(true);
+    connect(tmrStatusListCheck, &QTimer::timeout, this, Guarded(this, &TfrmVeloraCollection::tmrStatusListCheckTimer));
+
+    // The Status cells draw the three icons instead of the names.
+    for (TGridTableView* table : { tvListDetails, tvListDetailsPicture }) {
+        const int view = table == tvListDetails ? cvDetail : cvDetailPicture;
+        table->SetCellPainter([this, table, view](QPainter& APainter, const QRect& ACell, const QModelIndex& AIndex) {
+            const TGridColumn* column = table->ColumnOfModel(AIndex.column());
+            if (!column || column->FieldName.compare(StatusNameField, Qt::CaseInsensitive) != 0)
+                return false;
+            PaintStatusIcons(APainter, StatusIconGeometry(view, ACell, StatusIconSide),
+                TextOf(dsCollectionList, AIndex.row(), StatusIdField), StatusImages());
+            return true;
+        });
+    }
+    for (TGridCardView* view : { tvListCardDetails, tvListCardPicture }) {
+        auto* cards = static_cast<TCollectionCardView*>(view);
+        const int kind = view == tvListCardDetails ? cvCardDetail : cvCardPicture;
+        cards->FOnPaintCard = [this, cards, kind](QPainter& APainter, int ARow, const QRect&) {
+            const QRect value = cards->CardValueRect(ARow, StatusNameField);
+            if (value.isNull())
+                return;
+            const bool selected = cards->IsRowSelected(ARow);
+            const TGridCellStyle& style
+                = cards->hasFocus() ? cards->Styles().Selection : cards->Styles().InactiveSelection;
+            QColor back = cards->Styles().Content.Color.isValid() ? cards->Styles().Content.Color
+                                                                  : cards->palette().color(QPalette::Base);
+            if (selected)
+                back = style.Color.isValid() ? style.Color : cards->palette().color(QPalette::Highlight);
+            APainter.fillRect(value, back);
+            PaintStatusIcons(APainter, StatusIconGeometry(kind, value, StatusIconSide, value.width()),
+                TextOf(dsCollectionList, ARow, StatusIdField), StatusImages());
+        };
+    }
+    for (int view = cvDetail; view <= cvCardPicture; ++view) {
+        auto* area = static_cast<QAbstractScrollArea*>(ViewWidget(view));
+        area->viewport()->setMouseTracking(true);
+        area->viewport()->installEventFilter(new TStatusMouseFilter(this, view, area));
+    }
+
+    // The status tree of the details pane's "Keywords / Status" page.
+    if (QWidget* page = PC1->findChild<QWidget*>(QStringLiteral("tsKeywordsStatus"))) {
+        auto* box = new QGroupBox(QStringLiteral("Assigned Statuses"), page);
+        box->setObjectName(QStringLiteral("gbAssignedStatuses"));
+        auto* rows = new QVBoxLayout(box);
+        dbgStatus = new QTreeWidget(box);
+        dbgStatus->setObjectName(QStringLiteral("dbgStatus"));
+        dbgStatus->setHeaderHidden(true);
+        dbgStatus->setColumnCount(1);
+        dbgStatus->setRootIsDecorated(true);
+        btnStatusCustomize = new QPushButton(QStringLiteral("Customize..."), box);
+        btnStatusCustomize->setObjectName(QStringLiteral("btnStatusCustomize"));
+        rows->addWidget(dbgStatus, 1);
+        rows->addWidget(btnStatusCustomize, 0, Qt::AlignLeft);
+        if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout()))
+            layout->insertWidget(std::max(0, layout->count() - 1), box, 1);
+        connect(dbgStatus, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* AItem, int) {
+            // Groups have no check; a fill of the tree changes nothing.
+            if (FFillingStatusTree || !AItem->parent())
+                return;
+            FStatusCheckId = AItem->data(0, srId).toLongLong();
+            FStatusCheckValue = AItem->checkState(0) == Qt::Checked;
+            tmrStatusListCheck->stop();
+            tmrStatusListCheck->start();
+        });
+        connect(btnStatusCustomize, &QPushButton::clicked, this, Guarded([] {
+            if (VeloraMainWindow)
+                VeloraMainWindow->OpenListEditor(leStatus);
+        }));
+    }
+}
+
+// ---- Details tab status tree ----------------------------------------------------
+
+void TfrmVeloraCollection::SetStatusGrid()
+{
+    if (!dbgStatus || !DMVelora || !DMVelora->ADConnection1->Connected())
+        return;
+    const TWaitCursor wait;
+    TFbConnection* connection = DMVelora->ADConnection1;
+    const TFbResult groups = connection->Select(QStringLiteral(
+        "SELECT STAT.ID, STAT.NAME FROM STM_STATUS AS STAT WHERE (STAT.IS_GROUP = 1) ORDER BY STAT.POS"));
+    const TFbResult statuses = connection->Select(
+        QStringLiteral("SELECT STAT.ID, STAT.NAME, STAT.GROUP_ID, STAT.SYS, STAT.SYS_INDEX FROM STM_STATUS AS STAT "
+                       "WHERE (STAT.IS_GROUP = 0) ORDER BY STAT.GROUP_ID, STAT.POS"));
+    FFillingStatusTree = true;
+    const auto done = qScopeGuard([this] { FFillingStatusTree = false; });
+    dbgStatus->clear();
+    QFont bold = dbgStatus->font();
+    bold.setBold(true);
+    for (const auto& group : groups.Rows) {
+        auto* groupItem = new QTreeWidgetItem(dbgStatus, { group.at(1).toString().trimmed() });
+        groupItem->setFont(0, bold);
+        groupItem->setFlags(Qt::ItemIsEnabled);
+        for (const auto& status : statuses.Rows) {
+            if (status.at(2) != group.at(0))
+                continue;
+            auto* item = new QTreeWidgetItem(groupItem, { status.at(1).toString().trimmed() });
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            item->setData(0, srId, status.at(0).toLongLong());
+            if (status.at(3).toInt() == 1)
+                item->setData(0, srSysIndex, status.at(4).toString().trimmed());
+            item->setCheckState(0, Qt::Unchecked);
+        }
+    }
+    dbgStatus->expandAll();
+}
+
+void TfrmVeloraCollection::SetStatusDetails()
+{
+    if (!dbgStatus || !tabCollectionList->Active() || tabCollectionList->RecordCount() == 0)
+        return;
+    const TField* idField = tabCollectionList->FindField(QStringLiteral("ID"));
+    if (!idField || idField->IsNull())
+        return;
+    if (dbgStatus->topLevelItemCount() == 0)
+        SetStatusGrid();
+    const TFbResult links = DMVelora->ADConnection1->Select(
+        QStringLiteral("SELECT STA_ID FROM STM_COL_STA_LINK WHERE (COL_ID = ?)"), { idField->AsLargeInt() });
+    QSet<qint64> linked;
+    for (const auto& link : links.Rows)
+        linked.insert(link.at(0).toLongLong());
+    FFillingStatusTree = true;
+    const auto done = qScopeGuard([this] { FFillingStatusTree = false; });
+    for (int g = 0; g < dbgStatus->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* group = dbgStatus->topLevelItem(g);
+        for (int s = 0; s < group->childCount(); ++s) {
+            QTreeWidgetItem* item = group->child(s);
+            item->setCheckState(0, linked.contains(item->data(0, srId).toLongLong()) ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+}
+
+void TfrmVeloraCollection::tmrStatusListCheckTimer()
+{
+    tmrStatusListCheck->stop();
+    if (FStatusCheckId < 0 || !tabCollectionList->Active())
+        return;
+    QString sysIndex;
+    for (QTreeWidgetItem* item : dbgStatus->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive))
+        if (item->parent() && item->data(0, srId).toLongLong() == FStatusCheckId)
+            sysIndex = item->data(0, srSysIndex).toString();
+    const QList<qint64> targets = StatusTargetIds();
+    if (targets.isEmpty())
+        return;
+    const QVector<TStatusLinkChange> changes { { FStatusCheckId, FStatusCheckValue, sysIndex } };
+    bool written = false;
+    {
+        std::unique_ptr<TBusyScope> busy;
+        if (targets.size() > 1)
+            busy = std::make_unique<TBusyScope>(BusyMainForm(), this);
+        written = WriteStatuses(targets, changes, false);
+    }
+    StatusRefresh();
+    if (!written)
+        SetStatusDetails();
+}
+
+// ---- Status icons ----------------------------------------------------------------
+
+int TfrmVeloraCollection::StatusCellAt(int AView, const QPoint& APos, TStatusIconGeometry& AGeometry) const
+{
+    if (TGridTableView* table = TableView(AView)) {
+        const QModelIndex index = table->indexAt(APos);
+        const TGridColumn* column = index.isValid() ? table->ColumnOfModel(index.column()) : nullptr;
+        if (!column || column->FieldName.compare(StatusNameField, Qt::CaseInsensitive) != 0)
+            return -1;
+        AGeometry = StatusIconGeometry(AView, table->visualRect(index), StatusIconSide);
+        return index.row();
+    }
+    if (auto* cards = static_cast<TCollectionCardView*>(CardView(AView))) {
+        const TGridCardHit hit = cards->HitTest(APos);
+        if (hit.Row < 0 || hit.FieldName.compare(StatusNameField, Qt::CaseInsensitive) != 0)
+            return -1;
+        const QRect value = cards->CardValueRect(hit.Row, StatusNameField);
+        AGeometry = StatusIconGeometry(AView, value, StatusIconSide, value.width());
+        return hit.Row;
+    }
+    return -1;
+}
+
+void TfrmVeloraCollection::tvListOnMouseDown(
+    int AView, const QPoint& APos, Qt::MouseButton AButton, Qt::KeyboardModifiers AModifiers)
+{
+    if (!Settings || !Settings->MainDataStatusEdit || AButton != Qt::LeftButton
+        || (AModifiers & (Qt::ShiftModifier | Qt::ControlModifier)))
+        return;
+    TStatusIconGeometry geometry;
+    const int row = StatusCellAt(AView, APos, geometry);
+    if (row < 0)
+        return;
+    const QString sysIndex = StatusIconAt(geometry, APos);
+    if (!sysIndex.isEmpty()) {
+        // The click's own record is the one toggled, whatever was current before.
+        if (ICollectionGridView* view = GridView(AView))
+            view->SetCurrentRow(row);
+        ToggleSystemStatus(sysIndex);
+    }
+    if (!SetViewByStatusGrid(true))
+        NavigationReload(-1);
+}
+
+void TfrmVeloraCollection::tvListOnMouseMove(int AView, const QPoint& APos)
+{
+    if (!Settings || !Settings->MainDataStatusEdit)
+        return;
+    auto* area = static_cast<QAbstractScrollArea*>(ViewWidget(AView));
+    if (!area)
+        return;
+    TStatusIconGeometry geometry;
+    const bool hand = StatusCellAt(AView, APos, geometry) >= 0 && StatusIconAreaContains(geometry, APos);
+    if (hand)
+        area->viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        area->viewport()->unsetCursor();
+}
+
+void TfrmVeloraCollection::ToggleSystemStatus(const QString& ASysIndex)
+{
+    if (!tabCollectionList->Active() || tabCollectionList->RecordCount() == 0)
+        return;
+    const TField* idField = tabCollectionList->FindField(QStringLiteral("ID"));
+    if (!idField || idField->IsNull())
+        return;
+    QString name;
+    const QString statusId = ToggleSystemStatusLink(*DMVelora->ADConnection1, idField->AsLargeInt(), ASysIndex, name);
+    // Display-only columns: the record gets no pending change and no edit date.
+    if (TField* field = tabCollectionList->FindField(StatusIdField))
+        field->SetValue(statusId);
+    if (TField* field = tabCollectionList->FindField(StatusNameField))
+        field->SetValue(name);
+    SetStatusDetails();
+}
+
+// ---- Edit Status -----------------------------------------------------------------
+
+void TfrmVeloraCollection::EditStatuses()
+{
+    if (!tabCollectionList->Active())
+        return;
+    const QList<int> rows = GridView(FActiveView) ? GridView(FActiveView)->SelectedRowsInOrder() : QList<int>();
+    if (rows.size() < 2)
+        EditStatusesSingle();
+    else
+        EditStatusesMulti(rows.size());
+    StatusRefresh();
+}
+
+namespace {
+bool RunPicker(TfrmVeloraMultiSelectStatus& APicker, const std::function<bool(TfrmVeloraMultiSelectStatus&)>& ARun)
+{
+    APicker.OpenStatusLists();
+    APicker.CheckRecordStatuses();
+    if (ARun)
+        return ARun(APicker);
+    return APicker.exec() == QDialog::Accepted;
+}
+} // namespace
+
+void TfrmVeloraCollection::EditStatusesSingle()
+{
+    const TField* idField
+        = tabCollectionList->RecordCount() > 0 ? tabCollectionList->FindField(QStringLiteral("ID")) : nullptr;
+    if (!idField || idField->IsNull())
+        return;
+    const qint64 id = idField->AsLargeInt();
+    TfrmVeloraMultiSelectStatus picker(DMVelora->ADConnection1, window());
+    picker.FRecordID = QString::number(id);
+    picker.FListType = 0;
+    if (!RunPicker(picker, FOnStatusPicker))
+        return;
+    WriteStatuses({ id }, picker.Changes(), true);
+}
+
+void TfrmVeloraCollection::EditStatusesMulti(int)
+{
+    TfrmVeloraMultiSelectStatus picker(DMVelora->ADConnection1, window());
+    picker.FListType = 1;
+    if (!RunPicker(picker, FOnStatusPicker))
+        return;
+    const QVector<TStatusLinkChange> changes = picker.Changes();
+    if (changes.isEmpty() && !picker.RemoveExisting())
+        return;
+    TBusyScope busy(BusyMainForm(), this);
+    WriteStatuses(StatusTargetIds(), changes, picker.RemoveExisting());
+    FocusGrid();
+}
+
+bool TfrmVeloraCollection::WriteStatuses(
+    const QList<qint64>& ARecords, const QVector<TStatusLinkChange>& AChanges, bool ARemoveExisting)
+{
+    TSaveStatements probe;
+    if (FOnStatusWrite)
+        probe = [this](TFbTransaction&) { FOnStatusWrite(); };
+    const TSaveResult saved
+        = WriteStatusLinks(*DMVelora->ADConnection1, ARecords, AChanges, ARemoveExisting, FReconcileErrors, probe);
+    if (!saved.Ok) {
+        TMessageService::Error(FReconcileErrors.isEmpty()
+                ? saved.ErrorText
+                : QStringLiteral("Error at Applying Data.\nForm: %1\n%2")
+                      .arg(objectName(), FReconcileErrors.join(QLatin1Char('\n'))),
+            this);
+        return false;
+    }
+    SetLocalStatusIds(ARecords, AChanges, ARemoveExisting);
+    return true;
+}
+
+void TfrmVeloraCollection::SetLocalStatusIds(
+    const QList<qint64>& ARecords, const QVector<TStatusLinkChange>& AChanges, bool ARemoveExisting)
+{
+    const TField* idField = tabCollectionList->FindField(QStringLiteral("ID"));
+    TField* statusField = tabCollectionList->FindField(StatusIdField);
+    if (!idField || !statusField)
+        return;
+    const QSet<qint64> targets(ARecords.begin(), ARecords.end());
+    const int current = tabCollectionList->RecNo();
+    tabCollectionList->DisableControls();
+    const auto restore = qScopeGuard([this, current] {
+        if (current > 0)
+            tabCollectionList->SetRecNo(current);
+        tabCollectionList->EnableControls();
+    });
+    for (int row = 0; row < tabCollectionList->RecordCount(); ++row) {
+        const QVariant id = tabCollectionList->RowValue(row, idField->Index());
+        if (id.isNull() || !targets.contains(id.toLongLong()))
+            continue;
+        const QString before = tabCollectionList->RowValue(row, statusField->Index()).toString();
+        const QString after = StatusIdAfter(before, AChanges, ARemoveExisting);
+        if (after != before)
+            tabCollectionList->SetRowValue(row, statusField->Index(), after);
+    }
+}
+
+QList<qint64> TfrmVeloraCollection::StatusTargetIds() const
+{
+    QList<qint64> ids;
+    const QList<int> rows = GridView(FActiveView) ? GridView(FActiveView)->SelectedRowsInOrder() : QList<int>();
+    if (rows.size() < 2) {
+        const TField* idField = tabCollectionList->Active() && tabCollectionList->RecordCount() > 0
+            ? tabCollectionList->FindField(QStringLiteral("ID"))
+            : nullptr;
+        if (idField && !idField->IsNull())
+            ids << idField->AsLargeInt();
+        return ids;
+    }
+    const int column = GridModelColumn(dsCollectionList, QStringLiteral("ID"));
+    for (int row : rows) {
+        const QVariant id = column < 0 ? QVariant() : dsCollectionList->index(row, column).data(Qt::EditRole);
+        if (!id.isNull())
+            ids << id.toLongLong();
+    }
+    return ids;
+}
+
+void TfrmVeloraCollection::StatusRefresh()
+{
+    if (!SetViewByStatusGrid(true))
+        NavigationReload(-1);
+    SetStatusDetails();
+    for (int view = cvDetail; view <= cvCardPicture; ++view)
+        if (auto* area = static_cast<QAbstractScrollArea*>(ViewWidget(view)))
+            area->viewport()->update();
+}

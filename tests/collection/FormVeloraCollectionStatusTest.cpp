@@ -1,0 +1,259 @@
+#include "TestDatabase.h"
+#include "TestMessages.h"
+#include "collection/CollectionStatusAssign.h"
+#include "collection/CollectionViewColumns.h"
+#include "collection/FormVeloraCollection.h"
+#include "collection/FormVeloraMultiSelectStatus.h"
+#include "data/DataModuleVelora.h"
+#include "data/DataModuleVeloraList.h"
+#include "framework/TesFolders.h"
+#include "framework/TesSettings.h"
+#include "framework/TesTypes.h"
+#include "framework/TesUserSettings.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/db/FbConnection.h"
+#include "platform/ui/GridTableView.h"
+
+#include <QCheckBox>
+#include <QItemSelectionModel>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+// Statuses set from the Collection window on a copy of the sample collection: Edit Status
+// for several records, its failure, the status icons and the details tab's tree.
+
+namespace {
+
+class CollectionStatus : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(PrepareUserFolders(*Settings));
+        FVelora.OpenCopy(TTestDatabase::tdSample);
+        FLists = std::make_unique<TDMVeloraList>(DMVelora);
+        DMVeloraList = FLists.get();
+        FLists->SetDataSetApplicationStart();
+        TestMessages::Reset();
+        FHave = SystemStatusId(*Connection(), "1");
+        FWish = SystemStatusId(*Connection(), "2");
+        FTrade = SystemStatusId(*Connection(), "3");
+        // A known start: record 0 has have and wish, record 1 trade, the rest nothing.
+        Connection()->Execute(QStringLiteral("DELETE FROM STM_COL_STA_LINK"));
+        Connection()->Execute(QStringLiteral("UPDATE STM_COLLECTION SET RECORD_LAST_EDIT = DATE '2001-02-03'"));
+        FWindow = std::make_unique<TfrmVeloraCollection>();
+        FWindow->tmrFormShowTimer();
+        FWindow->SetActiveView(cvDetail);
+        FWindow->resize(1200, 800);
+        FWindow->show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Page()->Active() && Page()->RecordCount() >= 4; }, 20000));
+        Link(IdOfRow(0), FHave);
+        Link(IdOfRow(0), FWish);
+        Link(IdOfRow(1), FTrade);
+        FWindow->FormActivate(true);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Page()->Active() && StatusIdOfRow(0) == "1,2"; }, 20000));
+    }
+    void TearDown() override
+    {
+        FWindow.reset();
+        DMVeloraList = nullptr;
+        FLists.reset();
+    }
+
+    TFbConnection* Connection() const { return DMVelora->ADConnection1; }
+    TDataSet* Page() const { return FWindow->tabCollectionList; }
+    qint64 IdOfRow(int ARow) const
+    {
+        return Page()->RowValue(ARow, Page()->FieldByName(QStringLiteral("ID"))->Index()).toLongLong();
+    }
+    QString StatusIdOfRow(int ARow) const
+    {
+        return Page()->RowValue(ARow, Page()->FieldByName(QStringLiteral("STATUS_ID"))->Index()).toString();
+    }
+    void Link(qint64 ARecord, qint64 AStatus)
+    {
+        Connection()->Execute(
+            QStringLiteral("INSERT INTO STM_COL_STA_LINK (COL_ID, STA_ID) VALUES (?, ?)"), { ARecord, AStatus });
+    }
+    // The statuses of a record as "h", "w", "t" letters in that order, a letter per link.
+    QString Links(qint64 ARecord) const
+    {
+        QString result;
+        for (const auto& [status, letter] : { std::pair { FHave, 'h' }, { FWish, 'w' }, { FTrade, 't' } }) {
+            const qint64 count = Connection()
+                                     ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COL_STA_LINK WHERE "
+                                                                  "COL_ID = ? AND STA_ID = ?"),
+                                         { ARecord, status })
+                                     .toLongLong();
+            result += QString(int(count), QLatin1Char(letter));
+        }
+        return result;
+    }
+    qint64 EditedRecords() const
+    {
+        return Connection()
+            ->SelectValue(QStringLiteral(
+                "SELECT COUNT(*) FROM STM_COLLECTION WHERE RECORD_LAST_EDIT IS DISTINCT FROM DATE '2001-02-03'"))
+            .toLongLong();
+    }
+    // Selects rows as the user does: a click on the first, Ctrl+clicks on the others.
+    void SelectRows(const QList<int>& ARows)
+    {
+        TGridTableView* table = FWindow->tvListDetails;
+        const int column = table->ModelColumnOf(table->ColumnIndex(QStringLiteral("NAME")));
+        for (int i = 0; i < ARows.size(); ++i) {
+            const QModelIndex index = table->model()->index(ARows.at(i), column);
+            table->scrollTo(index);
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, i == 0 ? Qt::NoModifier : Qt::ControlModifier,
+                table->visualRect(index).center());
+        }
+        ASSERT_EQ(table->SelectedRowsInOrder(), ARows);
+    }
+
+    TTestVelora FVelora;
+    std::unique_ptr<TDMVeloraList> FLists;
+    std::unique_ptr<TfrmVeloraCollection> FWindow;
+    qint64 FHave = 0, FWish = 0, FTrade = 0;
+};
+
+TEST_F(CollectionStatus, EditStatusForManyRecordsChangesOnlyWhatThePickerWasToldAndWritesNoRecord)
+{
+    SelectRows({ 0, 1, 2 });
+    const QString before3 = Links(IdOfRow(3));
+    // A CHECKED stored in the status table is no choice of the user's.
+    Connection()->Execute(QStringLiteral("UPDATE STM_STATUS SET CHECKED = 1"));
+    bool allEmpty = true;
+    FWindow->FOnStatusPicker = [&](TfrmVeloraMultiSelectStatus& APicker) {
+        EXPECT_EQ(APicker.FListType, 1);
+        EXPECT_TRUE(APicker.panRemove->isVisibleTo(&APicker));
+        // The stored CHECKED values are no choice: every status starts "leave as is".
+        for (qint64 id : APicker.StatusIds())
+            allEmpty = allEmpty && APicker.Checked(id).isNull();
+        APicker.ClickCheck(FHave); // set
+        APicker.ClickCheck(FWish);
+        APicker.ClickCheck(FWish); // remove
+        return true;
+    };
+    FWindow->acnEditStatus->trigger();
+    EXPECT_TRUE(allEmpty);
+    EXPECT_EQ(Links(IdOfRow(0)), "h");
+    EXPECT_EQ(Links(IdOfRow(1)), "ht");
+    EXPECT_EQ(Links(IdOfRow(2)), "h");
+    EXPECT_EQ(Links(IdOfRow(3)), before3);
+    EXPECT_EQ(EditedRecords(), 0);
+    EXPECT_FALSE(Page()->UpdatesPending());
+    EXPECT_EQ(StatusIdOfRow(0), "1");
+    EXPECT_EQ(StatusIdOfRow(1), "3,1");
+    EXPECT_EQ(StatusIdOfRow(2), "1");
+    EXPECT_TRUE(TestMessages::Shown().isEmpty());
+
+    // "Remove Existing Statuses" with nothing checked clears the selection's statuses.
+    SelectRows({ 0, 1 });
+    FWindow->FOnStatusPicker = [](TfrmVeloraMultiSelectStatus& APicker) {
+        APicker.chkRemoveStatus->setChecked(true);
+        return true;
+    };
+    FWindow->acnEditStatus->trigger();
+    EXPECT_EQ(Links(IdOfRow(0)), "");
+    EXPECT_EQ(Links(IdOfRow(1)), "");
+    EXPECT_EQ(Links(IdOfRow(2)), "h");
+    EXPECT_EQ(StatusIdOfRow(1), "");
+}
+
+TEST_F(CollectionStatus, AFailedEditStatusIsToldAndRollsBackEveryLink)
+{
+    SelectRows({ 0, 1, 2 });
+    FWindow->FOnStatusPicker = [&](TfrmVeloraMultiSelectStatus& APicker) {
+        APicker.chkRemoveStatus->setChecked(true);
+        APicker.ClickCheck(FTrade);
+        return true;
+    };
+    FWindow->FOnStatusWrite = [] { throw EError(QStringLiteral("The disk is full.")); };
+    FWindow->acnEditStatus->trigger();
+    ASSERT_EQ(TestMessages::Shown().size(), 1);
+    EXPECT_TRUE(TestMessages::LastText().contains("The disk is full.")) << qPrintable(TestMessages::LastText());
+    EXPECT_EQ(Links(IdOfRow(0)), "hw");
+    EXPECT_EQ(Links(IdOfRow(1)), "t");
+    EXPECT_EQ(Links(IdOfRow(2)), "");
+    EXPECT_EQ(StatusIdOfRow(0), "1,2");
+    EXPECT_EQ(StatusIdOfRow(2), "");
+}
+
+TEST_F(CollectionStatus, EditStatusForOneRecordShowsItsStatusesAndReplacesThem)
+{
+    SelectRows({ 0 });
+    FWindow->FOnStatusPicker = [&](TfrmVeloraMultiSelectStatus& APicker) {
+        EXPECT_EQ(APicker.FListType, 0);
+        EXPECT_FALSE(APicker.panRemove->isVisibleTo(&APicker));
+        EXPECT_EQ(APicker.Checked(FHave), QVariant(1));
+        EXPECT_EQ(APicker.Checked(FTrade), QVariant(0));
+        APicker.ClickCheck(FHave); // off
+        APicker.ClickCheck(FTrade); // on
+        return true;
+    };
+    FWindow->acnEditStatus->trigger();
+    EXPECT_EQ(Links(IdOfRow(0)), "wt");
+    EXPECT_EQ(StatusIdOfRow(0), "2,3");
+    EXPECT_EQ(EditedRecords(), 0);
+}
+
+TEST_F(CollectionStatus, AClickOnAnIconTogglesItsStatusAndTheGapsDoNothing)
+{
+    TGridTableView* table = FWindow->tvListDetails;
+    const int column = table->ColumnIndex(QStringLiteral("STATUS_NAME"));
+    ASSERT_GE(column, 0);
+    table->SetColumnWidth(QStringLiteral("STATUS_NAME"), 120);
+    table->scrollTo(table->model()->index(1, table->ModelColumnOf(column)));
+    const QRect cell = table->visualRect(table->model()->index(1, table->ModelColumnOf(column)));
+    ASSERT_TRUE(cell.isValid());
+    const TStatusIconGeometry geometry = StatusIconGeometry(cvDetail, cell, 32);
+    const QPoint wish = StatusIconRect(geometry, 1).center();
+    const QPoint gap(StatusIconRect(geometry, 0).right() + 1, wish.y());
+    const qint64 record = IdOfRow(1);
+
+    // Off in the settings: a click on an icon changes nothing.
+    Settings->MainDataStatusEdit = false;
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, wish);
+    EXPECT_EQ(Links(record), "t");
+
+    Settings->MainDataStatusEdit = true;
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, gap);
+    EXPECT_EQ(Links(record), "t");
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, wish);
+    EXPECT_EQ(Links(record), "wt");
+    EXPECT_EQ(StatusIdOfRow(1), "2,3");
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, wish);
+    EXPECT_EQ(Links(record), "t");
+    EXPECT_EQ(StatusIdOfRow(1), "3");
+    EXPECT_EQ(EditedRecords(), 0);
+    EXPECT_FALSE(Page()->UpdatesPending());
+}
+
+TEST_F(CollectionStatus, ACheckInTheDetailsTreeGoesToEverySelectedRecord)
+{
+    FWindow->PC1->setCurrentWidget(FWindow->PC1->findChild<QWidget*>(QStringLiteral("tsKeywordsStatus")));
+    SelectRows({ 2, 0, 3 });
+    FWindow->SetStatusDetails();
+    QTreeWidgetItem* have = nullptr;
+    for (QTreeWidgetItem* item :
+        FWindow->dbgStatus->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive))
+        if (item->parent() && item->data(0, Qt::UserRole).toLongLong() == FHave)
+            have = item;
+    ASSERT_TRUE(have);
+    // The tree shows the current record's statuses.
+    EXPECT_EQ(have->checkState(0), Qt::Unchecked);
+    have->setCheckState(0, Qt::Checked);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Links(IdOfRow(3)) == "h"; }, 10000));
+    EXPECT_EQ(Links(IdOfRow(0)), "hw");
+    EXPECT_EQ(Links(IdOfRow(2)), "h");
+    EXPECT_EQ(Links(IdOfRow(1)), "t");
+    EXPECT_EQ(StatusIdOfRow(3), "1");
+    EXPECT_EQ(EditedRecords(), 0);
+}
+
+} // namespace
