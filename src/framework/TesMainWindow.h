@@ -16,8 +16,8 @@ struct TOutputHandOver
 {
     QString MainFilter;
     QString MainOrderBy;
-    qint64 MainFormItems = 0; // records on the page
-    qint64 AllItems = 0; // records that match the filter
+    qint64 MainFormItems = 0; // records that match the filter (the window's record count)
+    qint64 AllItems = 0; // records in the collection
     qint64 SelectedItems = 0;
     QList<qint64> ItemIDs; // the selected records
     QStringList ExportFields;

@@ -3,11 +3,21 @@
 // Collection window's page, and a status tree tells the other group windows its checks.
 
 #include "framework/TesTDI.h"
+#include "output/FormVeloraExportDataToTXT.h"
 #include "shell/FormVeloraMain.h"
+
+#include <memory>
 
 bool TfrmVeloraMain::OpenOutputWindow(TOutputWindow AKind, const TOutputHandOver& AHandOver)
 {
     // The export and report windows are plugged in here when they exist.
+    if (AKind == owExportText) {
+        // Made for one use, without owner, and gone when it closes.
+        const auto window = std::make_unique<TfrmVeloraExportDataToTXT>();
+        window->SetHandOver(AHandOver);
+        window->exec();
+        return true;
+    }
     return false;
 }
 

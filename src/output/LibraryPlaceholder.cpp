@@ -1,2 +1,0 @@
-// Keeps the library buildable until its first unit lands.
-namespace { [[maybe_unused]] int velora_output_placeholder = 0; }
