@@ -5,14 +5,21 @@
 #include "framework/DataModuleTessel.h"
 #include "framework/TesFolders.h"
 #include "framework/TesSettings.h"
+#include "output/FormVeloraExportDataToTXT.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/SaveTransaction.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/NavigationPane.h"
 #include "shell/FormVeloraMain.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -82,4 +89,42 @@ TEST_F(MainWindowAreas, TheImportWritesIntoTheCollectionPageThroughTheMainWindow
     page->ReloadAfterImport();
     EXPECT_EQ(collection->Loader()->FRecCount, 3);
     EXPECT_EQ(records->RecordCount(), 3);
+}
+
+// The Collection window's hand-over opens the text export window, modal, with the
+// hand-over's counts; it is gone once it closes.
+TEST_F(MainWindowAreas, TheTextExportOpensWithTheHandOver)
+{
+    TOutputHandOver handOver;
+    handOver.MainFormItems = 4;
+    handOver.AllItems = 9;
+    handOver.ExportFields = { QStringLiteral("NAME") };
+    QPointer<TfrmVeloraExportDataToTXT> seen;
+    QString caption;
+    // The window runs its own event loop: a timer looks for it there and closes it once
+    // its preview is in, or gives up after a generous deadline.
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<TfrmVeloraExportDataToTXT*>(widget))
+                if (window->isVisible() && !window->memPreview->toPlainText().isEmpty()) {
+                    poll.stop();
+                    seen = window;
+                    caption = window->rbPar11->text();
+                    window->acnCancelClose->trigger();
+                    return;
+                }
+        if (clock.elapsed() > 30000) {
+            poll.stop();
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        }
+    });
+    poll.start();
+    EXPECT_TRUE(VeloraMainWindow->OpenOutputWindow(owExportText, handOver));
+    EXPECT_EQ(caption, QStringLiteral("Main Form Items (4)"));
+    EXPECT_TRUE(seen.isNull());
 }
