@@ -85,6 +85,56 @@ void ExportText(benchmark::State& AState)
     QFile::remove(path);
 }
 
+// The engine's own part: the order alone, and the rows of the same columns in one
+// unsorted pass.
+void EngineFloor(benchmark::State& AState)
+{
+    const QVector<TExportField> list = ExportFieldList();
+    const bool allFields = AState.range(0) == scAllFields;
+    QStringList fields = DefaultCustomExportFields();
+    QString orderBy = CustomSortOrderBy(DefaultCustomSortFields(), list);
+    if (allFields) {
+        fields.clear();
+        for (const TExportField& field : list)
+            if (field.FieldName != QLatin1String("KEYWORDS"))
+                fields << field.FieldName;
+        orderBy = QStringLiteral(" ORDER BY COL.NAME_SORT");
+    }
+    const TExportPlan plan = BuildExportPlan(CheckedExportFields(fields, list), list, QString(), orderBy);
+    QString rowsOnly = plan.RowSql;
+    rowsOnly.truncate(rowsOnly.indexOf(QStringLiteral(" WHERE COL.ID IN")));
+    QString joined = rowsOnly;
+    const QString idOrder = plan.IdSql.mid(plan.IdSql.indexOf(QStringLiteral("ORDER BY")));
+    joined.replace(QStringLiteral(" FROM STM_COLLECTION COL"),
+        QStringLiteral(" FROM (SELECT COL.ID AS SID, ROW_NUMBER() OVER (") + idOrder
+            + QStringLiteral(") AS RN FROM STM_COLLECTION COL) S INNER JOIN STM_COLLECTION COL ON (COL.ID = S.SID)"));
+    const QString sql = AState.range(1) == 0 ? plan.IdSql : AState.range(1) == 1 ? rowsOnly : joined;
+    if (AState.range(1) == 2)
+        std::fprintf(stderr, "%s\n", qPrintable(sql));
+    qint64 rows = 0;
+    for (auto _ : AState) {
+        std::unique_ptr<TFbCursor> cursor = GDM->ADConnection1->OpenCursor(sql);
+        QVector<QVariant> row;
+        rows = 0;
+        while (cursor->Fetch(row))
+            ++rows;
+    }
+    AState.counters["records_per_s"]
+        = benchmark::Counter(double(rows) * double(AState.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(EngineFloor)
+    ->ArgNames({ "scenario", "rows" })
+    ->Args({ scCustomFields, 0 })
+    ->Args({ scCustomFields, 1 })
+    ->Args({ scAllFields, 0 })
+    ->Args({ scAllFields, 1 })
+    ->Args({ scCustomFields, 2 })
+    ->Args({ scAllFields, 2 })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
 BENCHMARK(ExportText)
     ->ArgName("scenario")
     ->Arg(scCustomFields)

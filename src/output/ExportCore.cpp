@@ -14,6 +14,8 @@
 
 namespace {
 
+QString IdMarks();
+
 const QString Keywords = QStringLiteral("KEYWORDS");
 const QString Image = QStringLiteral("IMAGE");
 
@@ -27,10 +29,13 @@ QString ComputedExpression(const QString& AName)
                               "|| ')'");
     if (AName == QLatin1String("INDEX_AUTO_SHOW"))
         return QStringLiteral("RIGHT('0000000' || COL.ID, 7)");
+    // The system statuses of the record, in the engine's list order.
     if (AName == QLatin1String("STATUS_ID"))
-        return QStringLiteral("STA.STA_ID");
+        return QStringLiteral("(SELECT LIST(STA.SYS_INDEX) FROM STM_COL_STA_LINK LNK INNER JOIN STM_STATUS STA ON "
+                              "(LNK.STA_ID = STA.ID) WHERE LNK.COL_ID = COL.ID AND STA.SYS = 1)");
     if (AName == QLatin1String("STATUS_NAME"))
-        return QStringLiteral("STA.STA_NAME");
+        return QStringLiteral("(SELECT LIST(STA.NAME) FROM STM_COL_STA_LINK LNK INNER JOIN STM_STATUS STA ON "
+                              "(LNK.STA_ID = STA.ID) WHERE LNK.COL_ID = COL.ID AND STA.SYS = 1)");
     return QString();
 }
 
@@ -85,11 +90,6 @@ bool MentionsWord(const QString& AText, const QString& AWord)
 {
     return QRegularExpression(QStringLiteral("\\b") + AWord + QStringLiteral("\\b")).match(AText).hasMatch();
 }
-
-const QString StatusJoin = QStringLiteral(
-    "LEFT OUTER JOIN (SELECT LNK.COL_ID, LIST(STA.SYS_INDEX) AS STA_ID, LIST(STA.NAME) AS STA_NAME "
-    "FROM STM_COL_STA_LINK LNK INNER JOIN (SELECT ID, SYS_INDEX, NAME FROM STM_STATUS WHERE SYS = 1) STA "
-    "ON (LNK.STA_ID = STA.ID) GROUP BY LNK.COL_ID) AS STA ON (STA.COL_ID = COL.ID) ");
 
 } // namespace
 
@@ -212,7 +212,6 @@ TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportFie
 {
     TExportPlan plan;
     QStringList columns { QStringLiteral("COL.ID") };
-    bool statusJoin = false;
     for (const QString& field : AFields) {
         if (field.isEmpty() || field == Image)
             continue;
@@ -223,19 +222,18 @@ TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportFie
             plan.Keywords = true;
             continue;
         }
-        const QString expression = ValueExpression(field);
-        statusJoin = statusJoin || expression.startsWith(QLatin1String("STA."));
         plan.Columns << int(columns.size());
-        columns << expression + QStringLiteral(" AS C") + QString::number(columns.size());
+        columns << ValueExpression(field) + QStringLiteral(" AS C") + QString::number(columns.size());
     }
-    // The page's ORDER BY may name its computed columns by their aliases.
+
+    // The order is taken first, over the record IDs and the sort keys only: the engine
+    // sorts whole rows at their full declared width, so sorting every column of every
+    // record would write gigabytes to its sort files. The page's ORDER BY may name its
+    // computed columns by their aliases.
+    QStringList keys { QStringLiteral("COL.ID") };
     for (const QString& name : ComputedNames())
         if (MentionsWord(AOrderBy, name))
-            columns << ComputedExpression(name) + QStringLiteral(" AS ") + name;
-    statusJoin = statusJoin || MentionsWord(AOrderBy, QStringLiteral("STATUS_ID"))
-        || MentionsWord(AOrderBy, QStringLiteral("STATUS_NAME")) || MentionsWord(AOrderBy, QStringLiteral("STA"))
-        || MentionsWord(AWhere, QStringLiteral("STA"));
-
+            keys << ComputedExpression(name) + QStringLiteral(" AS ") + name;
     QString orderBy = AOrderBy.trimmed();
     static const QRegularExpression endsWithId(
         QStringLiteral("\\bCOL\\.ID(\\s+(ASC|DESC))?$"), QRegularExpression::CaseInsensitiveOption);
@@ -243,11 +241,14 @@ TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportFie
         orderBy = QStringLiteral("ORDER BY COL.ID");
     else if (!endsWithId.match(orderBy).hasMatch())
         orderBy += QStringLiteral(",COL.ID");
-
-    plan.Sql = QStringLiteral("SELECT ")
+    plan.IdSql = QStringLiteral("SELECT ")
         + (ALimit > 0 ? QStringLiteral("FIRST ") + QString::number(ALimit) + QStringLiteral(" ") : QString())
-        + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM STM_COLLECTION COL ")
-        + (statusJoin ? StatusJoin : QString()) + AWhere.trimmed() + QStringLiteral(" ") + orderBy;
+        + keys.join(QStringLiteral(", ")) + QStringLiteral(" FROM STM_COLLECTION COL ") + AWhere.trimmed()
+        + QStringLiteral(" ") + orderBy;
+
+    // Then the rows, a batch of IDs at a time through one prepared statement.
+    plan.RowSql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+        + QStringLiteral(" FROM STM_COLLECTION COL WHERE COL.ID IN (") + IdMarks() + QStringLiteral(")");
     return plan;
 }
 
@@ -271,21 +272,12 @@ QString ExportCellText(const QVariant& AValue)
 
 namespace {
 
-// Keywords of a batch of records: one query for them all, names in order per record.
-QHash<qint64, QString> ReadKeywords(
-    TFbConnection& AConnection, TFbTransaction& ATransaction, const QVector<QVector<QVariant>>& ARows)
+// The keywords of a batch of records, names in order per record. AStatement is
+// KeywordsSql() prepared; AParams its ExportRowBatch IDs.
+QHash<qint64, QString> ReadKeywords(TFbStatement& AStatement, TFbTransaction& ATransaction, const QVariantList& AParams)
 {
-    QStringList ids;
-    for (const QVector<QVariant>& row : ARows)
-        ids << QString::number(row.at(0).toLongLong());
     QHash<qint64, QString> result;
-    if (ids.isEmpty())
-        return result;
-    const TFbResult names = AConnection.Select(
-        QStringLiteral("SELECT LINK.COL_ID, KEYW.NAME FROM STM_KEYWORDS KEYW INNER JOIN STM_COL_KEY_LINK LINK "
-                       "ON (KEYW.ID = LINK.KEY_ID) WHERE LINK.COL_ID IN (")
-            + ids.join(QLatin1Char(',')) + QStringLiteral(") ORDER BY LINK.COL_ID, KEYW.NAME"),
-        {}, &ATransaction);
+    const TFbResult names = AStatement.Select(ATransaction, AParams);
     for (const QVector<QVariant>& row : names.Rows) {
         QString& text = result[row.at(0).toLongLong()];
         if (!text.isEmpty())
@@ -297,31 +289,68 @@ QHash<qint64, QString> ReadKeywords(
     return result;
 }
 
+QString IdMarks()
+{
+    QStringList marks;
+    for (int i = 0; i < ExportRowBatch; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QLatin1Char(','));
+}
+
+QString KeywordsSql()
+{
+    return QStringLiteral("SELECT LINK.COL_ID, KEYW.NAME FROM STM_KEYWORDS KEYW INNER JOIN STM_COL_KEY_LINK LINK "
+                          "ON (KEYW.ID = LINK.KEY_ID) WHERE LINK.COL_ID IN (")
+        + IdMarks() + QStringLiteral(") ORDER BY LINK.COL_ID, KEYW.NAME");
+}
+
 } // namespace
 
 bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
     const std::function<bool(const QStringList&)>& ASink, const std::atomic_bool* AAbort)
 {
-    // One read-only transaction for the records and their keywords, so both see the same
-    // state of the collection.
+    const auto aborted = [AAbort] { return AAbort && AAbort->load(); };
+    // One read-only transaction for the order, the rows and their keywords.
     std::unique_ptr<TFbTransaction> transaction = AConnection.StartReadTransaction();
-    std::unique_ptr<TFbCursor> cursor = AConnection.OpenCursor(APlan.Sql, {}, transaction.get(), AAbort);
-    const int statusNameIndex = APlan.Fields.indexOf(QStringLiteral("STATUS_NAME"));
-    const int batchSize = APlan.Keywords ? 1000 : 1;
-    QVector<QVector<QVariant>> batch;
-    batch.reserve(batchSize);
-
-    const auto flush = [&]() -> bool {
-        QHash<qint64, QString> keywords;
-        if (APlan.Keywords)
-            keywords = ReadKeywords(AConnection, *transaction, batch);
-        QStringList cells;
-        for (const QVector<QVariant>& row : batch) {
+    QVector<qint64> ids;
+    {
+        std::unique_ptr<TFbCursor> cursor = AConnection.OpenCursor(APlan.IdSql, {}, transaction.get(), AAbort);
+        QVector<QVariant> row;
+        while (cursor->Fetch(row))
+            ids.append(row.at(0).toLongLong());
+        if (cursor->Aborted() || aborted())
+            return false;
+    }
+    if (ids.isEmpty())
+        return true;
+    std::unique_ptr<TFbStatement> rows = AConnection.Prepare(APlan.RowSql, transaction.get());
+    std::unique_ptr<TFbStatement> keywordRows
+        = APlan.Keywords ? AConnection.Prepare(KeywordsSql(), transaction.get()) : nullptr;
+    const int statusNameIndex = int(APlan.Fields.indexOf(QStringLiteral("STATUS_NAME")));
+    QVariantList params;
+    QHash<qint64, int> rowOf;
+    QStringList cells;
+    for (qsizetype start = 0; start < ids.size(); start += ExportRowBatch) {
+        const QVector<qint64> batch = ids.mid(start, ExportRowBatch);
+        params.clear();
+        for (int i = 0; i < ExportRowBatch; ++i)
+            params << QVariant(batch.at(qMin<qsizetype>(i, batch.size() - 1))); // the last batch repeats its last ID
+        const TFbResult result = rows->Select(*transaction, params);
+        rowOf.clear();
+        for (int i = 0; i < result.Rows.size(); ++i)
+            rowOf.insert(result.Rows.at(i).at(0).toLongLong(), i);
+        const QHash<qint64, QString> keywords
+            = keywordRows ? ReadKeywords(*keywordRows, *transaction, params) : QHash<qint64, QString>();
+        for (qint64 id : batch) {
+            const auto found = rowOf.constFind(id);
+            if (found == rowOf.constEnd())
+                continue; // deleted since the order was taken
+            const QVector<QVariant>& row = result.Rows.at(found.value());
             cells.clear();
             for (int i = 0; i < APlan.Fields.size(); ++i) {
                 const int column = APlan.Columns.at(i);
                 if (column < 0) {
-                    cells << keywords.value(row.at(0).toLongLong());
+                    cells << keywords.value(id);
                     continue;
                 }
                 QString text = ExportCellText(row.at(column));
@@ -329,22 +358,9 @@ bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
                     text.replace(QLatin1Char(','), QLatin1Char('/'));
                 cells << text;
             }
-            if (!ASink(cells))
+            if (!ASink(cells) || aborted())
                 return false;
         }
-        batch.clear();
-        return true;
-    };
-
-    QVector<QVariant> row;
-    while (cursor->Fetch(row)) {
-        batch.append(row);
-        if (batch.size() >= batchSize && !flush())
-            return false;
-        if (AAbort && AAbort->load())
-            return false;
     }
-    if (cursor->Aborted() || (AAbort && AAbort->load()))
-        return false;
-    return flush();
+    return true;
 }

@@ -64,10 +64,15 @@ QString CustomSortOrderBy(const QStringList& AEntries, const QVector<TExportFiel
 QStringList DefaultCustomExportFields();
 QStringList DefaultCustomSortFields();
 
-// One statement and what a record yields.
+// Records are read this many at a time once their order is known.
+inline constexpr int ExportRowBatch = 64;
+
+// Two statements and what a record yields: the IDs in export order, then the rows of
+// ExportRowBatch IDs at a time.
 struct TExportPlan
 {
-    QString Sql; // first column COL.ID, then one column per entry of Columns that reads one
+    QString IdSql; // the IDs of the records in export order (first column)
+    QString RowSql; // first column COL.ID, then the value columns; ExportRowBatch ID parameters
     QStringList Fields; // the fields that give a cell, in order
     QStringList Captions; // their header captions
     QVector<int> Columns; // per field: the statement's column, or -1 for KEYWORDS
@@ -86,8 +91,9 @@ TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportFie
 // yyyy-MM-dd HH:mm:ss, Booleans as True or False, numbers as they read).
 QString ExportCellText(const QVariant& AValue);
 
-// Reads the records of APlan through one forward-only cursor and hands each to ASink as
-// its cells in APlan.Fields order. Keywords are read for a thousand records at a time.
+// Reads the order of the records of APlan through one forward-only cursor of their IDs
+// and sort keys, then their rows and keywords a batch at a time, and hands each record
+// to ASink as its cells in APlan.Fields order.
 // Stops early, returning false, when AAbort is set or ASink returns false; returns true
 // when every record was handed over. Throws EFbError on an engine error.
 bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
