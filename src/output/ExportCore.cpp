@@ -29,13 +29,15 @@ QString ComputedExpression(const QString& AName)
                               "|| ')'");
     if (AName == QLatin1String("INDEX_AUTO_SHOW"))
         return QStringLiteral("RIGHT('0000000' || COL.ID, 7)");
-    // The system statuses of the record, in the engine's list order.
+    // The system statuses of the record, in the engine's list order. LIST gives a text
+    // blob, and the engine orders blobs by their internal ID, not by their text: the cast
+    // makes a sort on the status follow the names (the few system statuses fit easily).
     if (AName == QLatin1String("STATUS_ID"))
-        return QStringLiteral("(SELECT LIST(STA.SYS_INDEX) FROM STM_COL_STA_LINK LNK INNER JOIN STM_STATUS STA ON "
-                              "(LNK.STA_ID = STA.ID) WHERE LNK.COL_ID = COL.ID AND STA.SYS = 1)");
+        return QStringLiteral("CAST((SELECT LIST(STA.SYS_INDEX) FROM STM_COL_STA_LINK LNK INNER JOIN STM_STATUS STA ON "
+                              "(LNK.STA_ID = STA.ID) WHERE LNK.COL_ID = COL.ID AND STA.SYS = 1) AS VARCHAR(100))");
     if (AName == QLatin1String("STATUS_NAME"))
-        return QStringLiteral("(SELECT LIST(STA.NAME) FROM STM_COL_STA_LINK LNK INNER JOIN STM_STATUS STA ON "
-                              "(LNK.STA_ID = STA.ID) WHERE LNK.COL_ID = COL.ID AND STA.SYS = 1)");
+        return QStringLiteral("CAST((SELECT LIST(STA.NAME) FROM STM_COL_STA_LINK LNK INNER JOIN STM_STATUS STA ON "
+                              "(LNK.STA_ID = STA.ID) WHERE LNK.COL_ID = COL.ID AND STA.SYS = 1) AS VARCHAR(1000))");
     return QString();
 }
 

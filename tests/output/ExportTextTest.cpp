@@ -2,6 +2,8 @@
 
 #include "TestDatabase.h"
 #include "TestMessages.h"
+#include "browse/CollectionFilterState.h"
+#include "browse/CollectionQueryBuilder.h"
 #include "data/DataModuleVelora.h"
 #include "framework/TesSettings.h"
 #include "output/ExportCore.h"
@@ -262,6 +264,46 @@ TEST_F(ExportText, ItemsToExportChooseTheRecords)
     TOutputHandOver none = handOver;
     none.ItemIDs.clear();
     EXPECT_EQ(names(eiSelected, none), QString());
+}
+
+// The hand-over texts as the Collection window's builders make them: a search, and a sort
+// on the computed status and name-and-year columns, which follows the status names (the
+// engine's list of them is a blob, which would sort by its internal ID).
+TEST_F(ExportText, TheCollectionWindowsFilterAndOrderRunAsHandedOver)
+{
+    const qint64 a = AddRecord(QStringLiteral("Lion"), 1960);
+    const qint64 b = AddRecord(QStringLiteral("Lion"), 1950);
+    const qint64 c = AddRecord(QStringLiteral("Lynx"), 1970);
+    AddRecord(QStringLiteral("Bear"), 1980);
+    AddStatus(a, 1);
+    AddStatus(b, 3);
+    AddStatus(c, 1);
+    TCollectionFilterState state;
+    state.SearchText = QStringLiteral("L");
+    state.SearchField = 1; // Name
+    TOutputHandOver handOver;
+    handOver.MainFilter = BuildMainFilter(state);
+    handOver.MainOrderBy
+        = BuildPageOrderBy(BuildOrderBy({ QStringLiteral("STATUS_NAME"), QStringLiteral("NAME_YEAR") }, {}),
+            { QStringLiteral("STATUS_NAME"), QStringLiteral("NAME_YEAR") }, {});
+    ASSERT_FALSE(handOver.MainFilter.isEmpty());
+    const TExportPlan plan = BuildExportPlan(
+        CheckedExportFields({ QStringLiteral("NAME_YEAR"), QStringLiteral("STATUS_ID") }, FList, true), FList,
+        ExportWhereText(eiMainForm, handOver), handOver.MainOrderBy);
+    QStringList lines;
+    EXPECT_TRUE(ReadExportRecords(Connection(), plan, [&](const QStringList& ACells) {
+        lines << ACells.join(QLatin1Char(';'));
+        return true;
+    }));
+    const QString have = SysStatusName(1);
+    const QString trade = SysStatusName(3);
+    QStringList expected { QStringLiteral("Lion  (1960);1"), QStringLiteral("Lynx  (1970);1") };
+    const QString tradeLine = QStringLiteral("Lion  (1950);3");
+    if (trade < have)
+        expected.prepend(tradeLine);
+    else
+        expected.append(tradeLine);
+    EXPECT_EQ(lines, expected);
 }
 
 // A stopped export and a failed one leave no file under the chosen name, and an older
