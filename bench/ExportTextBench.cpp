@@ -103,14 +103,7 @@ void EngineFloor(benchmark::State& AState)
     const TExportPlan plan = BuildExportPlan(CheckedExportFields(fields, list), list, QString(), orderBy);
     QString rowsOnly = plan.RowSql;
     rowsOnly.truncate(rowsOnly.indexOf(QStringLiteral(" WHERE COL.ID IN")));
-    QString joined = rowsOnly;
-    const QString idOrder = plan.IdSql.mid(plan.IdSql.indexOf(QStringLiteral("ORDER BY")));
-    joined.replace(QStringLiteral(" FROM STM_COLLECTION COL"),
-        QStringLiteral(" FROM (SELECT COL.ID AS SID, ROW_NUMBER() OVER (") + idOrder
-            + QStringLiteral(") AS RN FROM STM_COLLECTION COL) S INNER JOIN STM_COLLECTION COL ON (COL.ID = S.SID)"));
-    const QString sql = AState.range(1) == 0 ? plan.IdSql : AState.range(1) == 1 ? rowsOnly : joined;
-    if (AState.range(1) == 2)
-        std::fprintf(stderr, "%s\n", qPrintable(sql));
+    const QString sql = AState.range(1) == 0 ? plan.IdSql : rowsOnly;
     qint64 rows = 0;
     for (auto _ : AState) {
         std::unique_ptr<TFbCursor> cursor = GDM->ADConnection1->OpenCursor(sql);
@@ -129,8 +122,6 @@ BENCHMARK(EngineFloor)
     ->Args({ scCustomFields, 1 })
     ->Args({ scAllFields, 0 })
     ->Args({ scAllFields, 1 })
-    ->Args({ scCustomFields, 2 })
-    ->Args({ scAllFields, 2 })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
