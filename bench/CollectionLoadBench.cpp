@@ -4,17 +4,23 @@
 //   velora-db generate /tmp/big.fdb 1000000 --pictures 0.2
 //   VELORA_BENCH_DB=/tmp/big.fdb ./CollectionLoadBench
 //
+// The rows of the load table: first page, a country ticked in the view-by list, a status
+// ticked, the descending sort, the last page and the search over all fields; then the
+// counts beside the page (view-by list, status tree) that every navigation used to redo.
+//
 // VELORA_BENCH_PREPARE may hold statements separated by ";" that run on the file first,
 // to try for example an index (they change the file: use a copy).
 //
 // Each load reports its time, its ratio to its floor ("floor_ratio", taken from the
 // floor benchmark that ran just before) and the resident memory after it ("rss_mb").
 // The "IdsFirst" variants are the same pages through a statement that cuts the page by
-// record ID before it reads the rows and their statuses, for comparison; the "EndedById"
-// ones show what a record ID at the end of every ORDER BY would cost.
+// record ID before it reads the rows and their statuses, for comparison; "CoalesceCountryFilter"
+// is the country page with COALESCE around the column, as the clause was first written.
 
 #include "browse/CollectionLoader.h"
 #include "browse/CollectionQueryBuilder.h"
+#include "browse/StatusTree.h"
+#include "browse/ViewByList.h"
 #include "data/DataModuleVelora.h"
 #include "framework/TesSettings.h"
 #include "platform/db/DataSet.h"
@@ -63,8 +69,9 @@ public:
     QString Panel0;
 };
 
-enum TScenario { scFirstPage, scCountry, scSearch, scLastPage };
-const char* const ScenarioNames[] = { "FirstPage", "CountryViewBy", "SearchAllFields", "LastPage" };
+enum TScenario { scFirstPage, scCountry, scSearch, scLastPage, scStatus, scSortDescending };
+const char* const ScenarioNames[]
+    = { "FirstPage", "CountryViewBy", "SearchAllFields", "LastPage", "StatusTick", "SortDescending" };
 
 // The most frequent country of the collection, as its view-by row would carry it.
 TViewByCheck BusiestCountry()
@@ -75,6 +82,9 @@ TViewByCheck BusiestCountry()
     return { ViewBySortValue, rows.Rows.at(0).at(0).toString(), rows.Rows.at(0).at(1).toLongLong() };
 }
 
+// "Have" in a new collection.
+constexpr int HaveStatusId = 2;
+
 TCollectionFilterState StateFor(TScenario AScenario)
 {
     TCollectionFilterState state;
@@ -84,6 +94,12 @@ TCollectionFilterState StateFor(TScenario AScenario)
         state.ViewByChecks = { BusiestCountry() };
     if (AScenario == scSearch)
         state.SearchText = QStringLiteral("Penny");
+    if (AScenario == scStatus)
+        state.CheckedStatusIds = { HaveStatusId };
+    if (AScenario == scSortDescending) {
+        state.SortAscFields.clear();
+        state.SortDescFields = { QStringLiteral("NAME") };
+    }
     return state;
 }
 
@@ -134,14 +150,19 @@ void LoadPage(benchmark::State& AState, TScenario AScenario)
     std::fprintf(stderr, "%s: %s\n", ScenarioNames[AScenario], qPrintable(host.Panel0));
 }
 
-// The same page statement, opened and fetched through the dataset layer with nothing else.
+// The statement the loader runs for the page, opened and fetched through the dataset layer
+// with nothing else.
 QString PageSqlFor(TScenario AScenario)
 {
-    const TCollectionFilterState state = StateFor(AScenario);
-    const TPageWindow window = WindowFor(AScenario);
-    const QString orderBy = BuildOrderBy(state.SortFields, state.SortDescFields);
-    return BuildPageSql(BuildPagingText(window.From, window.To), BuildMainFilter(state),
-        BuildPageOrderBy(orderBy, state.SortFields, state.SortDescFields));
+    TBenchHost host;
+    host.State = StateFor(AScenario);
+    TDataSet page;
+    TDataSet temp;
+    TCollectionLoader loader(GDM, &page, &temp, &host);
+    loader.SetPageWindow(WindowFor(AScenario));
+    const qint64 known = AScenario == scCountry ? KnownViewByCount(host.State) : -1;
+    loader.SetDataSetMain(known < 0, known);
+    return loader.MainSQL();
 }
 
 // The same page cut by record ID first: the sort carries only the keys and the ID, and
@@ -163,30 +184,20 @@ QString IdsFirstSqlFor(TScenario AScenario)
         + orderBy;
 }
 
-// Which clause costs the time: the same statements with the record ID always at the end
-// of the ORDER BY, which keeps the engine from reading the page along the index on NAME.
-QString WithIdTieBreak(QString ASql)
+// The country filter with COALESCE around the column, as the program wrote it first: no
+// index can answer it.
+QString WithCoalesceCountryFilter(QString ASql)
 {
-    return ASql.replace(QStringLiteral("ORDER BY COL.NAME"), QStringLiteral("ORDER BY COL.NAME,COL.ID"));
+    return ASql.replace(QStringLiteral("(COL.COU_ID IN ("), QStringLiteral("(COALESCE(COL.COU_ID, -1) IN ("));
 }
 
-// The country filter without COALESCE around the column, so the engine may use the
-// foreign-key index on COU_ID.
-QString WithPlainCountryFilter(QString ASql)
-{
-    return ASql.replace(QStringLiteral("(COALESCE(COL.COU_ID, -1) IN ("), QStringLiteral("(COL.COU_ID IN ("));
-}
-
-enum TStatement { stPage, stIdsFirst, stPageWithId, stIdsFirstWithId, stPagePlainCountry };
+enum TStatement { stPage, stIdsFirst, stPageCoalesceCountry };
 
 void FetchFloor(benchmark::State& AState, TScenario AScenario, TStatement AStatement)
 {
-    const bool idsFirst = AStatement == stIdsFirst || AStatement == stIdsFirstWithId;
-    QString sql = idsFirst ? IdsFirstSqlFor(AScenario) : PageSqlFor(AScenario);
-    if (AStatement == stPageWithId || AStatement == stIdsFirstWithId)
-        sql = WithIdTieBreak(sql);
-    if (AStatement == stPagePlainCountry)
-        sql = WithPlainCountryFilter(sql);
+    QString sql = AStatement == stIdsFirst ? IdsFirstSqlFor(AScenario) : PageSqlFor(AScenario);
+    if (AStatement == stPageCoalesceCountry)
+        sql = WithCoalesceCountryFilter(sql);
     TDataSet page;
     page.SetConnection(GDM->ADConnection1);
     page.SetSQL(sql);
@@ -254,17 +265,56 @@ void BM_IdsFirst_LastPage(benchmark::State& S)
     FetchFloor(S, scLastPage, stIdsFirst);
 }
 
-void BM_PageEndedById_FirstPage(benchmark::State& S)
+void BM_CoalesceCountryFilter_CountryViewBy(benchmark::State& S)
 {
-    FetchFloor(S, scFirstPage, stPageWithId);
+    FetchFloor(S, scCountry, stPageCoalesceCountry);
 }
-void BM_PlainCountryFilter_CountryViewBy(benchmark::State& S)
+void BM_Floor_StatusTick(benchmark::State& S)
 {
-    FetchFloor(S, scCountry, stPagePlainCountry);
+    FetchFloor(S, scStatus, stPage);
 }
-void BM_IdsFirstEndedById_FirstPage(benchmark::State& S)
+void BM_Load_StatusTick(benchmark::State& S)
 {
-    FetchFloor(S, scFirstPage, stIdsFirstWithId);
+    LoadPage(S, scStatus);
+}
+void BM_Floor_SortDescending(benchmark::State& S)
+{
+    FetchFloor(S, scSortDescending, stPage);
+}
+void BM_Load_SortDescending(benchmark::State& S)
+{
+    LoadPage(S, scSortDescending);
+}
+void BM_IdsFirst_SortDescending(benchmark::State& S)
+{
+    FetchFloor(S, scSortDescending, stIdsFirst);
+}
+
+// The counts beside the page: the view-by list by country, the status tree.
+void FetchCounts(benchmark::State& AState, const QString& ASql)
+{
+    TDataSet list;
+    list.SetConnection(GDM->ADConnection1);
+    list.SetSQL(ASql);
+    for (auto _ : AState) {
+        list.Close();
+        list.Open();
+        benchmark::DoNotOptimize(list.RecordCount());
+    }
+    AState.counters["rows"] = list.RecordCount();
+    AState.counters["rss_mb"] = ResidentMegabytes();
+}
+void BM_Counts_ViewByCountry(benchmark::State& S)
+{
+    FetchCounts(S, ViewByListSql(vbCountry));
+}
+void BM_Counts_ViewByCountryForStatus(benchmark::State& S)
+{
+    FetchCounts(S, ViewByListSql(vbCountry, QStringLiteral(" WHERE ") + BuildStatusClause({ HaveStatusId })));
+}
+void BM_Counts_StatusTree(benchmark::State& S)
+{
+    FetchCounts(S, StatusListSql());
 }
 
 } // namespace
@@ -295,9 +345,15 @@ void RegisterBenchmarks()
         { "BM_IdsFirst_CountryViewBy", BM_IdsFirst_CountryViewBy, 5, false },
         { "BM_IdsFirst_SearchAllFields", BM_IdsFirst_SearchAllFields, 3, false },
         { "BM_IdsFirst_LastPage", BM_IdsFirst_LastPage, 3, false },
-        { "BM_PageEndedById_FirstPage", BM_PageEndedById_FirstPage, 1, false },
-        { "BM_IdsFirstEndedById_FirstPage", BM_IdsFirstEndedById_FirstPage, 3, false },
-        { "BM_PlainCountryFilter_CountryViewBy", BM_PlainCountryFilter_CountryViewBy, 5, false },
+        { "BM_CoalesceCountryFilter_CountryViewBy", BM_CoalesceCountryFilter_CountryViewBy, 3, false },
+        { "BM_Floor_StatusTick", BM_Floor_StatusTick, 3, false },
+        { "BM_Load_StatusTick", BM_Load_StatusTick, 3, true },
+        { "BM_Floor_SortDescending", BM_Floor_SortDescending, 1, false },
+        { "BM_Load_SortDescending", BM_Load_SortDescending, 1, true },
+        { "BM_IdsFirst_SortDescending", BM_IdsFirst_SortDescending, 1, false },
+        { "BM_Counts_ViewByCountry", BM_Counts_ViewByCountry, 3, false },
+        { "BM_Counts_ViewByCountryForStatus", BM_Counts_ViewByCountryForStatus, 3, false },
+        { "BM_Counts_StatusTree", BM_Counts_StatusTree, 3, false },
     };
     bool capped = false;
     const int cap = qEnvironmentVariableIntValue("VELORA_BENCH_ITERATIONS", &capped);

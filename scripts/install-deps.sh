@@ -8,10 +8,11 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libqt6svg6-dev qt6-image-formats-plugins libgl-dev
   firebird3.0-server-core firebird-dev libfbclient2
   libcurl4-openssl-dev
+  libsane-dev libsane1
   libgtest-dev libgmock-dev libbenchmark-dev
   iso-codes
   fonts-liberation poppler-utils
-  libzip-dev libgif-dev unzip python3-xlrd
+  libzip-dev libgif-dev libxlsxwriter-dev unzip python3-xlrd
   xvfb xauth x11-utils
 )
 

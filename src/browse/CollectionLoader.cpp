@@ -12,6 +12,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 void ICollectionLoaderHost::ShowLoadError(const QString& AMessage)
@@ -231,7 +232,7 @@ bool TCollectionLoader::LoadPage(bool ARecount, qint64 AKnownCount)
         if (step)
             step->Start();
         qint64 count = FRecCount;
-        if (FindRecCount(where, ARecount, AKnownCount, count, error, stale)) {
+        if (FindRecCount(state, where, ARecount, AKnownCount, count, error, stale)) {
             if (step)
                 FHost->DebugLine(QStringLiteral("Record Count: %1").arg(step->ElapsedMilliseconds()));
             if (step)
@@ -266,8 +267,8 @@ bool TCollectionLoader::WaitCurrent(TDataSetOpenThread& AThread, bool& AStale)
     return !AStale;
 }
 
-bool TCollectionLoader::FindRecCount(
-    const QString& AWhere, bool ARecount, qint64 AKnownCount, qint64& ACount, QString& AError, bool& AStale)
+bool TCollectionLoader::FindRecCount(const TCollectionFilterState& AState, const QString& AWhere, bool ARecount,
+    qint64 AKnownCount, qint64& ACount, QString& AError, bool& AStale)
 {
     switch (ChooseCountSource(ARecount, AKnownCount, AWhere)) {
     case csKeep:
@@ -289,11 +290,20 @@ bool TCollectionLoader::FindRecCount(
     case csCountQuery:
         break;
     }
+    const QString sql = BuildStateCountSql(AState);
+    // Paging and sorting change no data: the count of this filter still holds.
+    const QString key = FDMVelora->ADConnection1->Params().Database + QLatin1Char('\n') + sql;
+    const quint64 version = TFbConnection::DataVersion();
+    const auto known = FCounts.constFind(key);
+    if (known != FCounts.constEnd() && known->first == version) {
+        ACount = known->second;
+        return true;
+    }
     tabTemp->Close();
     tabTemp->UpdateTableName.clear();
     tabTemp->KeyFields.clear();
     tabTemp->SetConnection(FDMVelora->ADConnection1);
-    tabTemp->SetSQL(BuildCountSql(AWhere));
+    tabTemp->SetSQL(sql);
     TDataSetOpenThread thread(tabTemp);
     if (!WaitCurrent(thread, AStale))
         return false;
@@ -307,6 +317,10 @@ bool TCollectionLoader::FindRecCount(
         AError = QString::fromUtf8(e.what());
         return false;
     }
+    if (FCounts.size() >= 64)
+        FCounts.clear();
+    if (version == TFbConnection::DataVersion())
+        FCounts.insert(key, { version, ACount });
     return true;
 }
 
@@ -316,8 +330,14 @@ bool TCollectionLoader::OpenPage(
     const int pageSize = PageSize();
     const TPageWindow window = PlacePageWindow(RepairPageWindow(FPageWindow, pageSize), ACount, pageSize);
     const QString orderBy = BuildOrderBy(AState.SortFields, AState.SortDescFields);
-    const QString sql = BuildPageSql(BuildPagingText(window.From, window.To), AWhere,
-        BuildPageOrderBy(orderBy, AState.SortFields, AState.SortDescFields));
+    const QString pageOrderBy = BuildPageOrderBy(orderBy, AState.SortFields, AState.SortDescFields);
+    // A page nearer the end is read from the end: the engine then passes over the records
+    // after it rather than all before it.
+    const qint64 pageEnd = std::min<qint64>(window.To, ACount);
+    const QString reversedOrderBy = ACount - pageEnd < window.From ? BuildReversedOrderBy(pageOrderBy) : QString();
+    const QString sql = reversedOrderBy.isEmpty()
+        ? BuildPageSql(BuildPagingText(window.From, window.To), AWhere, pageOrderBy)
+        : BuildPageSql(BuildPagingText(int(ACount - pageEnd), int(ACount - window.From)), AWhere, reversedOrderBy);
 
     tabCollectionList->Close();
     tabCollectionList->UpdateTableName = QStringLiteral("STM_COLLECTION");
@@ -350,7 +370,16 @@ bool TCollectionLoader::OpenPage(
         return false;
     }
     try {
-        SortDataSetByFields(tabCollectionList, AState.SortFields, AState.SortDescFields, true, false);
+        QStringList sortFields = AState.SortFields;
+        QStringList descFields = AState.SortDescFields;
+        if (!reversedOrderBy.isEmpty()) {
+            // The rows came backwards: the ID puts equal keys back in the order the pages
+            // have when read forwards.
+            sortFields << QStringLiteral("ID");
+            if (pageOrderBy.endsWith(QLatin1String("COL.ID DESC ")))
+                descFields << QStringLiteral("ID");
+        }
+        SortDataSetByFields(tabCollectionList, sortFields, descFields, true, false);
     } catch (const std::exception& e) {
         // The engine has delivered the page in this order already; the local index only
         // keeps it when rows are added, so the page stays usable.

@@ -4,7 +4,9 @@
 #include "browse/CollectionPaging.h"
 #include "platform/db/DataSet.h"
 
+#include <QHash>
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 #include <optional>
@@ -156,8 +158,8 @@ private:
     bool LoadPage(bool ARecount, qint64 AKnownCount);
     // Finds the count into ACount; false (with AError) when the engine refused, or (with
     // AStale) when a newer request came while it waited.
-    bool FindRecCount(
-        const QString& AWhere, bool ARecount, qint64 AKnownCount, qint64& ACount, QString& AError, bool& AStale);
+    bool FindRecCount(const TCollectionFilterState& AState, const QString& AWhere, bool ARecount, qint64 AKnownCount,
+        qint64& ACount, QString& AError, bool& AStale);
     // Places the page window and opens the page; the same failures as FindRecCount.
     bool OpenPage(
         const TCollectionFilterState& AState, const QString& AWhere, qint64 ACount, QString& AError, bool& AStale);
@@ -175,4 +177,6 @@ private:
     QString FMainOrderBy;
     QString FMainSQL;
     std::optional<TLoadRequest> FPending;
+    // Record counts per count statement, with the data version they were found at.
+    QHash<QString, QPair<quint64, qint64>> FCounts;
 };

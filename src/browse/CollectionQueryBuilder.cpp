@@ -176,6 +176,56 @@ QString ViewByColumn(int AViewByIndex)
 
 QString BuildViewByClause(int AViewByIndex, const QVector<TViewByCheck>& AChecks)
 {
+    const TCollectionField* field = GroupableField(AViewByIndex);
+    if (!field)
+        return QString();
+    QStringList list;
+    bool undefined = false;
+    bool undefinedToo = false;
+    for (const TViewByCheck& check : AChecks) {
+        if (check.IsAll())
+            return QString();
+        if (check.IsUndefined()) {
+            undefined = true;
+            continue;
+        }
+        if (field->GroupKind == gkCountry || field->GroupKind == gkKeywords) {
+            if (IsIntegerText(check.Id.trimmed()))
+                list << check.Id.trimmed();
+        } else if (check.Id.isEmpty()) {
+            // The list's empty value and a missing one are matched alike.
+            undefinedToo = true;
+            if (field->GroupKind == gkValue)
+                list << QuotedStr(check.Id);
+        } else if (field->GroupKind == gkValue || IsIntegerText(check.Id.trimmed())) {
+            // A year compared as a number, so that its index answers; no other text can
+            // be a year.
+            list << QuotedStr(field->GroupKind == gkValue ? check.Id : check.Id.trimmed());
+        }
+    }
+    if (field->GroupKind == gkKeywords) {
+        if (list.isEmpty())
+            return undefined ? NoKeyword : QString();
+        const QString clause = KeyLinkIn + list.join(QLatin1Char(',')) + QStringLiteral("))) ");
+        return undefined ? QStringLiteral(" (") + clause + OrNoKeyword : clause;
+    }
+    // A missing text value and an empty one are both "undefined"; a number is only missing.
+    if (undefined && field->GroupKind == gkValue)
+        list << QStringLiteral("''");
+    undefined = undefined || undefinedToo;
+    if (list.isEmpty() && !undefined)
+        return QString();
+    const QString column = ViewByColumn(AViewByIndex);
+    QStringList items;
+    if (!list.isEmpty())
+        items << column + QStringLiteral(" IN (") + list.join(QLatin1Char(',')) + QStringLiteral(")");
+    if (undefined)
+        items << column + QStringLiteral(" IS NULL");
+    return QStringLiteral(" (") + items.join(QStringLiteral(" OR ")) + QStringLiteral(") ");
+}
+
+QString BuildViewByClauseWithCoalesce(int AViewByIndex, const QVector<TViewByCheck>& AChecks)
+{
     if (AViewByIndex < 0 || AViewByIndex > vbLast)
         return QString();
     QStringList list;
@@ -310,6 +360,25 @@ QString BuildCountSql(const QString& AWhere)
     return QStringLiteral("SELECT   COUNT(COL.ID) AS REC_COUNT FROM   STM_COLLECTION COL ") + AWhere;
 }
 
+QString BuildStateCountSql(const TCollectionFilterState& AState)
+{
+    const QString where = BuildMainFilter(AState);
+    const QString status = BuildStatusClause(AState.CheckedStatusIds);
+    QList<int> ids;
+    for (int id : AState.CheckedStatusIds)
+        if (id != StatusUndefinedId && id != StatusAllId)
+            ids << id;
+    // Only statuses filter, "undefined" not among them: the records are those the links
+    // name (every link names a record), found through the index on the status.
+    if (!status.isEmpty() && where == QStringLiteral(" WHERE ") + status
+        && ids.size() == AState.CheckedStatusIds.size())
+        return QStringLiteral(
+                   "SELECT COUNT(DISTINCT LNK.COL_ID) AS REC_COUNT FROM STM_COL_STA_LINK LNK WHERE LNK.STA_ID "
+                   "IN (")
+            + JoinIds(ids) + QStringLiteral(")");
+    return BuildCountSql(where);
+}
+
 QString BuildPagingText(int AFrom, int ATo)
 {
     return QStringLiteral("FIRST ") + QString::number(ATo - AFrom) + QStringLiteral(" SKIP ") + QString::number(AFrom);
@@ -318,6 +387,7 @@ QString BuildPagingText(int AFrom, int ATo)
 QString BuildPageOrderBy(const QString& AOrderBy, const QStringList& ASortFields, const QStringList& ADescFields)
 {
     QStringList keys;
+    bool ascending = false;
     bool descending = false;
     for (const QString& field : ASortFields) {
         const QString key = field.trimmed().toUpper();
@@ -326,16 +396,42 @@ QString BuildPageOrderBy(const QString& AOrderBy, const QStringList& ASortFields
         if (key == QLatin1String("ID"))
             return AOrderBy;
         keys << key;
-        descending = descending || ADescFields.contains(key, Qt::CaseInsensitive);
+        const bool down = ADescFields.contains(key, Qt::CaseInsensitive);
+        descending = descending || down;
+        ascending = ascending || !down;
     }
-    if (!keys.isEmpty() && !descending)
-        if (const TVeloraTableDef* table = FindVeloraTable(QStringLiteral("STM_COLLECTION")))
+    const TVeloraTableDef* table = FindVeloraTable(QStringLiteral("STM_COLLECTION"));
+    if (table && !keys.isEmpty() && ascending != descending) {
+        // An index that holds the keys and then the ID, all one way: the engine walks it, and
+        // equal keys keep one order from page to page.
+        const QStringList withId = keys + QStringList { QStringLiteral("ID") };
+        for (const TVeloraIndexDef& index : table->SortIndexes)
+            if (index.Descending == descending && index.Columns.mid(0, withId.size()) == withId)
+                return AOrderBy + (descending ? QStringLiteral(",COL.ID DESC ") : QStringLiteral(",COL.ID"));
+        if (ascending)
             for (const TVeloraIndexDef& index : table->Indexes)
                 if (index.Columns.mid(0, keys.size()) == keys)
                     return AOrderBy;
+    }
     if (AOrderBy.trimmed().isEmpty())
         return QStringLiteral(" ORDER BY COL.ID");
     return AOrderBy + QStringLiteral(",COL.ID");
+}
+
+QString BuildReversedOrderBy(const QString& APageOrderBy)
+{
+    const QString head = QStringLiteral(" ORDER BY ");
+    if (!APageOrderBy.startsWith(head))
+        return QString();
+    QStringList items = APageOrderBy.mid(head.size()).split(QLatin1Char(','));
+    const QString last = items.last().trimmed();
+    if (last != QLatin1String("COL.ID") && last != QLatin1String("COL.ID DESC"))
+        return QString();
+    for (QString& item : items) {
+        const QString key = item.trimmed();
+        item = key.endsWith(QLatin1String(" DESC")) ? key.left(key.size() - 5) : key + QStringLiteral(" DESC ");
+    }
+    return head + items.join(QLatin1Char(','));
 }
 
 QString BuildPageSql(const QString& APagingText, const QString& AWhere, const QString& APageOrderBy)

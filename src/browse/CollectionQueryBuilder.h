@@ -20,6 +20,10 @@ QString BuildMainFilter(const TCollectionFilterState& AState);
 // also restricts the counts of the view-by list.
 QString BuildStatusClause(const QList<int>& ACheckedStatusIds);
 QString BuildViewByClause(int AViewByIndex, const QVector<TViewByCheck>& AChecks);
+// The view-by clause as the program wrote it first, with COALESCE around the column: the
+// same records as BuildViewByClause, but no index can answer it, so it is kept only to
+// show that the two agree.
+QString BuildViewByClauseWithCoalesce(int AViewByIndex, const QVector<TViewByCheck>& AChecks);
 QString BuildFieldListClause(const TCollectionFilterState& AState);
 QString BuildStatusFilterClause(const QList<int>& AStatusIds);
 QString BuildSearchClause(const QString& AText, const QString& APlaceholder, int AField);
@@ -33,15 +37,27 @@ QString BuildOrderBy(const QStringList& ASortFields, const QStringList& ADescFie
 // The count of the records that match AWhere.
 QString BuildCountSql(const QString& AWhere);
 
+// The count of the records that match the filter of AState: BuildCountSql of its WHERE,
+// or, when only statuses filter, the records their links name, which an index finds
+// without passing over every record.
+QString BuildStateCountSql(const TCollectionFilterState& AState);
+
 // "FIRST n SKIP m" for the records AFrom (inclusive, from 0) to ATo (exclusive).
 QString BuildPagingText(int AFrom, int ATo);
 
 // The ORDER BY of the page: AOrderBy ended by COL.ID, so that records whose sort keys are
 // equal keep one order from page to page (otherwise FIRST and SKIP may repeat or skip them).
-// Not when the keys, all ascending, lead one of the table's indexes: the engine then walks
-// that index, which keeps equal keys in record order, so the pages are stable already; the
-// ID would make it sort every matching record, with all its columns, for each page.
+// The ID goes the keys' way when they all go one way and an index holds them and then the
+// ID that way: the engine then walks that index instead of sorting. Without such an index,
+// keys that all ascend and lead one of the table's indexes stay as they are: the engine
+// walks that index, which keeps equal keys in record order.
 QString BuildPageOrderBy(const QString& AOrderBy, const QStringList& ASortFields, const QStringList& ADescFields);
+
+// The page order read backwards (every key the other way), for pages nearer the end than
+// the start: the last page is the first of the reversed order, and the engine skips the
+// fewer records. Empty when APageOrderBy does not end with the ID, as only a total order
+// reversed gives the same pages.
+QString BuildReversedOrderBy(const QString& APageOrderBy);
 
 // The page: every column of STM_COLLECTION and the computed NAME_YEAR, INDEX_AUTO_SHOW,
 // STATUS_ID, STATUS_NAME and NEW_SORT, limited by APagingText.

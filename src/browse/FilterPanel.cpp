@@ -1,14 +1,17 @@
 #include "browse/FilterPanel.h"
 
 #include "platform/ui/CheckListDropDown.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/NamedWidget.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -37,13 +40,14 @@ TFilterPanel::TFilterPanel(const TFilterPanelOptions& AOptions, QWidget* AParent
     dbeFilterString->setPlaceholderText(FOptions.SearchPlaceholder);
     dbeFilterFields = NewCombo(this, QStringLiteral("dbeFilterFields"), FOptions.SearchFields);
     labTemp = NewNamed<QLabel>(QStringLiteral("labTemp"), this);
-    labFilterCaption = NewNamed<QLabel>(QStringLiteral("labFilterCaption"), this);
+    // The caption of the navigation checks can grow to any length: it takes the free room
+    // of the row, elided, and leaves the search box and the window their widths.
+    labFilterCaption = NewNamed<TElidedLabel>(QStringLiteral("labFilterCaption"), this);
     labFilterCaption->hide();
-    top->addWidget(dbeFilterString, 2);
-    top->addWidget(dbeFilterFields, 1);
+    top->addWidget(dbeFilterString, 1);
+    top->addWidget(dbeFilterFields);
     top->addWidget(labTemp);
-    top->addWidget(labFilterCaption);
-    top->addStretch(1);
+    top->addWidget(labFilterCaption, 2);
     if (FOptions.PageWindow) {
         cxLabel1 = NewNamed<QLabel>(QStringLiteral("cxLabel1"), FOptions.RecordsCaption, this);
         dbeParItemsFrom = NewNamed<QSpinBox>(QStringLiteral("dbeParItemsFrom"), this);
@@ -56,6 +60,9 @@ TFilterPanel::TFilterPanel(const TFilterPanelOptions& AOptions, QWidget* AParent
         for (QWidget* each : std::initializer_list<QWidget*> {
                  cxLabel1, dbeParItemsFrom, dbeParItemsTo, labItemsCount, btnItemsPrior, btnItemsNext })
             top->addWidget(each);
+        // Sized to their texts, so that the row keeps its room for the filter caption.
+        for (QPushButton* button : { btnItemsPrior, btnItemsNext })
+            button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     }
     rows->addLayout(top);
 
@@ -95,7 +102,27 @@ TFilterPanel::TFilterPanel(const TFilterPanelOptions& AOptions, QWidget* AParent
     }
     params->addLayout(quick);
     rows->addStretch(1);
+    FitToTexts();
     SetOpen(false);
+}
+
+void TFilterPanel::FitToTexts()
+{
+    // The grey hint of the empty search box is read whole, and the page buttons take no
+    // more than their words, in whatever font the window sets.
+    const int frame = 2 * dbeFilterString->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, dbeFilterString);
+    const QString hint = dbeFilterString->placeholderText() + QStringLiteral("  ");
+    dbeFilterString->setMinimumWidth(dbeFilterString->fontMetrics().horizontalAdvance(hint) + frame + 8);
+    if (btnItemsPrior)
+        for (QPushButton* button : { btnItemsPrior, btnItemsNext })
+            button->setMaximumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 24);
+}
+
+void TFilterPanel::changeEvent(QEvent* AEvent)
+{
+    QWidget::changeEvent(AEvent);
+    if (AEvent->type() == QEvent::FontChange || AEvent->type() == QEvent::StyleChange)
+        FitToTexts();
 }
 
 void TFilterPanel::SetOpen(bool AOpen)

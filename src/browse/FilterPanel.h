@@ -76,7 +76,12 @@ public:
     QLineEdit* dbeFilterParEdit[3];
     TCheckListDropDown* dbeFilterParCheck[3];
 
+protected:
+    void changeEvent(QEvent* AEvent) override;
+
 private:
+    void FitToTexts();
+
     TFilterPanelOptions FOptions;
     bool FOpen = true;
 };

@@ -3,6 +3,7 @@
 #include "browse/CheckedRowsKeeper.h"
 #include "browse/CollectionQueryBuilder.h"
 #include "data/DataModuleVelora.h"
+#include "framework/TesBusyScope.h"
 #include "platform/db/FbConnection.h"
 
 #include <QFont>
@@ -270,7 +271,10 @@ bool TStatusTree::SetViewByStatusGrid(bool ALocate)
     tabViewByStatusList->Close();
     tabViewByStatusList->SetConnection(Connection);
     tabViewByStatusList->SetSQL(StatusListSql());
-    tabViewByStatusList->Open();
+    // The counts read every status link of the collection: kept while no data changes,
+    // else fetched on a worker while the window paints and the loading box turns.
+    TBusyScope* Busy = TBusyScope::Current();
+    FCounts.OpenDataSet(tabViewByStatusList, Busy ? Busy->Dialog() : nullptr);
     for (const char* Name : { "CHECKED", "NAME_SHOW" }) {
         TField* Field = tabViewByStatusList->FieldByName(QString::fromLatin1(Name));
         Field->SetProviderFlags(0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/CountsCache.h"
 #include "browse/ViewByList.h"
 #include "platform/db/DataSet.h"
 
@@ -76,6 +77,7 @@ private:
     void OnTimer();
 
     TDMVelora* FDMVelora;
+    TCountsCache FCounts;
     class TStatusTreeModel* FModel;
     int FChangedId = StatusAllId;
 };

@@ -4,11 +4,11 @@
 #include "browse/CollectionFields.h"
 #include "browse/CollectionQueryBuilder.h"
 #include "data/DataModuleVelora.h"
-#include "framework/DataSetOpenThread.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/SaveTransaction.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QSet>
 
 namespace {
@@ -214,12 +214,12 @@ QString TViewByList::DisplayText(const QString& AName, const QVariant& ARecCount
     return AName;
 }
 
-void TViewByList::AppendRow(const QString& AId, int ASort, const QString& AName, int AChecked)
+void TViewByList::AppendRow(const QString& AId, int ASort, const QString& AName, int AChecked, qint64 ACount)
 {
     tabFilteredBy->Append();
     tabFilteredBy->FieldByName(QStringLiteral("ID"))->SetAsString(AId);
     tabFilteredBy->FieldByName(QStringLiteral("SORT"))->SetAsInteger(ASort);
-    tabFilteredBy->FieldByName(QStringLiteral("REC_COUNT"))->SetAsInteger(0);
+    tabFilteredBy->FieldByName(QStringLiteral("REC_COUNT"))->SetAsLargeInt(ACount);
     tabFilteredBy->FieldByName(QStringLiteral("NAME"))->SetAsString(AName);
     tabFilteredBy->FieldByName(QStringLiteral("CHECKED"))->SetAsInteger(AChecked);
     tabFilteredBy->Post();
@@ -271,14 +271,16 @@ bool TViewByList::SetDataSetFilteredBy(bool ALocate, const QString& AStatusClaus
     if (tabFilteredBy->SQL().isEmpty())
         return true;
 
-    QString Error;
-    if (!TDataSetOpenThread::OpenDataSet(tabFilteredBy, ADialog, &Error))
-        throw EDataSetError(Error);
+    // The counts of unchanged data come from the cache; new ones are fetched on a worker.
+    FCounts.OpenDataSet(tabFilteredBy, ADialog);
     for (const char* Name : { "SORT", "ID", "REC_COUNT", "NAME", "CHECKED" }) {
         TField* Field = tabFilteredBy->FieldByName(QString::fromLatin1(Name));
         Field->SetProviderFlags(0);
         Field->SetDisplayOnly(true);
     }
+
+    if (const TCollectionField* Field = GroupableField(FViewByIndex); Field && Field->GroupKind == gkCountry)
+        MergeCountryRows();
 
     // The Home tab shows how many countries the collection holds. A list narrowed by the
     // status tree would understate it, so only the unfiltered list is counted.
@@ -291,6 +293,55 @@ bool TViewByList::SetDataSetFilteredBy(bool ALocate, const QString& AStatusClaus
     tabFilteredBy->SetIndexName(ListIndexName);
 
     return Checks.Restore();
+}
+
+void TViewByList::MergeCountryRows()
+{
+    struct TRow
+    {
+        QString Id;
+        QString Name;
+        qint64 Count = 0;
+        qint64 NameCount = -1; // records of the spelling the row shows
+    };
+    const int IdField = tabFilteredBy->FieldByName(QStringLiteral("ID"))->Index();
+    const int NameField = tabFilteredBy->FieldByName(QStringLiteral("NAME"))->Index();
+    const int CountField = tabFilteredBy->FieldByName(QStringLiteral("REC_COUNT"))->Index();
+    QVector<TRow> Rows;
+    QHash<QString, int> RowOfId;
+    bool Changed = false;
+    for (int Row = 0; Row < tabFilteredBy->RecordCount(); ++Row) {
+        const QVariant Id = tabFilteredBy->RowValue(Row, IdField);
+        // A country name without a country ID: no ID could filter these records, and the
+        // "(undefined)" row, which filters on the missing ID, reaches them already.
+        if (Id.isNull() || Id.toString().trimmed().isEmpty()) {
+            Changed = true;
+            continue;
+        }
+        const QString Name = tabFilteredBy->RowValue(Row, NameField).toString();
+        const qint64 Count = tabFilteredBy->RowValue(Row, CountField).toLongLong();
+        auto Found = RowOfId.constFind(Id.toString());
+        if (Found == RowOfId.constEnd()) {
+            RowOfId.insert(Id.toString(), Rows.size());
+            Rows.push_back({ Id.toString(), Name, Count, Count });
+            continue;
+        }
+        // Several spellings under one ID are one country to the filter: one row that
+        // counts them all, named by the spelling most records hold.
+        Changed = true;
+        TRow& Kept = Rows[*Found];
+        Kept.Count += Count;
+        if (Count > Kept.NameCount) {
+            Kept.Name = Name;
+            Kept.NameCount = Count;
+        }
+    }
+    if (!Changed)
+        return;
+    tabFilteredBy->EmptyDataSet();
+    for (const TRow& Row : Rows) {
+        AppendRow(Row.Id, ViewBySortValue, Row.Name, 0, Row.Count);
+    }
 }
 
 void TViewByList::WriteCountryCount(int ACount)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse/CollectionFilterState.h"
+#include "browse/CountsCache.h"
 #include "platform/db/DataSet.h"
 
 #include <QColor>
@@ -148,12 +149,16 @@ signals:
     void ReloadRequested();
 
 private:
-    void AppendRow(const QString& AId, int ASort, const QString& AName, int AChecked);
+    void AppendRow(const QString& AId, int ASort, const QString& AName, int AChecked, qint64 ACount = 0);
     bool LocateRow(const QString& AId, int ASort);
+    // One row per country ID, and none for records with a country name but no ID, so that
+    // each row filters exactly the records it counts.
+    void MergeCountryRows();
     void WriteCountryCount(int ACount);
     void OnTimer();
 
     TDMVelora* FDMVelora;
+    TCountsCache FCounts;
     int FViewByIndex = 0;
     QString FChangedId;
     int FChangedSort = ViewBySortValue;

@@ -14,6 +14,7 @@
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesMainWindow.h"
 #include "framework/TesPicture.h"
+#include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
 #include "framework/TesStopWatch.h"
 #include "platform/db/DataSet.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/GridCardView.h"
 #include "platform/ui/GridPictureCache.h"
 #include "platform/ui/GridTableView.h"
+#include "platform/ui/MessageService.h"
 #include "platform/ui/NamedWidget.h"
 #include "platform/ui/NavigationPane.h"
 
@@ -121,15 +123,25 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     connect(tabCollectionList, &TDataSet::EventFired, tmrDetails, [this](TDataSetEvent AEvent) {
         if (AEvent == deAfterScroll)
             Restart(tmrDetails);
+        // A saved in-place edit may have changed the name or the year under the picture.
+        else if (AEvent == deAfterPost)
+            RunGuarded([this] { UpdateDetails(); });
     });
 
     CreateActions();
     CreateControls();
     tlViewByStatus->setModel(FStatusTree->Model());
+    // Every rebuild shows each group open, and the status box no taller than its rows,
+    // so that the view-by list below gets the rest of the pane.
+    connect(FStatusTree->Model(), &QAbstractItemModel::modelReset, this, [this] {
+        tlViewByStatus->expandAll();
+        FitStatusGroup();
+    });
     dsViewByChecks = NewViewByCheckModel();
     dsViewByChecks->setObjectName(QStringLiteral("dsViewByChecks"));
     dbgViewBy->setModel(dsViewByChecks);
     CreateEditingHandlers();
+    CreateDetails();
     connect(FStatusTree, &TStatusTree::ReloadRequested, this, Guarded([this] {
         if (VeloraMainWindow)
             VeloraMainWindow->StatusChecksChanged(this, FStatusTree->CheckedIds());
@@ -138,6 +150,9 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     connect(FViewByList, &TViewByList::ReloadRequested, this,
         Guarded([this] { NavigationReload(FViewByList->KnownCheckedCount()); }));
     connect(cbViewBy, &QComboBox::activated, this, Guarded(this, &TfrmVeloraCollection::ViewByChanged));
+    // The search itself arrives with the quick filter; until then Enter says so rather
+    // than doing nothing.
+    connect(dbeFilterString, &QLineEdit::returnPressed, this, Guarded(this, &TfrmVeloraCollection::SearchNotBuilt));
     connect(btnItemsNext, &QPushButton::clicked, FLoader, Guarded(FLoader, &TCollectionLoader::btnItemsNextClick));
     connect(btnItemsPrior, &QPushButton::clicked, FLoader, Guarded(FLoader, &TCollectionLoader::btnItemsPriorClick));
     // Typed values are taken as they are; the next load repairs a window typed backwards.
@@ -160,6 +175,7 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     for (TGridTableView* view : { tvListDetails, tvListDetailsPicture })
         view->SetSortLists(FSortFields, FSortAscFields, FSortDescFields);
     SetButtons(-1);
+    CreateOutputActions();
     BindRibbonActions();
 }
 
@@ -307,8 +323,10 @@ void TfrmVeloraCollection::CreateActions()
     acnAddSingle = NewNamedAction(this, QStringLiteral("acnAddSingle"), QStringLiteral("Add Stamp Manually"));
     acnAddWebSearch
         = NewNamedAction(this, QStringLiteral("acnAddWebSearch"), QStringLiteral("Add Stamps Automatically"));
+    acnAddWebSearch->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+A")));
+    connect(acnAddWebSearch, &QAction::triggered, this, Guarded(this, &TfrmVeloraCollection::acnAddWebSearchExecute));
     // Not there yet: their windows arrive with the filter panel and the record actions.
-    for (QAction* pending : { acnAdvancedSearch, acnAddSingle, acnAddWebSearch })
+    for (QAction* pending : { acnAdvancedSearch, acnAddSingle })
         pending->setEnabled(false);
 
     // A triggered checkable action has already toggled itself; the handlers set the
@@ -356,6 +374,18 @@ void TfrmVeloraCollection::BindRibbonActions()
         { "acnCollectionAutoWidth", acnAutoWidth },
         { "acnCollectionRestoreDefaults", acnGridRestoreDefaults },
         { "acnCollectionShowDetail", acnShowDetail },
+        { "acnCollectionAddAutomatic", acnAddWebSearch },
+        { "acnCollectionPrintPreview", acnPrintPreview },
+        { "acnCollectionPrintView", acnPrintCurrentView },
+        { "acnCollectionExportExcel", acnExportViewXLSX },
+        { "acnCollectionExportXML", acnExportViewXML },
+        { "acnCollectionExportHTML", acnExportViewHTML },
+        { "acnCollectionExportJPG", acnExportViewJPG },
+        { "acnCollectionExportBMP", acnExportViewBMP },
+        { "acnCollectionGoToNimbo", acnGoToNimbo },
+        { "acnExportTXT", acnExportDataToTXT },
+        { "acnExportHTML", acnExportDataToHTML },
+        { "acnExportImages", acnExportImages },
     };
     // The grids share the main window's context menu, which runs the same actions.
     if (QMenu* popup = main->findChild<QMenu*>(QStringLiteral("PopupMenuCollectionGrid"))) {
@@ -404,9 +434,13 @@ void TfrmVeloraCollection::InitControls()
     dbeFilterParIssuedYearTo->clear();
     PC1->setCurrentIndex(0);
     FMultiEditTable = FDetailsEdit = FMainGridEdit = false;
-    const qreal dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
-    gbViewByStatus->setFixedHeight(StatusGroupOpenHeight(qRound(dpi)));
+    gbViewByStatus->setFixedHeight(StatusGroupHeight());
     SetStatusGroupPicture();
+}
+
+void TfrmVeloraCollection::SearchNotBuilt()
+{
+    TMessageService::Information(TesResourceString::AreaNotBuiltYet(QStringLiteral("Search")), window());
 }
 
 void TfrmVeloraCollection::InitFields()
@@ -490,6 +524,8 @@ void TfrmVeloraCollection::FormActivate(bool AForceRefresh)
     if (!FFormShow)
         return;
     UpdatePinPicture();
+    // Another window may have changed the keywords or pictures of the record shown.
+    InvalidateDetails();
     const bool connected = DMVelora && DMVelora->ADConnection1->Connected();
     const QString openDatabase = DMVelora ? DMVelora->FDatabaseName : QString();
     if ((!tabCollectionList->Active() && connected) || FLoader->FDatabaseName != openDatabase || AForceRefresh) {
@@ -501,6 +537,12 @@ void TfrmVeloraCollection::FormActivate(bool AForceRefresh)
     }
     Restart(tmrExecuteExternalCall);
     SetNumberOfRecordsCaption(true);
+}
+
+void TfrmVeloraCollection::acnAddWebSearchExecute()
+{
+    if (VeloraMainWindow)
+        VeloraMainWindow->OpenWebSearchDialog(wsSearchParameters);
 }
 
 void TfrmVeloraCollection::tmrExecuteExternalCallTimer()
@@ -536,21 +578,7 @@ void TfrmVeloraCollection::SetNumberOfRecordsCaption(bool AVisible)
 
 // ---- Details -------------------------------------------------------------------
 
-void TfrmVeloraCollection::UpdateDetails()
-{
-    const int row = tabCollectionList->Active() ? tabCollectionList->CurrentRow() : -1;
-    TField* picture = row >= 0 ? tabCollectionList->FindField(QStringLiteral("IMAGE")) : nullptr;
-    TField* nameYear = row >= 0 ? tabCollectionList->FindField(QStringLiteral("NAME_YEAR")) : nullptr;
-    const QSize size(175, 175);
-    QImage image;
-    if (picture && !picture->IsNull())
-        image = FPictureCache->Picture(tabCollectionList->FieldByName(QStringLiteral("ID"))->AsString(), size,
-            [picture] { return picture->AsBytes(); });
-    if (image.isNull())
-        image = QImage::fromData(FMSNoPicture, "JPG");
-    dbeImage->setPixmap(QPixmap::fromImage(image));
-    dblNameYear->setText(nameYear ? nameYear->AsString() : QStringLiteral("Name & Year"));
-}
+// UpdateDetails: FormVeloraCollectionDetails.cpp
 
 // ---- View options --------------------------------------------------------------
 

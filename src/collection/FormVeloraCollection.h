@@ -2,11 +2,14 @@
 
 #include "browse/CollectionLoader.h"
 #include "collection/CollectionViewColumns.h"
+#include "data/SampleDataFormat.h"
 #include "framework/TesMainWindow.h"
 #include "framework/TesTDI.h"
+#include "platform/ui/GridPrint.h"
 
 #include <QByteArray>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -34,6 +37,7 @@ class TFilterPanel;
 class TGridCardView;
 class TGridPictureCache;
 class TGridTableView;
+class TPropertyGrid;
 class TCollectionDataSetEvents;
 class ICollectionGridView;
 class TStatusTree;
@@ -79,6 +83,8 @@ public:
     TDataSet* PageDataSet() override { return tabCollectionList; }
     void SetMultiInsert(bool AValue) override;
     void ReloadAfterImport() override;
+
+    void StatusListChanged() override;
 
     // The requests the Home tab leaves in the main window; the shell hands over a
     // function that returns them and clears them.
@@ -158,10 +164,43 @@ public:
     void tvListOnDblClick(int AView, int ARow, const QString& AFieldName, Qt::KeyboardModifiers AModifiers);
     // Collapses the status group box to its caption or opens it again.
     void imgbtnStatusMouseDown();
+    // Height of the open status box: its rows, at most the design height.
+    int StatusGroupHeight() const;
     // The view-by item shown; -1 when cbViewBy shows no text.
     int GetViewByIndex() const;
     // Set by the main window: a record was inserted, so the Home tab's latest list is stale.
     std::function<void()> FOnRecordInserted;
+
+    // --- Details pane (FormVeloraCollectionDetails.cpp).
+    // Refreshes the pane for the current record (the 100 ms timer's work).
+    void tmrDetailsTimer();
+    void PC1Change(int AIndex);
+    // The pictures and the keywords of the current record, queried only when the record
+    // differs from the one loaded.
+    void SetImagesDetails();
+    void SetKeywordsDetails();
+    // Forgets the keywords and pictures loaded, so the next refresh reads them again
+    // (another window may have changed them for the same record).
+    void InvalidateDetails();
+    // A double click on a row of vgDetails opens that row alone for editing.
+    void vgDetailsDblClick(const QString& ARowName);
+    // Enter in, or leaving, the opened row: post the record (its after-post saves) or end.
+    void tmrDetailsKeyDownTimer();
+    // Button 1 of a country editor: the country list editor.
+    void CountryEditorButtonClick(int AButtonIndex);
+    void ImageClick();
+    void tvImagesDblClick();
+    // Refreshes of the pane so far (each one reads the record once).
+    int FDetailsRefreshCount = 0;
+
+    TPropertyGrid* vgDetails = nullptr;
+    QLabel* labAssignedKeywords = nullptr;
+    QPushButton* btnEditKeywords = nullptr;
+    TGridCardView* tvImages = nullptr;
+    TDataSet* tabKeywords = nullptr;
+    TDataSet* tabImages = nullptr;
+    TDataSetModel* dsImages = nullptr;
+    QTimer* tmrDetailsKeyDown = nullptr;
 
     // --- Fields.
     bool FFormShow = false;
@@ -265,6 +304,48 @@ public:
     QAction* acnAddSingle;
     QAction* acnAddWebSearch;
 
+    // --- Output (FormVeloraCollectionOutput.cpp).
+    // What the export and report windows get: the filter and order of the page as it was
+    // loaded, the counts, and the selection of the active view in the order the user made
+    // it (a single selected record too).
+    TOutputHandOver BuildOutputHandOver();
+    // The active view as it shows now: visible columns in order, displayed texts.
+    // APrinting: statuses as the printout writes them.
+    TGridExportTable ActiveViewTable(bool APrinting) const;
+    // The paginator of the active view's printout (table views landscape, cards portrait).
+    TGridPaginator ActiveViewPaginator() const;
+    // The grid exports; AFileName empty: the save dialog asks. True when written; a
+    // failure is told to the user.
+    enum TViewExport { veXlsx, veXml, veHtml, veJpg, veBmp };
+    bool ExportActiveView(TViewExport AKind, const QString& AFileName = QString());
+    // The page as sample-data records, from its first record.
+    QVector<TSampleRecord> PageSampleRecords();
+    // Writes "SampleData.dat" into AFolder (empty: the folder dialog asks).
+    bool WritePageSampleData(const QString& AFolder = QString());
+    // The address "Go to Nimbo" opens for the current record; empty when it has no number.
+    QString NimboAddress() const;
+    // Dialogs of the output actions; tests answer them. Empty: cancelled.
+    std::function<QString(const QString& AFilter, const QString& AProposedName)> FOnChooseSaveFile;
+    std::function<QString()> FOnChooseFolder;
+    // Opens a link (default: the link guard, which tells the user when it cannot).
+    std::function<bool(const QUrl&)> FOnOpenLink;
+
+    QAction* acnExportDataToTXT;
+    QAction* acnExportDataToHTML;
+    QAction* acnExportImages;
+    QAction* acnPrintPreview;
+    QAction* acnPrintCurrentView;
+    QAction* acnExportViewXLSX;
+    QAction* acnExportViewXML;
+    QAction* acnExportViewHTML;
+    QAction* acnExportViewJPG;
+    QAction* acnExportViewBMP;
+    QAction* acnGoToNimbo;
+    QAction* acnOpenWebLink1;
+    QAction* acnOpenWebLink2;
+    QPushButton* btnDebugExport;
+    QPushButton* btnPosRes;
+
 protected:
     void FormShow() override;
 
@@ -289,7 +370,16 @@ private:
     void acnGridPictureExecute(int ASize);
     void acnGridRestoreDefaultsExecute();
     void acnGridViewColumnCustomizationExecute();
+    // "Add Stamps Automatically": the main window runs the web search and its download.
+    void acnAddWebSearchExecute();
     void imgbtnNavBarMouseDown();
+
+    // FormVeloraCollectionDetails.cpp
+    void CreateDetails();
+    void CreateDetailsRows();
+    bool eventFilterDetails(QObject* AWatched, QEvent* AEvent);
+    qint64 FKeywordsRecord = -1;
+    qint64 FImagesRecord = -1;
 
     // FormVeloraCollectionViews.cpp
     void CreateViews();
@@ -299,16 +389,31 @@ private:
     bool Indicator(int AView) const;
     void MarkPictureSizeButtons(int ASize);
     void HeaderSortChanged(TGridTableView* AView);
+    // Opens the lookup lists the grid editors offer, those not open yet.
+    void OpenEditorLists();
 
     // FormVeloraCollectionNavigation.cpp
     QAbstractItemModel* NewViewByCheckModel();
     void ViewByChanged();
     void NavigationReload(qint64 AKnownCount);
 
+    // FormVeloraCollectionOutput.cpp
+    void CreateOutputActions();
+    void OpenOutput(TOutputWindow AKind);
+    void acnPrintPreviewExecute();
+    void acnPrintCurrentViewExecute();
+    void acnGoToNimboExecute();
+    void OpenWebLink(const QString& AFieldName);
+    void btnDebugExportClick();
+    void btnPosResClick();
+
     // FormVeloraCollectionEditing.cpp
     void CreateEditingHandlers();
     // The arrow of imgbtnStatus and the splitter below the box follow the box's height.
     void SetStatusGroupPicture();
+    void FitStatusGroup();
+    // Enter in the search box.
+    void SearchNotBuilt();
     // The selection of a list view moves to ARow: an in-place edit is saved first.
     void GridRowChanging(int ARow);
     // Enter: posts the edited record (its after-post saves it) or ends editing.

@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
@@ -130,6 +131,7 @@ void TfrmVeloraCollection::SetGridEditing(bool AEnable)
     if (AEnable) {
         if (!tabCollectionList->Active() || tabCollectionList->IsEmpty())
             return;
+        OpenEditorLists();
         if (TGridTableView* table = TableView(FActiveView))
             table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                 | QAbstractItemView::SelectedClicked);
@@ -158,10 +160,11 @@ void TfrmVeloraCollection::SetGridEditing(bool AEnable)
 void TfrmVeloraCollection::SetDetailsEditing(bool AValue)
 {
     // The details grid opens one row at a time; ending its editing closes that row.
-    if (!AValue)
-        if (auto* details = findChild<TPropertyGrid*>(QStringLiteral("vgDetails")))
-            details->CloseEditor(false);
     FDetailsEdit = false;
+    if (!AValue && vgDetails) {
+        vgDetails->CloseEditor(false);
+        vgDetails->SetAllRowsReadOnly(true);
+    }
     FDataSetEvents->FDetailsEdit = false;
 }
 
@@ -184,6 +187,8 @@ void TfrmVeloraCollection::PostGridEdit()
         tabCollectionList->Post();
     else
         FDataSetEvents->SaveGridEdits();
+    // A failed save reverts the row: the caption under the picture follows it back.
+    UpdateDetails();
 }
 
 bool TfrmVeloraCollection::AllowClose()
@@ -220,6 +225,10 @@ void TfrmVeloraCollection::CancelGridEdit()
 
 bool TfrmVeloraCollection::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
+    if (AWatched == dbeImage && AEvent->type() == QEvent::MouseButtonRelease) {
+        RunGuarded([this] { ImageClick(); });
+        return true;
+    }
     if (AEvent->type() != QEvent::KeyPress || !FMainGridEdit)
         return TTesTDIChildForm::eventFilter(AWatched, AEvent);
     const int key = static_cast<QKeyEvent*>(AEvent)->key();
@@ -249,9 +258,44 @@ bool TfrmVeloraCollection::eventFilter(QObject* AWatched, QEvent* AEvent)
 void TfrmVeloraCollection::imgbtnStatusMouseDown()
 {
     const bool open = gbViewByStatus->maximumHeight() <= StatusGroupCollapsedHeight;
-    const qreal dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
-    gbViewByStatus->setFixedHeight(open ? StatusGroupOpenHeight(qRound(dpi)) : StatusGroupCollapsedHeight);
+    gbViewByStatus->setFixedHeight(open ? StatusGroupHeight() : StatusGroupCollapsedHeight);
     SetStatusGroupPicture();
+}
+
+int TfrmVeloraCollection::StatusGroupHeight() const
+{
+    const qreal dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
+    const int open = StatusGroupOpenHeight(qRound(dpi));
+    // The rows the tree shows, each group open; a box with fewer rows than room leaves
+    // the rest to the view-by list.
+    const QAbstractItemModel* model = tlViewByStatus->model();
+    if (!model || model->rowCount() == 0)
+        return open;
+    // Measured from the model and the style alone, so the tree's visibility does not matter.
+    const auto rowHeight = [this](const QModelIndex& AIndex) {
+        return std::max(tlViewByStatus->sizeHintForIndex(AIndex).height(), tlViewByStatus->fontMetrics().height());
+    };
+    int rows = 0;
+    for (int group = 0; group < model->rowCount(); ++group) {
+        const QModelIndex groupIndex = model->index(group, 0);
+        rows += rowHeight(groupIndex);
+        if (tlViewByStatus->isExpanded(groupIndex))
+            for (int status = 0; status < model->rowCount(groupIndex); ++status)
+                rows += rowHeight(model->index(status, 0, groupIndex));
+    }
+    const QMargins box = gbViewByStatus->contentsMargins();
+    const QLayout* layout = gbViewByStatus->layout();
+    const QMargins inner = layout->contentsMargins();
+    const int chrome = box.top() + box.bottom() + inner.top() + inner.bottom() + layout->spacing()
+        + imgbtnStatus->sizeHint().height();
+    return std::min(open, chrome + rows + 2 * tlViewByStatus->frameWidth() + 6);
+}
+
+void TfrmVeloraCollection::FitStatusGroup()
+{
+    // A collapsed box stays collapsed.
+    if (gbViewByStatus->maximumHeight() > StatusGroupCollapsedHeight)
+        gbViewByStatus->setFixedHeight(StatusGroupHeight());
 }
 
 void TfrmVeloraCollection::SetStatusGroupPicture()
@@ -271,7 +315,8 @@ void TfrmVeloraCollection::SetFilterCaption()
     const TFilterCaption caption
         = BuildFilterCaption(FStatusTree->CheckedRows(), cbViewBy->currentText(), FViewByList->CheckedRows());
     labFilterCaption->setText(caption.Caption);
-    labFilterCaption->setToolTip(caption.Hint);
+    // The label is cut to the room it has; the tooltip reads the whole caption.
+    labFilterCaption->setToolTip(caption.Caption);
     labFilterCaption->setVisible(caption.Visible);
     FQuickFilterActive = caption.Visible;
     SetFilterCaptionColor();

@@ -179,3 +179,16 @@ void TfrmVeloraCollection::imgbtnNavBarMouseDown()
         pane->SetCollapsed(!pane->IsCollapsed());
     UpdatePinPicture();
 }
+
+void TfrmVeloraCollection::StatusListChanged()
+{
+    if (!FFormShow || !tabCollectionList->Active())
+        return;
+    // A checked status that is gone (or one of several) changes which records show.
+    const QString before = FStatusTree->StatusClause();
+    const bool kept = FStatusTree->SetViewByStatusGrid(true);
+    if (!kept || FStatusTree->StatusClause() != before)
+        NavigationReload(-1);
+    else
+        SetFilterCaption();
+}

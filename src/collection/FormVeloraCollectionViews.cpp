@@ -14,10 +14,15 @@
 #include "platform/db/DataSetModel.h"
 #include "platform/ui/GridCardView.h"
 #include "platform/ui/GridTableView.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QStackedWidget>
 #include <QTimer>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -57,15 +62,12 @@ TGridStyles StylesOf(const QString& ASheetName)
     return styles;
 }
 
-// Lookup editors get their lists from the lookup module: the country list by its ID
-// (the column shows the record's copy of the name), every other list by its one value
-// column, which is the column of the same name in the collection.
-void BindLookup(TGridColumn& AColumn)
+// The lookup lists of the editable list columns, by the field the column shows.
+using TEditorList = std::pair<const char*, TDMVeloraList::TLookupList>;
+const std::vector<TEditorList>& EditorLists()
 {
-    if (AColumn.EditorKind != TGridEditorKind::Lookup || !DMVeloraList)
-        return;
     using L = TDMVeloraList;
-    static const std::pair<const char*, L::TLookupList> Lists[] = {
+    static const std::vector<TEditorList> Lists = {
         { "COU_NAME", L::llCountry },
         { "SERIES", L::llSeries },
         { "COLOR", L::llColor },
@@ -83,18 +85,51 @@ void BindLookup(TGridColumn& AColumn)
         { "PURCHASE_FROM", L::llPurchaseFrom },
         { "GROUP_NAME", L::llGroup },
     };
-    for (const auto& [field, list] : Lists) {
+    return Lists;
+}
+
+// Lookup editors get their lists from the lookup module: the country list by its ID
+// (the column shows the record's copy of the name), every other list by its one value
+// column, which is the column of the same name in the collection.
+void BindLookup(TGridColumn& AColumn)
+{
+    if (AColumn.EditorKind != TGridEditorKind::Lookup || !DMVeloraList)
+        return;
+    for (const auto& [field, list] : EditorLists()) {
         if (AColumn.FieldName != QLatin1String(field))
             continue;
         AColumn.LookupModel = DMVeloraList->Source(list);
-        const bool country = list == L::llCountry;
+        const bool country = list == TDMVeloraList::llCountry;
         AColumn.LookupKeyField = country ? QStringLiteral("ID") : AColumn.FieldName;
         AColumn.LookupListField = country ? QStringLiteral("NAME") : AColumn.FieldName;
+        // The country is stored as its ID; the save then takes COU_NAME from the list.
+        if (country)
+            AColumn.LookupDataField = QStringLiteral("COU_ID");
         return;
     }
 }
 
 } // namespace
+
+void TfrmVeloraCollection::OpenEditorLists()
+{
+    if (!DMVeloraList)
+        return;
+    // Lists open on first use; an editor without its list still takes typed values, so a
+    // list that fails to open is reported and editing goes on.
+    try {
+        std::unique_ptr<TWaitCursor> wait;
+        for (const auto& [field, list] : EditorLists()) {
+            if (DMVeloraList->List(list)->Active())
+                continue;
+            if (!wait)
+                wait = std::make_unique<TWaitCursor>();
+            DMVeloraList->SetDataSet(list, true);
+        }
+    } catch (const std::exception& AError) {
+        TMessageService::Error(QString::fromUtf8(AError.what()));
+    }
+}
 
 void TfrmVeloraCollection::CreateViews()
 {

@@ -1,6 +1,8 @@
 #include "data/DataModuleVelora.h"
 
 #include "data/VeloraDatabaseSchema.h"
+#include "data/VeloraIndexStatistics.h"
+#include "framework/TesBusyScope.h"
 #include "framework/TesCodec.h"
 #include "framework/TesFolders.h"
 #include "framework/TesResourceString.h"
@@ -229,6 +231,21 @@ bool TDMVelora::SetConnection(const QString& ADatabase)
             }
         }
         TMessageService::Error(message);
+        return ADConnection1->Connected();
+    }
+    // A file that grew elsewhere, or in an older version of the program, gets the sort
+    // indexes and plans that fit its records. Only a matter of speed: a read-only file keeps
+    // working without them.
+    // The first open of an older or larger file builds the sort indexes: on a worker, while
+    // the window goes on painting.
+    try {
+        TFbConnection* connection = ADConnection1;
+        RunInBackground([connection] {
+            EnsureVeloraIndexes(connection);
+            KeepIndexStatisticsCurrent(connection);
+        });
+    } catch (const std::exception& e) {
+        qWarning("Index statistics not updated: %s", e.what());
     }
     return ADConnection1->Connected();
 }

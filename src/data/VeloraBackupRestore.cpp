@@ -3,6 +3,7 @@
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
 #include "data/VeloraDataBaseManagment.h"
+#include "data/VeloraIndexStatistics.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesFolders.h"
 #include "framework/TesFunctions.h"
@@ -225,6 +226,13 @@ void RestoreDatabase(
 
     if (ReopenDatabase(ADM, ALists, database, openLists)) {
         QFile::remove(keep);
+        // The restored file is in place and open; plans fitting its records only make it faster.
+        try {
+            TFbConnection* connection = ADM.ADConnection1;
+            RunInBackground([connection] { UpdateIndexStatistics(connection); });
+        } catch (const std::exception& e) {
+            qWarning("Index statistics not updated: %s", e.what());
+        }
         return;
     }
     // The restored file does not open after all: the earlier database goes back in place.

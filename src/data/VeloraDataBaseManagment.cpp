@@ -5,6 +5,7 @@
 #include "data/VeloraDatabaseOpen.h"
 #include "data/VeloraDatabaseSchema.h"
 #include "data/VeloraDerivedColumns.h"
+#include "data/VeloraIndexStatistics.h"
 #include "framework/FormVeloraDlgLoadingMsgOnly.h"
 #include "framework/TesCodec.h"
 #include "framework/TesFunctions.h"
@@ -230,6 +231,7 @@ bool CreateDatabase(const QString& AFileName, bool ASampleData)
         connection->Close();
         connection->SetParams(TDMVelora::ConnectionParams(temporary));
         connection->ExecuteScript(VeloraCreationScript(temporary).join(QLatin1Char('\n')));
+        EnsureVeloraIndexes(connection);
         QCoreApplication::processEvents();
 
         const QString lookups = LookupScript(lookupFile);
@@ -239,6 +241,7 @@ bool CreateDatabase(const QString& AFileName, bool ASampleData)
 
         if (ASampleData)
             ImportSampleData(connection);
+        UpdateIndexStatistics(connection);
         connection->Close();
         QCoreApplication::processEvents();
 

@@ -132,6 +132,16 @@ QVector<TVeloraTableDef> MakeTables()
             { QStringLiteral("IDX_STM_COLLECTION10"), { QStringLiteral("PRINT_RUN") } },
             { QStringLiteral("IDX_STM_COLLECTION11"), { QStringLiteral("COLOR") } },
         });
+    // The page's order always ends with the ID, so that equal keys keep one order from page
+    // to page; these let the engine walk the order (either way, the last page being the
+    // first of the reversed order) instead of sorting every record.
+    tables.last().SortIndexes = {
+        { QStringLiteral("IDX_STM_COLLECTION12"), { QStringLiteral("NAME"), QStringLiteral("ID") } },
+        { QStringLiteral("IDX_STM_COLLECTION13"), { QStringLiteral("NAME"), QStringLiteral("ID") }, true },
+        { QStringLiteral("IDX_STM_COLLECTION14"), { QStringLiteral("NAME_SORT"), QStringLiteral("ID") } },
+        { QStringLiteral("IDX_STM_COLLECTION15"), { QStringLiteral("NAME_SORT"), QStringLiteral("ID") }, true },
+        { QStringLiteral("IDX_STM_COLLECTION16"), { QStringLiteral("ID") }, true },
+    };
 
     // Countries and keywords share one shape: the catalogue's rows (SYS 1) and the user's own.
     const QVector<TVeloraColumnDef> lookupColumns {
@@ -242,8 +252,9 @@ QString IndexSql(const TVeloraTableDef& ATable, const TVeloraIndexDef& AIndex)
     QStringList columns;
     for (const QString& column : AIndex.Columns)
         columns << ColumnName(column);
-    return QStringLiteral("CREATE INDEX %1 ON %2 (%3);")
-        .arg(AIndex.Name, ATable.Name, columns.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4);")
+        .arg(AIndex.Descending ? QStringLiteral("DESCENDING ") : QString(), AIndex.Name, ATable.Name,
+            columns.join(QStringLiteral(", ")));
 }
 
 QString GeneratorSql(const TVeloraTableDef& ATable)
@@ -281,6 +292,11 @@ QString StatusSeedSql(
 }
 
 } // namespace
+
+QString VeloraCreateIndexSql(const TVeloraTableDef& ATable, const TVeloraIndexDef& AIndex)
+{
+    return IndexSql(ATable, AIndex);
+}
 
 const QVector<TVeloraTableDef>& VeloraTables()
 {

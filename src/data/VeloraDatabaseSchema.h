@@ -20,6 +20,7 @@ struct TVeloraIndexDef
 {
     QString Name;
     QStringList Columns;
+    bool Descending = false;
 };
 
 struct TVeloraTableDef
@@ -27,6 +28,10 @@ struct TVeloraTableDef
     QString Name;
     QVector<TVeloraColumnDef> Columns; // in table order; ID first
     QVector<TVeloraIndexDef> Indexes; // besides the primary key on ID
+    // Indexes that the pages' sorts walk: not part of the creation script, made after it
+    // and, when missing, on opening a file (EnsureVeloraIndexes), so files of any age
+    // get them and stay readable by the same rules.
+    QVector<TVeloraIndexDef> SortIndexes;
     QString Generator; // fills ID through the key trigger
     QString KeyTrigger;
     int KeyTriggerPosition = 0;
@@ -43,6 +48,8 @@ const QVector<TVeloraTableDef>& VeloraTables();
 // The table of that name, or nullptr.
 const TVeloraTableDef* FindVeloraTable(const QString& ATableName);
 
+// "CREATE [DESCENDING] INDEX name ON table (columns);".
+QString VeloraCreateIndexSql(const TVeloraTableDef& ATable, const TVeloraIndexDef& AIndex);
 
 // The DDL of one table: "CREATE TABLE ... ( ... );".
 QString VeloraCreateTableSql(const TVeloraTableDef& ATable);

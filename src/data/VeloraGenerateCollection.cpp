@@ -2,6 +2,7 @@
 
 #include "data/VeloraDataBaseManagment.h"
 #include "data/VeloraDerivedColumns.h"
+#include "data/VeloraIndexStatistics.h"
 #include "framework/TesPicture.h"
 #include "framework/TesTypes.h"
 #include "platform/db/FbConnection.h"
@@ -260,5 +261,10 @@ TGenerateCollectionResult GenerateCollection(TFbConnection* AConnection, const T
                 transaction = AConnection->StartTransaction();
         }
     }
+    insertRecord.reset();
+    insertKeyword.reset();
+    insertStatus.reset();
+    transaction.reset();
+    UpdateIndexStatistics(AConnection);
     return result;
 }

@@ -16,14 +16,14 @@ struct TOutputHandOver
 {
     QString MainFilter;
     QString MainOrderBy;
-    qint64 MainFormItems = 0; // records that match the filter (the window's record count)
+    qint64 MainFormItems = 0; // records that match the filter of the page on screen
     qint64 AllItems = 0; // records in the collection
     qint64 SelectedItems = 0;
-    QList<qint64> ItemIDs; // the selected records
+    QList<qint64> ItemIDs; // the selected records, in the order they were selected
     QStringList ExportFields;
 };
 
-enum TOutputWindow { owExportText, owExportHtml, owReport };
+enum TOutputWindow { owExportText, owExportHtml, owReport, owExportImages };
 enum TListEditor { leStatus, leKeywords, leCountries };
 enum TWebSearchDialog { wsSearchParameters, wsYears };
 

@@ -316,6 +316,29 @@ QString SelectedRecordsCaption(int ACount)
 {
     return QStringLiteral("%1 selected records").arg(ACount);
 }
+QString ConnectionInterrupted()
+{
+    return QStringLiteral("Connection to the server has been interrupted.");
+}
+QString ConnectionInterruptedResume()
+{
+    return ConnectionInterrupted() + QStringLiteral(" Resume?");
+}
+QString NoRecordsFound()
+{
+    return QStringLiteral("No records found.");
+}
+QString DownloadFailed(const QString& AReason)
+{
+    return QStringLiteral("The download of stamp information failed.\n%1").arg(AReason);
+}
+QString DownloadReviewNotBuiltYet(int ACount)
+{
+    return QStringLiteral("%1 downloaded %2 kept. The review window that imports them into the collection is "
+                          "not built yet.")
+        .arg(ACount)
+        .arg(ACount == 1 ? QStringLiteral("record is") : QStringLiteral("records are"));
+}
 
 // ---- Pictures ----------------------------------------------------------------
 
@@ -358,6 +381,10 @@ QString LoadingStatusText()
 QString LoadingReportText()
 {
     return QStringLiteral("Loading report .... ");
+}
+QString ExportingReportText()
+{
+    return QStringLiteral("Exporting report .... ");
 }
 QString StopCaption()
 {
@@ -471,6 +498,45 @@ QString ExportStopped(qint64 AWritten, const QString& AFileName)
 QString ExportFailed(const QString& AFileName, const QString& AReason)
 {
     return QStringLiteral("The export failed. %1 was not written.").arg(QuotedStr(AFileName)) + LineBreak + AReason;
-}
+    QString CannotEditSystemStatuses()
+    {
+        return QStringLiteral("You cannot edit system statuses.");
+    }
+
+    QString CannotDeleteSystemStatuses()
+    {
+        return QStringLiteral("You cannot delete system statuses.");
+    }
+
+    QString DeleteGroupQuestion()
+    {
+        return QStringLiteral("Are you sure that you want to delete the selected group?");
+    }
+
+    QString DeleteStatusQuestion()
+    {
+        return QStringLiteral("Are you sure that you want to delete the selected status?");
+    }
+
+    QString DataAlreadyExists()
+    {
+        return QStringLiteral("Data Already Exists.");
+    }
+
+    QString CannotRemoveSystemRecords()
+    {
+        return QStringLiteral("You cannot remove system records.");
+    }
+
+    QString CannotRenameSystemRecords()
+    {
+        return QStringLiteral("You cannot rename system records.");
+    }
+
+    QString CountryInUse(const QString& ACountryName)
+    {
+        return QStringLiteral("The country \"%1\" is used by records of the collection and cannot be removed.")
+            .arg(ACountryName);
+    }
 
 } // namespace TesResourceString

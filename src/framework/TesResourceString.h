@@ -106,6 +106,13 @@ QString SelectCountryOrKeywordFirst(); // "Please select country or keyword firs
 // "Search limited to <limit> results." and the narrowing hint on the next line.
 QString SearchLimitedTo(int ALimit);
 QString SelectedRecordsCaption(int ACount); // "<count> selected records"
+QString ConnectionInterrupted(); // "Connection to the server has been interrupted."
+QString ConnectionInterruptedResume(); // the same and " Resume?"
+QString NoRecordsFound(); // "No records found."
+// A download that ended on a reply that cannot be read; AReason is the error's text.
+QString DownloadFailed(const QString& AReason);
+// The downloaded records wait for a review window that is not there yet.
+QString DownloadReviewNotBuiltYet(int ACount);
 
 // ---- Pictures ----------------------------------------------------------------
 QString InvalidImage();
@@ -120,6 +127,7 @@ QString PictureNotStoredAsJpeg(const QString& AReason);
 QString LoadingBoxText(); // "Loading .... "
 QString LoadingStatusText(); // "Loading ..."
 QString LoadingReportText(); // "Loading report .... "
+QString ExportingReportText(); // "Exporting report .... "
 QString StopCaption(); // "Stop"
 
 // ---- Home tab, settings window, update check ----------------------------------
@@ -162,5 +170,16 @@ QString RecordsExportedTo(qint64 ACount, const QString& AFileName);
 QString ExportStopped(qint64 AWritten, const QString& AFileName);
 // A failed export: the reason, and that the file was not written.
 QString ExportFailed(const QString& AFileName, const QString& AReason);
+
+// ---- List editors: statuses, countries, keywords ------------------------------
+QString CannotEditSystemStatuses(); // "You cannot edit system statuses."
+QString CannotDeleteSystemStatuses(); // "You cannot delete system statuses."
+QString DeleteGroupQuestion();
+QString DeleteStatusQuestion();
+QString DataAlreadyExists(); // "Data Already Exists."
+QString CannotRemoveSystemRecords(); // "You cannot remove system records."
+QString CannotRenameSystemRecords(); // "You cannot rename system records."
+// A country that records still refer to cannot be removed.
+QString CountryInUse(const QString& ACountryName);
 
 } // namespace TesResourceString

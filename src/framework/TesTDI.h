@@ -32,6 +32,10 @@ public:
     virtual QWidget* NavigationPanel() const = 0;
     // Another group window's status tree now checks these statuses (IDs in tree order).
     virtual void StatusChecksChanged(const QList<int>& ACheckedIds) { }
+
+    // The status groups or statuses were changed and saved elsewhere: rebuild what shows
+    // them, and reload when the chosen statuses no longer give the same records.
+    virtual void StatusListChanged() { }
 };
 
 // Base of the windows that live on a hidden page of the main window's tab host.

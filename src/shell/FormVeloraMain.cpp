@@ -1,7 +1,11 @@
 #include "shell/FormVeloraMain.h"
 
 #include "collection/FormVeloraCollection.h"
+#include "collection/FormVeloraListCountry.h"
+#include "collection/FormVeloraListKeywords.h"
+#include "collection/FormVeloraListStatus.h"
 #include "data/DataModuleVelora.h"
+#include "data/DataModuleVeloraList.h"
 #include "data/VeloraDataBaseManagment.h"
 #include "data/VeloraDatabaseOpen.h"
 #include "framework/DataModuleTessel.h"
@@ -143,9 +147,7 @@ TfrmVeloraMain::TfrmVeloraMain(QWidget* AParent)
     splNavBar = new TNavigationPaneSplitter(NavBar, pcForms, client);
     splNavBar->setObjectName(QStringLiteral("splNavBar"));
     splNavBar->SetMinimumSize(50);
-    panNimboProgress = new QWidget(client);
-    panNimboProgress->setObjectName(QStringLiteral("panNimboProgress"));
-    panNimboProgress->hide();
+    CreateNimboProgress(client);
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -214,8 +216,9 @@ TfrmVeloraMain::~TfrmVeloraMain()
         VeloraMainWindow = nullptr;
     // Settings and the data modules still exist: main() frees them after this window.
     RunGuarded([this] { MngUserSettings(gaSave); }, QStringLiteral("TfrmVeloraMain::FormDestroy"));
-    // WEB SEARCH: once the search thread exists, set its forced-stop flag here and join it
-    // before the group windows (which it reads) are destroyed with this window.
+    // A download under way is given up without waiting on the service: the request is
+    // aborted and the worker joined before the windows go.
+    FNimboDownload->ShutDown();
     if (frmVeloraMain == this)
         frmVeloraMain = nullptr;
 }
@@ -365,6 +368,59 @@ void TfrmVeloraMain::acnAboutExecute()
     about.exec();
 }
 
+// ---- List editors ------------------------------------------------------------
+
+namespace {
+bool ListsAvailable()
+{
+    return DMVelora && DMVeloraList && DMVelora->ADConnection1->Connected();
+}
+} // namespace
+
+void TfrmVeloraMain::acnDataCountryExecute()
+{
+    if (!ListsAvailable())
+        return;
+    if (!DMVeloraList->tabCountry->Active())
+        DMVeloraList->SetDataSetCountry(true);
+    TfrmVeloraListCountry editor(DMVelora, DMVeloraList, this);
+    // Only a renamed country changes what the records show.
+    if (editor.exec() == QDialog::Accepted && editor.bRename)
+        RefreshActiveForm();
+}
+
+void TfrmVeloraMain::acnDataKeywordsExecute()
+{
+    if (!ListsAvailable())
+        return;
+    if (!DMVeloraList->tabKeywords->Active())
+        DMVeloraList->SetDataSetKeywords(true);
+    TfrmVeloraListKeywords editor(DMVelora, DMVeloraList, this);
+    if (editor.exec() == QDialog::Accepted)
+        RefreshActiveForm();
+}
+
+void TfrmVeloraMain::acnDataStatusExecute()
+{
+    if (!ListsAvailable())
+        return;
+    TfrmVeloraListStatus editor(DMVelora, this);
+    if (editor.exec() != QDialog::Accepted || !editor.StatusesChanged())
+        return;
+    // The system statuses may have a new group name; the list of them follows.
+    if (DMVeloraList->tabStatusSys->Active()) {
+        try {
+            DMVeloraList->SetDataSetStatusSys(true);
+        } catch (const std::exception& e) {
+            TMessageService::Error(QString::fromUtf8(e.what()), this);
+        }
+    }
+    for (QWidget* window : { FfrmVeloraCollection.data(), FfrmVeloraStatistics.data() }) {
+        if (auto* group = dynamic_cast<ITesGroupWindow*>(window))
+            group->StatusListChanged();
+    }
+}
+
 // ---- Settings host ----------------------------------------------------------
 
 void TfrmVeloraMain::MngUserSettings(TUserSettingsAction AAction)
@@ -467,9 +523,9 @@ void TfrmVeloraMain::ActivateGroup(int AGroupIndex, TCollectionRequest ARequest)
 
 bool TfrmVeloraMain::CollectionRequestBuilt(TCollectionRequest ARequest) const
 {
-    // RECORD EDITOR, WEB IMPORT, FILTER PANEL: each request becomes true when the
-    // Collection window can carry it out (acnAddSingle, acnAddWebSearch, acnAdvancedSearch).
-    return ARequest == crNone;
+    // RECORD EDITOR, FILTER PANEL: each request becomes true when the Collection window
+    // can carry it out (acnAddSingle, acnAdvancedSearch).
+    return ARequest == crNone || ARequest == crAddAutomatic;
 }
 
 QString TfrmVeloraMain::RequestedDatabaseName() const
@@ -530,7 +586,7 @@ void TfrmVeloraMain::SetDatabaseLabel(const QString& AText)
 
 bool TfrmVeloraMain::Downloading(bool AShowMessage)
 {
-    const bool downloading = FfrmVeloraDlgDownload || !panNimboProgress->isHidden();
+    const bool downloading = FNimboDownload->Busy() || !panNimboProgress->isHidden();
     if (downloading && AShowMessage)
         TMessageService::Warning(TesResourceString::CannotManageDatabaseWhileDownloading(), this);
     return downloading;

@@ -4,6 +4,7 @@
 #include "framework/TesUserSettings.h"
 #include "shell/FormVeloraHome.h"
 #include "shell/FormVeloraSettingsMain.h"
+#include "webimport/NimboDownload.h"
 
 #include <QKeySequence>
 #include <QMainWindow>
@@ -17,6 +18,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QStatusBar;
@@ -31,6 +33,7 @@ class TRibbon;
 class TRibbonButton;
 class TRibbonTab;
 class TVeloraUpdateCheck;
+class TNimboProgressPanel;
 
 // The program's only top-level window: ribbon with backstage view, navigation pane with
 // the groups Home, Collection and Statistics, a tab host whose hidden pages hold the window
@@ -44,7 +47,8 @@ class TfrmVeloraMain : public QMainWindow,
                        public IUserSettingsHost,
                        public ITesMainWindow,
                        public IVeloraHomeHost,
-                       public IVeloraSettingsHost
+                       public IVeloraSettingsHost,
+                       public INimboDownloadHost
 {
     Q_OBJECT
 public:
@@ -98,6 +102,29 @@ public:
     void PreviewSkin(const QString& AColorSchemeName, const QString& ARibbonStyleName) override;
     void CheckForUpdate() override;
     void CurrencyChanged() override;
+
+    // INimboDownloadHost (FormVeloraMainNimbo.cpp)
+    QWidget* NimboOwner() override { return this; }
+    void UpdateNimboPanel(const TNimboPanelState& AState, bool AShow) override;
+    void HideNimboPanel() override;
+    bool NimboPanelVisible() const override;
+    void ShowNimboSearchResults() override;
+
+    // The web download (FormVeloraMainNimbo.cpp): the controller owns the worker, the
+    // download dialog and the two timers; the panel at the bottom is this window's.
+    void StartNimboSearch(bool AResume);
+    void ForceStopNimboDownload(bool AStart);
+    void btnNimboSearchShowClick();
+    void btnResumeClick();
+    void panGizmoNimboProgressDblClick();
+    void OpenNimboSearchResults();
+    // "Add Stamps Automatically" of the Collection window and of Home.
+    void AddStampsAutomatically();
+    TNimboDownload* NimboDownload() const { return FNimboDownload; }
+    // The download dialog while one exists.
+    QWidget* DownloadDialog() const;
+    QTimer* tmrNimboSearch() const;
+    QTimer* tmrNimboForceStop() const;
 
     void MngUserSettings(TUserSettingsAction AAction);
 
@@ -159,6 +186,12 @@ public:
     QLabel* labAboutEngine;
     QLabel* labAboutImport;
     QWidget* panNimboProgress;
+    TNimboProgressPanel* panGizmoNimboProgress;
+    QLabel* labDownloading;
+    QProgressBar* NimboSearchProgressBar;
+    QLabel* labRemainingTime;
+    QPushButton* btnResume;
+    QPushButton* btnNimboSearchShow;
     QTimer* tmrOnShow;
     QMenu* mnuModules;
     // The context menu of the Collection window's grids, over the same actions as the ribbon.
@@ -195,7 +228,6 @@ public:
     QPointer<QWidget> FfrmVeloraStatistics;
     QPointer<QWidget> FfrmVeloraCollectionAddSingle;
     QPointer<QWidget> FfrmVeloraImportDataFromWeb;
-    QPointer<QWidget> FfrmVeloraDlgDownload;
 
     bool FRibbonChange = true;
     QPointer<QWidget> FActiveTab;
@@ -216,6 +248,8 @@ private:
     void CreateRibbon();
     void CreateBackstage();
     void CreateNavigation();
+    // FormVeloraMainNimbo.cpp
+    void CreateNimboProgress(QWidget* AParent);
     QAction* AreaAction(const QString& AObjectName, const QString& ACaption, int AImageIndex = -1);
 
     // FormVeloraMain.cpp
@@ -235,6 +269,9 @@ private:
     void acnExitExecute();
     void acnSettingsExecute();
     void acnAboutExecute();
+    void acnDataCountryExecute();
+    void acnDataKeywordsExecute();
+    void acnDataStatusExecute();
     void acnHelpFileExecute();
     void acnOnlineSupportExecute();
     void acnContactUsExecute();
@@ -244,6 +281,7 @@ private:
     void acnDatabaseRestoreExecute();
 
     std::unique_ptr<TVeloraUpdateCheck> FUpdateCheck;
+    TNimboDownload* FNimboDownload = nullptr;
     bool FShownOnce = false;
     // The database the program was asked to open while none is open (the start database
     // or the last one the user chose); its name stands in the label and on Home.

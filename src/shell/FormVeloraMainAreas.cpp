@@ -4,13 +4,13 @@
 
 #include "framework/TesTDI.h"
 #include "output/FormVeloraExportDataToTXT.h"
+#include "output/FormVeloraMainReport.h"
 #include "shell/FormVeloraMain.h"
 
 #include <memory>
 
 bool TfrmVeloraMain::OpenOutputWindow(TOutputWindow AKind, const TOutputHandOver& AHandOver)
 {
-    // The export and report windows are plugged in here when they exist.
     if (AKind == owExportText) {
         // Made for one use, without owner, and gone when it closes.
         const auto window = std::make_unique<TfrmVeloraExportDataToTXT>();
@@ -18,19 +18,43 @@ bool TfrmVeloraMain::OpenOutputWindow(TOutputWindow AKind, const TOutputHandOver
         window->exec();
         return true;
     }
+    if (AKind == owReport) {
+        // Created per use and freed when closed; the size follows the main window.
+        TfrmVeloraMainReport report(this);
+        report.resize(qMax(200, width() - 35), qMax(200, height() - 35));
+        report.FsMainFormFilter = AHandOver.MainFilter;
+        report.FsMainOrderBy = AHandOver.MainOrderBy;
+        report.exec();
+        return true;
+    }
+    // The HTML and picture export windows are plugged in here when they exist.
     return false;
 }
 
 bool TfrmVeloraMain::OpenListEditor(TListEditor AKind)
 {
-    // The status, keyword and country list editors are plugged in here when they exist.
+    // The same editors, and the same refreshes after them, as the Data tab's buttons.
+    switch (AKind) {
+    case leStatus:
+        acnDataStatusExecute();
+        return true;
+    case leKeywords:
+        acnDataKeywordsExecute();
+        return true;
+    case leCountries:
+        acnDataCountryExecute();
+        return true;
+    }
     return false;
 }
 
 bool TfrmVeloraMain::OpenWebSearchDialog(TWebSearchDialog AKind)
 {
-    // The search-parameter and year dialogs are plugged in here when they exist.
-    return false;
+    // The year dialog opens only from the search-parameter dialog.
+    if (AKind != wsSearchParameters)
+        return false;
+    AddStampsAutomatically();
+    return true;
 }
 
 ICollectionPage* TfrmVeloraMain::CollectionPage()

@@ -139,14 +139,9 @@ void TfrmVeloraMain::CreateActions()
     acnHomepage = NewAction(this, QStringLiteral("acnHomepage"), QStringLiteral("Homepage"), II::iiWebDownload);
     acnAbout = NewAction(this, QStringLiteral("acnAbout"), QStringLiteral("About"), II::iiHelp);
 
-    // Actions of windows that are not there yet open an honest note instead.
-    auto notBuilt = [this](QAction* AAction) {
-        connect(AAction, &QAction::triggered, this, Guarded([this, AAction] {
-            TMessageService::Information(TesResourceString::AreaNotBuiltYet(AAction->text()), this);
-        }));
-    };
-    for (QAction* action : { acnDataCountry, acnDataKeywords, acnDataStatus })
-        notBuilt(action);
+    connect(acnDataCountry, &QAction::triggered, this, Guarded(this, &TfrmVeloraMain::acnDataCountryExecute));
+    connect(acnDataKeywords, &QAction::triggered, this, Guarded(this, &TfrmVeloraMain::acnDataKeywordsExecute));
+    connect(acnDataStatus, &QAction::triggered, this, Guarded(this, &TfrmVeloraMain::acnDataStatusExecute));
     connect(acnSettings, &QAction::triggered, this, Guarded(this, &TfrmVeloraMain::acnSettingsExecute));
     connect(acnAbout, &QAction::triggered, this, Guarded(this, &TfrmVeloraMain::acnAboutExecute));
 

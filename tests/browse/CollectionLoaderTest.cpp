@@ -155,6 +155,40 @@ TEST_F(CollectionLoaderTest, PageIsSortedLocallyAsTheEngineSortedIt)
     EXPECT_FALSE(tabCollectionList.IndexName().isEmpty());
 }
 
+// The last page is read from the end (the engine skips the fewer records) and shows the
+// records, in the order, that reading forwards gives.
+TEST_F(CollectionLoaderTest, TheLastPageIsReadFromTheEndAsItReadsForwards)
+{
+    const struct
+    {
+        QStringList Fields;
+        QStringList Desc;
+    } orders[] = {
+        { { "NAME" }, {} },
+        { { "NAME" }, { "NAME" } },
+        { { "ISSUED_YEAR", "NAME" }, { "ISSUED_YEAR" } },
+        { {}, {} },
+    };
+    for (const auto& order : orders) {
+        FHost.State.SortFields = order.Fields;
+        FHost.State.SortAscFields.clear();
+        FHost.State.SortDescFields = order.Desc;
+        FLoader->SetPageWindow({ 2000, 3000 });
+        FLoader->SetDataSetMain(true, -1);
+        const QString pageOrderBy = BuildPageOrderBy(FLoader->MainOrderBy(), order.Fields, order.Desc);
+        SCOPED_TRACE(pageOrderBy.toStdString());
+        EXPECT_TRUE(FLoader->MainSQL().startsWith(QStringLiteral("SELECT FIRST 500 SKIP 0 ")));
+        QList<int> forwards;
+        for (const QVector<QVariant>& row :
+            Connection()
+                .Select(QStringLiteral("SELECT FIRST 500 SKIP 2000 ID FROM STM_COLLECTION COL") + pageOrderBy)
+                .Rows)
+            forwards << row.at(0).toInt();
+        EXPECT_EQ(PageIds(), forwards);
+    }
+    ExpectEverythingRestored();
+}
+
 TEST_F(CollectionLoaderTest, NothingFilteringTakesTheStoredTotal)
 {
     // A stored total that differs from the rows shows which count was taken.

@@ -100,33 +100,33 @@ const QVector<TWhereCase>& WhereCases()
             [](TCollectionFilterState& S) {
                 S.ViewByChecks = { UndefinedRow, Value(QStringLiteral("12")), Value(QStringLiteral("40")) };
             },
-            QStringLiteral(" WHERE  (COALESCE(COL.COU_ID, -1) IN (-1,12,40)) "), AllRecords },
+            QStringLiteral(" WHERE  (COL.COU_ID IN (12,40) OR COL.COU_ID IS NULL) "), AllRecords },
         { "OneCountry", [](TCollectionFilterState& S) { S.ViewByChecks = { Value(QStringLiteral("12")) }; },
-            QStringLiteral(" WHERE  (COALESCE(COL.COU_ID, -1) IN (12)) "), { 101, 102, 107 } },
+            QStringLiteral(" WHERE  (COL.COU_ID IN (12)) "), { 101, 102, 107 } },
         { "SeriesUndefinedMatchesEmptyAndMissing",
             [](TCollectionFilterState& S) {
                 S.ViewByIndex = vbSeries;
                 S.ViewByChecks = { UndefinedRow };
             },
-            QStringLiteral(" WHERE  (COALESCE(COL.SERIES, '') IN ('')) "), { 102, 103, 107 } },
+            QStringLiteral(" WHERE  (COL.SERIES IN ('') OR COL.SERIES IS NULL) "), { 102, 103, 107 } },
         { "SeriesValueAllIsAValue",
             [](TCollectionFilterState& S) {
                 S.ViewByIndex = vbSeries;
                 S.ViewByChecks = { Value(QStringLiteral("all")) };
             },
-            QStringLiteral(" WHERE  (COALESCE(COL.SERIES, '') IN ('all')) "), { 104 } },
+            QStringLiteral(" WHERE  (COL.SERIES IN ('all')) "), { 104 } },
         { "SeriesValueWithQuote",
             [](TCollectionFilterState& S) {
                 S.ViewByIndex = vbSeries;
                 S.ViewByChecks = { Value(QStringLiteral("O'Brien Ships")) };
             },
-            QStringLiteral(" WHERE  (COALESCE(COL.SERIES, '') IN ('O''Brien Ships')) "), { 105, 106 } },
+            QStringLiteral(" WHERE  (COL.SERIES IN ('O''Brien Ships')) "), { 105, 106 } },
         { "YearOfIssueValueAndUndefined",
             [](TCollectionFilterState& S) {
                 S.ViewByIndex = vbYearOfIssue;
                 S.ViewByChecks = { UndefinedRow, Value(QStringLiteral("1990")) };
             },
-            QStringLiteral(" WHERE  (COALESCE(COL.ISSUED_YEAR, '') IN ('','1990')) "), { 103, 104 } },
+            QStringLiteral(" WHERE  (COL.ISSUED_YEAR IN ('1990') OR COL.ISSUED_YEAR IS NULL) "), { 103, 104 } },
         { "OneKeyword",
             [](TCollectionFilterState& S) {
                 S.ViewByIndex = vbKeywords;
@@ -256,7 +256,7 @@ const QVector<TWhereCase>& WhereCases()
                 S.FilterBuilderText = QStringLiteral("COL.ID > 0");
             },
             QStringLiteral(" WHERE  (COL.ID IN (SELECT COL_ID FROM STM_COL_STA_LINK WHERE STA_ID IN (2)))  AND  "
-                           "(COALESCE(COL.COU_ID, -1) IN (12))  AND  ( COL.ISSUED_YEAR  = '1841')  AND  (COL.ID IN "
+                           "(COL.COU_ID IN (12))  AND  ( COL.ISSUED_YEAR  = '1841')  AND  (COL.ID IN "
                            "(SELECT COL_ID FROM STM_COL_STA_LINK WHERE STA_ID IN (3)))  AND  (COL.NAME  COLLATE "
                            "UNICODE_CI LIKE 'penny r%')  AND COL.ID > 0"),
             { 102 } },
@@ -366,10 +366,73 @@ TEST_F(CollectionWhereDatabaseTest, EveryStateKeepsItsRecords)
         const QSet<int> expected(whereCase.Records.begin(), whereCase.Records.end());
 
         EXPECT_EQ(FConnection.SelectValue(BuildCountSql(where)).toInt(), expected.size());
+        EXPECT_EQ(FConnection.SelectValue(BuildStateCountSql(state)).toInt(), expected.size());
         const TFbResult page = FConnection.Select(
             BuildPageSql(BuildPagingText(0, 1000), where, BuildPageOrderBy(QString(), QStringList(), QStringList())));
         EXPECT_EQ(Ids(page), expected);
     }
+}
+
+// The view-by clauses are written so that an index answers them; the records they keep
+// must be those of the first form, with COALESCE around the column, for every kind of
+// field: missing and empty values, "undefined" alone and with values, values that several
+// records share, a value spelled like a row name, and IDs that match nothing.
+TEST_F(CollectionWhereDatabaseTest, ViewByClausesKeepTheRecordsOfTheCoalesceForm)
+{
+    const TViewByCheck none = Value(QStringLiteral("99999"));
+    const struct
+    {
+        int ViewByIndex;
+        QVector<TViewByCheck> Checks;
+    } cases[] = {
+        { vbCountry, { UndefinedRow } },
+        { vbCountry, { Value(QStringLiteral("12")) } },
+        { vbCountry, { UndefinedRow, Value(QStringLiteral("40")) } },
+        { vbCountry, { Value(QStringLiteral("12")), Value(QStringLiteral("40")), none } },
+        { vbCountry, { Value(QStringLiteral("x")) } },
+        { vbSeries, { UndefinedRow } },
+        { vbSeries, { Value(QStringLiteral("O'Brien Ships")) } },
+        { vbSeries, { UndefinedRow, Value(QStringLiteral("all")) } },
+        { vbSeries, { Value(QString()) } },
+        { vbYearOfIssue, { UndefinedRow } },
+        { vbYearOfIssue, { Value(QStringLiteral("1990")), Value(QStringLiteral("1841")) } },
+        { vbYearOfIssue, { UndefinedRow, Value(QStringLiteral("20250")) } },
+        { vbYearOfIssue, { Value(QString()) } },
+        { vbColor, { UndefinedRow } },
+        { vbColor, { Value(QStringLiteral("Red")), UndefinedRow } },
+        { vbKeywords, { UndefinedRow, Value(QStringLiteral("9")) } },
+    };
+    for (const auto& c : cases) {
+        const QString fast = BuildViewByClause(c.ViewByIndex, c.Checks);
+        const QString first = BuildViewByClauseWithCoalesce(c.ViewByIndex, c.Checks);
+        SCOPED_TRACE(fast.toStdString());
+        if (first.trimmed().isEmpty()) {
+            EXPECT_TRUE(fast.trimmed().isEmpty());
+            continue;
+        }
+        EXPECT_FALSE(fast.contains(QStringLiteral("COALESCE")));
+        const QString head = QStringLiteral("SELECT COL.ID FROM STM_COLLECTION COL WHERE ");
+        const QSet<int> expected = Ids(FConnection.Select(head + first));
+        EXPECT_EQ(Ids(FConnection.Select(head + fast)), expected);
+        EXPECT_FALSE(expected.isEmpty() && c.Checks.first().Id != QLatin1String("x")) << "a case that shows nothing";
+    }
+}
+
+// Statuses alone are counted through their links: a record with two of the statuses
+// counts once, and any other filter, or "undefined", takes the count over the records.
+TEST_F(CollectionWhereDatabaseTest, StatusCountsThroughTheLinksCountEachRecordOnce)
+{
+    TCollectionFilterState state;
+    state.CheckedStatusIds = { Have, Wish };
+    EXPECT_TRUE(BuildStateCountSql(state).contains(QStringLiteral("FROM STM_COL_STA_LINK LNK")));
+    EXPECT_EQ(FConnection.SelectValue(BuildStateCountSql(state)).toInt(), 3);
+    state.CheckedStatusIds = { Have, StatusUndefinedId };
+    EXPECT_EQ(BuildStateCountSql(state), BuildCountSql(BuildMainFilter(state)));
+    EXPECT_EQ(FConnection.SelectValue(BuildStateCountSql(state)).toInt(), 5);
+    state.CheckedStatusIds = { Have, Wish };
+    state.ViewByChecks = { Value(QStringLiteral("12")) };
+    EXPECT_EQ(BuildStateCountSql(state), BuildCountSql(BuildMainFilter(state)));
+    EXPECT_EQ(FConnection.SelectValue(BuildStateCountSql(state)).toInt(), 2);
 }
 
 TEST_F(CollectionWhereDatabaseTest, PageCarriesTheComputedColumns)
@@ -410,6 +473,50 @@ TEST_F(CollectionWhereDatabaseTest, PagesOverEqualKeysMeetEveryRecordOnce)
     EXPECT_EQ(seen, AllRecords);
 }
 
+// A page read backwards holds the records of the same page read forwards, in reverse, for
+// orders over equal keys (two records named "Penny ...", shared countries, missing years),
+// either way and with a filter.
+TEST_F(CollectionWhereDatabaseTest, PagesReadBackwardsAreThePagesReadForwards)
+{
+    // Within a transaction that is rolled back: the other tests keep the names.
+    const auto transaction = FConnection.StartTransaction();
+    FConnection.Execute(
+        QStringLiteral("UPDATE STM_COLLECTION SET NAME = 'Penny' WHERE ID IN (101, 102, 105)"), {}, transaction.get());
+    const struct
+    {
+        QStringList Fields;
+        QStringList Desc;
+        QString Where;
+    } orders[] = {
+        { {}, {}, QString() },
+        { { "NAME" }, {}, QString() },
+        { { "NAME" }, { "NAME" }, QString() },
+        { { "COU_ID", "ISSUED_YEAR" }, { "ISSUED_YEAR" }, QString() },
+        { { "NAME_YEAR" }, {}, QStringLiteral(" WHERE COL.ID <> 103") },
+    };
+    const auto ids = [&](const QString& ASql) {
+        QList<int> result;
+        for (const QVector<QVariant>& row : FConnection.Select(ASql, {}, transaction.get()).Rows)
+            result << row.at(0).toInt();
+        return result;
+    };
+    for (const auto& order : orders) {
+        const QString pageOrderBy = BuildPageOrderBy(BuildOrderBy(order.Fields, order.Desc), order.Fields, order.Desc);
+        const QString reversed = BuildReversedOrderBy(pageOrderBy);
+        SCOPED_TRACE(pageOrderBy.toStdString());
+        ASSERT_FALSE(reversed.isEmpty());
+        const int count = FConnection.SelectValue(BuildCountSql(order.Where), {}, transaction.get()).toInt();
+        for (int from = 0; from < count; from += 3) {
+            const int end = std::min(from + 3, count);
+            const QList<int> forwards = ids(BuildPageSql(BuildPagingText(from, from + 3), order.Where, pageOrderBy));
+            QList<int> backwards = ids(BuildPageSql(BuildPagingText(count - end, count - from), order.Where, reversed));
+            std::reverse(backwards.begin(), backwards.end());
+            EXPECT_EQ(backwards, forwards) << "page from " << from;
+        }
+    }
+    transaction->Rollback();
+}
+
 TEST(CollectionPageSql, NoFilterEndsWithTheJoinAndTheOrder)
 {
     const QString orderBy = BuildOrderBy({ QStringLiteral("NAME") }, {});
@@ -421,32 +528,43 @@ TEST(CollectionPageSql, NoFilterEndsWithTheJoinAndTheOrder)
         "STM_COLLECTION COL   LEFT OUTER JOIN (SELECT LNK.COL_ID, LIST(STA.SYS_INDEX) AS STA_ID, LIST(STA.NAME) AS "
         "STA_NAME                   FROM STM_COL_STA_LINK LNK INNER JOIN (SELECT ID, SYS_INDEX, NAME FROM STM_STATUS "
         "WHERE SYS = 1) STA ON (LNK.STA_ID = STA.ID)                   GROUP BY LNK.COL_ID) AS STA ON (STA.COL_ID = "
-        "COL.ID)   ORDER BY COL.NAME");
+        "COL.ID)   ORDER BY COL.NAME,COL.ID");
     EXPECT_EQ(BuildCountSql(QStringLiteral(" WHERE  (X) ")).toStdString(),
         "SELECT   COUNT(COL.ID) AS REC_COUNT FROM   STM_COLLECTION COL  WHERE  (X) ");
 }
 
-// The record ID ends the page order unless the engine walks an index for it, which keeps
-// equal keys in one order by itself.
-TEST(CollectionPageSql, PageOrderEndsWithTheRecordIdUnlessAnIndexServesIt)
+// The record ID ends the page order unless the engine walks an index without it, which
+// keeps equal keys in one order by itself; an order that ends with the ID reads backwards.
+TEST(CollectionPageSql, PageOrderEndsWithTheRecordIdAndReadsBackwards)
 {
     struct TCase
     {
         QStringList Fields;
         QStringList Desc;
         std::string PageOrderBy;
+        std::string Reversed;
     };
     const TCase cases[] = {
-        { {}, {}, " ORDER BY COL.ID" },
-        { { "NAME" }, { "NAME" }, " ORDER BY COL.NAME DESC ,COL.ID" },
-        { { "ID" }, { "ID" }, " ORDER BY COL.ID DESC " },
-        { { "NAME" }, {}, " ORDER BY COL.NAME" },
-        { { "name_sort", "ISSUED_YEAR" }, {}, " ORDER BY COL.NAME_SORT,COL.ISSUED_YEAR" },
-        { { "COU_NAME", "NAME" }, {}, " ORDER BY COL.COU_NAME,COL.NAME,COL.ID" },
-        { { "NAME_YEAR" }, {}, " ORDER BY NAME_YEAR,COL.ID" },
+        { {}, {}, " ORDER BY COL.ID", " ORDER BY COL.ID DESC " },
+        // Name and sort name have indexes with the ID either way.
+        { { "NAME" }, { "NAME" }, " ORDER BY COL.NAME DESC ,COL.ID DESC ", " ORDER BY COL.NAME,COL.ID" },
+        { { "NAME" }, {}, " ORDER BY COL.NAME,COL.ID", " ORDER BY COL.NAME DESC ,COL.ID DESC " },
+        { { "name_sort" }, { "NAME_SORT" }, " ORDER BY COL.NAME_SORT DESC ,COL.ID DESC ",
+            " ORDER BY COL.NAME_SORT,COL.ID" },
+        { { "ID" }, { "ID" }, " ORDER BY COL.ID DESC ", " ORDER BY COL.ID" },
+        // An ascending index without the ID: walked as it is, and not reversible.
+        { { "name_sort", "ISSUED_YEAR" }, {}, " ORDER BY COL.NAME_SORT,COL.ISSUED_YEAR", "" },
+        { { "COU_NAME", "NAME" }, {}, " ORDER BY COL.COU_NAME,COL.NAME,COL.ID",
+            " ORDER BY COL.COU_NAME DESC ,COL.NAME DESC ,COL.ID DESC " },
+        { { "NAME", "COLOR" }, { "COLOR" }, " ORDER BY COL.NAME,COL.COLOR DESC ,COL.ID",
+            " ORDER BY COL.NAME DESC ,COL.COLOR,COL.ID DESC " },
+        { { "NAME_YEAR" }, {}, " ORDER BY NAME_YEAR,COL.ID", " ORDER BY NAME_YEAR DESC ,COL.ID DESC " },
     };
-    for (const TCase& c : cases)
-        EXPECT_EQ(BuildPageOrderBy(BuildOrderBy(c.Fields, c.Desc), c.Fields, c.Desc).toStdString(), c.PageOrderBy);
+    for (const TCase& c : cases) {
+        const QString pageOrderBy = BuildPageOrderBy(BuildOrderBy(c.Fields, c.Desc), c.Fields, c.Desc);
+        EXPECT_EQ(pageOrderBy.toStdString(), c.PageOrderBy);
+        EXPECT_EQ(BuildReversedOrderBy(pageOrderBy).toStdString(), c.Reversed) << c.PageOrderBy;
+    }
 }
 
 TEST(CollectionOrderBy, TextsToTheLetter)

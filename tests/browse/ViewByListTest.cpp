@@ -214,6 +214,42 @@ TEST_F(ViewByListDatabase, GroupsEachFieldWithItsCounts)
     }
 }
 
+// Country data that disagree, as older files hold them: a name without a country ID, and
+// two spellings under one ID. Every row that can be ticked filters exactly the records it
+// counts; the records without an ID are reached through "(undefined)".
+TEST_F(ViewByListDatabase, EachCountryRowFiltersExactlyTheRecordsItCounts)
+{
+    Record(QVariant(), QStringLiteral("Atlantis"), QVariant(), QVariant(), QVariant());
+    Record(Austria, QStringLiteral("Österreich"), QVariant(), QVariant(), QVariant());
+    FList.SetViewByIndex(vbCountry);
+    ASSERT_TRUE(FList.SetDataSetFilteredBy(false, QString()));
+    const QString A = QString::number(Austria);
+    const QString G = QString::number(Germany);
+    EXPECT_EQ(Rows(), WithAddedRows({ { A, 1, "Austria", 3, 0 }, { G, 1, "Germany", 2, 0 } }));
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNTRY_COUNT FROM STM_STATISTICS")).toInt(), 2);
+
+    const auto countOf = [this](const TViewByCheck& ACheck) {
+        TCollectionFilterState State;
+        State.ViewByChecks = { ACheck };
+        return Value(BuildCountSql(BuildMainFilter(State))).toLongLong();
+    };
+    for (const TRow& Row : Rows()) {
+        if (Row.Sort == ViewBySortValue)
+            EXPECT_EQ(countOf({ Row.Sort, Row.Id, Row.Count }), Row.Count) << Row.Name.toStdString();
+    }
+    // R4 and the record that names Atlantis without an ID.
+    EXPECT_EQ(countOf({ ViewBySortUndefined, QStringLiteral("undefined"), 0 }), 2);
+
+    // Ticking a row ticks only that row, and its count is the page's count.
+    FList.SetChecked(A, ViewBySortValue, true);
+    EXPECT_TRUE(FList.SetViewByChecks());
+    FList.tmrViewByList->stop();
+    ASSERT_EQ(FList.CheckedRows().size(), 1);
+    EXPECT_EQ(FList.CheckedRows().first().Name, QStringLiteral("Austria"));
+    EXPECT_EQ(FList.KnownCheckedCount(), 3);
+    EXPECT_EQ(countOf({ ViewBySortValue, A, 3 }), 3);
+}
+
 TEST_F(ViewByListDatabase, StatusClauseNarrowsTheCountsAndCountryCountIsOnlyWrittenUnfiltered)
 {
     TDataSet* Statistics = FVelora.DM().tabStatistics;

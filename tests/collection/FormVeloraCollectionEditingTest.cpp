@@ -5,6 +5,7 @@
 #include "collection/CollectionViewColumns.h"
 #include "collection/FormVeloraCollection.h"
 #include "data/DataModuleVelora.h"
+#include "data/DataModuleVeloraList.h"
 #include "framework/TesFolders.h"
 #include "framework/TesMainWindow.h"
 #include "framework/TesSettings.h"
@@ -12,6 +13,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/FbConnection.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/GridCardView.h"
 #include "platform/ui/GridTableView.h"
 
@@ -20,7 +22,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
+#include <QStyle>
 #include <QTest>
 #include <QTreeView>
 
@@ -55,6 +60,10 @@ protected:
         Settings->MainDataStatusEdit = true;
         Settings->MainDataSetDblClickTableEdit = true;
         FVelora.OpenCopy(TTestDatabase::tdSample);
+        // The lookup lists as the program has them: the start lists open, the others on use.
+        FLists = std::make_unique<TDMVeloraList>(DMVelora);
+        DMVeloraList = FLists.get();
+        FLists->SetDataSetApplicationStart();
         TestMessages::Reset();
         FWindow = std::make_unique<TfrmVeloraCollection>();
         FWindow->tmrFormShowTimer();
@@ -64,7 +73,12 @@ protected:
         FTable = FWindow->tvListDetails;
     }
 
-    void TearDown() override { FWindow.reset(); }
+    void TearDown() override
+    {
+        FWindow.reset();
+        DMVeloraList = nullptr;
+        FLists.reset();
+    }
 
     TFbConnection* Connection() const { return DMVelora->ADConnection1; }
     QVariant Stored(qint64 AId, const QString& AColumn) const
@@ -92,9 +106,44 @@ protected:
         FTable->setCurrentIndex(index);
         if (!FTable->indexWidget(index))
             FTable->edit(index);
+        // Lists of the values in use are combo boxes that take typed text as well.
+        if (auto* combo = qobject_cast<QComboBox*>(FTable->indexWidget(index))) {
+            ASSERT_TRUE(combo->isEditable()) << AField;
+            combo->setEditText(AText);
+            return;
+        }
         auto* editor = qobject_cast<QLineEdit*>(FTable->indexWidget(index));
         ASSERT_NE(editor, nullptr) << AField;
         editor->setText(AText);
+    }
+    // The texts of the view-by rows that start with APrefix.
+    QStringList ViewByRowsStartingWith(const QString& APrefix) const
+    {
+        QStringList rows;
+        const QAbstractItemModel* list = FWindow->dsViewByChecks;
+        for (int row = 0; row < list->rowCount(); ++row)
+            if (list->index(row, 0).data().toString().startsWith(APrefix))
+                rows << list->index(row, 0).data().toString();
+        return rows;
+    }
+    QVariant CountryId(const char* AName) const
+    {
+        return Connection()->SelectValue(
+            QStringLiteral("SELECT ID FROM STM_COUNTRY WHERE NAME = ?"), { QString::fromLatin1(AName) });
+    }
+    int RowOfCountry(const char* AName) const
+    {
+        TDataSet* page = FWindow->tabCollectionList;
+        const int column = page->FieldByName(QStringLiteral("COU_NAME"))->Index();
+        for (int row = 0; row < page->RecordCount(); ++row)
+            if (page->RowValue(row, column).toString() == QLatin1String(AName))
+                return row;
+        return -1;
+    }
+    void ReloadAndWait()
+    {
+        FWindow->FormActivate(true);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return FWindow->tabCollectionList->Active(); }, 20000));
     }
     void DoubleClick(int ARow, const char* AField, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
     {
@@ -106,6 +155,7 @@ protected:
 
     TTestVelora FVelora;
     TEditingHost FHost;
+    std::unique_ptr<TDMVeloraList> FLists;
     std::unique_ptr<TfrmVeloraCollection> FWindow;
     TGridTableView* FTable = nullptr;
 };
@@ -346,7 +396,8 @@ TEST_F(CollectionEditing, TheStatusGroupCollapsesToItsCaptionAndOpensAgain)
 {
     QGroupBox* Box = FWindow->gbViewByStatus;
     const qreal Dpi = FWindow->screen() ? FWindow->screen()->logicalDotsPerInch() : 96.0;
-    const int Open = StatusGroupOpenHeight(qRound(Dpi));
+    const int Open = FWindow->StatusGroupHeight();
+    ASSERT_LE(Open, StatusGroupOpenHeight(qRound(Dpi)));
     ASSERT_EQ(Box->maximumHeight(), Open);
     FWindow->imgbtnStatusMouseDown();
     EXPECT_EQ(Box->maximumHeight(), StatusGroupCollapsedHeight);
@@ -354,6 +405,208 @@ TEST_F(CollectionEditing, TheStatusGroupCollapsesToItsCaptionAndOpensAgain)
     FWindow->imgbtnStatusMouseDown();
     EXPECT_EQ(Box->maximumHeight(), Open);
     EXPECT_FALSE(FWindow->tlViewByStatus->isHidden());
+}
+
+TEST_F(CollectionEditing, TheCountryCellEditsThroughTheCountryListAndStoresItsId)
+{
+    const int Row = RowOfCountry("Germany");
+    ASSERT_GE(Row, 0);
+    const qint64 Id = IdOfRow(Row);
+    const QVariant France = CountryId("France");
+    ASSERT_FALSE(France.isNull());
+    ASSERT_EQ(ViewByRowsStartingWith(QStringLiteral("France  (")), QStringList { QStringLiteral("France  (10)") });
+
+    DoubleClick(Row, "COU_NAME");
+    const QModelIndex Index = Cell(Row, "COU_NAME");
+    if (!FTable->indexWidget(Index))
+        FTable->edit(Index);
+    auto* Combo = qobject_cast<QComboBox*>(FTable->indexWidget(Index));
+    ASSERT_NE(Combo, nullptr);
+    // Only the list's own countries can be chosen; it starts on the record's country.
+    EXPECT_FALSE(Combo->isEditable());
+    EXPECT_EQ(Combo->currentText(), QStringLiteral("Germany"));
+    EXPECT_GT(Combo->count(), 100);
+    Combo->setCurrentIndex(Combo->findText(QStringLiteral("France")));
+    ASSERT_EQ(Combo->currentText(), QStringLiteral("France"));
+    QTest::keyClick(Combo, Qt::Key_Return);
+    // The editor hands its value over once its own key event is done.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->FMainGridEdit; }, 5000));
+
+    EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+    EXPECT_EQ(Stored(Id, QStringLiteral("COU_ID")), France);
+    EXPECT_EQ(Stored(Id, QStringLiteral("COU_NAME")).toString(), QStringLiteral("France"));
+    EXPECT_FALSE(FWindow->FMainGridEdit);
+
+    ReloadAndWait();
+    EXPECT_EQ(ViewByRowsStartingWith(QStringLiteral("France  (")), QStringList { QStringLiteral("France  (11)") });
+    EXPECT_EQ(ViewByRowsStartingWith(QStringLiteral("Germany  (")), QStringList { QStringLiteral("Germany  (10)") });
+    const int Reloaded = FWindow->tabCollectionList->Locate(QStringLiteral("ID"), Id) ? 0 : -1;
+    ASSERT_EQ(Reloaded, 0);
+    EXPECT_EQ(FWindow->tabCollectionList->FieldByName(QStringLiteral("COU_ID"))->AsVariant(), France);
+    EXPECT_EQ(
+        FWindow->tabCollectionList->FieldByName(QStringLiteral("COU_NAME"))->AsString(), QStringLiteral("France"));
+}
+
+TEST_F(CollectionEditing, DisplayOnlyColumnsOpenNoEditor)
+{
+    DoubleClick(1, "NAME");
+    ASSERT_TRUE(FWindow->FMainGridEdit);
+    for (const char* Field : { "STATUS_NAME", "INDEX_AUTO_SHOW" }) {
+        SCOPED_TRACE(Field);
+        const QModelIndex Index = Cell(1, Field);
+        ASSERT_TRUE(Index.isValid());
+        FTable->setCurrentIndex(Index);
+        QTest::keyClick(FTable, Qt::Key_F2);
+        FTable->edit(Index);
+        EXPECT_EQ(FTable->indexWidget(Index), nullptr);
+    }
+    // Cards alike: the status, and the name and year under the picture.
+    FWindow->SetActiveView(cvCardDetail);
+    for (const char* Field : { "STATUS_NAME", "NAME_YEAR" })
+        EXPECT_EQ(FWindow->tvListCardDetails->EditField(1, QString::fromLatin1(Field)), nullptr) << Field;
+    EXPECT_FALSE(FWindow->tabCollectionList->UpdatesPending());
+}
+
+TEST_F(CollectionEditing, TheCaptionUnderThePictureFollowsAnEditedYearAtOnce)
+{
+    const int Row = 3;
+    // The load that showing the window asked for is over before a row is chosen.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->tmrFormShow->isActive(); }, 5000));
+    FTable->setCurrentIndex(Cell(Row, "NAME"));
+    ASSERT_EQ(FWindow->tabCollectionList->CurrentRow(), Row);
+    const QString Name = FWindow->tabCollectionList->FieldByName(QStringLiteral("NAME"))->AsString();
+    // The pane's caption: the name and the year in brackets.
+    const QString Before = Name + QStringLiteral(" (")
+        + FWindow->tabCollectionList->FieldByName(QStringLiteral("ISSUED_YEAR"))->AsString() + QLatin1Char(')');
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FWindow->dblNameYear->text() == Before; }, 5000))
+        << FWindow->dblNameYear->text().toStdString();
+
+    DoubleClick(Row, "ISSUED_YEAR");
+    const QModelIndex Index = Cell(Row, "ISSUED_YEAR");
+    if (!FTable->indexWidget(Index))
+        FTable->edit(Index);
+    auto* Spin = qobject_cast<QSpinBox*>(FTable->indexWidget(Index));
+    ASSERT_NE(Spin, nullptr);
+    Spin->setValue(1871);
+    QTest::keyClick(Spin, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->FMainGridEdit; }, 5000));
+
+    EXPECT_EQ(Stored(IdOfRow(Row), QStringLiteral("ISSUED_YEAR")).toInt(), 1871);
+    EXPECT_EQ(FWindow->tabCollectionList->CurrentRow(), Row);
+    EXPECT_EQ(FWindow->dblNameYear->text(), Name + QStringLiteral(" (1871)"));
+}
+
+TEST_F(CollectionEditing, EveryGroupOfTheStatusTreeIsOpenAfterEachRebuild)
+{
+    QTreeView* Tree = FWindow->tlViewByStatus;
+    const QAbstractItemModel* Model = Tree->model();
+    ASSERT_GT(Model->rowCount(), 0);
+    auto AllOpen = [&] {
+        for (int Row = 0; Row < Model->rowCount(); ++Row)
+            if (Model->rowCount(Model->index(Row, 0)) > 0 && !Tree->isExpanded(Model->index(Row, 0)))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(AllOpen());
+    Tree->collapseAll();
+    ReloadAndWait();
+    EXPECT_TRUE(AllOpen());
+}
+
+TEST_F(CollectionEditing, EnterInTheSearchBoxSaysTheSearchIsNotBuiltYet)
+{
+    QTest::keyClicks(FWindow->dbeFilterString, QStringLiteral("Eagle"));
+    QTest::keyClick(FWindow->dbeFilterString, Qt::Key_Return);
+    ASSERT_EQ(TestMessages::Shown().size(), 1);
+    EXPECT_EQ(TestMessages::LastText(), QStringLiteral("The Search area is not built yet."));
+}
+
+// A filter of seven countries and a status makes a caption far wider than its room.
+TEST_F(CollectionEditing, ALongFilterCaptionIsElidedAndMovesNothing)
+{
+    for (const auto& [Record, Country] : { std::pair { 0, "Spain" }, std::pair { 1, "Italy" } })
+        Connection()->Execute(QStringLiteral("UPDATE STM_COLLECTION SET COU_ID = ?, COU_NAME = ? WHERE ID = ?"),
+            { CountryId(Country), QString::fromLatin1(Country), IdOfRow(Record) });
+    ReloadAndWait();
+    FWindow->resize(1100, 600);
+    QTest::qWait(1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return FWindow->dbeFilterString->width() > 0; }, 5000));
+    const int SearchWidth = FWindow->dbeFilterString->width();
+    const int FieldsWidth = FWindow->dbeFilterFields->width();
+    const QSize Minimum = FWindow->minimumSizeHint();
+
+    QAbstractItemModel* List = FWindow->dsViewByChecks;
+    int Checked = 0;
+    for (int Row = 0; Row < List->rowCount(); ++Row) {
+        const QString Text = List->index(Row, 0).data().toString();
+        if (!Text.startsWith(QLatin1Char('(')) && Text.contains(QStringLiteral("  (")))
+            Checked += List->setData(List->index(Row, 0), Qt::Checked, Qt::CheckStateRole) ? 1 : 0;
+    }
+    ASSERT_EQ(Checked, 7);
+    QLabel* Label = FWindow->labFilterCaption;
+    ASSERT_TRUE(QTest::qWaitFor([Label] { return !Label->isHidden(); }, 20000));
+    QTest::qWait(1);
+
+    const QString Full = Label->text();
+    EXPECT_TRUE(Full.startsWith(QStringLiteral("Country: Austria, Czechia, France, Germany, Italy")))
+        << Full.toStdString();
+    EXPECT_EQ(Label->toolTip(), Full);
+    auto* Elided = qobject_cast<TElidedLabel*>(Label);
+    ASSERT_NE(Elided, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Elided->ShownText() != Full; }, 5000))
+        << Elided->ShownText().toStdString();
+    EXPECT_TRUE(Full.startsWith(Elided->ShownText().chopped(1))) << Elided->ShownText().toStdString();
+
+    // Nothing around it moved, and the window asks for no more room than before.
+    EXPECT_EQ(FWindow->dbeFilterString->width(), SearchWidth);
+    EXPECT_EQ(FWindow->dbeFilterFields->width(), FieldsWidth);
+    EXPECT_EQ(FWindow->width(), 1100);
+    // It has room enough to be read.
+    EXPECT_GE(Label->width(), 120);
+    EXPECT_EQ(FWindow->minimumSizeHint(), Minimum);
+    EXPECT_LE(Label->geometry().right(), FWindow->btnItemsPrior->geometry().left());
+}
+
+TEST_F(CollectionEditing, TheViewByListGetsTheRoomTheStatusRowsLeave)
+{
+    // The panel as the navigation pane shows it.
+    QWidget* Panel = FWindow->pnlNavBar;
+    Panel->setParent(nullptr);
+    Panel->resize(240, 700);
+    Panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel));
+    QTreeView* Tree = FWindow->tlViewByStatus;
+    const QAbstractItemModel* Model = Tree->model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Tree->viewport()->height() > 0; }, 5000));
+
+    // Every row of the tree shows, with no more than a row of room to spare.
+    int Bottom = 0;
+    int RowHeight = 0;
+    for (QModelIndex Index = Model->index(0, 0); Index.isValid(); Index = Tree->indexBelow(Index)) {
+        Bottom = Tree->visualRect(Index).bottom();
+        RowHeight = Tree->visualRect(Index).height();
+    }
+    ASSERT_GT(RowHeight, 0);
+    EXPECT_LT(Bottom, Tree->viewport()->height());
+    EXPECT_LT(Tree->viewport()->height() - Bottom, 2 * RowHeight);
+    // The list below takes the rest of the panel.
+    EXPECT_GT(FWindow->dbgViewBy->height(), Panel->height() - FWindow->gbViewByStatus->height() - 120);
+    Panel->hide();
+    Panel->setParent(FWindow.get());
+}
+
+TEST_F(CollectionEditing, TheSearchHintIsReadWholeAtAnyWidthTheWindowTakes)
+{
+    QLineEdit* Search = FWindow->dbeFilterString;
+    ASSERT_EQ(Search->placeholderText(), QStringLiteral("Search Records"));
+    const int Needed = Search->fontMetrics().horizontalAdvance(Search->placeholderText());
+    for (const int Width : { FWindow->minimumSizeHint().width(), 900, 1300 }) {
+        SCOPED_TRACE(Width);
+        FWindow->resize(Width, 600);
+        QTest::qWait(1);
+        // The text area of the box: its width less frame and margins.
+        EXPECT_GE(Search->width() - 2 * Search->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 4, Needed);
+    }
 }
 
 } // namespace

@@ -464,3 +464,41 @@ TEST_F(CollectionWindow, OnlyTheFirstRequestOfTheHomeTabIsServedAndAllAreCleared
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CollectionWindow, ASavedStatusChangeRebuildsTheTreeAndReloadsWhenACheckedStatusIsGone)
+{
+    TFbConnection* connection = DMVelora->ADConnection1;
+    const QVariant forReplace
+        = connection->SelectValue(QStringLiteral("SELECT ID FROM STM_STATUS WHERE NAME = 'For replace'"));
+    connection->Execute(QStringLiteral("DELETE FROM STM_COL_STA_LINK WHERE STA_ID = ?"), { forReplace });
+    connection->Execute(
+        QStringLiteral("INSERT INTO STM_COL_STA_LINK (COL_ID, STA_ID) SELECT FIRST 2 ID, ? FROM STM_COLLECTION"),
+        { forReplace });
+    FirstLoad();
+    FWindow->FStatusTree->SetChecked(forReplace.toInt(), true);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return RecCount() == 2; }, 20000));
+    const auto shown = [this](const QString& AName) {
+        QAbstractItemModel* tree = FWindow->FStatusTree->Model();
+        return !tree->match(tree->index(0, 0), Qt::DisplayRole, AName, 1, Qt::MatchStartsWith | Qt::MatchRecursive)
+                    .isEmpty();
+    };
+
+    // Renamed: the tree shows the new name and the same records stay.
+    connection->Execute(QStringLiteral("UPDATE STM_STATUS SET NAME = 'Swap' WHERE ID = ?"), { forReplace });
+    FWindow->StatusListChanged();
+    EXPECT_TRUE(shown(QStringLiteral("Swap")));
+    EXPECT_EQ(FWindow->FStatusTree->CheckedIds(), QList<int> { forReplace.toInt() });
+    EXPECT_EQ(RecCount(), 2);
+
+    // Deleted while checked: "all" takes over and the whole collection shows again.
+    connection->Execute(QStringLiteral("DELETE FROM STM_COL_STA_LINK WHERE STA_ID = ?"), { forReplace });
+    connection->Execute(QStringLiteral("DELETE FROM STM_STATUS WHERE ID = ?"), { forReplace });
+    FWindow->StatusListChanged();
+    EXPECT_FALSE(shown(QStringLiteral("Swap")));
+    EXPECT_EQ(FWindow->FStatusTree->CheckedIds(), QList<int> { StatusAllId });
+    EXPECT_EQ(RecCount(), SampleCount);
+}
+
+} // namespace

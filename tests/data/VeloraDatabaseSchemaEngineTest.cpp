@@ -4,6 +4,7 @@
 #include "platform/db/FbConnection.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
@@ -169,13 +170,15 @@ TEST_F(VeloraDatabaseEngine, KeysIndexesAndForeignKeys)
             "STM_COUNTRY(ID)", "STM_CUSTOM_SETTINGS_EXPORT(ID)", "STM_IMAGE(ID)", "STM_KEYWORDS(ID)",
             "STM_STATISTICS(ID)", "STM_STATUS(ID)" }));
 
-    // The named indexes: ascending, not unique, columns in order.
+    // The named indexes: not unique, columns in order; the sort indexes made after the
+    // creation script walk the name and the record ID either way.
     const TFbResult indexes = FConnection.Select(
         QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), TRIM(S.RDB$FIELD_NAME), "
                        "COALESCE(I.RDB$UNIQUE_FLAG, 0), COALESCE(I.RDB$INDEX_TYPE, 0) FROM RDB$INDICES I "
                        "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
                        "WHERE I.RDB$INDEX_NAME STARTING WITH 'IDX_' ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"));
     QStringList described;
+    QSet<QString> descending;
     for (const QVector<QVariant>& row : indexes.Rows) {
         const QString head = row.at(0).toString() + QLatin1Char(' ') + row.at(1).toString();
         if (!described.isEmpty() && described.last().startsWith(head + QLatin1Char('(')))
@@ -183,8 +186,10 @@ TEST_F(VeloraDatabaseEngine, KeysIndexesAndForeignKeys)
         else
             described << head + QLatin1Char('(') + row.at(2).toString() + QLatin1Char(')');
         EXPECT_EQ(row.at(3).toInt(), 0) << row.at(0).toString().toStdString() << " is unique";
-        EXPECT_EQ(row.at(4).toInt(), 0) << row.at(0).toString().toStdString() << " is descending";
+        if (row.at(4).toInt() == 1)
+            descending << row.at(0).toString();
     }
+    EXPECT_EQ(descending, QSet<QString>({ "IDX_STM_COLLECTION13", "IDX_STM_COLLECTION15", "IDX_STM_COLLECTION16" }));
     EXPECT_EQ(described,
         QStringList({ "IDX_STM_COLLECTION01 STM_COLLECTION(NAME)", "IDX_STM_COLLECTION02 STM_COLLECTION(NAME_SORT)",
             "IDX_STM_COLLECTION03 STM_COLLECTION(SERIES)", "IDX_STM_COLLECTION04 STM_COLLECTION(SERIES_SORT)",
@@ -192,10 +197,12 @@ TEST_F(VeloraDatabaseEngine, KeysIndexesAndForeignKeys)
             "IDX_STM_COLLECTION07 STM_COLLECTION(NAME,ISSUED_YEAR)",
             "IDX_STM_COLLECTION08 STM_COLLECTION(NAME_SORT,ISSUED_YEAR)",
             "IDX_STM_COLLECTION09 STM_COLLECTION(DENOMINATION)", "IDX_STM_COLLECTION10 STM_COLLECTION(PRINT_RUN)",
-            "IDX_STM_COLLECTION11 STM_COLLECTION(COLOR)", "IDX_STM_COL_KEY_LINK1 STM_COL_KEY_LINK(COL_ID)",
-            "IDX_STM_COL_KEY_LINK2 STM_COL_KEY_LINK(KEY_ID)", "IDX_STM_COL_STA_LINK1 STM_COL_STA_LINK(COL_ID)",
-            "IDX_STM_COL_STA_LINK2 STM_COL_STA_LINK(STA_ID)", "IDX_STM_COUNTRY1 STM_COUNTRY(NAME)",
-            "IDX_STM_IMAGE1 STM_IMAGE(COL_ID)" }));
+            "IDX_STM_COLLECTION11 STM_COLLECTION(COLOR)", "IDX_STM_COLLECTION12 STM_COLLECTION(NAME,ID)",
+            "IDX_STM_COLLECTION13 STM_COLLECTION(NAME,ID)", "IDX_STM_COLLECTION14 STM_COLLECTION(NAME_SORT,ID)",
+            "IDX_STM_COLLECTION15 STM_COLLECTION(NAME_SORT,ID)", "IDX_STM_COLLECTION16 STM_COLLECTION(ID)",
+            "IDX_STM_COL_KEY_LINK1 STM_COL_KEY_LINK(COL_ID)", "IDX_STM_COL_KEY_LINK2 STM_COL_KEY_LINK(KEY_ID)",
+            "IDX_STM_COL_STA_LINK1 STM_COL_STA_LINK(COL_ID)", "IDX_STM_COL_STA_LINK2 STM_COL_STA_LINK(STA_ID)",
+            "IDX_STM_COUNTRY1 STM_COUNTRY(NAME)", "IDX_STM_IMAGE1 STM_IMAGE(COL_ID)" }));
 
     // Foreign keys without actions: a referenced row cannot go while rows point to it.
     EXPECT_EQ(

@@ -1,8 +1,15 @@
 #include "platform/ui/GridEditors.h"
 
+#include "platform/ui/GridCardView.h"
+#include "platform/ui/GridTableView.h"
+#include "platform/ui/PropertyGrid.h"
+
 #include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QStandardItemModel>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -45,5 +52,200 @@ TEST(GridEditors, ANumberEditorInANarrowCellKeepsItsDigitsClearOfTheArrows)
         }
         // With room to spare the arrows are there.
         EXPECT_NE(spin->buttonSymbols(), QAbstractSpinBox::NoButtons);
+    }
+}
+
+namespace {
+
+// A page of two records that shows the country by its name and stores it by its ID, and
+// the list of countries it is chosen from.
+struct TCountryPage
+{
+    QStandardItemModel Records { 2, 4 };
+    QStandardItemModel Countries { 3, 2 };
+    QList<TGridColumn> Columns;
+
+    TCountryPage()
+    {
+        Records.setHorizontalHeaderLabels(
+            { QStringLiteral("NAME"), QStringLiteral("COU_ID"), QStringLiteral("COU_NAME"), QStringLiteral("SERIES") });
+        const QVariantList rows[] = { { QStringLiteral("Lion"), 83, QStringLiteral("Germany"), QStringLiteral("Zoo") },
+            { QStringLiteral("Tiger"), 12, QStringLiteral("Austria"), QStringLiteral("Zoo") } };
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 4; ++column)
+                Records.setData(Records.index(row, column), rows[row].at(column), Qt::EditRole);
+        Countries.setHorizontalHeaderLabels({ QStringLiteral("ID"), QStringLiteral("NAME") });
+        const std::pair<int, const char*> countries[] = { { 12, "Austria" }, { 76, "France" }, { 83, "Germany" } };
+        for (int row = 0; row < 3; ++row) {
+            Countries.setData(Countries.index(row, 0), countries[row].first, Qt::EditRole);
+            Countries.setData(Countries.index(row, 1), QString::fromLatin1(countries[row].second), Qt::EditRole);
+        }
+        TGridColumn name;
+        name.FieldName = QStringLiteral("NAME");
+        name.Caption = QStringLiteral("Name");
+        name.ReadOnly = true;
+        TGridColumn country;
+        country.FieldName = QStringLiteral("COU_NAME");
+        country.Caption = QStringLiteral("Country");
+        country.EditorKind = TGridEditorKind::Lookup;
+        country.LookupModel = &Countries;
+        country.LookupKeyField = QStringLiteral("ID");
+        country.LookupListField = QStringLiteral("NAME");
+        country.LookupDataField = QStringLiteral("COU_ID");
+        TGridColumn series;
+        series.FieldName = QStringLiteral("SERIES");
+        series.Caption = QStringLiteral("Series");
+        series.EditorKind = TGridEditorKind::Lookup;
+        Columns = { name, country, series };
+    }
+    QVariant Value(int ARow, int AColumn) const { return Records.index(ARow, AColumn).data(Qt::EditRole); }
+};
+
+} // namespace
+
+// The table and the card view edit a field alike: a country through the country list (its
+// ID stored, its name shown at once), a list of values in use also by typing, and a
+// read-only column not at all.
+TEST(GridEditors, ListColumnsEditThroughTheirListsInTablesAndCards)
+{
+    for (const bool cards : { false, true }) {
+        SCOPED_TRACE(cards ? "cards" : "table");
+        TCountryPage page;
+        TGridTableView table;
+        TGridCardView card;
+        for (const TGridColumn& column : page.Columns) {
+            table.AddColumn(column);
+            card.AddRow(column);
+        }
+        table.setModel(&page.Records);
+        card.SetModel(&page.Records);
+        QWidget* view = cards ? static_cast<QWidget*>(&card) : &table;
+        view->resize(600, 400);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        table.setEditTriggers(QAbstractItemView::AllEditTriggers);
+
+        // Opens the editor of a field on the first record; null when it has none.
+        auto open = [&](int AColumn, const QString& AField) -> QWidget* {
+            if (cards)
+                return card.EditField(0, AField);
+            const QModelIndex index = page.Records.index(0, AColumn);
+            table.setCurrentIndex(index);
+            table.edit(index);
+            return table.indexWidget(index);
+        };
+        auto close = [&](QWidget* AEditor) {
+            QTest::keyClick(AEditor, Qt::Key_Return);
+            // The table hands the value over once the key event is done.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return cards ? card.ActiveEditor() == nullptr : table.indexWidget(table.currentIndex()) == nullptr;
+                },
+                5000));
+        };
+
+        EXPECT_EQ(open(0, QStringLiteral("NAME")), nullptr);
+
+        auto* country = qobject_cast<QComboBox*>(open(2, QStringLiteral("COU_NAME")));
+        ASSERT_NE(country, nullptr);
+        EXPECT_FALSE(country->isEditable());
+        EXPECT_EQ(country->currentText(), QStringLiteral("Germany"));
+        country->setCurrentIndex(country->findText(QStringLiteral("France")));
+        close(country);
+        EXPECT_EQ(page.Value(0, 1), QVariant(76));
+        EXPECT_EQ(page.Value(0, 2), QVariant(QStringLiteral("France")));
+
+        auto* series = qobject_cast<QComboBox*>(open(3, QStringLiteral("SERIES")));
+        ASSERT_NE(series, nullptr);
+        EXPECT_TRUE(series->isEditable());
+        EXPECT_EQ(series->currentText(), QStringLiteral("Zoo"));
+        series->setEditText(QStringLiteral("Big Cats"));
+        close(series);
+        EXPECT_EQ(page.Value(0, 3), QVariant(QStringLiteral("Big Cats")));
+        // The other record is untouched.
+        EXPECT_EQ(page.Value(1, 1), QVariant(12));
+        EXPECT_EQ(page.Value(1, 2), QVariant(QStringLiteral("Austria")));
+    }
+}
+
+// An editor button: the column that asks for one gets it in every view (table, cards,
+// property grid), a click runs the column's handler with index 1 and leaves the edit open,
+// and the country chosen afterwards is stored by its ID in the property grid as in the views.
+TEST(GridEditors, AnEditorButtonRunsItsHandlerInEveryViewAndKeepsTheEditOpen)
+{
+    enum TKind { kTable, kCards, kProperties };
+    for (const TKind kind : { kTable, kCards, kProperties }) {
+        SCOPED_TRACE(int(kind));
+        TCountryPage page;
+        TGridTableView table;
+        TGridCardView card;
+        TPropertyGrid grid;
+        for (const TGridColumn& column : page.Columns) {
+            table.AddColumn(column);
+            card.AddRow(column);
+            grid.AddRow(QString(), column.FieldName, column);
+        }
+        table.setModel(&page.Records);
+        card.SetModel(&page.Records);
+        grid.SetModel(&page.Records);
+        grid.SetModelRow(0);
+        grid.SetAllRowsReadOnly(false);
+        QList<int> clicks;
+        const auto onClick = [&clicks](int AButton) { clicks << AButton; };
+        table.SetColumnEditorButton(QStringLiteral("COU_NAME"), onClick, QStringLiteral("Edit Countries"));
+        card.SetRowEditorButton(QStringLiteral("COU_NAME"), onClick, QStringLiteral("Edit Countries"));
+        grid.SetRowEditorButton(QStringLiteral("COU_NAME"), onClick, QStringLiteral("Edit Countries"));
+        QWidget* view = kind == kTable ? static_cast<QWidget*>(&table)
+            : kind == kCards           ? static_cast<QWidget*>(&card)
+                                       : &grid;
+        view->resize(600, 400);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        table.setEditTriggers(QAbstractItemView::AllEditTriggers);
+
+        auto open = [&](int AColumn, const QString& AField) -> QWidget* {
+            if (kind == kCards)
+                return card.EditField(0, AField);
+            if (kind == kProperties)
+                return grid.EditRow(AField);
+            const QModelIndex index = page.Records.index(0, AColumn);
+            table.setCurrentIndex(index);
+            table.edit(index);
+            return table.indexWidget(index);
+        };
+        auto editorOpen = [&] {
+            if (kind == kCards)
+                return card.ActiveEditor() != nullptr;
+            if (kind == kProperties)
+                return grid.ActiveEditor() != nullptr;
+            return table.indexWidget(table.currentIndex()) != nullptr;
+        };
+
+        QWidget* series = open(3, QStringLiteral("SERIES"));
+        ASSERT_NE(series, nullptr);
+        EXPECT_EQ(GridEditorButton(series), nullptr);
+        QTest::keyClick(series, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editorOpen(); }, 5000));
+
+        auto* country = qobject_cast<QComboBox*>(open(2, QStringLiteral("COU_NAME")));
+        ASSERT_NE(country, nullptr);
+        EXPECT_EQ(country->currentText(), QStringLiteral("Germany"));
+        QToolButton* button = GridEditorButton(country);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->toolTip(), QStringLiteral("Edit Countries"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible() && button->width() > 0; }, 5000));
+        // Inside the editor, clear of its drop-down arrow.
+        EXPECT_TRUE(country->rect().contains(button->geometry()));
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(clicks, QList<int> { 1 });
+        EXPECT_TRUE(editorOpen());
+
+        country->setCurrentIndex(country->findText(QStringLiteral("France")));
+        QTest::keyClick(country, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editorOpen(); }, 5000));
+        EXPECT_EQ(page.Value(0, 1), QVariant(76));
+        EXPECT_EQ(page.Value(0, 2), QVariant(QStringLiteral("France")));
+        if (kind == kProperties)
+            EXPECT_EQ(grid.RowText(QStringLiteral("COU_NAME")), QStringLiteral("France"));
     }
 }

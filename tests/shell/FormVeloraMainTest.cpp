@@ -4,6 +4,7 @@
 #include "TestMessages.h"
 #include "collection/CollectionViewColumns.h"
 #include "collection/FormVeloraCollection.h"
+#include "collection/FormVeloraListStatus.h"
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
 #include "data/VeloraDataBaseManagment.h"
@@ -204,6 +205,57 @@ TEST_F(MainWindow, RefreshReloadsOnlyTheActiveWindow)
     EXPECT_EQ(Placeholder(TfrmVeloraMain::giStatistics)->ForcedActivateCount(), 1);
     FWindow->RefreshActiveForm();
     EXPECT_EQ(Placeholder(TfrmVeloraMain::giStatistics)->ForcedActivateCount(), 1);
+}
+
+TEST_F(MainWindow, TheDataActionsOpenTheListEditors)
+{
+    TDMVeloraList lists(DMVelora);
+    DMVeloraList = &lists;
+    struct TReset
+    {
+        ~TReset() { DMVeloraList = nullptr; }
+    } reset;
+    lists.SetDataSetApplicationStart();
+    Create();
+    TestMessages::Reset();
+    const struct
+    {
+        QAction* TfrmVeloraMain::*Action;
+        const char* Editor;
+        const char* Caption;
+    } Cases[] = {
+        { &TfrmVeloraMain::acnDataCountry, "frmVeloraListCountry", "Country" },
+        { &TfrmVeloraMain::acnDataKeywords, "frmVeloraListKeywords", "Keywords" },
+        { &TfrmVeloraMain::acnDataStatus, "frmVeloraListStatus", "Edit Statuses" },
+    };
+    for (const auto& Case : Cases) {
+        QString shown, caption;
+        QTimer::singleShot(0, [&shown, &caption] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                shown = modal->objectName();
+                caption = modal->windowTitle();
+                modal->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+            }
+        });
+        (FWindow->*Case.Action)->trigger();
+        EXPECT_EQ(shown, QString::fromUtf8(Case.Editor));
+        EXPECT_EQ(caption, QString::fromUtf8(Case.Caption));
+    }
+    EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+
+    // A saved status change reaches the list of system statuses (their group is one).
+    QTimer::singleShot(0, [] {
+        auto* editor = qobject_cast<TfrmVeloraListStatus*>(QApplication::activeModalWidget());
+        if (!editor)
+            return;
+        editor->tabStatusGroup->Locate(QStringLiteral("NAME"), QStringLiteral("Status"));
+        editor->tabStatusGroup->Edit();
+        editor->tabStatusGroup->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Mine"));
+        editor->tabStatusGroup->Post();
+        editor->btnSaveExitClick();
+    });
+    FWindow->acnDataStatus->trigger();
+    EXPECT_TRUE(lists.tabStatusSys->Locate(QStringLiteral("NAME"), QStringLiteral("Mine")));
 }
 
 TEST_F(MainWindow, DatabaseComboOpensAPathWithApostrophes)

@@ -7,6 +7,8 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 
+#include <atomic>
+
 using namespace Firebird;
 
 namespace {
@@ -171,6 +173,16 @@ ITransaction* TFbTransaction::Handle() const
     return FHandle;
 }
 
+namespace {
+// Committed writable transactions of this process, on every connection.
+std::atomic<quint64> GDataVersion { 0 };
+} // namespace
+
+quint64 TFbConnection::DataVersion()
+{
+    return GDataVersion.load();
+}
+
 void TFbTransaction::Commit()
 {
     TLocker lock(&FConnection->FMutex);
@@ -182,6 +194,8 @@ void TFbTransaction::Commit()
     handle->commit(status.W());
     status.Check(); // on failure the transaction stays active; the caller rolls back
     FHandle = nullptr;
+    if (!FReadOnly)
+        ++GDataVersion;
 }
 
 void TFbTransaction::CommitRetaining()
@@ -193,6 +207,8 @@ void TFbTransaction::CommitRetaining()
     TFbStatus status;
     handle->commitRetaining(status.W());
     status.Check();
+    if (!FReadOnly)
+        ++GDataVersion;
 }
 
 void TFbTransaction::Rollback()

@@ -267,6 +267,10 @@ public:
 
     // Creates a database file (UTF8 default character set, dialect 3) and detaches.
     static void CreateDatabase(const TFbConnectionParams& AParams, int APageSize = 16384);
+    // Counts the writable transactions this process has committed, on any connection. The
+    // embedded engine gives the process its files alone, so a value that has not moved
+    // means no data changed since: results computed at that value still hold.
+    static quint64 DataVersion();
 
     // The lock every engine call of this connection takes; hold it to run several
     // calls without another thread coming in between.

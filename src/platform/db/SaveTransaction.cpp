@@ -30,7 +30,7 @@ QString ErrorTextOf(const std::exception& AError)
 } // namespace
 
 TSaveResult ApplyUpdatesAndCommit(TFbConnection& AConnection, const QList<TDataSet*>& ADataSets,
-    QStringList& AReconcileErrors, const TSaveStatements& AFurther)
+    QStringList& AReconcileErrors, const TSaveStatements& AFurther, const TSaveStatements& ABefore)
 {
     TSaveResult result;
     bool failed = true;
@@ -38,6 +38,8 @@ TSaveResult ApplyUpdatesAndCommit(TFbConnection& AConnection, const QList<TDataS
     std::unique_ptr<TFbTransaction> transaction;
     try {
         transaction = AConnection.StartTransaction();
+        if (ABefore)
+            ABefore(*transaction);
         for (TDataSet* dataSet : ADataSets) {
             QString lastError;
             // An observer for this save only; the dataset's own handler stays its owner's.

@@ -27,6 +27,8 @@ using TSaveStatements = std::function<void(TFbTransaction&)>;
 // 1. clear AReconcileErrors; 2. start a transaction on AConnection; 3. apply each
 // dataset in the given order, allowing no failed row (its reconcile line goes to
 // AReconcileErrors), then run AFurther in the same transaction; 4. commit;
+// ABefore runs in the same transaction before the first dataset is applied (rows that
+// refer to a row the datasets delete go first);
 // 5. only now mark the cached updates of every dataset as applied.
 // On any failure the transaction is rolled back first and the datasets are left as
 // they were, pending changes included, so the caller can cancel them or let the
@@ -34,4 +36,4 @@ using TSaveStatements = std::function<void(TFbTransaction&)>;
 // failed row; the lines are collected here, so it need not collect them.
 // User-interface thread only (it uses the datasets).
 TSaveResult ApplyUpdatesAndCommit(TFbConnection& AConnection, const QList<TDataSet*>& ADataSets,
-    QStringList& AReconcileErrors, const TSaveStatements& AFurther = {});
+    QStringList& AReconcileErrors, const TSaveStatements& AFurther = {}, const TSaveStatements& ABefore = {});

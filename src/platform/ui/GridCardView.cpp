@@ -231,6 +231,16 @@ void TGridCardView::SetRowDisplayFormat(const QString& AFieldName, const QString
     viewport()->update();
 }
 
+void TGridCardView::SetRowEditorButton(
+    const QString& AFieldName, std::function<void(int AButtonIndex)> AOnClick, const QString& AHint)
+{
+    const int index = RowIndex(AFieldName);
+    if (index < 0)
+        return;
+    FRows[index].Column.OnEditorButtonClick = std::move(AOnClick);
+    FRows[index].Column.EditorButtonHint = AHint;
+}
+
 void TGridCardView::MoveRow(const QString& AFieldName, const QString& ABeforeField)
 {
     const int from = RowIndex(AFieldName);
@@ -801,7 +811,8 @@ QWidget* TGridCardView::EditField(int ARow, const QString& AFieldName)
     if (!editor)
         return nullptr;
     FEditIndex = FModel->index(ARow, row.ModelColumn);
-    GridSetEditorValue(editor, FEditIndex.data(Qt::EditRole));
+    FEditColumn = row.Column;
+    GridLoadEditor(editor, row.Column, FEditIndex);
     const QRect rowRect = CardRowRect(ARow, AFieldName);
     const int captionWidth = row.Column.Caption.isEmpty() ? 0 : std::min(FCaptionWidth, rowRect.width() / 2);
     editor->setGeometry(rowRect.adjusted(captionWidth, 0, 0, 0));
@@ -820,8 +831,7 @@ void TGridCardView::CloseEditor(bool ACommit)
     FEditor = nullptr;
     editor->removeEventFilter(this);
     if (ACommit && FEditIndex.isValid() && FModel) {
-        const QVariant value = GridEditorValue(editor);
-        if (value != FEditIndex.data(Qt::EditRole) && !FModel->setData(FEditIndex, value, Qt::EditRole)) {
+        if (!GridStoreEditor(editor, FEditColumn, FModel, FEditIndex)) {
             QString field;
             for (const TRowState& row : FRows) {
                 if (row.ModelColumn == FEditIndex.column())

@@ -57,6 +57,9 @@ public:
     void SetRowLineCount(const QString& AFieldName, int ALines);
     void SetRowWidth(const QString& AFieldName, int AWidth);
     void SetRowDisplayFormat(const QString& AFieldName, const QString& AFormat);
+    // Puts an ellipsis button on the row's editor (TGridColumn::OnEditorButtonClick).
+    void SetRowEditorButton(
+        const QString& AFieldName, std::function<void(int AButtonIndex)> AOnClick, const QString& AHint = QString());
     // Moves a card row before another (empty: to the end).
     void MoveRow(const QString& AFieldName, const QString& ABeforeField);
     QStringList RowFieldOrder() const;
@@ -170,6 +173,7 @@ private:
     QList<QPersistentModelIndex> FSelection;
     QPointer<QWidget> FEditor;
     QPersistentModelIndex FEditIndex;
+    TGridColumn FEditColumn; // the column of the open editor, as it was when it opened
     QPointer<TGridColumnChooser> FChooser;
     // A card row caption being dragged: to another place on the card, or onto the
     // open chooser to hide it.

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class QAbstractItemModel;
 
 // How a cell is edited, and for pictures and check boxes also how it is drawn.
@@ -40,6 +42,14 @@ struct TGridColumn
     QPointer<QAbstractItemModel> LookupModel;
     QString LookupKeyField;
     QString LookupListField;
+    // The model field the chosen key is stored in when the column shows a copy of the
+    // list's text instead (a country name beside its ID); empty: the column's own field.
+    QString LookupDataField;
+    // An ellipsis button on the editor, beside its own drop-down, and what a click on it
+    // does (the argument is the button's index: 1; 0 stands for the drop-down itself).
+    // Empty: the editor has no button.
+    std::function<void(int AButtonIndex)> OnEditorButtonClick;
+    QString EditorButtonHint;
 };
 
 // Formats a number with a Delphi-style pattern: up to three sections separated by ";"

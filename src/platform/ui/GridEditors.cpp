@@ -13,7 +13,9 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionSpinBox>
+#include <QToolButton>
 
 #include <limits>
 
@@ -84,10 +86,75 @@ private:
     QAbstractSpinBox* FSpin;
     bool FFramed;
 };
+// Keeps an editor's button at its right edge, left of a drop-down arrow, whatever size
+// the view gives the editor.
+class TEditorButtonPlacer : public QObject
+{
+public:
+    TEditorButtonPlacer(QWidget* AEditor, QToolButton* AButton)
+        : QObject(AEditor)
+        , FEditor(AEditor)
+        , FButton(AButton)
+    {
+        AEditor->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AWatched == FEditor && (AEvent->type() == QEvent::Resize || AEvent->type() == QEvent::Show))
+            Place();
+        return false;
+    }
+
+private:
+    void Place()
+    {
+        const int side = std::max(FEditor->height() - 4, 8);
+        int right = FEditor->width() - 2;
+        if (auto* combo = qobject_cast<QComboBox*>(FEditor)) {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = combo->isEditable();
+            const QRect arrow
+                = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo);
+            if (arrow.isValid())
+                right = arrow.left() - 1;
+        }
+        FButton->setGeometry(right - side, (FEditor->height() - side) / 2, side, side);
+        FButton->raise();
+    }
+
+    QWidget* FEditor;
+    QToolButton* FButton;
+};
+
+const char* const ButtonName = "btnGridEditor";
+
+void AddEditorButton(QWidget* AEditor, const TGridColumn& AColumn)
+{
+    auto* button = new QToolButton(AEditor);
+    button->setObjectName(QString::fromLatin1(ButtonName));
+    button->setText(QStringLiteral("..."));
+    button->setToolTip(AColumn.EditorButtonHint);
+    // The editor keeps the focus: a click on the button is part of the edit.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoRaise(true);
+    const auto onClick = AColumn.OnEditorButtonClick;
+    QObject::connect(button, &QToolButton::clicked, button, [onClick] { onClick(1); });
+    new TEditorButtonPlacer(AEditor, button);
+}
 } // namespace
+
+QToolButton* GridEditorButton(QWidget* AEditor)
+{
+    return AEditor ? AEditor->findChild<QToolButton*>(QString::fromLatin1(ButtonName), Qt::FindDirectChildrenOnly)
+                   : nullptr;
+}
 
 QWidget* GridCreateEditor(const TGridColumn& AColumn, QWidget* AParent)
 {
+    if (AColumn.ReadOnly)
+        return nullptr;
     QWidget* editor = nullptr;
     switch (AColumn.EditorKind) {
     case TGridEditorKind::Picture:
@@ -126,11 +193,19 @@ QWidget* GridCreateEditor(const TGridColumn& AColumn, QWidget* AParent)
     }
     case TGridEditorKind::Lookup: {
         auto combo = new QComboBox(AParent);
+        // A list of the values in use offers them and takes a new one as typed; a list of
+        // keys (countries) takes only its own rows.
+        const bool keyed = AColumn.LookupKeyField.compare(AColumn.LookupListField, Qt::CaseInsensitive) != 0;
+        if (!keyed) {
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+        }
         if (AColumn.LookupModel) {
             combo->setModel(AColumn.LookupModel);
             const int list = GridModelColumn(AColumn.LookupModel, AColumn.LookupListField);
             combo->setModelColumn(std::max(list, 0));
-            combo->setProperty(KeyColumnProperty, GridModelColumn(AColumn.LookupModel, AColumn.LookupKeyField));
+            if (keyed)
+                combo->setProperty(KeyColumnProperty, GridModelColumn(AColumn.LookupModel, AColumn.LookupKeyField));
         }
         editor = combo;
         break;
@@ -143,6 +218,8 @@ QWidget* GridCreateEditor(const TGridColumn& AColumn, QWidget* AParent)
         new TSpinButtonsFit(spin);
     editor->setObjectName(QStringLiteral("edtGrid") + AColumn.FieldName);
     editor->setProperty(KindProperty, int(AColumn.EditorKind));
+    if (AColumn.OnEditorButtonClick)
+        AddEditorButton(editor, AColumn);
     return editor;
 }
 
@@ -205,6 +282,38 @@ QVariant GridEditorValue(QWidget* AEditor)
         return combo->currentText().isEmpty() ? QVariant() : QVariant(combo->currentText());
     }
     return QVariant();
+}
+
+QModelIndex GridEditorDataIndex(const TGridColumn& AColumn, const QModelIndex& AIndex)
+{
+    if (AColumn.LookupDataField.isEmpty() || !AIndex.isValid())
+        return AIndex;
+    const int column = GridModelColumn(AIndex.model(), AColumn.LookupDataField);
+    return column < 0 ? QModelIndex() : AIndex.sibling(AIndex.row(), column);
+}
+
+void GridLoadEditor(QWidget* AEditor, const TGridColumn& AColumn, const QModelIndex& AIndex)
+{
+    GridSetEditorValue(AEditor, GridEditorDataIndex(AColumn, AIndex).data(Qt::EditRole));
+}
+
+bool GridStoreEditor(
+    QWidget* AEditor, const TGridColumn& AColumn, QAbstractItemModel* AModel, const QModelIndex& AIndex)
+{
+    const QModelIndex target = GridEditorDataIndex(AColumn, AIndex);
+    if (!AModel || !target.isValid())
+        return false;
+    const QVariant value = GridEditorValue(AEditor);
+    if (value == target.data(Qt::EditRole))
+        return true;
+    if (!AModel->setData(target, value, Qt::EditRole))
+        return false;
+    if (target != AIndex) {
+        auto* combo = qobject_cast<QComboBox*>(AEditor);
+        const QVariant shown = value.isNull() || !combo ? QVariant() : QVariant(combo->currentText());
+        AModel->setData(AIndex, shown, Qt::EditRole);
+    }
+    return true;
 }
 
 TGridEditorEnd GridEditorEndOf(const QEvent* AEvent)

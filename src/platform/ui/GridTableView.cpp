@@ -1,5 +1,7 @@
 #include "platform/ui/GridTableView.h"
 
+#include "platform/ui/GridEditors.h"
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QHeaderView>
@@ -353,6 +355,31 @@ public:
         APainter->restore();
     }
 
+    // The cell editors are those of the card view and the property grid, so a field
+    // edits alike everywhere: lists through their list, read-only columns not at all.
+    QWidget* createEditor(QWidget* AParent, const QStyleOptionViewItem&, const QModelIndex& AIndex) const override
+    {
+        const TGridColumn* column = FView->ColumnOfModel(AIndex.column());
+        if (!column)
+            return nullptr;
+        QWidget* editor = GridCreateEditor(*column, AParent);
+        if (editor)
+            editor->setAutoFillBackground(true);
+        return editor;
+    }
+
+    void setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const override
+    {
+        if (const TGridColumn* column = FView->ColumnOfModel(AIndex.column()))
+            GridLoadEditor(AEditor, *column, AIndex);
+    }
+
+    void setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const override
+    {
+        if (const TGridColumn* column = FView->ColumnOfModel(AIndex.column()))
+            GridStoreEditor(AEditor, *column, AModel, AIndex);
+    }
+
 private:
     TGridTableView* FView;
 };
@@ -493,6 +520,14 @@ int TGridTableView::ColumnIndex(const QString& AFieldName) const
     return -1;
 }
 
+bool TGridTableView::edit(const QModelIndex& AIndex, EditTrigger ATrigger, QEvent* AEvent)
+{
+    const TGridColumn* column = AIndex.isValid() ? ColumnOfModel(AIndex.column()) : nullptr;
+    if (column && ATrigger != NoEditTriggers && (column->ReadOnly || column->EditorKind == TGridEditorKind::Picture))
+        return false;
+    return QTableView::edit(AIndex, ATrigger, AEvent);
+}
+
 int TGridTableView::ModelColumnOf(int AIndex) const
 {
     return AIndex >= 0 && AIndex < int(FColumns.size()) ? FColumns[AIndex].ModelColumn : -1;
@@ -614,6 +649,16 @@ void TGridTableView::SetColumnDisplayFormat(const QString& AFieldName, const QSt
     FColumns[index].Column.DisplayFormat = AFormat;
     viewport()->update();
     FFooter->update();
+}
+
+void TGridTableView::SetColumnEditorButton(
+    const QString& AFieldName, std::function<void(int AButtonIndex)> AOnClick, const QString& AHint)
+{
+    const int index = ColumnIndex(AFieldName);
+    if (index < 0)
+        return;
+    FColumns[index].Column.OnEditorButtonClick = std::move(AOnClick);
+    FColumns[index].Column.EditorButtonHint = AHint;
 }
 
 void TGridTableView::SetColumnFooterFormat(const QString& AFieldName, const QString& AFormat)

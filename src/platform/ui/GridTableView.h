@@ -39,6 +39,7 @@ public:
 
     // --- Columns, in design order.
     int AddColumn(const TGridColumn& AColumn);
+    using QTableView::edit;
     void ClearColumns();
     int ColumnCount() const override { return int(FColumns.size()); }
     TGridColumn Column(int AIndex) const override;
@@ -54,6 +55,9 @@ public:
     bool ColumnVisible(const QString& AFieldName) const;
     void SetColumnWidth(const QString& AFieldName, int AWidth);
     void SetColumnDisplayFormat(const QString& AFieldName, const QString& AFormat);
+    // Puts an ellipsis button on the column's editor (TGridColumn::OnEditorButtonClick).
+    void SetColumnEditorButton(
+        const QString& AFieldName, std::function<void(int AButtonIndex)> AOnClick, const QString& AHint = QString());
     void SetColumnFooterFormat(const QString& AFieldName, const QString& AFormat);
     // Field names of the columns in the order the user sees them (hidden ones included,
     // at their place).
@@ -136,6 +140,8 @@ protected:
     // texts of any column.
     void keyboardSearch(const QString&) override { }
     void currentChanged(const QModelIndex& ACurrent, const QModelIndex& APrevious) override;
+    // Columns without an editor (read-only, pictures) refuse every trigger quietly.
+    bool edit(const QModelIndex& AIndex, EditTrigger ATrigger, QEvent* AEvent) override;
     void focusOutEvent(QFocusEvent* AEvent) override;
     void updateGeometries() override;
     void scrollContentsBy(int ADx, int ADy) override;

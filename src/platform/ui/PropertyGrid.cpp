@@ -152,7 +152,9 @@ void TPropertyGrid::Refresh()
 
 QString TPropertyGrid::ValueText(const TRowState& ARow, const QVariant& AValue) const
 {
-    if (ARow.Column.EditorKind == TGridEditorKind::Lookup && ARow.Column.LookupModel && !AValue.isNull()) {
+    // A row that shows a copy of the list's text (its key stored elsewhere) shows the copy.
+    if (ARow.Column.EditorKind == TGridEditorKind::Lookup && ARow.Column.LookupModel && !AValue.isNull()
+        && ARow.Column.LookupDataField.isEmpty()) {
         const QAbstractItemModel* list = ARow.Column.LookupModel;
         const int key = GridModelColumn(list, ARow.Column.LookupKeyField);
         const int shown = GridModelColumn(list, ARow.Column.LookupListField);
@@ -213,6 +215,16 @@ void TPropertyGrid::SetRowDisplayFormat(const QString& AName, const QString& AFo
     RefreshRow(FRows[index]);
 }
 
+void TPropertyGrid::SetRowEditorButton(
+    const QString& AName, std::function<void(int AButtonIndex)> AOnClick, const QString& AHint)
+{
+    const int index = IndexOf(AName);
+    if (index < 0)
+        return;
+    FRows[index].Column.OnEditorButtonClick = std::move(AOnClick);
+    FRows[index].Column.EditorButtonHint = AHint;
+}
+
 QString TPropertyGrid::FocusedRowName() const
 {
     for (const TRowState& row : FRows) {
@@ -253,7 +265,7 @@ QWidget* TPropertyGrid::EditRow(const QString& AName)
     QWidget* editor = GridCreateEditor(row.Column, viewport());
     if (!editor)
         return nullptr;
-    GridSetEditorValue(editor, target.data(Qt::EditRole));
+    GridLoadEditor(editor, row.Column, target);
     editor->setGeometry(visualItemRect(row.Item).adjusted(header()->sectionSize(0), 0, 0, 0));
     editor->installEventFilter(this);
     editor->show();
@@ -275,13 +287,13 @@ void TPropertyGrid::CloseEditor(bool ACommit)
     if (ACommit && index >= 0 && FModel && FModelRow >= 0 && FModelRow < FModel->rowCount()) {
         const TRowState& row = FRows[index];
         const QModelIndex target = FModel->index(FModelRow, row.ModelColumn);
+        // A row that shows a copy of a list's text stores the key in its data field.
+        const QVariant before = GridEditorDataIndex(row.Column, target).data(Qt::EditRole);
         const QVariant value = GridEditorValue(editor);
-        if (value != target.data(Qt::EditRole)) {
-            if (FModel->setData(target, value, Qt::EditRole))
-                emit RowEdited(row.Name, value);
-            else
-                emit EditFailed(row.Name);
-        }
+        if (!GridStoreEditor(editor, row.Column, FModel, target))
+            emit EditFailed(row.Name);
+        else if (value != before)
+            emit RowEdited(row.Name, value);
     }
     editor->hide();
     editor->deleteLater();

@@ -43,6 +43,9 @@ public:
     bool RowReadOnly(const QString& AName) const;
     void SetAllRowsReadOnly(bool AValue);
     void SetRowDisplayFormat(const QString& AName, const QString& AFormat);
+    // Puts an ellipsis button on the row's editor (TGridColumn::OnEditorButtonClick).
+    void SetRowEditorButton(
+        const QString& AName, std::function<void(int AButtonIndex)> AOnClick, const QString& AHint = QString());
     QString FocusedRowName() const;
     void SetFocusedRow(const QString& AName);
     QString RowText(const QString& AName) const;

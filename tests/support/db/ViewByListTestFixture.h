@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/DataModuleVelora.h"
-#include "db/TestDatabase.h"
+#include "TestDatabase.h"
 #include "platform/db/FbConnection.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/db/DataSet.h"
+
+#include <QHash>
+#include <QString>
+
+class TFbConnection;
+class TfrmVeloraDlgLoading;
+
+// Results of the aggregate statements beside the page (record counts, view-by and
+// status-tree counts), kept per statement until the program commits a change to any data
+// (TFbConnection::DataVersion): navigation that changes no data never counts again.
+//
+// Ownership: a value owned by the list or loader that uses it. Threading: user-interface
+// thread; the fetch of a missing result runs on the dataset's background fetch.
+class TCountsCache
+{
+public:
+    // Opens ADataSet (its SQL and connection set, closed or open) from the kept result, or
+    // fetches it on a worker while the loading box ADialog (may be null) turns and keeps
+    // it. Raises EDataSetError with the engine's message when the fetch fails.
+    void OpenDataSet(TDataSet* ADataSet, TfrmVeloraDlgLoading* ADialog);
+    // Forgets every kept result.
+    void Clear();
+
+private:
+    struct TEntry
+    {
+        quint64 DataVersion = 0;
+        TDataSetFetch Fetch;
+    };
+    QHash<QString, TEntry> FEntries;
+};

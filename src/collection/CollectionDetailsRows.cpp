@@ -1,0 +1,86 @@
+#include "collection/CollectionDetailsRows.h"
+
+#include "browse/CollectionFields.h"
+#include "framework/VeloraLinks.h"
+
+#include <QStringList>
+
+const QVector<TDetailsCategory>& DetailsCategories()
+{
+    const auto category = [](const char* AName, const char* ACaption, std::initializer_list<const char*> AFields) {
+        TDetailsCategory result { QString::fromLatin1(AName), QString::fromLatin1(ACaption), {} };
+        for (const char* field : AFields)
+            result.Fields << QString::fromLatin1(field);
+        return result;
+    };
+    static const QVector<TDetailsCategory> categories = {
+        category("vgDetailsCategoryGeneral", "General",
+            { "NAME", "COU_NAME", "SERIES", "ISSUED_YEAR", "DENOMINATION", "PRINT_RUN", "COLOR", "FORMAT", "EMISSION",
+                "QUANTITY", "GROUP_NAME" }),
+        category("vgDetailsCategoryCatalog", "Catalog",
+            { "MICHEL_NUMBER", "STANLEY_GIBBONS_NUMBER", "SCOTT_NUMBER", "CATALOG_NUMBER" }),
+        category("vgDetailsCategorySizeShape", "Size / Shape",
+            { "SIZE", "SHAPE", "MATERIAL", "PERFORATION", "PRINTING_TYPE", "PRINTING_BY", "WATERMARKED", "OVERPRINT" }),
+        category("vgDetailsCategoryCondition", "Condition", { "CONDITION", "HINGED", "GUM_CONDITION", "UNUSED" }),
+        category("vgDetailsCategoryPostmark", "Postmark", { "POSTMARK", "POSTMARK_CITY", "POSTMARK_DATE" }),
+        category("vgDetailsCategoryIssuedExpiry", "Issued / Expiry",
+            { "ISSUED_DATE", "ISSUED_BY", "EXPIRY_YEAR", "EXPIRY_DATE" }),
+        category("vgDetailsCategoryIndex", "Index",
+            { "INDEX_AUTO_SHOW", "INDEX_CUSTOM", "UNIQUE_NUMBER", "RECORD_ADDED", "RECORD_LAST_EDIT" }),
+        category("vgDetailsCategoryAlbum", "Album", { "LOCATION_ALBUM", "LOCATION_ALBUM_PAGE", "LOCATION1" }),
+        category("vgDetailsCategoryPurchase", "Purchase",
+            { "PURCHASE_DATE", "PURCHASE_VALUE", "PURCHASE_QUANTITY", "PURCHASE_FROM" }),
+        category("vgDetailsCategorySell", "Sell", { "SELL_VALUE1", "SELL_VALUE2", "SELL_VALUE3" }),
+        category("vgDetailsCategoryCustom", "Custom", { "CUSTOM1", "CUSTOM2" }),
+        category("vgDetailsCategoryLinks", "Links", { "WEB_LINK1", "WEB_LINK2" }),
+        category("vgDetailsCategoryNotes", "Notes", { "NOTE" }),
+    };
+    return categories;
+}
+
+QString DetailsRowName(const QString& AFieldName)
+{
+    if (AFieldName == QLatin1String("INDEX_AUTO_SHOW"))
+        return QStringLiteral("vgDetailsINDEX_AUTO");
+    return QStringLiteral("vgDetails") + AFieldName;
+}
+
+QString DetailsRowCaption(const QString& AFieldName, const QString& AViewCaption)
+{
+    if (AFieldName == QLatin1String("UNIQUE_NUMBER"))
+        return QStringLiteral("Unique No.");
+    if (AFieldName == QLatin1String("NOTE"))
+        return QStringLiteral("Notes");
+    // The country row shows the copied name of the country that COU_ID stores.
+    const QString column = AFieldName == QLatin1String("COU_NAME") ? QStringLiteral("COU_ID") : AFieldName;
+    for (const TCollectionField& field : CollectionFields())
+        if (field.Column == column && !field.Caption.isEmpty())
+            return field.Caption;
+    return AViewCaption;
+}
+
+bool DetailsRowNeverEdited(const QString& ARowName)
+{
+    return ARowName == QLatin1String("vgDetailsINDEX_AUTO") || ARowName == QLatin1String("vgDetailsUNIQUE_NUMBER");
+}
+
+QString DetailsNameYear(const QString& AName, const QString& AYearText)
+{
+    if (AName.isEmpty())
+        return QString();
+    return AYearText.isEmpty() ? AName : AName + QStringLiteral(" (") + AYearText + QLatin1Char(')');
+}
+
+QUrl DetailsLinkUrl(const QString& AText)
+{
+    const QString text = AText.trimmed();
+    if (text.isEmpty())
+        return QUrl();
+    QUrl url(text, QUrl::StrictMode);
+    // "www.example.com" and "example.com/page" are web addresses typed without a scheme.
+    if (url.scheme().isEmpty())
+        url = QUrl(QStringLiteral("http://") + text, QUrl::StrictMode);
+    if (!url.isValid() || url.isLocalFile() || !IsOpenableWebLink(url))
+        return QUrl();
+    return url;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QVector>
+
+// The rows of the details pane's grid, grouped in categories. Only where each field
+// stands is written here: captions come from the table of collection fields, editor
+// kinds and lookup lists from the Detail view's columns.
+
+struct TDetailsCategory
+{
+    QString Name; // component name of the category row
+    QString Caption;
+    QStringList Fields; // the record columns shown under it, in order
+};
+const QVector<TDetailsCategory>& DetailsCategories();
+
+// Component name of the row of a field: "vgDetails" and the field, the auto index as
+// "vgDetailsINDEX_AUTO".
+QString DetailsRowName(const QString& AFieldName);
+// The caption of a field's row: the collection field's caption where the field is in that
+// table (the country row shows COU_NAME, the field of COU_ID), else AViewCaption; the few
+// fields the views do not show or name otherwise have their own.
+QString DetailsRowCaption(const QString& AFieldName, const QString& AViewCaption);
+// Rows that a double click never opens.
+bool DetailsRowNeverEdited(const QString& ARowName);
+
+// The caption under the picture: the name, with the year in brackets when there is one;
+// nothing without a name.
+QString DetailsNameYear(const QString& AName, const QString& AYearText);
+
+// The address a link row opens: a text without a scheme is taken as a web address; only
+// http, https and mailto come back, anything else (a file, a program) is an empty QUrl.
+QUrl DetailsLinkUrl(const QString& AText);

@@ -1,0 +1,335 @@
+#include "platform/ui/GridPrint.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qreal CellPadding = 2.0;
+constexpr qreal CardPictureHeight = 120.0;
+constexpr qreal CardMinWidth = 300.0;
+constexpr qreal TablePictureHeight = 80.0;
+
+} // namespace
+
+TGridPaginator::TGridPaginator(TGridExportTable ATable, const QPageLayout& APageLayout)
+    : FTable(std::move(ATable))
+    , FPageLayout(APageLayout)
+{
+    // Pixel sizes in 1/96 inch: the painter's scale carries them to any device.
+    FFont.setFamily(QStringLiteral("Liberation Sans"));
+    FFont.setPixelSize(11);
+    Paginate();
+}
+
+QPageLayout TGridPaginator::DefaultPageLayout(QPageLayout::Orientation AOrientation)
+{
+    return QPageLayout(
+        QPageSize(QPageSize::A4), AOrientation, QMarginsF(12.7, 12.7, 12.7, 12.7), QPageLayout::Millimeter);
+}
+
+QSize TGridPaginator::PageSize() const
+{
+    return FPageLayout.fullRectPixels(int(Dpi)).size();
+}
+
+QRectF TGridPaginator::ContentRect() const
+{
+    return QRectF(FPageLayout.paintRectPixels(int(Dpi)));
+}
+
+qreal TGridPaginator::TableRowHeight(int ARow) const
+{
+    const QFontMetricsF metrics(FFont);
+    const qreal line = metrics.height() + 2 * CellPadding;
+    qreal height = line;
+    const QStringList& texts = FTable.Rows.at(ARow);
+    for (int c = 0; c < FTable.Columns.size() && c < texts.size(); ++c) {
+        const qreal inner = std::max<qreal>(1.0, FColumnWidths.at(c) - 2 * CellPadding);
+        if (FTable.Columns.at(c).Picture) {
+            height = std::max(height, std::min(inner, TablePictureHeight) + 2 * CellPadding);
+            continue;
+        }
+        const QString& text = texts.at(c);
+        if (text.isEmpty() || (!text.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(text) <= inner))
+            continue;
+        const QRectF bounds = metrics.boundingRect(QRectF(0, 0, inner, 1e6), Qt::TextWordWrap, text);
+        height = std::max(height, bounds.height() + 2 * CellPadding);
+    }
+    // A row taller than a page is cut at the page's end rather than never placed.
+    return std::min(height, ContentRect().height());
+}
+
+qreal TGridPaginator::CardHeight() const
+{
+    const QFontMetricsF metrics(FFont);
+    qreal height = 2 * CellPadding;
+    for (const TGridExportColumn& column : FTable.Columns)
+        height += column.Picture ? CardPictureHeight : metrics.height() + 2 * CellPadding;
+    return std::min(height, ContentRect().height());
+}
+
+void TGridPaginator::Paginate()
+{
+    FPages.clear();
+    const QRectF content = ContentRect();
+    if (FTable.Layout == TGridExportTable::glTable) {
+        qreal total = 0;
+        for (const TGridExportColumn& column : FTable.Columns)
+            total += std::max(1, column.Width);
+        const qreal scale = total > content.width() ? content.width() / total : 1.0;
+        FColumnWidths.clear();
+        for (const TGridExportColumn& column : FTable.Columns)
+            FColumnWidths << std::max(1, column.Width) * scale;
+        FRowHeights.clear();
+        FRowHeights.reserve(FTable.Rows.size());
+        TPage page;
+        qreal used = 0;
+        for (int row = 0; row < FTable.Rows.size(); ++row) {
+            const qreal height = TableRowHeight(row);
+            FRowHeights << height;
+            if (used + height > content.height() && page.Last >= page.First) {
+                FPages << page;
+                page = TPage { row, row - 1 };
+                used = 0;
+            }
+            page.Last = row;
+            used += height;
+        }
+        if (page.Last >= page.First)
+            FPages << page;
+        return;
+    }
+    FCardsPerLine = std::max(1, int(content.width() / CardMinWidth));
+    FCardWidth = content.width() / FCardsPerLine;
+    const int linesPerPage = std::max(1, int(content.height() / CardHeight()));
+    const int perPage = linesPerPage * FCardsPerLine;
+    for (int first = 0; first < FTable.Rows.size(); first += perPage)
+        FPages << TPage { first, int(std::min<qsizetype>(first + perPage, FTable.Rows.size())) - 1 };
+}
+
+void TGridPaginator::PaintPage(QPainter& APainter, int APage, qreal ADeviceDpi) const
+{
+    if (APage < 0 || APage >= FPages.size())
+        return;
+    APainter.save();
+    APainter.scale(ADeviceDpi / Dpi, ADeviceDpi / Dpi);
+    APainter.setFont(FFont);
+    APainter.setPen(QPen(Qt::black, 0));
+    if (FTable.Layout == TGridExportTable::glTable)
+        PaintTablePage(APainter, FPages.at(APage));
+    else
+        PaintCardPage(APainter, FPages.at(APage));
+    APainter.restore();
+}
+
+void TGridPaginator::PaintTablePage(QPainter& APainter, const TPage& APage) const
+{
+    const QRectF content = ContentRect();
+    qreal top = content.top();
+    for (int row = APage.First; row <= APage.Last; ++row) {
+        const qreal height = FRowHeights.at(row);
+        const QStringList& texts = FTable.Rows.at(row);
+        qreal left = content.left();
+        for (int c = 0; c < FTable.Columns.size(); ++c) {
+            const QRectF cell(left, top, FColumnWidths.at(c), height);
+            const QRectF inner = cell.adjusted(CellPadding, CellPadding, -CellPadding, -CellPadding);
+            APainter.drawRect(cell);
+            const TGridExportColumn& column = FTable.Columns.at(c);
+            if (column.Picture) {
+                if (FTable.PictureOf) {
+                    const QImage image = FTable.PictureOf(row, c, inner.size().toSize());
+                    if (!image.isNull()) {
+                        QRectF target(QPointF(0, 0), QSizeF(image.size()).scaled(inner.size(), Qt::KeepAspectRatio));
+                        target.moveCenter(inner.center());
+                        APainter.drawImage(target, image);
+                    }
+                }
+            } else if (c < texts.size() && !texts.at(c).trimmed().isEmpty()) {
+                APainter.save();
+                APainter.setClipRect(cell);
+                APainter.drawText(inner, int(Qt::AlignLeft | Qt::AlignTop) | Qt::TextWordWrap, texts.at(c));
+                APainter.restore();
+            }
+            left += FColumnWidths.at(c);
+        }
+        top += height;
+    }
+}
+
+void TGridPaginator::PaintCardPage(QPainter& APainter, const TPage& APage) const
+{
+    const QRectF content = ContentRect();
+    const QFontMetricsF metrics(FFont);
+    const qreal cardHeight = CardHeight();
+    const qreal lineHeight = metrics.height() + 2 * CellPadding;
+    const qreal captionWidth = FCardWidth * 0.35;
+    for (int row = APage.First; row <= APage.Last; ++row) {
+        const int slot = row - APage.First;
+        const QRectF card(content.left() + (slot % FCardsPerLine) * FCardWidth,
+            content.top() + (slot / FCardsPerLine) * cardHeight, FCardWidth, cardHeight);
+        APainter.drawRect(card);
+        APainter.save();
+        APainter.setClipRect(card);
+        const QStringList& texts = FTable.Rows.at(row);
+        qreal top = card.top() + CellPadding;
+        for (int c = 0; c < FTable.Columns.size(); ++c) {
+            const TGridExportColumn& column = FTable.Columns.at(c);
+            if (column.Picture) {
+                const QRectF area(card.left() + CellPadding, top, card.width() - 2 * CellPadding, CardPictureHeight);
+                if (FTable.PictureOf) {
+                    const QImage image = FTable.PictureOf(row, c, area.size().toSize());
+                    if (!image.isNull()) {
+                        QRectF target(QPointF(0, 0), QSizeF(image.size()).scaled(area.size(), Qt::KeepAspectRatio));
+                        target.moveCenter(area.center());
+                        APainter.drawImage(target, image);
+                    }
+                }
+                top += CardPictureHeight;
+                continue;
+            }
+            const QString text = c < texts.size() ? texts.at(c) : QString();
+            qreal valueLeft = card.left() + CellPadding;
+            if (!column.Caption.isEmpty()) {
+                APainter.drawText(QRectF(valueLeft, top, captionWidth - CellPadding, lineHeight),
+                    Qt::AlignLeft | Qt::AlignVCenter,
+                    metrics.elidedText(column.Caption + QLatin1Char(':'), Qt::ElideRight, captionWidth - CellPadding));
+                valueLeft = card.left() + captionWidth;
+            }
+            const qreal valueWidth = card.right() - CellPadding - valueLeft;
+            if (!text.trimmed().isEmpty()) {
+                QString line = text;
+                line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+                APainter.drawText(QRectF(valueLeft, top, valueWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                    metrics.elidedText(line, Qt::ElideRight, valueWidth));
+            }
+            top += lineHeight;
+        }
+        APainter.restore();
+    }
+}
+
+QString TGridPaginator::Print(QPrinter& APrinter) const
+{
+    APrinter.setFullPage(true);
+    APrinter.setPageLayout(FPageLayout);
+    QPainter painter;
+    if (!painter.begin(&APrinter))
+        return QStringLiteral("The printer could not be started.");
+    int from = 0;
+    int to = PageCount() - 1;
+    if (APrinter.printRange() == QPrinter::PageRange && APrinter.fromPage() > 0) {
+        from = APrinter.fromPage() - 1;
+        to = std::min(to, APrinter.toPage() > 0 ? APrinter.toPage() - 1 : to);
+    }
+    const qreal dpi = APrinter.resolution();
+    for (int page = from; page <= to; ++page) {
+        if (page > from && !APrinter.newPage()) {
+            painter.end();
+            return QStringLiteral("The printer refused a new page.");
+        }
+        PaintPage(painter, page, dpi);
+    }
+    if (!painter.end())
+        return QStringLiteral("Printing failed.");
+    return QString();
+}
+
+QImage TGridPaginator::PageImage(int APage) const
+{
+    QImage image(PageSize(), QImage::Format_RGB32);
+    image.setDotsPerMeterX(int(std::lround(Dpi / 0.0254)));
+    image.setDotsPerMeterY(int(std::lround(Dpi / 0.0254)));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    PaintPage(painter, APage, Dpi);
+    return image;
+}
+
+QString GridPagePictureName(const QString& AChosen, int APageNo, const QString& AExtension)
+{
+    const QFileInfo chosen(AChosen);
+    QString name = chosen.fileName();
+    const QString suffix = chosen.suffix();
+    if (!suffix.isEmpty())
+        name.chop(suffix.size() + 1);
+    name = name.trimmed();
+    QString folder = chosen.path();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + name + QString::number(APageNo) + QLatin1Char('.') + AExtension;
+}
+
+QString SaveGridPagePictures(const TGridPaginator& APaginator, const QString& AChosen, const QString& AExtension,
+    const char* AFormat, QStringList* AWritten)
+{
+    struct TWritten
+    {
+        QString Temp;
+        QString Final;
+    };
+    QList<TWritten> written;
+    auto dropAll = [&written] {
+        for (const TWritten& file : std::as_const(written))
+            QFile::remove(file.Temp);
+    };
+    for (int page = 0; page < APaginator.PageCount(); ++page) {
+        const QString final = GridPagePictureName(AChosen, page + 1, AExtension);
+        QTemporaryFile temp(QFileInfo(final).absolutePath() + QStringLiteral("/.velora-XXXXXX"));
+        if (!temp.open()) {
+            dropAll();
+            return QStringLiteral("Cannot write the file %1: %2")
+                .arg(QDir::toNativeSeparators(final), temp.errorString());
+        }
+        temp.setAutoRemove(false);
+        written << TWritten { temp.fileName(), final };
+        QImageWriter writer(&temp, AFormat);
+        if (qstrcmp(AFormat, "JPG") == 0 || qstrcmp(AFormat, "JPEG") == 0)
+            writer.setQuality(90);
+        if (!writer.write(APaginator.PageImage(page)) || !temp.flush()) {
+            const QString reason
+                = writer.error() != QImageWriter::UnknownError ? writer.errorString() : temp.errorString();
+            temp.close();
+            dropAll();
+            return QStringLiteral("Cannot write the file %1: %2").arg(QDir::toNativeSeparators(final), reason);
+        }
+        temp.close();
+    }
+    for (const TWritten& file : std::as_const(written)) {
+        QFile::remove(file.Final);
+        if (!QFile::rename(file.Temp, file.Final)) {
+            dropAll();
+            return QStringLiteral("Cannot write the file %1.").arg(QDir::toNativeSeparators(file.Final));
+        }
+        QFile::setPermissions(file.Final,
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        if (AWritten)
+            *AWritten << file.Final;
+    }
+    return QString();
+}
+
+void PreviewGridPages(const TGridPaginator& APaginator, QWidget* AParent, const QString& ATitle)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(APaginator.PageLayout());
+    QPrintPreviewDialog dialog(&printer, AParent);
+    dialog.setObjectName(QStringLiteral("dlgGridPrintPreview"));
+    dialog.setWindowTitle(ATitle);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+        [&APaginator](QPrinter* APrinter) { APaginator.Print(*APrinter); });
+    dialog.exec();
+}

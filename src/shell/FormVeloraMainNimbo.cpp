@@ -1,0 +1,149 @@
+// The main window's side of the web download: the progress panel at the bottom and the
+// calls that the Collection window, Home and the panel make. The download itself (worker,
+// dialog, poll and grace timers, resume) is TNimboDownload's.
+
+#include "data/DataModuleVeloraTemp.h"
+#include "framework/TesExceptionGuard.h"
+#include "framework/TesResourceString.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/NamedWidget.h"
+#include "shell/FormVeloraMain.h"
+#include "shell/NimboProgressPanel.h"
+#include "webimport/FormVeloraDlgDownload.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+void TfrmVeloraMain::CreateNimboProgress(QWidget* AParent)
+{
+    panNimboProgress = NewNamed<QWidget>(QStringLiteral("panNimboProgress"), AParent);
+    panGizmoNimboProgress = NewNamed<TNimboProgressPanel>(QStringLiteral("panGizmoNimboProgress"), panNimboProgress);
+    labDownloading = NewNamedLabel(QStringLiteral("labDownloading"), QString(), panGizmoNimboProgress);
+    QFont bold = labDownloading->font();
+    bold.setBold(true);
+    labDownloading->setFont(bold);
+    NimboSearchProgressBar = NewNamed<QProgressBar>(QStringLiteral("NimboSearchProgressBar"), panGizmoNimboProgress);
+    NimboSearchProgressBar->setRange(0, 0);
+    NimboSearchProgressBar->setMinimumWidth(260);
+    labRemainingTime = NewNamedLabel(QStringLiteral("labRemainingTime"), QString(), panGizmoNimboProgress);
+    labRemainingTime->setFont(bold);
+    btnResume = NewNamed<QPushButton>(QStringLiteral("btnResume"), QStringLiteral("Resume"), panGizmoNimboProgress);
+    btnResume->hide();
+    btnNimboSearchShow = NewNamed<QPushButton>(
+        QStringLiteral("btnNimboSearchShow"), QStringLiteral("Show Progress"), panGizmoNimboProgress);
+
+    auto* row = new QHBoxLayout(panGizmoNimboProgress);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->addWidget(labDownloading);
+    row->addWidget(NimboSearchProgressBar);
+    row->addWidget(labRemainingTime);
+    row->addStretch(1);
+    row->addWidget(btnResume);
+    row->addWidget(btnNimboSearchShow);
+    auto* outer = new QVBoxLayout(panNimboProgress);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(panGizmoNimboProgress);
+    panGizmoNimboProgress->SetColors(
+        NimboPanelColor(TNimboPanelLook::plRunning, 0), NimboPanelColor(TNimboPanelLook::plRunning, 1));
+    panNimboProgress->hide();
+
+    FNimboDownload = new TNimboDownload(this, this);
+    connect(btnNimboSearchShow, &QPushButton::clicked, this, Guarded(this, &TfrmVeloraMain::btnNimboSearchShowClick));
+    connect(btnResume, &QPushButton::clicked, this, Guarded(this, &TfrmVeloraMain::btnResumeClick));
+    panGizmoNimboProgress->FOnDoubleClick = [this] { panGizmoNimboProgressDblClick(); };
+    panGizmoNimboProgress->WatchDoubleClicks(labDownloading);
+    panGizmoNimboProgress->WatchDoubleClicks(labRemainingTime);
+}
+
+void TfrmVeloraMain::UpdateNimboPanel(const TNimboPanelState& AState, bool AShow)
+{
+    panGizmoNimboProgress->SetColors(NimboPanelColor(AState.Look, 0), NimboPanelColor(AState.Look, 1));
+    labDownloading->setText(AState.Downloading);
+    labDownloading->setToolTip(AState.Hint);
+    btnNimboSearchShow->setText(AState.ShowCaption);
+    NimboSearchProgressBar->setVisible(AState.ProgressVisible);
+    labRemainingTime->setVisible(AState.ProgressVisible);
+    labRemainingTime->setText(AState.RemainingTime);
+    // The bar shows the count line, not a percentage.
+    NimboSearchProgressBar->setFormat(AState.ProgressText);
+    NimboSearchProgressBar->setTextVisible(!AState.ProgressText.isEmpty());
+    if (NimboSearchProgressBar->maximum() != AState.ProgressMax)
+        NimboSearchProgressBar->setMaximum(AState.ProgressMax);
+    NimboSearchProgressBar->setValue(AState.ProgressPosition);
+    btnResume->setVisible(AState.ResumeVisible);
+    if (AShow && panNimboProgress->isHidden())
+        panNimboProgress->show();
+}
+
+void TfrmVeloraMain::HideNimboPanel()
+{
+    panNimboProgress->hide();
+    btnResume->hide();
+}
+
+bool TfrmVeloraMain::NimboPanelVisible() const
+{
+    return !panNimboProgress->isHidden();
+}
+
+void TfrmVeloraMain::ShowNimboSearchResults()
+{
+    // REVIEW WINDOW: opens here once it exists. Until then the rows stay in the import
+    // table, and the user is told so rather than left wondering where they went.
+    const int count = DMVeloraTemp ? DMVeloraTemp->cdsImportStampData->RecordCount() : 0;
+    TMessageService::Information(TesResourceString::DownloadReviewNotBuiltYet(count), this);
+}
+
+void TfrmVeloraMain::StartNimboSearch(bool AResume)
+{
+    FNimboDownload->StartNimboSearch(AResume);
+}
+
+void TfrmVeloraMain::ForceStopNimboDownload(bool AStart)
+{
+    FNimboDownload->ForceStopNimboDownload(AStart);
+}
+
+void TfrmVeloraMain::btnNimboSearchShowClick()
+{
+    FNimboDownload->btnNimboSearchShowClick();
+}
+
+void TfrmVeloraMain::btnResumeClick()
+{
+    FNimboDownload->btnResumeClick();
+}
+
+void TfrmVeloraMain::panGizmoNimboProgressDblClick()
+{
+    btnNimboSearchShowClick();
+}
+
+void TfrmVeloraMain::OpenNimboSearchResults()
+{
+    FNimboDownload->OpenNimboSearchResults();
+}
+
+void TfrmVeloraMain::AddStampsAutomatically()
+{
+    FNimboDownload->AddStampsAutomatically();
+}
+
+QWidget* TfrmVeloraMain::DownloadDialog() const
+{
+    return FNimboDownload->DownloadDialog();
+}
+
+QTimer* TfrmVeloraMain::tmrNimboSearch() const
+{
+    return FNimboDownload->tmrNimboSearch;
+}
+
+QTimer* TfrmVeloraMain::tmrNimboForceStop() const
+{
+    return FNimboDownload->tmrNimboForceStop;
+}

@@ -1,0 +1,534 @@
+#include "output/FormVeloraMainReport.h"
+
+#include "TestDatabase.h"
+#include "TestMessages.h"
+#include "data/DataModuleVelora.h"
+#include "framework/DataModuleTessel.h"
+#include "framework/FormVeloraDlgMsgWithStopButton.h"
+#include "framework/TesSettings.h"
+#include "output/FormVeloraMainReportExport.h"
+#include "output/FormVeloraMainReportSql.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/FbConnection.h"
+#include "platform/report/ReportDesignerWindow.h"
+#include "platform/report/ReportPreview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+// The report window on real template files in two folders and a real collection file.
+
+namespace {
+
+constexpr int Deadline = 60000;
+
+// A one-band template: a title that tells the file apart, then one line per record.
+QByteArray TemplateXml(const QString& ATitle, const QString& AField = QStringLiteral("NAME"))
+{
+    return QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<velora-report version="1" dataset="frDBDataset">
+  <page paper="A4" orientation="portrait" margin-left="10" margin-top="10" margin-right="10" margin-bottom="10"/>
+  <band kind="report-title" height="12">
+    <text x="0" y="0" width="180" height="9" font-size="14">%1</text>
+  </band>
+  <band kind="master-data" height="6">
+    <text x="0" y="0" width="180" height="5" font-size="9">[frDBDataset."%2"]</text>
+  </band>
+</velora-report>
+)")
+        .arg(ATitle, AField)
+        .toUtf8();
+}
+
+void WriteFile(const QString& AFileName, const QByteArray& AContents)
+{
+    QFile file(AFileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << AFileName.toStdString();
+    file.write(AContents);
+}
+
+// Every text of the prepared report, page by page, in one string.
+QString ReportText(const TPreparedReport* AReport)
+{
+    QString text;
+    if (!AReport)
+        return text;
+    for (const TReportPage& page : AReport->Pages)
+        for (const TReportItem& item : page.Items)
+            for (const TReportTextLine& line : item.Lines)
+                text += line.Text + QLatin1Char('\n');
+    return text;
+}
+
+class ReportWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FTessel = std::make_unique<TDMTessel>();
+        DMTessel = FTessel.get();
+        ASSERT_TRUE(FProgram.isValid() && FUser.isValid());
+        ASSERT_TRUE(QDir(FProgram.path()).mkpath(QStringLiteral("Resource/Reports")));
+        Settings->ApplicationPath = FProgram.path() + QLatin1Char('/');
+        Settings->UserReporsPath = FUser.path() + QLatin1Char('/');
+    }
+
+    void TearDown() override
+    {
+        FWindow.reset();
+        DMTessel = nullptr;
+    }
+
+    QString ProgramReports() const { return FProgram.path() + QStringLiteral("/Resource/Reports/"); }
+    QString UserReports() const { return FUser.path() + QLatin1Char('/'); }
+
+    // Lists the templates, opens the query and waits for the first preview to end.
+    void ShowWindow(const QString& AFilter = QString(), const QString& AOrderBy = QString())
+    {
+        FWindow = std::make_unique<TfrmVeloraMainReport>();
+        FWindow->FsMainFormFilter = AFilter;
+        FWindow->FsMainOrderBy = AOrderBy;
+        FWindow->resize(900, 700);
+        FWindow->show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->tmrFormShow->isActive(); }, Deadline));
+        WaitForPreview();
+    }
+
+    void WaitForPreview()
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return !FWindow->Preparing() && !FWindow->tmrPreview->isActive() && !FWindow->frmStop; },
+            Deadline));
+    }
+
+    QStringList ListedNames() const
+    {
+        QStringList names;
+        for (int i = 0; i < FWindow->lcbReportList->count(); ++i)
+            names << FWindow->lcbReportList->itemText(i);
+        return names;
+    }
+
+    TTestVelora FVelora;
+    std::unique_ptr<TDMTessel> FTessel;
+    QTemporaryDir FProgram;
+    QTemporaryDir FUser;
+    std::unique_ptr<TfrmVeloraMainReport> FWindow;
+};
+
+} // namespace
+
+// Only the page's own computed keys go: sorting the report by them would make it fail.
+TEST(ReportQuery, TheOrderByKeepsOnlyKeysOfTheReportQuery)
+{
+    const struct
+    {
+        const char* Given;
+        const char* Expected;
+    } cases[] = {
+        { "", "" },
+        { " ORDER BY COL.NAME", " ORDER BY COL.NAME" },
+        { " ORDER BY COL.NAME DESC ,COL.ISSUED_YEAR", " ORDER BY COL.NAME DESC ,COL.ISSUED_YEAR" },
+        { " ORDER BY STATUS_NAME", "" },
+        { " ORDER BY STATUS_ID DESC ,COL.COU_NAME,STATUS_NAME", " ORDER BY COL.COU_NAME" },
+        { " ORDER BY NAME_YEAR DESC ,INDEX_AUTO_SHOW", " ORDER BY NAME_YEAR DESC ,INDEX_AUTO_SHOW" },
+        { " ORDER BY COL.\"SIZE\"", " ORDER BY COL.\"SIZE\"" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReportOrderBy(QString::fromLatin1(c.Given)), QString::fromLatin1(c.Expected)) << c.Given;
+}
+
+TEST(ReportQuery, TheQueryCastsTheYearWideEnoughAndEndsWithFilterAndOrder)
+{
+    const QString sql = ReportDataSetSql(
+        QStringLiteral(" WHERE COL.ISSUED_YEAR > 1900"), QStringLiteral(" ORDER BY STATUS_NAME,COL.NAME"));
+    EXPECT_TRUE(sql.startsWith(QStringLiteral("SELECT   COL.NAME, COL.COU_NAME, ")));
+    EXPECT_TRUE(sql.contains(QStringLiteral("CAST(COL.ISSUED_YEAR AS VARCHAR(11))")));
+    EXPECT_TRUE(sql.endsWith(QStringLiteral("AS KEW ON (KEW.COL_ID = COL.ID)  WHERE COL.ISSUED_YEAR > 1900  ORDER BY "
+                                            "COL.NAME")))
+        << sql.toStdString();
+}
+
+// Both folders are read; a template in both is listed twice, each entry with its own
+// file; the extension matches in any letter case but only its usual spelling is removed
+// from the name, wherever it occurs.
+TEST_F(ReportWindow, TheTemplateListComesFromBothFolders)
+{
+    WriteFile(ProgramReports() + QStringLiteral("Album.vrpt"), TemplateXml(QStringLiteral("Shipped album")));
+    WriteFile(ProgramReports() + QStringLiteral("list.vrpt.vrpt"), TemplateXml(QStringLiteral("List")));
+    WriteFile(ProgramReports() + QStringLiteral("Shouting.VRPT"), TemplateXml(QStringLiteral("Shouting")));
+    WriteFile(ProgramReports() + QStringLiteral("notes.txt"), "not a template");
+    ASSERT_TRUE(QDir(ProgramReports()).mkdir(QStringLiteral("Folder.vrpt")));
+    WriteFile(UserReports() + QStringLiteral("Album.vrpt"), TemplateXml(QStringLiteral("My own album")));
+    WriteFile(UserReports() + QStringLiteral("Zoo.vrpt"), TemplateXml(QStringLiteral("Zoo")));
+
+    ShowWindow();
+    EXPECT_EQ(ListedNames(), (QStringList { "Album", "Album", "list", "Shouting.VRPT", "Zoo" }));
+    EXPECT_EQ(FWindow->cdsReportList->RecordCount(), 5);
+
+    // The first by name is chosen and previewed at once.
+    EXPECT_EQ(FWindow->lcbReportList->currentIndex(), 0);
+    EXPECT_EQ(FWindow->pnlClient->currentWidget(), static_cast<QWidget*>(FWindow->frxPreview));
+
+    // Each Album entry previews its own file.
+    for (const auto& [file, title] : { std::pair { ProgramReports() + "Album.vrpt", QString("Shipped album") },
+             std::pair { UserReports() + "Album.vrpt", QString("My own album") } }) {
+        ASSERT_TRUE(FWindow->SelectTemplateFile(file)) << file.toStdString();
+        WaitForPreview();
+        EXPECT_EQ(FWindow->cdsReportList->FieldByName(QStringLiteral("FILE_PATH"))->AsString(), file);
+        EXPECT_TRUE(ReportText(FWindow->frxPreview->Report()).contains(title)) << title.toStdString();
+    }
+    EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+}
+
+// Without templates there is nothing to preview, print, export or design.
+TEST_F(ReportWindow, AnEmptyTemplateListDisablesTheOutputActions)
+{
+    ShowWindow();
+    EXPECT_EQ(FWindow->lcbReportList->count(), 0);
+    for (QAction* action : { FWindow->acnPreview, FWindow->acnPrint, FWindow->acnPrintDialog, FWindow->acnEditPreview })
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    for (QAction* action : FWindow->FExportActions)
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    EXPECT_EQ(FWindow->pnlClient->currentWidget(), static_cast<QWidget*>(FWindow->labChooseReport));
+    EXPECT_TRUE(FWindow->acnClose->isEnabled());
+}
+
+// The report query on the sample collection: every record without a filter, the handed
+// over filter and order otherwise, even when the order names the page's own keys.
+TEST_F(ReportWindow, TheReportDataSetFollowsTheHandedOverFilterAndOrder)
+{
+    FVelora.OpenCopy(TTestDatabase::tdSample);
+    WriteFile(ProgramReports() + QStringLiteral("List.vrpt"), TemplateXml(QStringLiteral("List")));
+
+    TDataSet count;
+    count.SetConnection(DMVelora->ADConnection1);
+    count.SetSQL(QStringLiteral("SELECT COUNT(*) AS N FROM STM_COLLECTION"));
+    count.Open();
+    const int all = count.FieldByName(QStringLiteral("N"))->AsInteger();
+    ASSERT_GT(all, 10);
+
+    ShowWindow();
+    TDataSet* data = FWindow->tabCollectionList;
+    ASSERT_TRUE(data->Active());
+    EXPECT_EQ(data->RecordCount(), all);
+    QStringList fieldNames;
+    for (int i = 0; i < data->FieldCount(); ++i)
+        fieldNames << data->Fields(i)->FieldName();
+    EXPECT_EQ(fieldNames, ReportDataSetFieldNames()); // what the designer offers
+    EXPECT_TRUE(TestMessages::Shown().isEmpty());
+    FWindow.reset();
+
+    // Every other record by number, newest first; the status key of the page is dropped.
+    ShowWindow(QStringLiteral(" WHERE MOD(COL.ID, 2) = 0"), QStringLiteral(" ORDER BY STATUS_NAME,COL.ID DESC "));
+    ASSERT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+    data = FWindow->tabCollectionList;
+    ASSERT_TRUE(data->Active());
+    EXPECT_EQ(data->RecordCount(), all / 2);
+    QString previous;
+    for (data->First(); !data->Eof(); data->Next()) {
+        const QString number = data->FieldByName(QStringLiteral("INDEX_AUTO_SHOW"))->AsString();
+        EXPECT_EQ(number.size(), 7);
+        EXPECT_EQ(number.toInt() % 2, 0);
+        if (!previous.isEmpty()) {
+            EXPECT_LT(number, previous);
+        }
+        previous = number;
+        const QString name = data->FieldByName(QStringLiteral("NAME"))->AsString();
+        const QVariant year = data->FieldByName(QStringLiteral("ISSUED_YEAR"))->AsVariant();
+        EXPECT_EQ(data->FieldByName(QStringLiteral("NAME_YEAR"))->AsString(),
+            name + QStringLiteral("  (") + (year.isNull() ? QString() : year.toString()) + QLatin1Char(')'));
+    }
+    EXPECT_GT(FWindow->frxPreview->PageCount(), 0);
+}
+
+// A year of five digits or with a sign still fits the name with its year.
+TEST_F(ReportWindow, AWideYearDoesNotBreakTheReport)
+{
+    FVelora.OpenCopy(TTestDatabase::tdSample);
+    DMVelora->ADConnection1->Execute(QStringLiteral(
+        "UPDATE STM_COLLECTION SET ISSUED_YEAR = -12345 WHERE ID = (SELECT MIN(ID) FROM STM_COLLECTION)"));
+    WriteFile(ProgramReports() + QStringLiteral("List.vrpt"), TemplateXml(QStringLiteral("List"), "NAME_YEAR"));
+    ShowWindow(QString(), QStringLiteral(" ORDER BY COL.ID"));
+    ASSERT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+    EXPECT_TRUE(ReportText(FWindow->frxPreview->Report()).contains(QStringLiteral("(-12345)")));
+}
+
+// A filter the engine refuses is shown with the engine's text, and the window stays
+// usable with its templates.
+TEST_F(ReportWindow, AFailingFilterShowsItsError)
+{
+    FVelora.OpenCopy(TTestDatabase::tdSample);
+    WriteFile(ProgramReports() + QStringLiteral("List.vrpt"), TemplateXml(QStringLiteral("List")));
+    ShowWindow(QStringLiteral(" WHERE COL.NO_SUCH_COLUMN = 1"));
+    ASSERT_FALSE(TestMessages::Shown().isEmpty());
+    EXPECT_EQ(TestMessages::Shown().first().Type, TMsgDlgType::mtError);
+    EXPECT_TRUE(TestMessages::Shown().first().Text.contains(QStringLiteral("NO_SUCH_COLUMN")))
+        << TestMessages::Shown().first().Text.toStdString();
+    EXPECT_FALSE(FWindow->tabCollectionList->Active());
+    EXPECT_EQ(FWindow->lcbReportList->count(), 1);
+    EXPECT_TRUE(FWindow->acnPreview->isEnabled());
+}
+
+// A broken template file says so instead of showing an empty page.
+TEST_F(ReportWindow, ABrokenTemplateShowsItsError)
+{
+    WriteFile(ProgramReports() + QStringLiteral("Broken.vrpt"), "<velora-report version=\"1\"><band");
+    ShowWindow();
+    ASSERT_EQ(TestMessages::Shown().size(), 1);
+    EXPECT_EQ(TestMessages::Shown().first().Type, TMsgDlgType::mtError);
+    EXPECT_TRUE(TestMessages::Shown().first().Text.contains(QStringLiteral("Broken")))
+        << TestMessages::Shown().first().Text.toStdString();
+}
+
+// Stop while the report prepares: no pages, no error, the window usable again.
+TEST_F(ReportWindow, StopWhilePreparingLeavesNoReportAndNoError)
+{
+    FVelora.OpenCopy(TTestDatabase::tdSample);
+    WriteFile(ProgramReports() + QStringLiteral("List.vrpt"), TemplateXml(QStringLiteral("List")));
+    ShowWindow();
+    ASSERT_GT(FWindow->frxPreview->PageCount(), 0);
+
+    bool finished = false;
+    QObject::connect(FWindow.get(), &TfrmVeloraMainReport::PreviewFinished, [&finished] { finished = true; });
+    FWindow->acnPreview->trigger();
+    ASSERT_TRUE(FWindow->frmStop);
+    EXPECT_FALSE(FWindow->lcbReportList->isEnabled());
+    FWindow->frmStop->btnStop->click();
+    ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, Deadline));
+    EXPECT_FALSE(FWindow->frmStop);
+    EXPECT_EQ(FWindow->frxPreview->PageCount(), 0);
+    EXPECT_TRUE(TestMessages::Shown().isEmpty());
+    EXPECT_TRUE(FWindow->lcbReportList->isEnabled());
+    EXPECT_FALSE(FWindow->acnPrint->isEnabled());
+
+    // The next preview works as before.
+    FWindow->acnPreview->trigger();
+    WaitForPreview();
+    EXPECT_GT(FWindow->frxPreview->PageCount(), 0);
+}
+
+// The zoom actions, each from a given start; the zoom never goes below a quarter.
+TEST_F(ReportWindow, ZoomActionsFollowTheirRules)
+{
+    FVelora.OpenCopy(TTestDatabase::tdSample);
+    WriteFile(ProgramReports() + QStringLiteral("List.vrpt"), TemplateXml(QStringLiteral("List")));
+    ShowWindow();
+    TReportPreview* preview = FWindow->frxPreview;
+    ASSERT_GT(preview->PageCount(), 0);
+    EXPECT_EQ(preview->ZoomMode(), TReportZoomMode::PageWidth);
+
+    const struct
+    {
+        qreal Start;
+        QAction* Action;
+        qreal Zoom; // 0: a fitted zoom of the mode below
+        TReportZoomMode Mode;
+    } cases[] = {
+        { 0.5, FWindow->acnZoomIn, 0.75, TReportZoomMode::Custom },
+        { 0.75, FWindow->acnZoomOut, 0.5, TReportZoomMode::Custom },
+        { 0.25, FWindow->acnZoomOut, 0.25, TReportZoomMode::Custom },
+        { 5, FWindow->acnZoomIn, 5, TReportZoomMode::Custom },
+        { 2, FWindow->acn100Percent, 1, TReportZoomMode::Custom },
+        { 1, FWindow->FZoomActions.at(0), 5, TReportZoomMode::Custom },
+        { 1, FWindow->FZoomActions.at(2), 1.5, TReportZoomMode::Custom },
+        { 1, FWindow->FZoomActions.at(6), 0.25, TReportZoomMode::Custom },
+        { 1, FWindow->acnWholePage, 0, TReportZoomMode::WholePage },
+        { 1, FWindow->acnPageWidth, 0, TReportZoomMode::PageWidth },
+    };
+    for (const auto& c : cases) {
+        preview->SetZoom(c.Start);
+        c.Action->trigger();
+        const std::string label = c.Action->text().toStdString() + " from " + std::to_string(c.Start);
+        EXPECT_EQ(preview->ZoomMode(), c.Mode) << label;
+        if (c.Zoom > 0) {
+            EXPECT_DOUBLE_EQ(preview->Zoom(), c.Zoom) << label;
+        }
+    }
+
+    // Zooming in keeps the place within the page; zooming out below three quarters shows
+    // the page from its top.
+    preview->SetZoom(1.5);
+    preview->ScrollBy(400);
+    const qreal position = preview->VerticalPosition();
+    ASSERT_GT(position, 0);
+    FWindow->acnZoomIn->trigger();
+    EXPECT_NEAR(preview->VerticalPosition(), position, 0.02);
+    preview->SetZoom(0.75);
+    preview->ScrollBy(100);
+    FWindow->acnZoomOut->trigger();
+    EXPECT_DOUBLE_EQ(preview->VerticalPosition(), 0);
+
+    // The window's wheel scrolls the page; the thumbnail strip follows its toggle.
+    preview->SetZoom(1.5);
+    const qreal top = preview->VerticalPosition();
+    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(FWindow.get(), &wheel);
+    EXPECT_GT(preview->VerticalPosition(), top);
+    FWindow->acnThumbnails->trigger();
+    EXPECT_TRUE(preview->ThumbnailsVisible());
+    FWindow->acnThumbnails->trigger();
+    EXPECT_FALSE(preview->ThumbnailsVisible());
+
+    // The page actions move through the report.
+    FWindow->acnLastPage->trigger();
+    EXPECT_EQ(preview->PageNo(), preview->PageCount());
+    EXPECT_EQ(FWindow->labPageNumber->text(),
+        QStringLiteral("Page: %1 of %1 Pages").arg(QLocale().toString(preview->PageCount())));
+    FWindow->acnFirstPage->trigger();
+    EXPECT_EQ(preview->PageNo(), 1);
+}
+
+// An export chosen from the menu goes through the export box, writes the file and
+// opens it; the PDF is read back by poppler.
+TEST_F(ReportWindow, APdfExportFromTheMenuHoldsTheRecords)
+{
+    FVelora.OpenCopy(TTestDatabase::tdSample);
+    WriteFile(ProgramReports() + QStringLiteral("List.vrpt"), TemplateXml(QStringLiteral("Stamp list")));
+    ShowWindow(QString(), QStringLiteral(" ORDER BY COL.ID"));
+    ASSERT_GT(FWindow->frxPreview->PageCount(), 0);
+    TDataSet* data = FWindow->tabCollectionList;
+    data->First();
+    const QString firstName = data->FieldByName(QStringLiteral("NAME"))->AsString();
+    ASSERT_FALSE(firstName.isEmpty());
+
+    QStringList opened;
+    FWindow->FOpenExportedFile = [&opened](const QString& AFileName) { opened << AFileName; };
+    const QString target = UserReports() + QStringLiteral("list.pdf");
+    bool boxSeen = false;
+    QTimer::singleShot(0, [&] {
+        (void)QTest::qWaitFor(
+            [] { return qobject_cast<TfrmVeloraMainReportExport*>(QApplication::activeModalWidget()); }, Deadline);
+        auto* box = qobject_cast<TfrmVeloraMainReportExport*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        boxSeen = true;
+        box->edtFileName->setText(target);
+        box->btnOK->click();
+    });
+    QAction* pdf = FWindow->FExportActions.at(0);
+    ASSERT_EQ(pdf->text(), QStringLiteral("PDF file..."));
+    ASSERT_TRUE(pdf->isEnabled());
+    pdf->trigger();
+    ASSERT_TRUE(boxSeen);
+    ASSERT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+    EXPECT_EQ(opened, QStringList { target });
+
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), { target });
+    ASSERT_TRUE(info.waitForFinished(Deadline));
+    const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(infoText.contains(QStringLiteral("Velora 2014"))) << infoText.toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), { target, QStringLiteral("-") });
+    ASSERT_TRUE(text.waitForFinished(Deadline));
+    const QString words = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(words.contains(QStringLiteral("Stamp list"))) << words.toStdString();
+    EXPECT_TRUE(words.contains(firstName.section(QLatin1Char(' '), 0, 0))) << words.toStdString();
+}
+
+// A page range limits the export; CSV takes the separator of its settings and is not
+// opened afterwards.
+TEST_F(ReportWindow, AnExportTakesThePageRangeAndTheFormatSettings)
+{
+    FVelora.OpenCopy(TTestDatabase::tdSample);
+    WriteFile(ProgramReports() + QStringLiteral("List.vrpt"), TemplateXml(QStringLiteral("List"), "INDEX_AUTO_SHOW"));
+    ShowWindow(QString(), QStringLiteral(" ORDER BY COL.ID"));
+    const int pages = FWindow->frxPreview->PageCount();
+    ASSERT_GT(pages, 0);
+
+    const QString bmp = UserReports() + QStringLiteral("page.bmp");
+    ASSERT_TRUE(FWindow->ExportTo(TReportExportFormat::Bmp, bmp, { 1, 1 }));
+    QImage image(bmp);
+    EXPECT_FALSE(image.isNull());
+    EXPECT_GT(image.height(), image.width()); // one portrait page
+
+    const QString csv = UserReports() + QStringLiteral("list.csv");
+    ASSERT_TRUE(FWindow->ExportTo(TReportExportFormat::Csv, csv, {}));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString contents = QString::fromUtf8(file.readAll());
+    FWindow->tabCollectionList->First();
+    EXPECT_TRUE(
+        contents.contains(FWindow->tabCollectionList->FieldByName(QStringLiteral("INDEX_AUTO_SHOW"))->AsString()));
+    FWindow->tabCollectionList->Last();
+    EXPECT_TRUE(
+        contents.contains(FWindow->tabCollectionList->FieldByName(QStringLiteral("INDEX_AUTO_SHOW"))->AsString()));
+    EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+
+    // A file that cannot be written is told, not reported as done.
+    EXPECT_FALSE(
+        FWindow->ExportTo(TReportExportFormat::Pdf, UserReports() + QStringLiteral("no/such/folder/x.pdf"), {}));
+    ASSERT_EQ(TestMessages::Shown().size(), 1);
+    EXPECT_EQ(TestMessages::Shown().first().Type, TMsgDlgType::mtError);
+}
+
+// A shipped template edited in the designer is saved into the user's folder (the program's
+// folder may be read-only); the copy is listed at once, chosen and previewed.
+TEST_F(ReportWindow, EditPreviewSavesAUserCopyThatIsListedAtOnce)
+{
+    const QString shipped = ProgramReports() + QStringLiteral("Album.vrpt");
+    WriteFile(shipped, TemplateXml(QStringLiteral("Album")));
+    ShowWindow();
+    ASSERT_EQ(FWindow->CurrentTemplateFile(), shipped);
+
+    QString openedInDesigner;
+    QTimer::singleShot(0, [&] {
+        (void)QTest::qWaitFor(
+            [] { return qobject_cast<TReportDesigner*>(QApplication::activeModalWidget()); }, Deadline);
+        auto* designer = qobject_cast<TReportDesigner*>(QApplication::activeModalWidget());
+        if (!designer)
+            return;
+        openedInDesigner = designer->Model()->FileName();
+        designer->Save();
+        designer->reject();
+    });
+    FWindow->acnEditPreview->trigger();
+    EXPECT_EQ(openedInDesigner, shipped);
+    ASSERT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+
+    const QString copy = UserReports() + QStringLiteral("Album.vrpt");
+    EXPECT_TRUE(QFile::exists(copy));
+    EXPECT_EQ(ListedNames(), (QStringList { "Album", "Album" }));
+    EXPECT_EQ(FWindow->CurrentTemplateFile(), copy);
+    WaitForPreview();
+    EXPECT_TRUE(ReportText(FWindow->frxPreview->Report()).contains(QStringLiteral("Album")));
+}
+
+// The templates that ship with the program print the report query of a real collection.
+TEST_F(ReportWindow, TheShippedTemplatesPrintTheSampleCollection)
+{
+    FVelora.OpenCopy(TTestDatabase::tdSample);
+    Settings->ApplicationPath = QFileInfo(TTestDatabase::ResourceFolder()).absolutePath() + QLatin1Char('/');
+    ShowWindow();
+    ASSERT_GT(FWindow->lcbReportList->count(), 0);
+    for (int i = 0; i < FWindow->lcbReportList->count(); ++i) {
+        const QString file = FWindow->lcbReportList->itemData(i).toString();
+        if (FWindow->CurrentTemplateFile() != file) {
+            ASSERT_TRUE(FWindow->SelectTemplateFile(file));
+            WaitForPreview();
+        }
+        EXPECT_GT(FWindow->frxPreview->PageCount(), 0) << file.toStdString();
+        EXPECT_TRUE(TestMessages::Shown().isEmpty()) << file.toStdString() << TestMessages::LastText().toStdString();
+    }
+}
