@@ -498,45 +498,46 @@ QString ExportStopped(qint64 AWritten, const QString& AFileName)
 QString ExportFailed(const QString& AFileName, const QString& AReason)
 {
     return QStringLiteral("The export failed. %1 was not written.").arg(QuotedStr(AFileName)) + LineBreak + AReason;
-    QString CannotEditSystemStatuses()
-    {
-        return QStringLiteral("You cannot edit system statuses.");
-    }
+}
+QString CannotEditSystemStatuses()
+{
+    return QStringLiteral("You cannot edit system statuses.");
+}
 
-    QString CannotDeleteSystemStatuses()
-    {
-        return QStringLiteral("You cannot delete system statuses.");
-    }
+QString CannotDeleteSystemStatuses()
+{
+    return QStringLiteral("You cannot delete system statuses.");
+}
 
-    QString DeleteGroupQuestion()
-    {
-        return QStringLiteral("Are you sure that you want to delete the selected group?");
-    }
+QString DeleteGroupQuestion()
+{
+    return QStringLiteral("Are you sure that you want to delete the selected group?");
+}
 
-    QString DeleteStatusQuestion()
-    {
-        return QStringLiteral("Are you sure that you want to delete the selected status?");
-    }
+QString DeleteStatusQuestion()
+{
+    return QStringLiteral("Are you sure that you want to delete the selected status?");
+}
 
-    QString DataAlreadyExists()
-    {
-        return QStringLiteral("Data Already Exists.");
-    }
+QString DataAlreadyExists()
+{
+    return QStringLiteral("Data Already Exists.");
+}
 
-    QString CannotRemoveSystemRecords()
-    {
-        return QStringLiteral("You cannot remove system records.");
-    }
+QString CannotRemoveSystemRecords()
+{
+    return QStringLiteral("You cannot remove system records.");
+}
 
-    QString CannotRenameSystemRecords()
-    {
-        return QStringLiteral("You cannot rename system records.");
-    }
+QString CannotRenameSystemRecords()
+{
+    return QStringLiteral("You cannot rename system records.");
+}
 
-    QString CountryInUse(const QString& ACountryName)
-    {
-        return QStringLiteral("The country \"%1\" is used by records of the collection and cannot be removed.")
-            .arg(ACountryName);
-    }
+QString CountryInUse(const QString& ACountryName)
+{
+    return QStringLiteral("The country \"%1\" is used by records of the collection and cannot be removed.")
+        .arg(ACountryName);
+}
 
 } // namespace TesResourceString
