@@ -83,8 +83,11 @@ QString CaptionOf(const QString& AName, const QVector<TExportField>& AList)
     for (const TExportField& field : AList)
         if (field.FieldName == AName)
             return field.Caption;
-    // A field of the view that the list does not name gets its own name as caption, so
-    // that the header still has one cell per value cell.
+    // The views show the country by its name column, which the list knows as COU_ID.
+    if (AName == QLatin1String("COU_NAME"))
+        return CaptionOf(QStringLiteral("COU_ID"), AList);
+    // Another field of the view that the list does not name gets its own name as caption,
+    // so that the header still has one cell per value cell.
     return AName;
 }
 

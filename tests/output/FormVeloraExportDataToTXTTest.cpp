@@ -94,7 +94,7 @@ TEST_F(ExportTextWindow, ThePreviewIsTheBeginningOfTheFile)
     EXPECT_FALSE(window->btnFieldsExport->isEnabled());
     const QStringList preview = window->memPreview->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(preview.size(), 16);
-    EXPECT_EQ(preview.at(0), QStringLiteral("\"Name\";\"COU_NAME\";\"Issued Year\""));
+    EXPECT_EQ(preview.at(0), QStringLiteral("\"Name\";\"Country\";\"Issued Year\""));
     EXPECT_EQ(preview.at(1), QStringLiteral("\"Stamp 39\";\"Chile\";\"1939\""));
 
     window->dbeDestinationFile->setText(FFolder.filePath(QStringLiteral("stamps")));
