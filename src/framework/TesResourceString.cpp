@@ -472,6 +472,33 @@ QString AreaNotBuiltYet(const QString& AAreaCaption)
     return QStringLiteral("The %1 area is not built yet.").arg(AAreaCaption);
 }
 
+QString CouldNotCreateFile(const QString& AFileName)
+{
+    return QStringLiteral("Could not create file") + QStringLiteral(": ") + QuotedStr(AFileName);
+}
+QString ExportFileExistsOverwrite(const QString& AFileName)
+{
+    return QStringLiteral("File \"") + QuotedStr(AFileName)
+        + QStringLiteral("\" already exists, do you want to overwrite it?");
+}
+QString ExportingRecords()
+{
+    return QStringLiteral("Exporting Records...");
+}
+QString RecordsExportedTo(qint64 ACount, const QString& AFileName)
+{
+    return QString::number(ACount) + QStringLiteral(" Records exported to \"") + AFileName + QStringLiteral("\"");
+}
+QString ExportStopped(qint64 AWritten, const QString& AFileName)
+{
+    return QStringLiteral("The export was stopped after %1 records. %2 was not written.")
+        .arg(AWritten)
+        .arg(QuotedStr(AFileName));
+}
+QString ExportFailed(const QString& AFileName, const QString& AReason)
+{
+    return QStringLiteral("The export failed. %1 was not written.").arg(QuotedStr(AFileName)) + LineBreak + AReason;
+}
 QString CannotEditSystemStatuses()
 {
     return QStringLiteral("You cannot edit system statuses.");

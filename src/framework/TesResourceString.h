@@ -159,6 +159,18 @@ QString AutomaticImportAboutLine();
 // The empty page shown for an area of the program that is not there yet.
 QString AreaNotBuiltYet(const QString& AAreaCaption);
 
+// ---- Exports -------------------------------------------------------------------
+QString CouldNotCreateFile(const QString& AFileName); // "Could not create file: 'name'"
+// The overwrite question: File "'name'" already exists, ...
+QString ExportFileExistsOverwrite(const QString& AFileName);
+QString ExportingRecords(); // "Exporting Records..."
+// "<count> Records exported to "<file>""
+QString RecordsExportedTo(qint64 ACount, const QString& AFileName);
+// A stopped export: nothing was written under the chosen name.
+QString ExportStopped(qint64 AWritten, const QString& AFileName);
+// A failed export: the reason, and that the file was not written.
+QString ExportFailed(const QString& AFileName, const QString& AReason);
+
 // ---- List editors: statuses, countries, keywords ------------------------------
 QString CannotEditSystemStatuses(); // "You cannot edit system statuses."
 QString CannotDeleteSystemStatuses(); // "You cannot delete system statuses."

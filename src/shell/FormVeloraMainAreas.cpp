@@ -3,11 +3,21 @@
 // Collection window's page, and a status tree tells the other group windows its checks.
 
 #include "framework/TesTDI.h"
+#include "output/FormVeloraExportDataToTXT.h"
 #include "output/FormVeloraMainReport.h"
 #include "shell/FormVeloraMain.h"
 
+#include <memory>
+
 bool TfrmVeloraMain::OpenOutputWindow(TOutputWindow AKind, const TOutputHandOver& AHandOver)
 {
+    if (AKind == owExportText) {
+        // Made for one use, without owner, and gone when it closes.
+        const auto window = std::make_unique<TfrmVeloraExportDataToTXT>();
+        window->SetHandOver(AHandOver);
+        window->exec();
+        return true;
+    }
     if (AKind == owReport) {
         // Created per use and freed when closed; the size follows the main window.
         TfrmVeloraMainReport report(this);
@@ -17,7 +27,7 @@ bool TfrmVeloraMain::OpenOutputWindow(TOutputWindow AKind, const TOutputHandOver
         report.exec();
         return true;
     }
-    // The export windows are plugged in here when they exist.
+    // The HTML and picture export windows are plugged in here when they exist.
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include "framework/DataModuleTessel.h"
 #include "framework/TesFolders.h"
 #include "framework/TesSettings.h"
+#include "output/FormVeloraExportDataToTXT.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/SaveTransaction.h"
@@ -15,8 +16,13 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -120,4 +126,42 @@ TEST_F(MainWindowAreas, TheRibbonsAddAndEditOpenTheResidentRecordEditor)
     editor->acnCancelAndClose->trigger();
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(qobject_cast<TfrmVeloraCollectionAddSingle*>(VeloraMainWindow->ResidentEditor()), editor);
+}
+
+// The Collection window's hand-over opens the text export window, modal, with the
+// hand-over's counts; it is gone once it closes.
+TEST_F(MainWindowAreas, TheTextExportOpensWithTheHandOver)
+{
+    TOutputHandOver handOver;
+    handOver.MainFormItems = 4;
+    handOver.AllItems = 9;
+    handOver.ExportFields = { QStringLiteral("NAME") };
+    QPointer<TfrmVeloraExportDataToTXT> seen;
+    QString caption;
+    // The window runs its own event loop: a timer looks for it there and closes it once
+    // its preview is in, or gives up after a generous deadline.
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<TfrmVeloraExportDataToTXT*>(widget))
+                if (window->isVisible() && !window->memPreview->toPlainText().isEmpty()) {
+                    poll.stop();
+                    seen = window;
+                    caption = window->rbPar11->text();
+                    window->acnCancelClose->trigger();
+                    return;
+                }
+        if (clock.elapsed() > 30000) {
+            poll.stop();
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        }
+    });
+    poll.start();
+    EXPECT_TRUE(VeloraMainWindow->OpenOutputWindow(owExportText, handOver));
+    EXPECT_EQ(caption, QStringLiteral("Main Form Items (4)"));
+    EXPECT_TRUE(seen.isNull());
 }

@@ -1,0 +1,371 @@
+#include "output/ExportCore.h"
+
+#include "data/DataModuleVeloraTemp.h"
+#include "data/VeloraDatabaseSchema.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/FbConnection.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <memory>
+
+namespace {
+
+QString IdMarks();
+
+const QString Keywords = QStringLiteral("KEYWORDS");
+const QString Image = QStringLiteral("IMAGE");
+
+// The computed columns of the Collection window's page, by the names its views and its
+// ORDER BY text use. The year is cast wide enough for any INTEGER: a year of five digits
+// must not break the export.
+QString ComputedExpression(const QString& AName)
+{
+    if (AName == QLatin1String("NAME_YEAR"))
+        return QStringLiteral("COALESCE(COL.NAME, '') || '  (' || COALESCE(CAST(COL.ISSUED_YEAR AS VARCHAR(11)), '') "
+                              "|| ')'");
+    if (AName == QLatin1String("INDEX_AUTO_SHOW"))
+        return QStringLiteral("RIGHT('0000000' || COL.ID, 7)");
+    // The system statuses of the record, in the engine's list order. LIST gives a text
+    // blob, and the engine orders blobs by their internal ID, not by their text: the cast
+    // makes a sort on the status follow the names (the few system statuses fit easily).
+    if (AName == QLatin1String("STATUS_ID"))
+        return QStringLiteral("CAST((SELECT LIST(STA.SYS_INDEX) FROM STM_COL_STA_LINK LNK INNER JOIN STM_STATUS STA ON "
+                              "(LNK.STA_ID = STA.ID) WHERE LNK.COL_ID = COL.ID AND STA.SYS = 1) AS VARCHAR(100))");
+    if (AName == QLatin1String("STATUS_NAME"))
+        return QStringLiteral("CAST((SELECT LIST(STA.NAME) FROM STM_COL_STA_LINK LNK INNER JOIN STM_STATUS STA ON "
+                              "(LNK.STA_ID = STA.ID) WHERE LNK.COL_ID = COL.ID AND STA.SYS = 1) AS VARCHAR(1000))");
+    return QString();
+}
+
+const QStringList& ComputedNames()
+{
+    static const QStringList names { QStringLiteral("NAME_YEAR"), QStringLiteral("INDEX_AUTO_SHOW"),
+        QStringLiteral("STATUS_ID"), QStringLiteral("STATUS_NAME") };
+    return names;
+}
+
+bool IsCollectionColumn(const QString& AName)
+{
+    static const QSet<QString> columns = [] {
+        QSet<QString> names;
+        if (const TVeloraTableDef* table = FindVeloraTable(QStringLiteral("STM_COLLECTION")))
+            for (const TVeloraColumnDef& column : table->Columns)
+                names.insert(column.Name);
+        return names;
+    }();
+    return columns.contains(AName);
+}
+
+// The value a field reads: the country's name for COU_ID, the computed expressions, else
+// the column itself.
+QString ValueExpression(const QString& AName)
+{
+    if (AName == QLatin1String("COU_ID"))
+        return QStringLiteral("COL.COU_NAME");
+    const QString computed = ComputedExpression(AName);
+    return computed.isEmpty() ? QStringLiteral("COL.") + AName : computed;
+}
+
+bool InList(const QString& AName, const QVector<TExportField>& AList)
+{
+    for (const TExportField& field : AList)
+        if (field.FieldName == AName)
+            return true;
+    return false;
+}
+
+QString CaptionOf(const QString& AName, const QVector<TExportField>& AList)
+{
+    for (const TExportField& field : AList)
+        if (field.FieldName == AName)
+            return field.Caption;
+    // The views show the country by its name column, which the list knows as COU_ID.
+    if (AName == QLatin1String("COU_NAME"))
+        return CaptionOf(QStringLiteral("COU_ID"), AList);
+    // Another field of the view that the list does not name gets its own name as caption,
+    // so that the header still has one cell per value cell.
+    return AName;
+}
+
+bool MentionsWord(const QString& AText, const QString& AWord)
+{
+    return QRegularExpression(QStringLiteral("\\b") + AWord + QStringLiteral("\\b")).match(AText).hasMatch();
+}
+
+} // namespace
+
+QVector<TExportField> ExportFieldList(TDataSet& AParameters)
+{
+    QVector<TExportField> list;
+    const TBookmark mark = AParameters.GetBookmark();
+    AParameters.First();
+    while (!AParameters.Eof()) {
+        list.append({ AParameters.FieldByName(QStringLiteral("ParameterName"))->AsString(),
+            AParameters.FieldByName(QStringLiteral("ParameterFieldName"))->AsString() });
+        AParameters.Next();
+    }
+    AParameters.GotoBookmark(mark);
+    return list;
+}
+
+QVector<TExportField> ExportFieldList()
+{
+    if (DMVeloraTemp)
+        return ExportFieldList(*DMVeloraTemp->cdsExportFieldParameters);
+    TDMVeloraTemp temp;
+    return ExportFieldList(*temp.cdsExportFieldParameters);
+}
+
+bool IsExportableViewField(const QString& AFieldName)
+{
+    return AFieldName == Keywords || ComputedNames().contains(AFieldName) || IsCollectionColumn(AFieldName);
+}
+
+QString ExportWhereText(TExportItems AItems, const TOutputHandOver& AHandOver)
+{
+    switch (AItems) {
+    case eiAll:
+        return QString();
+    case eiSelected: {
+        if (AHandOver.ItemIDs.isEmpty())
+            return QStringLiteral(" WHERE (1 = 0)");
+        // The engine takes at most 1500 values in one IN list.
+        QStringList lists;
+        QStringList ids;
+        for (qint64 id : AHandOver.ItemIDs) {
+            ids << QString::number(id);
+            if (ids.size() == 1500) {
+                lists << QStringLiteral("COL.ID IN (") + ids.join(QLatin1Char(',')) + QStringLiteral(")");
+                ids.clear();
+            }
+        }
+        if (!ids.isEmpty())
+            lists << QStringLiteral("COL.ID IN (") + ids.join(QLatin1Char(',')) + QStringLiteral(")");
+        return QStringLiteral(" WHERE (") + lists.join(QStringLiteral(" OR ")) + QStringLiteral(")");
+    }
+    case eiMainForm:
+    default:
+        return AHandOver.MainFilter;
+    }
+}
+
+qint64 ExportItemCount(TExportItems AItems, const TOutputHandOver& AHandOver)
+{
+    switch (AItems) {
+    case eiAll:
+        return AHandOver.AllItems;
+    case eiSelected:
+        return AHandOver.ItemIDs.size();
+    case eiMainForm:
+    default:
+        return AHandOver.MainFormItems;
+    }
+}
+
+QStringList CheckedExportFields(const QStringList& ANames, const QVector<TExportField>& AList, bool AViewFields)
+{
+    QStringList result;
+    for (const QString& name : ANames) {
+        if (name.isEmpty())
+            continue;
+        if (InList(name, AList) || (AViewFields && IsExportableViewField(name)))
+            result << name;
+    }
+    return result;
+}
+
+QString CustomSortOrderBy(const QStringList& AEntries, const QVector<TExportField>& AList)
+{
+    static const QString desc = QStringLiteral(" DESC");
+    QStringList items;
+    for (const QString& entry : AEntries) {
+        QString name = entry;
+        while (name.endsWith(QLatin1Char(' ')))
+            name.chop(1);
+        const bool descending = name.endsWith(desc);
+        if (descending)
+            name.chop(desc.size());
+        name = name.trimmed();
+        if (name.isEmpty() || name == Keywords || name == Image || !InList(name, AList))
+            continue;
+        const QString computed = ComputedExpression(name);
+        items << (computed.isEmpty() ? QStringLiteral("COL.") + name : computed)
+                + (descending ? QStringLiteral(" DESC") : QString());
+    }
+    return items.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + items.join(QLatin1Char(','));
+}
+
+QStringList DefaultCustomExportFields()
+{
+    return { QStringLiteral("NAME"), QStringLiteral("COU_ID"), QStringLiteral("SERIES"), QStringLiteral("ISSUED_YEAR"),
+        QStringLiteral("DENOMINATION"), QStringLiteral("PRINT_RUN"), QStringLiteral("COLOR"), QStringLiteral("FORMAT"),
+        QStringLiteral("EMISSION"), QStringLiteral("MICHEL_NUMBER"), QStringLiteral("STANLEY_GIBBONS_NUMBER"),
+        QStringLiteral("SCOTT_NUMBER"), QStringLiteral("CATALOG_NUMBER") };
+}
+
+QStringList DefaultCustomSortFields()
+{
+    return { QStringLiteral("COU_ID"), QStringLiteral("ISSUED_YEAR"), QStringLiteral("NAME") };
+}
+
+TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportField>& AList, const QString& AWhere,
+    const QString& AOrderBy, int ALimit)
+{
+    TExportPlan plan;
+    QStringList columns { QStringLiteral("COL.ID") };
+    for (const QString& field : AFields) {
+        if (field.isEmpty() || field == Image)
+            continue;
+        plan.Fields << field;
+        plan.Captions << CaptionOf(field, AList);
+        if (field == Keywords) {
+            plan.Columns << -1;
+            plan.Keywords = true;
+            continue;
+        }
+        plan.Columns << int(columns.size());
+        columns << ValueExpression(field) + QStringLiteral(" AS C") + QString::number(columns.size());
+    }
+
+    // The order is taken first, over the record IDs and the sort keys only: the engine
+    // sorts whole rows at their full declared width, so sorting every column of every
+    // record would write gigabytes to its sort files. The page's ORDER BY may name its
+    // computed columns by their aliases.
+    QStringList keys { QStringLiteral("COL.ID") };
+    for (const QString& name : ComputedNames())
+        if (MentionsWord(AOrderBy, name))
+            keys << ComputedExpression(name) + QStringLiteral(" AS ") + name;
+    QString orderBy = AOrderBy.trimmed();
+    static const QRegularExpression endsWithId(
+        QStringLiteral("\\bCOL\\.ID(\\s+(ASC|DESC))?$"), QRegularExpression::CaseInsensitiveOption);
+    if (orderBy.isEmpty())
+        orderBy = QStringLiteral("ORDER BY COL.ID");
+    else if (!endsWithId.match(orderBy).hasMatch())
+        orderBy += QStringLiteral(",COL.ID");
+    plan.IdSql = QStringLiteral("SELECT ")
+        + (ALimit > 0 ? QStringLiteral("FIRST ") + QString::number(ALimit) + QStringLiteral(" ") : QString())
+        + keys.join(QStringLiteral(", ")) + QStringLiteral(" FROM STM_COLLECTION COL ") + AWhere.trimmed()
+        + QStringLiteral(" ") + orderBy;
+
+    // Then the rows, a batch of IDs at a time through one prepared statement.
+    plan.RowSql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+        + QStringLiteral(" FROM STM_COLLECTION COL WHERE COL.ID IN (") + IdMarks() + QStringLiteral(")");
+    return plan;
+}
+
+QString ExportCellText(const QVariant& AValue)
+{
+    if (AValue.isNull() || !AValue.isValid())
+        return QString();
+    switch (AValue.typeId()) {
+    case QMetaType::QDate:
+        return AValue.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime:
+        return AValue.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::Bool:
+        return AValue.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(AValue.toByteArray());
+    default:
+        return AValue.toString();
+    }
+}
+
+namespace {
+
+// The keywords of a batch of records, names in order per record. AStatement is
+// KeywordsSql() prepared; AParams its ExportRowBatch IDs.
+QHash<qint64, QString> ReadKeywords(TFbStatement& AStatement, TFbTransaction& ATransaction, const QVariantList& AParams)
+{
+    QHash<qint64, QString> result;
+    const TFbResult names = AStatement.Select(ATransaction, AParams);
+    for (const QVector<QVariant>& row : names.Rows) {
+        QString& text = result[row.at(0).toLongLong()];
+        if (!text.isEmpty())
+            text += QLatin1Char('|');
+        text += row.at(1).toString().trimmed();
+    }
+    for (QString& text : result)
+        text = text.trimmed();
+    return result;
+}
+
+QString IdMarks()
+{
+    QStringList marks;
+    for (int i = 0; i < ExportRowBatch; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QLatin1Char(','));
+}
+
+QString KeywordsSql()
+{
+    return QStringLiteral("SELECT LINK.COL_ID, KEYW.NAME FROM STM_KEYWORDS KEYW INNER JOIN STM_COL_KEY_LINK LINK "
+                          "ON (KEYW.ID = LINK.KEY_ID) WHERE LINK.COL_ID IN (")
+        + IdMarks() + QStringLiteral(") ORDER BY LINK.COL_ID, KEYW.NAME");
+}
+
+} // namespace
+
+bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
+    const std::function<bool(const QStringList&)>& ASink, const std::atomic_bool* AAbort)
+{
+    const auto aborted = [AAbort] { return AAbort && AAbort->load(); };
+    // One read-only transaction for the order, the rows and their keywords.
+    std::unique_ptr<TFbTransaction> transaction = AConnection.StartReadTransaction();
+    QVector<qint64> ids;
+    {
+        std::unique_ptr<TFbCursor> cursor = AConnection.OpenCursor(APlan.IdSql, {}, transaction.get(), AAbort);
+        QVector<QVariant> row;
+        while (cursor->Fetch(row))
+            ids.append(row.at(0).toLongLong());
+        if (cursor->Aborted() || aborted())
+            return false;
+    }
+    if (ids.isEmpty())
+        return true;
+    std::unique_ptr<TFbStatement> rows = AConnection.Prepare(APlan.RowSql, transaction.get());
+    std::unique_ptr<TFbStatement> keywordRows
+        = APlan.Keywords ? AConnection.Prepare(KeywordsSql(), transaction.get()) : nullptr;
+    const int statusNameIndex = int(APlan.Fields.indexOf(QStringLiteral("STATUS_NAME")));
+    QVariantList params;
+    QHash<qint64, int> rowOf;
+    QStringList cells;
+    for (qsizetype start = 0; start < ids.size(); start += ExportRowBatch) {
+        const QVector<qint64> batch = ids.mid(start, ExportRowBatch);
+        params.clear();
+        for (int i = 0; i < ExportRowBatch; ++i)
+            params << QVariant(batch.at(qMin<qsizetype>(i, batch.size() - 1))); // the last batch repeats its last ID
+        const TFbResult result = rows->Select(*transaction, params);
+        rowOf.clear();
+        for (int i = 0; i < result.Rows.size(); ++i)
+            rowOf.insert(result.Rows.at(i).at(0).toLongLong(), i);
+        const QHash<qint64, QString> keywords
+            = keywordRows ? ReadKeywords(*keywordRows, *transaction, params) : QHash<qint64, QString>();
+        for (qint64 id : batch) {
+            const auto found = rowOf.constFind(id);
+            if (found == rowOf.constEnd())
+                continue; // deleted since the order was taken
+            const QVector<QVariant>& row = result.Rows.at(found.value());
+            cells.clear();
+            for (int i = 0; i < APlan.Fields.size(); ++i) {
+                const int column = APlan.Columns.at(i);
+                if (column < 0) {
+                    cells << keywords.value(id);
+                    continue;
+                }
+                QString text = ExportCellText(row.at(column));
+                if (i == statusNameIndex)
+                    text.replace(QLatin1Char(','), QLatin1Char('/'));
+                cells << text;
+            }
+            if (!ASink(cells) || aborted())
+                return false;
+        }
+    }
+    return true;
+}

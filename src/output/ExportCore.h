@@ -1,0 +1,100 @@
+#pragma once
+
+#include "framework/TesMainWindow.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <atomic>
+#include <functional>
+
+class TDataSet;
+class TFbConnection;
+
+// The core that the text, HTML and picture exports share. An export is computed first
+// and rendered after: the options give a TExportPlan (one statement and the cells each
+// record yields), ReadExportRecords streams the records as plain rows of cell texts, and
+// a writer (the delimited text of ExportText, later HTML pages) draws them.
+//
+// Pure functions except ReadExportRecords, which reads the database and may run on any
+// thread (the connection serialises its calls).
+
+// Which records ("Items to Export").
+enum TExportItems : int {
+    eiMainForm = 1, // what the Collection window's filter matches
+    eiAll = 2, // every record of the collection
+    eiSelected = 3 // the records selected in the Collection window
+};
+
+// One row of the export field list: the caption users read and the field's name.
+struct TExportField
+{
+    QString Caption;
+    QString FieldName;
+};
+
+// The export field list in its row order (cdsExportFieldParameters of DMVeloraTemp, or of
+// a fresh TDMVeloraTemp when the global does not exist).
+QVector<TExportField> ExportFieldList();
+QVector<TExportField> ExportFieldList(TDataSet& AParameters);
+
+// The fields the export offers beyond the list when the Collection window's view hands
+// them over: any column of STM_COLLECTION, the computed columns of its page and KEYWORDS.
+bool IsExportableViewField(const QString& AFieldName);
+
+// The WHERE text (empty or beginning " WHERE ") and the number of records of an option.
+// A selection names the IDs of the hand-over; when the hand-over has none (nothing
+// selected) the selection matches no record rather than every one.
+QString ExportWhereText(TExportItems AItems, const TOutputHandOver& AHandOver);
+qint64 ExportItemCount(TExportItems AItems, const TOutputHandOver& AHandOver);
+
+// The field names that may reach SQL, in the given order: names of the export field list
+// and, with AViewFields, the fields of the Collection window's view. Anything else (a
+// hand-edited settings file, a removed field) is left out, as are empty names.
+QStringList CheckedExportFields(
+    const QStringList& ANames, const QVector<TExportField>& AList, bool AViewFields = false);
+
+// The ORDER BY text (empty or beginning " ORDER BY ") of the user's sort list. An entry is
+// a field name of the export list, descending only when it ends with " DESC" (trailing
+// blanks aside): "DESCRIPTION" stays ascending. KEYWORDS and IMAGE cannot sort and are
+// left out, as is every name the list lacks.
+QString CustomSortOrderBy(const QStringList& AEntries, const QVector<TExportField>& AList);
+// The default lists of "Custom Fields" for the fields and the sort.
+QStringList DefaultCustomExportFields();
+QStringList DefaultCustomSortFields();
+
+// Records are read this many at a time once their order is known.
+inline constexpr int ExportRowBatch = 64;
+
+// Two statements and what a record yields: the IDs in export order, then the rows of
+// ExportRowBatch IDs at a time.
+struct TExportPlan
+{
+    QString IdSql; // the IDs of the records in export order (first column)
+    QString RowSql; // first column COL.ID, then the value columns; ExportRowBatch ID parameters
+    QStringList Fields; // the fields that give a cell, in order
+    QStringList Captions; // their header captions
+    QVector<int> Columns; // per field: the statement's column, or -1 for KEYWORDS
+    bool Keywords = false;
+};
+
+// AWhere and AOrderBy as the hand-over or the options give them (" WHERE ...",
+// " ORDER BY ..."); they may name the alias COL and the page's computed columns.
+// AFields must have gone through CheckedExportFields. ALimit > 0 reads only that many
+// records (the preview). The order always ends with COL.ID, so equal keys come in one
+// fixed order.
+TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportField>& AList, const QString& AWhere,
+    const QString& AOrderBy, int ALimit = 0);
+
+// The text of one value as the export writes it (dates as yyyy-MM-dd, time stamps as
+// yyyy-MM-dd HH:mm:ss, Booleans as True or False, numbers as they read).
+QString ExportCellText(const QVariant& AValue);
+
+// Reads the order of the records of APlan through one forward-only cursor of their IDs
+// and sort keys, then their rows and keywords a batch at a time, and hands each record
+// to ASink as its cells in APlan.Fields order.
+// Stops early, returning false, when AAbort is set or ASink returns false; returns true
+// when every record was handed over. Throws EFbError on an engine error.
+bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
+    const std::function<bool(const QStringList&)>& ASink, const std::atomic_bool* AAbort = nullptr);

@@ -1,0 +1,260 @@
+#include "output/ExportText.h"
+
+#include "framework/TesResourceString.h"
+#include "platform/db/FbConnection.h"
+#include "platform/ini/IniFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <exception>
+
+QString QualifiedCell(const QString& AValue, QChar AQuote)
+{
+    if (AQuote.isNull())
+        return AValue;
+    QString value = AValue;
+    value.replace(AQuote, QString(2, AQuote));
+    return AQuote + value + AQuote;
+}
+
+QString DelimitedLine(const QStringList& ACells, const TTextExportFormat& AFormat)
+{
+    QString line;
+    for (int i = 0; i < ACells.size(); ++i) {
+        if (i > 0)
+            line += AFormat.Delimiter;
+        line += QualifiedCell(ACells.at(i), AFormat.Quote);
+    }
+    return line;
+}
+
+TTextExportResult WriteTextExport(TFbConnection& AConnection, const TExportPlan& APlan,
+    const TTextExportFormat& AFormat, const QString& APath, const std::atomic_bool* AAbort,
+    const std::function<void(qint64)>& AProgress)
+{
+    TTextExportResult result;
+    QSaveFile file(APath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.OpenFailed = true;
+        result.Error = file.errorString();
+        return result;
+    }
+    static const QByteArray lineEnd("\r\n");
+    QByteArray buffer;
+    buffer.reserve(1 << 17);
+    bool writeFailed = false;
+    const auto put = [&](const QString& ALine) {
+        buffer += ALine.toUtf8();
+        buffer += lineEnd;
+        if (buffer.size() >= (1 << 16)) {
+            writeFailed = writeFailed || file.write(buffer) != buffer.size();
+            buffer.clear();
+        }
+    };
+    if (AFormat.FieldNames)
+        put(DelimitedLine(APlan.Captions, AFormat));
+    try {
+        const bool all = ReadExportRecords(
+            AConnection, APlan,
+            [&](const QStringList& ACells) {
+                put(DelimitedLine(ACells, AFormat));
+                ++result.Written;
+                if (AProgress)
+                    AProgress(result.Written);
+                return !writeFailed;
+            },
+            AAbort);
+        if (!all && !writeFailed) {
+            file.cancelWriting();
+            result.Stopped = true;
+            return result;
+        }
+    } catch (const std::exception& error) {
+        file.cancelWriting();
+        result.Error = QString::fromUtf8(error.what());
+        return result;
+    }
+    if (!writeFailed && !buffer.isEmpty())
+        writeFailed = file.write(buffer) != buffer.size();
+    if (writeFailed) {
+        result.Error = file.errorString();
+        file.cancelWriting();
+        return result;
+    }
+    if (!file.commit()) {
+        result.Error = file.errorString();
+        return result;
+    }
+    result.Completed = true;
+    return result;
+}
+
+QStringList TextExportLines(TFbConnection& AConnection, const TExportPlan& APlan, const TTextExportFormat& AFormat)
+{
+    QStringList lines;
+    if (AFormat.FieldNames)
+        lines << DelimitedLine(APlan.Captions, AFormat);
+    ReadExportRecords(AConnection, APlan, [&](const QStringList& ACells) {
+        lines << DelimitedLine(ACells, AFormat);
+        return true;
+    });
+    return lines;
+}
+
+TTextDestination CheckTextDestination(const QString& AEditText)
+{
+    TTextDestination destination;
+    const QString path = AEditText.trimmed();
+    static const QString extension = QStringLiteral(".txt");
+    if (path.isEmpty() || path == extension) {
+        destination.Path = AEditText;
+        destination.Message = TesResourceString::CouldNotCreateFile(AEditText);
+        return destination;
+    }
+    destination.Path = path.endsWith(extension) ? path : path + extension;
+    // A name without its folder would land wherever the program happens to run.
+    const QFileInfo info(destination.Path);
+    if (!QDir::isAbsolutePath(destination.Path) || info.fileName() == extension) {
+        destination.Message = TesResourceString::CouldNotCreateFile(destination.Path);
+        return destination;
+    }
+    destination.Valid = true;
+    return destination;
+}
+
+TTextExportFormat TextExportFormat(const TTextExportOptions& AOptions)
+{
+    TTextExportFormat format;
+    switch (AOptions.Delimiter) {
+    case 2:
+        format.Delimiter = QLatin1Char(',');
+        break;
+    case 3:
+        format.Delimiter = QLatin1Char('\t');
+        break;
+    case 4:
+        format.Delimiter = QLatin1Char(' ');
+        break;
+    default:
+        format.Delimiter = QLatin1Char(';');
+    }
+    switch (AOptions.Qualifier) {
+    case 2:
+        format.Quote = QLatin1Char('\'');
+        break;
+    case 3:
+        format.Quote = QChar();
+        break;
+    default:
+        format.Quote = QLatin1Char('"');
+    }
+    format.FieldNames = AOptions.FieldNames;
+    return format;
+}
+
+QString ParametersCheckedText(const TTextExportOptions& AOptions)
+{
+    QString text;
+    for (int digit : { AOptions.Items, AOptions.Fields, AOptions.Sort, AOptions.Delimiter, AOptions.Qualifier })
+        text += QString::number(digit);
+    return text + (AOptions.FieldNames ? QLatin1Char('1') : QLatin1Char('0'));
+}
+
+void ApplyParametersChecked(const QString& AText, TTextExportOptions& AOptions)
+{
+    const auto digit = [&AText](int AIndex, int AMax, int& AOption) {
+        if (AIndex >= AText.size())
+            return;
+        const int value = AText.at(AIndex).digitValue();
+        if (value >= 1 && value <= AMax)
+            AOption = value;
+    };
+    digit(0, 3, AOptions.Items);
+    digit(1, 3, AOptions.Fields);
+    digit(2, 2, AOptions.Sort);
+    digit(3, 4, AOptions.Delimiter);
+    digit(4, 3, AOptions.Qualifier);
+    AOptions.FieldNames = AText.size() > 5 && AText.at(5) == QLatin1Char('1');
+}
+
+QString CommaText(const QStringList& AList)
+{
+    QStringList entries;
+    for (const QString& entry : AList) {
+        const bool quote = entry.isEmpty() || entry.contains(QLatin1Char(' ')) || entry.contains(QLatin1Char(','))
+            || entry.contains(QLatin1Char('"'));
+        entries << (quote ? QualifiedCell(entry, QLatin1Char('"')) : entry);
+    }
+    return entries.join(QLatin1Char(','));
+}
+
+QStringList FromCommaText(const QString& AText)
+{
+    QStringList list;
+    if (AText.trimmed().isEmpty())
+        return list;
+    int i = 0;
+    const int n = int(AText.size());
+    while (i <= n) {
+        QString entry;
+        if (i < n && AText.at(i) == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                if (AText.at(i) == QLatin1Char('"')) {
+                    if (i + 1 < n && AText.at(i + 1) == QLatin1Char('"')) {
+                        entry += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                entry += AText.at(i++);
+            }
+            while (i < n && AText.at(i) != QLatin1Char(','))
+                ++i;
+        } else {
+            while (i < n && AText.at(i) != QLatin1Char(','))
+                entry += AText.at(i++);
+        }
+        list << entry;
+        ++i; // the comma
+    }
+    return list;
+}
+
+namespace {
+const QString KeyDestination = QStringLiteral("DESTINATION_FILE");
+const QString KeyParameters = QStringLiteral("PARAMETERS_CHECKED");
+const QString KeyFields = QStringLiteral("FIELDS_EXPORT");
+const QString KeySort = QStringLiteral("FIELDS_SORT");
+} // namespace
+
+void SaveTextExportSettings(const QString& AIniFile, const QString& AName, const TTextExportOptions& AOptions)
+{
+    const QString section = AName.trimmed();
+    TIniFile ini(AIniFile);
+    ini.BeginUpdate();
+    ini.WriteString(section, KeyDestination, AOptions.Destination.trimmed());
+    ini.WriteString(section, KeyParameters, ParametersCheckedText(AOptions));
+    ini.WriteString(section, KeyFields, AOptions.Fields == 3 ? CommaText(AOptions.CustomFields).trimmed() : QString());
+    ini.WriteString(section, KeySort, AOptions.Sort == 2 ? CommaText(AOptions.CustomSort).trimmed() : QString());
+    ini.EndUpdate();
+}
+
+bool LoadTextExportSettings(const QString& AIniFile, const QString& AName, TTextExportOptions& AOptions)
+{
+    const QString section = AName.trimmed();
+    TIniFile ini(AIniFile);
+    if (section.isEmpty() || !ini.SectionExists(section))
+        return false;
+    AOptions.Destination = ini.ReadString(section, KeyDestination, QString());
+    ApplyParametersChecked(ini.ReadString(section, KeyParameters, QStringLiteral("111110")), AOptions);
+    if (AOptions.Fields == 3)
+        AOptions.CustomFields = FromCommaText(ini.ReadString(section, KeyFields, QString()));
+    if (AOptions.Sort == 2)
+        AOptions.CustomSort = FromCommaText(ini.ReadString(section, KeySort, QString()));
+    return true;
+}

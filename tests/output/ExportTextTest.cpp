@@ -1,0 +1,438 @@
+#include "output/ExportText.h"
+
+#include "TestDatabase.h"
+#include "TestMessages.h"
+#include "browse/CollectionFilterState.h"
+#include "browse/CollectionQueryBuilder.h"
+#include "data/DataModuleVelora.h"
+#include "framework/TesSettings.h"
+#include "output/ExportCore.h"
+#include "platform/db/FbConnection.h"
+#include "platform/ini/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+// The export core and its delimited-text rendering on a real collection file: what the
+// records give, in which order, how the file is written, and the saved settings.
+
+namespace {
+
+QByteArray ReadAll(const QString& APath)
+{
+    QFile file(APath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+class ExportText : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FVelora.OpenCopy(TTestDatabase::tdEmpty);
+        ASSERT_TRUE(FFolder.isValid());
+        FList = ExportFieldList();
+    }
+
+    TFbConnection& Connection() const { return *DMVelora->ADConnection1; }
+
+    // A statement that changes data and returns a value, in a transaction of its own.
+    QVariant Returning(const QString& ASql, const QVariantList& AParams)
+    {
+        std::unique_ptr<TFbTransaction> transaction = Connection().StartTransaction();
+        const QVariant value = Connection().SelectValue(ASql, AParams, transaction.get());
+        transaction->Commit();
+        return value;
+    }
+    qint64 AddRecord(const QString& AName, const QVariant& AYear, const QString& ACountry = QString(),
+        const QString& ASeries = QString())
+    {
+        return Returning(QStringLiteral("INSERT INTO STM_COLLECTION (NAME, ISSUED_YEAR, COU_ID, COU_NAME, SERIES) "
+                                        "VALUES (?, ?, ?, ?, ?) RETURNING ID"),
+            { AName, AYear, ACountry.isEmpty() ? QVariant() : QVariant(7),
+                ACountry.isEmpty() ? QVariant() : QVariant(ACountry),
+                ASeries.isEmpty() ? QVariant() : QVariant(ASeries) })
+            .toLongLong();
+    }
+    void AddKeyword(qint64 ARecord, const QString& AKeyword)
+    {
+        QVariant id
+            = Connection().SelectValue(QStringLiteral("SELECT ID FROM STM_KEYWORDS WHERE NAME = ?"), { AKeyword });
+        if (id.isNull())
+            id = Returning(QStringLiteral("INSERT INTO STM_KEYWORDS (NAME) VALUES (?) RETURNING ID"), { AKeyword });
+        Connection().Execute(
+            QStringLiteral("INSERT INTO STM_COL_KEY_LINK (KEY_ID, COL_ID) VALUES (?, ?)"), { id, ARecord });
+    }
+    void AddStatus(qint64 ARecord, int ASysIndex)
+    {
+        Connection().Execute(QStringLiteral("INSERT INTO STM_COL_STA_LINK (COL_ID, STA_ID) SELECT ?, ID FROM "
+                                            "STM_STATUS WHERE SYS = 1 AND SYS_INDEX = ?"),
+            { ARecord, ASysIndex });
+    }
+    QString SysStatusName(int ASysIndex) const
+    {
+        return Connection()
+            .SelectValue(QStringLiteral("SELECT NAME FROM STM_STATUS WHERE SYS = 1 AND SYS_INDEX = ?"), { ASysIndex })
+            .toString();
+    }
+
+    TTestVelora FVelora;
+    QTemporaryDir FFolder;
+    QVector<TExportField> FList;
+};
+
+} // namespace
+
+// The file's bytes over the options: every delimiter and qualifier, with and without the
+// header. The first record's name holds both quotes, the delimiters and a line break, and
+// its year has five digits; the country is written by its name; keywords come sorted and
+// joined by "|"; the system status names by "/" and their indexes by ","; IMAGE gives no
+// cell at all.
+TEST_F(ExportText, WritesTheExactBytesForEachOption)
+{
+    const qint64 first = AddRecord(QStringLiteral("Say \"hi\"; it's, ok\nnext"), 12345, QStringLiteral("Spain"));
+    AddKeyword(first, QStringLiteral("b"));
+    AddKeyword(first, QStringLiteral("a"));
+    AddStatus(first, 1);
+    AddStatus(first, 3);
+    AddRecord(QStringLiteral("Plain"), QVariant());
+    const QString have = SysStatusName(1);
+    const QString trade = SysStatusName(3);
+    ASSERT_FALSE(have.isEmpty());
+    ASSERT_FALSE(trade.isEmpty());
+
+    const QStringList fields { QStringLiteral("NAME_YEAR"), QStringLiteral("COU_ID"), QStringLiteral("IMAGE"),
+        QStringLiteral("KEYWORDS"), QStringLiteral("STATUS_NAME"), QStringLiteral("STATUS_ID") };
+    // As the Collection window's view hands them over: STATUS_ID is not in the export
+    // field list, so its header cell is its name.
+    const TExportPlan plan = BuildExportPlan(CheckedExportFields(fields, FList, true), FList, QString(), QString());
+    const QByteArray statuses = (have + QLatin1Char('/') + trade).toUtf8();
+
+    struct TCase
+    {
+        int Delimiter, Qualifier;
+        bool FieldNames;
+        QByteArray Expected;
+    };
+    const QByteArray name1 = "Say \"hi\"; it's, ok\nnext  (12345)";
+    const TCase cases[] = {
+        { 1, 1, true,
+            "\"Name & Year\";\"Country\";\"Keywords\";\"Status\";\"STATUS_ID\"\r\n"
+            "\"Say \"\"hi\"\"; it's, ok\nnext  (12345)\";\"Spain\";\"a|b\";\""
+                + statuses + "\";\"1,3\"\r\n\"Plain  ()\";\"\";\"\";\"\";\"\"\r\n" },
+        { 2, 2, false,
+            "'Say \"hi\"; it''s, ok\nnext  (12345)','Spain','a|b','" + statuses
+                + "','1,3'\r\n'Plain  ()','','','',''\r\n" },
+        { 3, 3, true,
+            "Name & Year\tCountry\tKeywords\tStatus\tSTATUS_ID\r\n" + name1 + "\tSpain\ta|b\t" + statuses
+                + "\t1,3\r\nPlain  ()\t\t\t\t\r\n" },
+        { 4, 3, false, name1 + " Spain a|b " + statuses + " 1,3\r\nPlain  ()    \r\n" },
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Delimiter * 10 + test.Qualifier);
+        TTextExportOptions options;
+        options.Delimiter = test.Delimiter;
+        options.Qualifier = test.Qualifier;
+        options.FieldNames = test.FieldNames;
+        const QString path = FFolder.filePath(QStringLiteral("out.txt"));
+        const TTextExportResult result = WriteTextExport(Connection(), plan, TextExportFormat(options), path);
+        EXPECT_TRUE(result.Completed) << result.Error.toStdString();
+        EXPECT_EQ(result.Written, 2);
+        EXPECT_EQ(ReadAll(path), test.Expected);
+    }
+}
+
+// 2,500 records sorted by a key that most of them share: every record is written exactly
+// once, in key order, and the count says so.
+TEST_F(ExportText, WritesEveryRecordOnceInKeyOrder)
+{
+    {
+        std::unique_ptr<TFbTransaction> transaction = Connection().StartTransaction();
+        std::unique_ptr<TFbStatement> insert = Connection().Prepare(
+            QStringLiteral("INSERT INTO STM_COLLECTION (NAME, SERIES) VALUES (?, ?)"), transaction.get());
+        for (int i = 0; i < 2500; ++i)
+            insert->Execute(*transaction,
+                { QStringLiteral("Stamp %1").arg(i),
+                    QStringLiteral("Series %1").arg(QChar(QLatin1Char('A' + i % 3))) });
+        transaction->Commit();
+    }
+    TOutputHandOver handOver;
+    const TExportPlan plan = BuildExportPlan({ QStringLiteral("INDEX_AUTO_SHOW"), QStringLiteral("SERIES") }, FList,
+        ExportWhereText(eiAll, handOver), CustomSortOrderBy({ QStringLiteral("SERIES DESC ") }, FList));
+    TTextExportOptions options;
+    options.Qualifier = 3;
+    options.FieldNames = false;
+    const QString path = FFolder.filePath(QStringLiteral("all.txt"));
+    const TTextExportResult result = WriteTextExport(Connection(), plan, TextExportFormat(options), path);
+    ASSERT_TRUE(result.Completed) << result.Error.toStdString();
+    EXPECT_EQ(result.Written, 2500);
+
+    const QList<QByteArray> lines = ReadAll(path).split('\n');
+    ASSERT_EQ(lines.size(), 2501); // the last line end leaves an empty piece
+    EXPECT_TRUE(lines.last().isEmpty());
+    QSet<QByteArray> ids;
+    QByteArray previousSeries = "Series Z";
+    for (int i = 0; i < 2500; ++i) {
+        const QList<QByteArray> cells = lines.at(i).chopped(1).split(';');
+        ASSERT_EQ(cells.size(), 2) << lines.at(i).constData();
+        ids.insert(cells.at(0));
+        EXPECT_LE(cells.at(1), previousSeries) << i;
+        previousSeries = cells.at(1);
+    }
+    EXPECT_EQ(ids.size(), 2500);
+}
+
+// Sort entries and field names from a settings file are checked before they reach SQL.
+TEST_F(ExportText, SortAndFieldNamesAreCheckedAgainstTheExportFieldList)
+{
+    struct TCase
+    {
+        QStringList Entries;
+        QString OrderBy;
+    };
+    const TCase cases[] = {
+        { { QStringLiteral("DESCRIPTION") }, QStringLiteral(" ORDER BY COL.DESCRIPTION") },
+        { { QStringLiteral("NAME DESC ") }, QStringLiteral(" ORDER BY COL.NAME DESC") },
+        { { QStringLiteral("NAME DESC") }, QStringLiteral(" ORDER BY COL.NAME DESC") },
+        { { QStringLiteral("KEYWORDS"), QStringLiteral("IMAGE"), QStringLiteral("COL.ID; DROP TABLE X") }, QString() },
+        { { QStringLiteral("COU_ID"), QStringLiteral("NAME_YEAR DESC "), QStringLiteral("ISSUED_YEAR") },
+            QStringLiteral(" ORDER BY COL.COU_ID,COALESCE(COL.NAME, '') || '  (' || COALESCE(CAST(COL.ISSUED_YEAR AS "
+                           "VARCHAR(11)), '') || ')' DESC,COL.ISSUED_YEAR") },
+    };
+    for (const TCase& test : cases)
+        EXPECT_EQ(CustomSortOrderBy(test.Entries, FList), test.OrderBy)
+            << test.Entries.join(QLatin1Char('|')).toStdString();
+
+    EXPECT_EQ(CheckedExportFields({ QStringLiteral("NAME"), QStringLiteral("NAME) FROM X --"), QString(),
+                                      QStringLiteral("QUANTITY"), QStringLiteral("KEYWORDS") },
+                  FList),
+        QStringList({ QStringLiteral("NAME"), QStringLiteral("KEYWORDS") }));
+    // The Collection window's view may hand over its own columns too.
+    EXPECT_EQ(CheckedExportFields(
+                  { QStringLiteral("QUANTITY"), QStringLiteral("COU_NAME"), QStringLiteral("BOGUS") }, FList, true),
+        QStringList({ QStringLiteral("QUANTITY"), QStringLiteral("COU_NAME") }));
+
+    // Every field of the list and every sortable one runs against the real schema.
+    QStringList all;
+    QStringList sort;
+    for (const TExportField& field : FList) {
+        all << field.FieldName;
+        sort << field.FieldName + QStringLiteral(" DESC ");
+    }
+    AddRecord(QStringLiteral("One"), 1990, QStringLiteral("Spain"));
+    const TExportPlan plan = BuildExportPlan(all, FList, QString(), CustomSortOrderBy(sort, FList));
+    int records = 0;
+    EXPECT_TRUE(ReadExportRecords(Connection(), plan, [&](const QStringList& ACells) {
+        EXPECT_EQ(ACells.size(), all.size());
+        ++records;
+        return true;
+    }));
+    EXPECT_EQ(records, 1);
+}
+
+// The records of each option: the filter of the Collection window, every record, or the
+// selection, and nothing at all for a selection that names no record.
+TEST_F(ExportText, ItemsToExportChooseTheRecords)
+{
+    const qint64 a = AddRecord(QStringLiteral("A"), 1900);
+    const qint64 b = AddRecord(QStringLiteral("B"), 1950);
+    AddRecord(QStringLiteral("C"), 2000);
+    TOutputHandOver handOver;
+    handOver.MainFilter = QStringLiteral(" WHERE (COL.ISSUED_YEAR > 1920)");
+    handOver.MainOrderBy = QStringLiteral(" ORDER BY NAME_YEAR DESC ");
+    handOver.ItemIDs = { b, a };
+    const auto names = [&](TExportItems AItems, const TOutputHandOver& AHandOver) {
+        const TExportPlan plan = BuildExportPlan(
+            { QStringLiteral("NAME") }, FList, ExportWhereText(AItems, AHandOver), AHandOver.MainOrderBy);
+        QStringList result;
+        ReadExportRecords(Connection(), plan, [&](const QStringList& ACells) {
+            result << ACells.first();
+            return true;
+        });
+        return result.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(names(eiMainForm, handOver), QStringLiteral("C,B"));
+    EXPECT_EQ(names(eiAll, handOver), QStringLiteral("C,B,A"));
+    EXPECT_EQ(names(eiSelected, handOver), QStringLiteral("B,A"));
+    TOutputHandOver none = handOver;
+    none.ItemIDs.clear();
+    EXPECT_EQ(names(eiSelected, none), QString());
+}
+
+// The hand-over texts as the Collection window's builders make them: a search, and a sort
+// on the computed status and name-and-year columns, which follows the status names (the
+// engine's list of them is a blob, which would sort by its internal ID).
+TEST_F(ExportText, TheCollectionWindowsFilterAndOrderRunAsHandedOver)
+{
+    const qint64 a = AddRecord(QStringLiteral("Lion"), 1960);
+    const qint64 b = AddRecord(QStringLiteral("Lion"), 1950);
+    const qint64 c = AddRecord(QStringLiteral("Lynx"), 1970);
+    AddRecord(QStringLiteral("Bear"), 1980);
+    AddStatus(a, 1);
+    AddStatus(b, 3);
+    AddStatus(c, 1);
+    TCollectionFilterState state;
+    state.SearchText = QStringLiteral("L");
+    state.SearchField = 1; // Name
+    TOutputHandOver handOver;
+    handOver.MainFilter = BuildMainFilter(state);
+    handOver.MainOrderBy
+        = BuildPageOrderBy(BuildOrderBy({ QStringLiteral("STATUS_NAME"), QStringLiteral("NAME_YEAR") }, {}),
+            { QStringLiteral("STATUS_NAME"), QStringLiteral("NAME_YEAR") }, {});
+    ASSERT_FALSE(handOver.MainFilter.isEmpty());
+    const TExportPlan plan = BuildExportPlan(
+        CheckedExportFields({ QStringLiteral("NAME_YEAR"), QStringLiteral("STATUS_ID") }, FList, true), FList,
+        ExportWhereText(eiMainForm, handOver), handOver.MainOrderBy);
+    QStringList lines;
+    EXPECT_TRUE(ReadExportRecords(Connection(), plan, [&](const QStringList& ACells) {
+        lines << ACells.join(QLatin1Char(';'));
+        return true;
+    }));
+    const QString have = SysStatusName(1);
+    const QString trade = SysStatusName(3);
+    QStringList expected { QStringLiteral("Lion  (1960);1"), QStringLiteral("Lynx  (1970);1") };
+    const QString tradeLine = QStringLiteral("Lion  (1950);3");
+    if (trade < have)
+        expected.prepend(tradeLine);
+    else
+        expected.append(tradeLine);
+    EXPECT_EQ(lines, expected);
+}
+
+// A stopped export and a failed one leave no file under the chosen name, and an older
+// file there stays as it was.
+TEST_F(ExportText, AStoppedOrFailedExportLeavesNoFile)
+{
+    {
+        std::unique_ptr<TFbTransaction> transaction = Connection().StartTransaction();
+        std::unique_ptr<TFbStatement> insert
+            = Connection().Prepare(QStringLiteral("INSERT INTO STM_COLLECTION (NAME) VALUES (?)"), transaction.get());
+        for (int i = 0; i < 300; ++i)
+            insert->Execute(*transaction, { QStringLiteral("Stamp %1").arg(i) });
+        transaction->Commit();
+    }
+    const TExportPlan plan = BuildExportPlan({ QStringLiteral("NAME") }, FList, QString(), QString());
+    const QString path = FFolder.filePath(QStringLiteral("stopped.txt"));
+    std::atomic_bool stop { false };
+    TTextExportResult result
+        = WriteTextExport(Connection(), plan, TTextExportFormat(), path, &stop, [&stop](qint64 AWritten) {
+              if (AWritten == 100)
+                  stop = true;
+          });
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_FALSE(result.Completed);
+    EXPECT_EQ(result.Written, 100);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(QDir(FFolder.path()).entryList(QDir::Files), QStringList());
+
+    // An older file keeps its bytes, through a stop and through an engine error.
+    {
+        QFile older(path);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("older");
+    }
+    stop = false;
+    result = WriteTextExport(Connection(), plan, TTextExportFormat(), path, &stop, [&stop](qint64) { stop = true; });
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_EQ(ReadAll(path), QByteArray("older"));
+    const TExportPlan broken = BuildExportPlan(
+        { QStringLiteral("NAME") }, FList, QStringLiteral(" WHERE (COL.NO_SUCH_COLUMN = 1)"), QString());
+    result = WriteTextExport(Connection(), broken, TTextExportFormat(), path);
+    EXPECT_FALSE(result.Completed);
+    EXPECT_FALSE(result.Error.isEmpty());
+    EXPECT_EQ(ReadAll(path), QByteArray("older"));
+    EXPECT_EQ(QDir(FFolder.path()).entryList(QDir::Files), QStringList({ QStringLiteral("stopped.txt") }));
+
+    // A folder that is not there: the file cannot be created.
+    result = WriteTextExport(Connection(), plan, TTextExportFormat(), FFolder.filePath(QStringLiteral("no/such.txt")));
+    EXPECT_TRUE(result.OpenFailed);
+    EXPECT_FALSE(result.Completed);
+}
+
+// The destination as typed: completed with ".txt" (case matters), and refused without a
+// folder or a name.
+TEST(ExportTextDestination, CompletesOrRefusesTheTypedName)
+{
+    struct TCase
+    {
+        QString Typed;
+        bool Valid;
+        QString Path;
+        QString Message;
+    };
+    const TCase cases[] = {
+        { QString(), false, QString(), QStringLiteral("Could not create file: ''") },
+        { QStringLiteral(" .txt "), false, QStringLiteral(" .txt "),
+            QStringLiteral("Could not create file: ' .txt '") },
+        { QStringLiteral(" /data/out/list "), true, QStringLiteral("/data/out/list.txt"), QString() },
+        { QStringLiteral("/data/out/list.txt"), true, QStringLiteral("/data/out/list.txt"), QString() },
+        { QStringLiteral("/data/out/LIST.TXT"), true, QStringLiteral("/data/out/LIST.TXT.txt"), QString() },
+        { QStringLiteral("list.txt"), false, QStringLiteral("list.txt"),
+            QStringLiteral("Could not create file: 'list.txt'") },
+        { QStringLiteral("/data/it's"), true, QStringLiteral("/data/it's.txt"), QString() },
+    };
+    for (const TCase& test : cases) {
+        const TTextDestination destination = CheckTextDestination(test.Typed);
+        EXPECT_EQ(destination.Valid, test.Valid) << test.Typed.toStdString();
+        EXPECT_EQ(destination.Path, test.Path) << test.Typed.toStdString();
+        EXPECT_EQ(destination.Message, test.Message) << test.Typed.toStdString();
+    }
+}
+
+// Saved settings come back as they were saved, sort entries with their blanks included;
+// digits out of range leave their option; only "1" keeps the field names.
+TEST(ExportTextSettings, RoundTripThroughTheSettingsFile)
+{
+    QTemporaryDir folder;
+    const QString ini = folder.filePath(QStringLiteral("ExportTXT.ini"));
+    TTextExportOptions saved;
+    saved.Items = 2;
+    saved.Fields = 3;
+    saved.Sort = 2;
+    saved.Delimiter = 3;
+    saved.Qualifier = 2;
+    saved.FieldNames = false;
+    saved.Destination = QStringLiteral("  /data/my list.txt ");
+    saved.CustomFields = { QStringLiteral("NAME"), QStringLiteral("COU_ID"), QStringLiteral("KEYWORDS") };
+    saved.CustomSort = { QStringLiteral("NAME DESC "), QStringLiteral("DESCRIPTION"), QStringLiteral("a,\"b\"") };
+    SaveTextExportSettings(ini, QStringLiteral(" Mine "), saved);
+
+    TIniFile file(ini);
+    EXPECT_EQ(file.ReadSections(), QStringList({ QStringLiteral("Mine") }));
+    EXPECT_EQ(file.ReadString(QStringLiteral("Mine"), QStringLiteral("PARAMETERS_CHECKED"), QString()),
+        QStringLiteral("232320"));
+    EXPECT_EQ(file.ReadString(QStringLiteral("Mine"), QStringLiteral("FIELDS_SORT"), QString()),
+        QStringLiteral("\"NAME DESC \",DESCRIPTION,\"a,\"\"b\"\"\""));
+
+    TTextExportOptions loaded;
+    ASSERT_TRUE(LoadTextExportSettings(ini, QStringLiteral("mine"), loaded));
+    EXPECT_EQ(ParametersCheckedText(loaded), QStringLiteral("232320"));
+    EXPECT_EQ(loaded.Destination, QStringLiteral("/data/my list.txt"));
+    EXPECT_EQ(loaded.CustomFields, saved.CustomFields);
+    EXPECT_EQ(loaded.CustomSort, saved.CustomSort);
+    EXPECT_FALSE(LoadTextExportSettings(ini, QStringLiteral("Other"), loaded));
+
+    struct TCase
+    {
+        QString Digits;
+        QString Result;
+    };
+    const TCase cases[] = {
+        { QStringLiteral("111111"), QStringLiteral("111111") },
+        { QStringLiteral("9x3551"), QStringLiteral("232321") },
+        { QStringLiteral("3"), QStringLiteral("332320") },
+        { QStringLiteral("11111 1"), QStringLiteral("111110") },
+    };
+    for (const TCase& test : cases) {
+        TTextExportOptions options = saved;
+        ApplyParametersChecked(test.Digits, options);
+        EXPECT_EQ(ParametersCheckedText(options), test.Result) << test.Digits.toStdString();
+    }
+}
