@@ -3,6 +3,7 @@
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
 #include "data/DataModuleVeloraTemp.h"
+#include "data/VeloraIndexStatistics.h"
 #include "framework/FormVeloraDlgProgress.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesDataSetHelpers.h"
@@ -905,6 +906,11 @@ int OpenNimboSearchResults(TfrmVeloraImportDataFromWeb& AReview, QWidget* AMainW
     table->EmptyDataSet();
     // Work after the commit reports its own failure; the records are in.
     try {
+        // The selectivities of a collection that just grew, on a worker: on a large
+        // collection this reads every index.
+        TFbConnection* connection = DMVelora->ADConnection1;
+        TBusyScope busy(AMainWindow);
+        RunInBackground([connection] { UpdateIndexStatistics(connection); });
         if (DMVeloraList)
             DMVeloraList->SetDataSetTagsDoDefault();
     } catch (const std::exception& e) {

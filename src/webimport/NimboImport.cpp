@@ -2,7 +2,6 @@
 
 #include "browse/CollectionDataSetEvents.h"
 #include "data/VeloraDerivedColumns.h"
-#include "data/VeloraIndexStatistics.h"
 #include "framework/TesFunctions.h"
 #include "framework/TesResourceString.h"
 #include "platform/db/DataSet.h"
@@ -291,9 +290,5 @@ TNimboImportResult ImportNimboRows(TFbConnection& AConnection, TDataSet* AImport
     }
     result.Ok = true;
     result.Inserted = prepared;
-    try {
-        // The selectivities of a collection that just grew; a failure here changes no record.
-        UpdateIndexStatistics(&AConnection);
-    } catch (const std::exception&) { }
     return result;
 }

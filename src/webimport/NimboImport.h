@@ -72,7 +72,7 @@ struct TNimboImportResult
 // nothing of this import remains, and the import table keeps its rows. A value that
 // does not convert (an empty catalogue number, a year that is no number, a date that is
 // no date) is written as NULL, so one odd row never fails the whole import.
-// After the commit the index statistics are brought up to date. AProgress (optional) is
+// The caller brings the index statistics up to date afterwards. AProgress (optional) is
 // told the number of rows prepared so far. AFormName names the window in the message.
 // User-interface thread (it uses datasets).
 TNimboImportResult ImportNimboRows(TFbConnection& AConnection, TDataSet* AImportTable,
