@@ -688,7 +688,7 @@ void TfrmVeloraImportDataFromWeb::acnSaveCloseExecute()
         return;
     }
     table->SetFiltered(false);
-    TMessageService::Information(QStringLiteral("No Records Selected."), this);
+    TMessageService::Information(TesResourceString::NoRecordsSelected(), this);
 }
 
 void TfrmVeloraImportDataFromWeb::acnImportFieldsExecute()

@@ -239,6 +239,7 @@ TEST_F(ImportReviewWindow, NothingTickedSaysSoAndStaysOpen)
     window->acnOnlyWithImages->trigger();
     window->acnSaveClose->trigger();
     EXPECT_EQ(TestMessages::LastText(), QStringLiteral("No Records Selected."));
+    EXPECT_EQ(TestMessages::Shown().size(), 1);
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(Table()->Filtered());
     EXPECT_EQ(window->FInsertedRecordCount, 0);
