@@ -147,8 +147,8 @@ private:
 bool ImportRowPasses(TDataSet& ARow, const TImportViewFilter& AFilter, bool AOnlyChecked)
 {
     const auto text = [&ARow](const char* AField) { return ARow.FieldByName(QLatin1String(AField))->AsString(); };
-    if (AFilter.OnlyNew && ARow.FieldByName(StatusField)->AsVariant() != QVariant(-1)
-        && ARow.FieldByName(StatusField)->AsInteger() != -1)
+    const TField* status = ARow.FieldByName(StatusField);
+    if (AFilter.OnlyNew && (status->IsNull() || status->AsInteger() != -1))
         return false;
     if (AFilter.OnlyWithImages && !ARow.FieldByName(QStringLiteral("IMAGE_EXISTS"))->AsBoolean())
         return false;
@@ -457,7 +457,10 @@ void TfrmVeloraImportDataFromWeb::PrepareImportData()
         if (!inCollection.isNull() && inCollection.toInt() != -1)
             FInCollectionFound = true;
     }
-    stbPanel0->setText(table->IsEmpty() ? QString() : stbPanel0->text());
+    if (table->IsEmpty())
+        stbPanel0->clear();
+    else
+        UpdateRecordCountCaption();
 }
 
 void TfrmVeloraImportDataFromWeb::ResetViewFilters()
@@ -626,7 +629,6 @@ void TfrmVeloraImportDataFromWeb::CheckRows(bool ACheck, bool ASelected)
     pbCheck->setValue(0);
     pbCheck->show();
     const TBookmark keep = table->GetBookmark();
-    const int checked = table->FieldByName(CheckedField)->Index();
     // Rows are reached by their key, since a view's row numbers follow the filter and
     // the order of the table as they were when the user selected them.
     QStringList keys;
@@ -647,7 +649,6 @@ void TfrmVeloraImportDataFromWeb::CheckRows(bool ACheck, bool ASelected)
             if (done % 5 == 0)
                 QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
-        Q_UNUSED(checked);
     } catch (...) {
         if (table->BookmarkValid(keep))
             table->GotoBookmark(keep);

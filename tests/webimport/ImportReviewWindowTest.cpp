@@ -1,5 +1,7 @@
 #include "TestMessages.h"
+#include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraTemp.h"
+#include "platform/db/FbConnection.h"
 #include "db/TestDatabase.h"
 #include "framework/TesFolders.h"
 #include "framework/TesSettings.h"
@@ -319,6 +321,78 @@ TEST_F(ImportReviewWindow, SwitchedOffFieldsAreListedAndResetAtTheNextShowing)
     Show();
     EXPECT_TRUE(window->FImportFields.FbCountry);
     EXPECT_FALSE(window->labIgnoredField->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// The whole hand-over on a real collection: the review opens with the ticked rows
+// counted, "Save and Close" imports them; a failed import reports the engine's message,
+// stores nothing and keeps every downloaded row for another try.
+class ReviewAndImport : public ImportReviewWindow
+{
+protected:
+    // Presses "Save and Close" once the modal review shows its rows; records its status.
+    void SaveWhenShown()
+    {
+        auto* poll = new QTimer(FWindow.get());
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll] {
+            if (!FWindow->isVisible() || FWindow->tmrFormShow->isActive())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            FStatus = FWindow->StatusText();
+            FWindow->acnSaveClose->trigger();
+        });
+        poll->start();
+    }
+    qint64 Records() const
+    {
+        return FVelora.DM()
+            .ADConnection1->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION"))
+            .toLongLong();
+    }
+    QString FStatus;
+};
+
+TEST_F(ReviewAndImport, ImportsTheTickedRowsOrKeepsThemWhenTheImportFails)
+{
+    FVelora.OpenCopy();
+    FWindow = std::make_unique<TfrmVeloraImportDataFromWeb>();
+    AddRows({ { "81", -1, true, "Mi: 1", "1", true }, { "82", -1, false, "", "", false },
+        { "83", -1, false, "", "", true } });
+    const qint64 before = Records();
+
+    FVelora.DM().ADConnection1->ExecuteScript(QStringLiteral(
+        "CREATE EXCEPTION E_NO_RECORDS 'records refused';\n"
+        "SET TERM ^ ;\n"
+        "CREATE TRIGGER T_NO_RECORDS FOR STM_COLLECTION BEFORE INSERT AS BEGIN EXCEPTION E_NO_RECORDS; END^\n"
+        "SET TERM ; ^\n"));
+    SaveWhenShown();
+    EXPECT_EQ(OpenNimboSearchResults(*FWindow, nullptr), 0);
+    EXPECT_EQ(FStatus, QStringLiteral("3 Records  /  2 Selected Records"));
+    ASSERT_EQ(TestMessages::Shown().size(), 1);
+    EXPECT_TRUE(TestMessages::LastText().contains(QStringLiteral("records refused")))
+        << TestMessages::LastText().toStdString();
+    EXPECT_EQ(Records(), before);
+    EXPECT_FALSE(Table()->Filtered());
+    EXPECT_EQ(Table()->RecordCount(), 3);
+
+    FVelora.DM().ADConnection1->Execute(QStringLiteral("DROP TRIGGER T_NO_RECORDS"));
+    TestMessages::Reset();
+    SaveWhenShown();
+    EXPECT_EQ(OpenNimboSearchResults(*FWindow, nullptr), 2);
+    EXPECT_TRUE(TestMessages::Shown().isEmpty());
+    EXPECT_EQ(Records(), before + 2);
+    EXPECT_EQ(FVelora.DM()
+                  .ADConnection1
+                  ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION WHERE UNIQUE_NUMBER IN (81, 83)"))
+                  .toLongLong(),
+        2);
+    EXPECT_TRUE(Table()->IsEmpty());
+    EXPECT_FALSE(Table()->Filtered());
 }
 
 } // namespace
