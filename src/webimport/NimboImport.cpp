@@ -9,6 +9,7 @@
 #include "platform/db/SaveTransaction.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <exception>
 #include <limits>
@@ -242,12 +243,15 @@ TNimboImportResult ImportNimboRows(TFbConnection& AConnection, TDataSet* AImport
                 setText("DESCRIPTION", in("DESCRIPTION"));
 
             if (AFields.FbKeywords && !Empty(in("KEYWORDS_ID"))) {
+                // A keyword named twice is linked once.
+                QSet<qlonglong> linked;
                 for (const QString& item : in("KEYWORDS_ID").toString().split(QLatin1Char('|'))) {
                     bool ok = false;
                     const qlonglong number = item.trimmed().toLongLong(&ok);
                     const auto keyword = ok ? keywordIds.constFind(number) : keywordIds.constEnd();
-                    if (keyword == keywordIds.constEnd())
+                    if (keyword == keywordIds.constEnd() || linked.contains(number))
                         continue;
+                    linked.insert(number);
                     keywordLinks.Append();
                     keywordLinks.FieldByName(QStringLiteral("COL_ID"))->SetValue(recordId);
                     keywordLinks.FieldByName(QStringLiteral("KEY_ID"))->SetValue(keyword.value());

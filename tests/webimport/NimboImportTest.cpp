@@ -131,7 +131,8 @@ TEST_F(NimboImport, WritesColumnsLinksPictureAndCount)
     full.SetValue(QStringLiteral("FACE_VALUE"), QStringLiteral("2 Kr"));
     full.SetValue(QStringLiteral("PRINT_RUN"), 5000000);
     full.SetValue(QStringLiteral("DESCRIPTION"), QStringLiteral("An owl."));
-    full.SetValue(QStringLiteral("KEYWORDS_ID"), FKeyNumber1 + QStringLiteral("|999999|x|") + FKeyNumber2);
+    full.SetValue(QStringLiteral("KEYWORDS_ID"),
+        FKeyNumber1 + QStringLiteral("|999999|x|") + FKeyNumber2 + QStringLiteral("|") + FKeyNumber1);
     full.SetValue(QStringLiteral("IMAGE_EXISTS"), true);
     full.SetValue(QStringLiteral("IMAGE"), picture);
     full.SetValue(QStringLiteral("IMAGE_URL"), QStringLiteral("http://127.0.0.1/owl.jpg"));
