@@ -332,6 +332,10 @@ QString DownloadFailed(const QString& AReason)
 {
     return QStringLiteral("The download of stamp information failed.\n%1").arg(AReason);
 }
+QString NoRecordsSelected()
+{
+    return QStringLiteral("No Records Selected.");
+}
 QString DownloadReviewNotBuiltYet(int ACount)
 {
     return QStringLiteral("%1 downloaded %2 kept. The review window that imports them into the collection is "

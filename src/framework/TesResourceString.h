@@ -113,6 +113,8 @@ QString NoRecordsFound(); // "No records found."
 QString DownloadFailed(const QString& AReason);
 // The downloaded records wait for a review window that is not there yet.
 QString DownloadReviewNotBuiltYet(int ACount);
+// "Save and Close" of the review with no ticked row among those it would import.
+QString NoRecordsSelected(); // "No Records Selected."
 
 // ---- Pictures ----------------------------------------------------------------
 QString InvalidImage();

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -228,6 +229,8 @@ public:
     QPointer<QWidget> FfrmVeloraStatistics;
     QPointer<QWidget> FfrmVeloraCollectionAddSingle;
     QPointer<QWidget> FfrmVeloraImportDataFromWeb;
+    // What the progress panel showed last, so a failed import can offer its rows again.
+    std::optional<TNimboPanelState> FLastNimboPanel;
 
     bool FRibbonChange = true;
     QPointer<QWidget> FActiveTab;

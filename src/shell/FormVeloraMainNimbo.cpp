@@ -11,6 +11,7 @@
 #include "shell/FormVeloraMain.h"
 #include "shell/NimboProgressPanel.h"
 #include "webimport/FormVeloraDlgDownload.h"
+#include "webimport/FormVeloraImportDataFromWeb.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,6 +62,7 @@ void TfrmVeloraMain::CreateNimboProgress(QWidget* AParent)
 
 void TfrmVeloraMain::UpdateNimboPanel(const TNimboPanelState& AState, bool AShow)
 {
+    FLastNimboPanel = AState;
     panGizmoNimboProgress->SetColors(NimboPanelColor(AState.Look, 0), NimboPanelColor(AState.Look, 1));
     labDownloading->setText(AState.Downloading);
     labDownloading->setToolTip(AState.Hint);
@@ -92,10 +94,16 @@ bool TfrmVeloraMain::NimboPanelVisible() const
 
 void TfrmVeloraMain::ShowNimboSearchResults()
 {
-    // REVIEW WINDOW: opens here once it exists. Until then the rows stay in the import
-    // table, and the user is told so rather than left wondering where they went.
-    const int count = DMVeloraTemp ? DMVeloraTemp->cdsImportStampData->RecordCount() : 0;
-    TMessageService::Information(TesResourceString::DownloadReviewNotBuiltYet(count), this);
+    // The review window is made once and shown for every finished download.
+    if (!FfrmVeloraImportDataFromWeb)
+        FfrmVeloraImportDataFromWeb = new TfrmVeloraImportDataFromWeb(this);
+    auto* review = static_cast<TfrmVeloraImportDataFromWeb*>(FfrmVeloraImportDataFromWeb.data());
+    const bool imported = ::OpenNimboSearchResults(*review, this) > 0;
+    const bool reviewed = review->result() == QDialog::Accepted;
+    // A failed import keeps the downloaded rows; the panel offers them again.
+    if (reviewed && !imported && FLastNimboPanel.has_value() && DMVeloraTemp
+        && !DMVeloraTemp->cdsImportStampData->IsEmpty())
+        UpdateNimboPanel(*FLastNimboPanel, true);
 }
 
 void TfrmVeloraMain::StartNimboSearch(bool AResume)

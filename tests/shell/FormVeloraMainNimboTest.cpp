@@ -1,6 +1,7 @@
 #include "CatalogTestServer.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
+#include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
 #include "data/DataModuleVeloraTemp.h"
 #include "data/VeloraDataBaseManagment.h"
@@ -9,13 +10,16 @@
 #include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/NavigationPane.h"
 #include "shell/FormVeloraMain.h"
 #include "shell/NimboProgressPanel.h"
 #include "webimport/FormVeloraDlgDownload.h"
+#include "webimport/FormVeloraImportDataFromWeb.h"
 #include "webimport/FormVeloraImportDataFromWebParams.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -76,6 +80,28 @@ protected:
         FWindow->NimboDownload()->StartNewDownload(TNimboSearchValues { QString(), QString(), QString(), 95 });
     }
     TfrmVeloraDlgDownload* Dialog() const { return qobject_cast<TfrmVeloraDlgDownload*>(FWindow->DownloadDialog()); }
+    // Runs AWork on the review window once it shows its rows (it is modal, so the test
+    // acts from a timer inside its event loop).
+    void WhenReviewShows(std::function<void(TfrmVeloraImportDataFromWeb*)> AWork)
+    {
+        auto* poll = new QTimer(FWindow);
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, AWork] {
+            auto* review = FWindow->findChild<TfrmVeloraImportDataFromWeb*>();
+            if (!review || !review->isVisible() || review->tmrFormShow->isActive() || review->StatusText().isEmpty())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            AWork(review);
+        });
+        poll->start();
+    }
+    qint64 RecordCount() const
+    {
+        return FVelora.DM()
+            .ADConnection1->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION"))
+            .toLongLong();
+    }
 
     TCatalogTestServer FServer { TCatalogGenerated { 95 } };
     TTestVelora FVelora;
@@ -86,8 +112,8 @@ protected:
 };
 
 // Hidden, the download runs in the yellow panel; finished, the panel turns green and
-// "Open Search Result" hands the rows on. Until the review window exists the user is told
-// so, and the rows stay. While the panel shows, the database cannot be changed.
+// "Open Search Result" opens the review, whose "Save and Close" imports the ticked rows.
+// While the panel shows, the database cannot be changed.
 TEST_F(MainWindowNimbo, AHiddenDownloadEndsInTheGreenPanelAndKeepsItsRows)
 {
     FServer.SetReplyDelay(CatalogPath::MainSearch, 60);
@@ -118,12 +144,20 @@ TEST_F(MainWindowNimbo, AHiddenDownloadEndsInTheGreenPanelAndKeepsItsRows)
     EXPECT_FALSE(FWindow->btnResume->isVisible());
     EXPECT_TRUE(FWindow->Downloading(false));
 
+    const qint64 before = RecordCount();
+    QString shown;
+    WhenReviewShows([&shown](TfrmVeloraImportDataFromWeb* AReview) {
+        shown = AReview->StatusText();
+        AReview->acnCheckAll->trigger();
+        AReview->acnSaveClose->trigger();
+    });
     QTest::mouseClick(FWindow->btnNimboSearchShow, Qt::LeftButton);
+    EXPECT_EQ(shown, QStringLiteral("95 Records"));
     EXPECT_FALSE(FWindow->panNimboProgress->isVisible());
     EXPECT_FALSE(FWindow->Downloading(false));
-    ASSERT_EQ(TestMessages::Shown().size(), 1);
-    EXPECT_EQ(TestMessages::LastText(), TesResourceString::DownloadReviewNotBuiltYet(95));
-    EXPECT_EQ(DMVeloraTemp->cdsImportStampData->RecordCount(), 95);
+    EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+    EXPECT_EQ(RecordCount(), before + 95);
+    EXPECT_TRUE(DMVeloraTemp->cdsImportStampData->IsEmpty());
 }
 
 // A failure while hidden turns the panel red with "Resume"; a double click on the panel
@@ -139,9 +173,17 @@ TEST_F(MainWindowNimbo, AFailureWhileHiddenTurnsThePanelRed)
         QStringLiteral("Connection to the server has been interrupted. Downloaded: 20 / 95 Records"));
     EXPECT_TRUE(TestMessages::Shown().isEmpty());
 
+    // Cancel in the review keeps the rows until the next download starts.
+    int reviewed = 0;
+    WhenReviewShows([&reviewed](TfrmVeloraImportDataFromWeb* AReview) {
+        reviewed = DMVeloraTemp->cdsImportStampData->RecordCount();
+        AReview->acnCancel->trigger();
+    });
     QTest::mouseDClick(FWindow->labDownloading, Qt::LeftButton);
+    EXPECT_EQ(reviewed, 20);
     EXPECT_FALSE(FWindow->panNimboProgress->isVisible());
-    EXPECT_EQ(TestMessages::LastText(), TesResourceString::DownloadReviewNotBuiltYet(20));
+    EXPECT_TRUE(TestMessages::Shown().isEmpty());
+    EXPECT_EQ(DMVeloraTemp->cdsImportStampData->RecordCount(), 20);
 }
 
 // Closing the program while the service hangs: the request is given up, nothing waits.

@@ -413,7 +413,8 @@ private:
     void RemoveFromStore(TRow* ARow);
     bool WritableChange(const TRow* ARow) const;
     bool InUpdateTable(const TField* AField) const;
-    void ApplyRow(TFbTransaction& ATransaction, TRow* ARow);
+    struct TApplyStatements;
+    void ApplyRow(TFbTransaction& ATransaction, TRow* ARow, TApplyStatements& AStatements);
     void FinishOpen();
     int ViewIndexOf(const TRow* ARow) const;
     // Model notifications: skipped (and a reset remembered) while controls are disabled.

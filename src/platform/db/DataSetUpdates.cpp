@@ -5,6 +5,9 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <map>
+#include <memory>
+
 // ---------------------------------------------------------------------------
 // Cached updates
 
@@ -119,8 +122,17 @@ QString SqlName(const QString& AName)
 }
 } // namespace
 
+// The statements of one ApplyUpdates call by their text: rows with the same changed
+// columns share one prepared statement, so a bulk insert prepares a handful, not one
+// per row.
+struct TDataSet::TApplyStatements
+{
+    std::map<QString, std::unique_ptr<TFbStatement>> Prepared;
+};
+
 int TDataSet::ApplyUpdates(TFbTransaction& ATransaction, int AMaxErrors)
 {
+    TApplyStatements statements;
     CheckActive();
     CheckBrowseMode();
     int errors = 0;
@@ -131,7 +143,7 @@ int TDataSet::ApplyUpdates(TFbTransaction& ATransaction, int AMaxErrors)
             continue;
         QString error;
         try {
-            ApplyRow(ATransaction, row);
+            ApplyRow(ATransaction, row, statements);
             continue;
         } catch (const EFbError& e) {
             error = e.Message();
@@ -157,7 +169,7 @@ int TDataSet::ApplyUpdates(TFbTransaction& ATransaction, int AMaxErrors)
     return errors;
 }
 
-void TDataSet::ApplyRow(TFbTransaction& ATransaction, TRow* ARow)
+void TDataSet::ApplyRow(TFbTransaction& ATransaction, TRow* ARow, TApplyStatements& AStatements)
 {
     if (UpdateTableName.trimmed().isEmpty())
         throw EDataSetError(QStringLiteral("%1: There is no table to write the changes to.").arg(Name()));
@@ -242,11 +254,17 @@ void TDataSet::ApplyRow(TFbTransaction& ATransaction, TRow* ARow)
     }
 
     TFbConnection* connection = ATransaction.Connection();
-    // A savepoint lets a statement that hit several rows be taken back on its own,
-    // so the rows applied before it stay valid when the caller goes on.
-    connection->Execute(QStringLiteral("SAVEPOINT DATASET_APPLY_ROW"), {}, &ATransaction);
-    const qint64 affected = connection->Execute(sql, params, &ATransaction);
-    if (affected > 1)
+    std::unique_ptr<TFbStatement>& statement = AStatements.Prepared[sql];
+    if (!statement)
+        statement = connection->Prepare(sql, &ATransaction);
+    // An INSERT with VALUES adds exactly one row. An UPDATE or DELETE may hit several:
+    // a savepoint lets such a statement be taken back on its own, so the rows applied
+    // before it stay valid when the caller goes on.
+    const bool single = ARow->Status == usInserted;
+    if (!single)
+        connection->Execute(QStringLiteral("SAVEPOINT DATASET_APPLY_ROW"), {}, &ATransaction);
+    const qint64 affected = statement->Execute(ATransaction, params);
+    if (!single && affected > 1)
         connection->Execute(QStringLiteral("ROLLBACK TO SAVEPOINT DATASET_APPLY_ROW"), {}, &ATransaction);
     // Zero rows means someone else changed or removed the row; more would change
     // rows the user never saw. Either way this row's change is not what was meant.
