@@ -532,16 +532,22 @@ void TfrmVeloraCollection::FormActivate(bool AForceRefresh)
     UpdatePinPicture();
     // Another window may have changed the keywords or pictures of the record shown.
     InvalidateDetails();
-    SetStatusGrid();
+    // While a load waits for its worker the attachment is busy: what reads the database
+    // on this thread waits for the next activation instead of freezing the window.
+    const bool loading = FLoader->FInProgress > 0;
+    if (!loading)
+        SetStatusGrid();
     const bool connected = DMVelora && DMVelora->ADConnection1->Connected();
     const QString openDatabase = DMVelora ? DMVelora->FDatabaseName : QString();
-    if ((!tabCollectionList->Active() && connected) || FLoader->FDatabaseName != openDatabase || AForceRefresh) {
+    // The page is closed for the time of its own load; that is no reason to load again.
+    if ((!tabCollectionList->Active() && connected && !loading) || FLoader->FDatabaseName != openDatabase
+        || AForceRefresh) {
         ReloadAll();
         if (dbgViewBy->isVisible() && dbgViewBy->isEnabled())
             dbgViewBy->setFocus();
         else if (tlViewByStatus->isVisible() && tlViewByStatus->isEnabled())
             tlViewByStatus->setFocus();
-    } else
+    } else if (!loading)
         SetStatusFilter();
     Restart(tmrExecuteExternalCall);
     SetNumberOfRecordsCaption(true);

@@ -136,6 +136,11 @@ TOutputHandOver TfrmVeloraCollection::BuildOutputHandOver()
     // make the export differ from what the user sees.
     handOver.MainFilter = FLoader->MainFilter();
     handOver.MainOrderBy = FLoader->MainOrderBy();
+    // A search shows its page before its count: the exports need the count, so wait for it.
+    if (FLoader->Counting()) {
+        TBusyScope busy(BusyMainForm(), this);
+        WaitUntil([this] { return !FLoader->Counting(); }, busy.Dialog());
+    }
     handOver.MainFormItems = FLoader->FRecCount;
     if (DMVelora && DMVelora->ADConnection1 && DMVelora->ADConnection1->Connected()) {
         DMVelora->SetDataSetStatistics();

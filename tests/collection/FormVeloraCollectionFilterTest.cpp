@@ -79,6 +79,8 @@ protected:
     {
         QTest::keyClick(FWindow->dbeFilterString, Qt::Key_Return);
         ASSERT_FALSE(FWindow->Loader()->LoadPending());
+        // A search shows its page first and finds its count on a worker.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->Loader()->Counting(); }, 30000));
     }
     void ChooseParameter(int ARow, const QString& ACaption)
     {
