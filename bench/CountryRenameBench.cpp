@@ -18,6 +18,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ui/MessageService.h"
+#include "support/BenchCollection.h"
 
 #include <QAction>
 #include <QApplication>
@@ -123,22 +124,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString database = qEnvironmentVariable("VELORA_BENCH_DB");
-    if (database.isEmpty() || !QFileInfo::exists(database)) {
-        std::fprintf(stderr, "Set VELORA_BENCH_DB to a collection file made by 'velora-db generate'.\n");
+    TBenchCollection collection;
+    if (!collection.Open())
         return 2;
-    }
-    TMessageService::SetAnswerer([](TMsgDlgType, const QString& AText, int) {
-        std::fprintf(stderr, "%s\n", qPrintable(AText));
-        return int(mrOk);
-    });
-    std::unique_ptr<TSettings> settings(new TSettings);
-    Settings = settings.get();
-    std::unique_ptr<TDMVelora> dataModule(new TDMVelora);
-    DMVelora = dataModule.get();
-    GDM = dataModule.get();
-    if (!GDM->SetConnection(QFileInfo(database).absoluteFilePath()))
-        return 1;
+    GDM = collection.DataModule();
     std::unique_ptr<TDMVeloraList> lists(new TDMVeloraList(GDM));
     GLists = lists.get();
     GLists->SetDataSetApplicationStart();

@@ -14,6 +14,7 @@
 #include "output/ExportText.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ui/MessageService.h"
+#include "support/BenchCollection.h"
 
 #include <QApplication>
 #include <QDir>
@@ -142,24 +143,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString database = qEnvironmentVariable("VELORA_BENCH_DB");
-    if (database.isEmpty() || !QFileInfo::exists(database)) {
-        std::fprintf(stderr, "Set VELORA_BENCH_DB to a collection file made by 'velora-db generate'.\n");
-        return 2;
-    }
-    TMessageService::SetAnswerer([](TMsgDlgType, const QString& AText, int) {
-        std::fprintf(stderr, "%s\n", qPrintable(AText));
-        return int(mrOk);
-    });
     QTemporaryDir folder;
     GFolder = folder.path();
-    std::unique_ptr<TSettings> settings(new TSettings);
-    Settings = settings.get();
-    std::unique_ptr<TDMVelora> dataModule(new TDMVelora);
-    DMVelora = dataModule.get();
-    GDM = dataModule.get();
-    if (!GDM->SetConnection(QFileInfo(database).absoluteFilePath()))
-        return 1;
+    TBenchCollection collection;
+    if (!collection.Open())
+        return 2;
+    GDM = collection.DataModule();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -19,6 +19,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ui/MessageService.h"
+#include "support/BenchCollection.h"
 #include "webimport/NimboDownload.h"
 #include "webimport/NimboImport.h"
 
@@ -142,24 +143,10 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString database = qEnvironmentVariable("VELORA_BENCH_DB");
-    if (database.isEmpty()) {
-        std::fprintf(stderr, "Set VELORA_BENCH_DB to a collection made by velora-db generate.\n");
-        return 0;
-    }
-    TMessageService::SetAnswerer([](TMsgDlgType, const QString& AText, int) {
-        std::fprintf(stderr, "%s\n", qPrintable(AText));
-        return 1;
-    });
-    std::unique_ptr<TSettings> settings(new TSettings);
-    Settings = settings.get();
-    auto dm = std::make_unique<TDMVelora>();
-    GDM = dm.get();
-    DMVelora = GDM;
-    if (!GDM->SetConnection(QFileInfo(database).absoluteFilePath())) {
-        std::fprintf(stderr, "Cannot open %s\n", qPrintable(database));
-        return 1;
-    }
+    TBenchCollection collection;
+    if (!collection.Open())
+        return 2;
+    GDM = collection.DataModule();
     auto lists = std::make_unique<TDMVeloraList>(GDM);
     DMVeloraList = lists.get();
     DMVeloraList->SetDataSetKeywordsSys(true);

@@ -21,6 +21,7 @@
 #include "platform/db/FbConnection.h"
 #include "platform/ui/CheckListDropDown.h"
 #include "platform/ui/MessageService.h"
+#include "support/BenchCollection.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -151,21 +152,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString database = qEnvironmentVariable("VELORA_BENCH_DB");
-    if (database.isEmpty() || !QFileInfo::exists(database)) {
-        std::fprintf(stderr, "Set VELORA_BENCH_DB to a collection file made by 'velora-db generate'.\n");
+    TBenchCollection collection;
+    if (!collection.Open())
         return 2;
-    }
-    TMessageService::SetAnswerer([](TMsgDlgType, const QString& AText, int) {
-        std::fprintf(stderr, "%s\n", qPrintable(AText));
-        return int(mrOk);
-    });
-    auto settings = std::make_unique<TSettings>();
-    Settings = settings.get();
-    auto dataModule = std::make_unique<TDMVelora>();
-    DMVelora = dataModule.get();
-    if (!DMVelora->SetConnection(QFileInfo(database).absoluteFilePath()))
-        return 1;
     auto lists = std::make_unique<TDMVeloraList>(DMVelora);
     DMVeloraList = lists.get();
     auto temp = std::make_unique<TDMVeloraTemp>();
