@@ -1,3 +1,4 @@
+#include "MainWindowTestHome.h"
 #include "TestDatabase.h"
 #include "collection/FormVeloraCollection.h"
 #include "collection/FormVeloraCollectionAddSingle.h"
@@ -15,9 +16,9 @@
 #include "shell/FormVeloraMain.h"
 
 #include <QAction>
-#include <QLineEdit>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
@@ -39,12 +40,7 @@ protected:
         FTessel = std::make_unique<TDMTessel>();
         DMTessel = FTessel.get();
         qputenv("VELORA_SERVICE_URL", "http://127.0.0.1:1");
-        ASSERT_TRUE(ForceUserStuffPath(*Settings));
-        TIniFile general(Settings->UserStuffPath + QStringLiteral("General.ini"));
-        general.WriteBool(QStringLiteral("Main"), QStringLiteral("FIRTS_RUN"), false);
-        general.WriteInteger(QStringLiteral("Main"), QStringLiteral("CHECK_UPDATE"), 4);
-        Settings->IniDatabaseUserSettings = Settings->UserStuffPath + QStringLiteral("Database.ini");
-        AddDatabaseToList(FVelora.OpenCopy(TTestDatabase::tdEmpty), true);
+        ASSERT_TRUE(PrepareQuietMainWindowStart(FVelora.OpenCopy(TTestDatabase::tdEmpty)));
         FWindow = new TfrmVeloraMain;
         frmVeloraMain = FWindow;
         FWindow->show();

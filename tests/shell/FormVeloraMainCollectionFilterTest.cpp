@@ -1,3 +1,4 @@
+#include "MainWindowTestHome.h"
 #include "TestDatabase.h"
 #include "browse/FilterPanel.h"
 #include "collection/FormVeloraCollection.h"
@@ -34,12 +35,7 @@ TEST(MainWindowCollectionFilter, ALongFilterCaptionLeavesTheWindowAndThePaneThei
         ~TReset() { DMTessel = nullptr; }
     } reset;
     qputenv("VELORA_SERVICE_URL", "http://127.0.0.1:1");
-    ASSERT_TRUE(ForceUserStuffPath(*Settings));
-    TIniFile general(Settings->UserStuffPath + QStringLiteral("General.ini"));
-    general.WriteBool(QStringLiteral("Main"), QStringLiteral("FIRTS_RUN"), false);
-    general.WriteInteger(QStringLiteral("Main"), QStringLiteral("CHECK_UPDATE"), 4);
-    Settings->IniDatabaseUserSettings = Settings->UserStuffPath + QStringLiteral("Database.ini");
-    AddDatabaseToList(velora.OpenCopy(TTestDatabase::tdSample), true);
+    ASSERT_TRUE(PrepareQuietMainWindowStart(velora.OpenCopy(TTestDatabase::tdSample)));
     TFbConnection* connection = DMVelora->ADConnection1;
     for (const char* country : { "Spain", "Italy" })
         connection->Execute(
@@ -111,12 +107,7 @@ TEST(MainWindowCollectionFilter, SearchRecordsOnHomeOpensTheFilterPanel)
         }
     } reset;
     qputenv("VELORA_SERVICE_URL", "http://127.0.0.1:1");
-    ASSERT_TRUE(ForceUserStuffPath(*Settings));
-    TIniFile general(Settings->UserStuffPath + QStringLiteral("General.ini"));
-    general.WriteBool(QStringLiteral("Main"), QStringLiteral("FIRTS_RUN"), false);
-    general.WriteInteger(QStringLiteral("Main"), QStringLiteral("CHECK_UPDATE"), 4);
-    Settings->IniDatabaseUserSettings = Settings->UserStuffPath + QStringLiteral("Database.ini");
-    AddDatabaseToList(velora.OpenCopy(TTestDatabase::tdSample), true);
+    ASSERT_TRUE(PrepareQuietMainWindowStart(velora.OpenCopy(TTestDatabase::tdSample)));
 
     auto window = std::make_unique<TfrmVeloraMain>();
     frmVeloraMain = window.get();

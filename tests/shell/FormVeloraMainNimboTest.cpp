@@ -1,4 +1,5 @@
 #include "CatalogTestServer.h"
+#include "MainWindowTestHome.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "data/DataModuleVelora.h"
@@ -48,12 +49,7 @@ protected:
         qputenv("VELORA_SERVICE_URL", FServer.BaseUrl().toUtf8());
         FTessel = std::make_unique<TDMTessel>();
         DMTessel = FTessel.get();
-        ASSERT_TRUE(ForceUserStuffPath(*Settings));
-        TIniFile general(Settings->UserStuffPath + QStringLiteral("General.ini"));
-        general.WriteBool(QStringLiteral("Main"), QStringLiteral("FIRTS_RUN"), false);
-        general.WriteInteger(QStringLiteral("Main"), QStringLiteral("CHECK_UPDATE"), 4);
-        Settings->IniDatabaseUserSettings = Settings->UserStuffPath + QStringLiteral("Database.ini");
-        AddDatabaseToList(FVelora.OpenCopy(TTestDatabase::tdEmpty), true);
+        ASSERT_TRUE(PrepareQuietMainWindowStart(FVelora.OpenCopy(TTestDatabase::tdEmpty)));
         FList = std::make_unique<TDMVeloraList>(&FVelora.DM());
         DMVeloraList = FList.get();
         FTemp = std::make_unique<TDMVeloraTemp>();

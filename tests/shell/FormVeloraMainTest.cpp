@@ -1,5 +1,6 @@
 #include "shell/FormVeloraMain.h"
 
+#include "MainWindowTestHome.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "collection/CollectionViewColumns.h"
@@ -63,13 +64,8 @@ protected:
         // Web services only on 127.0.0.1 (nobody listens there: no update, no refresh), and
         // no welcome dialog, which would wait for an answer.
         qputenv("VELORA_SERVICE_URL", "http://127.0.0.1:1");
-        ASSERT_TRUE(ForceUserStuffPath(*Settings));
-        TIniFile general(Settings->UserStuffPath + QStringLiteral("General.ini"));
-        general.WriteBool(QStringLiteral("Main"), QStringLiteral("FIRTS_RUN"), false);
-        general.WriteInteger(QStringLiteral("Main"), QStringLiteral("CHECK_UPDATE"), 4);
-        Settings->IniDatabaseUserSettings = Settings->UserStuffPath + QStringLiteral("Database.ini");
         FPath = FVelora.OpenCopy(TTestDatabase::tdEmpty);
-        AddDatabaseToList(FPath, true);
+        ASSERT_TRUE(PrepareQuietMainWindowStart(FPath));
     }
 
     void TearDown() override
