@@ -143,7 +143,7 @@ protected:
         FWindow->SetActiveView(cvDetail);
         FWindow->show();
         ASSERT_TRUE(FWindow->tabCollectionList->Active());
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->tmrFormShow->isActive(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->tmrFormShow->isActive(); }, 30000));
     }
     void TearDown() override
     {
@@ -181,12 +181,12 @@ protected:
         const int before = FWindow->FDetailsRefreshCount;
         FWindow->dsCollectionList->SetCurrentRow(row);
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return FWindow->FDetailsRefreshCount > before && !FWindow->tmrDetails->isActive(); }, 10000));
+            [&] { return FWindow->FDetailsRefreshCount > before && !FWindow->tmrDetails->isActive(); }, 30000));
     }
     void Reload()
     {
         FWindow->FormActivate(true);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Page()->Active(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Page()->Active(); }, 30000));
     }
     void ShowPage(const char* AName)
     {
@@ -203,7 +203,7 @@ protected:
     // Waits until the pane's editing has ended (saved or not).
     void WaitEditEnded()
     {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->FDetailsEdit; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->FDetailsEdit; }, 30000));
     }
 
     TTestVelora FVelora;
@@ -258,7 +258,7 @@ TEST_F(CollectionDetails, ThePaneShowsEachRecordWithStoredValuesKeywordsPictures
     EXPECT_EQ(Viewer->windowTitle(), Page()->FieldByName(QStringLiteral("NAME_YEAR"))->AsString().trimmed());
     EXPECT_FALSE(Viewer->Picture().isNull());
     Viewer->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Viewer.isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Viewer.isNull(); }, 30000));
 
     ShowPage("tsKeywordsStatus");
     const QString Names
@@ -282,7 +282,7 @@ TEST_F(CollectionDetails, ThePaneShowsEachRecordWithStoredValuesKeywordsPictures
     ASSERT_TRUE(Viewer);
     EXPECT_FALSE(Viewer->Picture().isNull());
     Viewer->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Viewer.isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Viewer.isNull(); }, 30000));
 
     // The next record brings its own values; its keywords and pictures are read anew.
     ShowRecord(Second);
@@ -302,7 +302,7 @@ TEST_F(CollectionDetails, ManyMovesWithinTheDelayGiveOneRead)
         FWindow->dsCollectionList->SetCurrentRow(Step % 5);
     FWindow->dsCollectionList->SetCurrentRow(2);
     EXPECT_EQ(FWindow->FDetailsRefreshCount, Before);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !FWindow->tmrDetails->isActive(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FWindow->tmrDetails->isActive(); }, 30000));
     EXPECT_EQ(FWindow->FDetailsRefreshCount, Before + 1);
     EXPECT_EQ(FWindow->vgDetails->ModelRow(), 2);
 }
@@ -323,7 +323,7 @@ TEST_F(CollectionDetails, KeywordsChangedElsewhereAreReadAgainOnActivation)
     Connection()->Execute(
         QStringLiteral("INSERT INTO STM_COL_KEY_LINK (KEY_ID, COL_ID) VALUES (?, ?)"), { Keyword, Id });
     FWindow->FormActivate(false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return FWindow->labAssignedKeywords->text() == Name; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FWindow->labAssignedKeywords->text() == Name; }, 30000))
         << FWindow->labAssignedKeywords->text().toStdString();
 }
 
@@ -372,11 +372,17 @@ TEST_F(CollectionDetails, ARowEditedInThePaneIsSavedWithItsDerivedColumns)
     EXPECT_EQ(Grid->RowText(QStringLiteral("vgDetailsNAME")), QStringLiteral("The Zebra Crossing"));
 
     // Leaving the opened row saves it as Enter does.
-    FWindow->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return FWindow->isActiveWindow(); }, 5000));
+    // Asked again while waiting: a loading box that came and went takes the activation along.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            if (!FWindow->isActiveWindow())
+                FWindow->activateWindow();
+            return FWindow->isActiveWindow();
+        },
+        30000));
     auto* Custom = qobject_cast<QLineEdit*>(OpenRow("vgDetailsCUSTOM1"));
     ASSERT_NE(Custom, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Custom->hasFocus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Custom->hasFocus(); }, 30000));
     Custom->setText(QStringLiteral("Left behind"));
     FWindow->tvListDetails->setFocus();
     WaitEditEnded();

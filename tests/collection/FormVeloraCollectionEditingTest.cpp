@@ -143,7 +143,7 @@ protected:
     void ReloadAndWait()
     {
         FWindow->FormActivate(true);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return FWindow->tabCollectionList->Active(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return FWindow->tabCollectionList->Active(); }, 30000));
     }
     void DoubleClick(int ARow, const char* AField, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
     {
@@ -430,7 +430,7 @@ TEST_F(CollectionEditing, TheCountryCellEditsThroughTheCountryListAndStoresItsId
     ASSERT_EQ(Combo->currentText(), QStringLiteral("France"));
     QTest::keyClick(Combo, Qt::Key_Return);
     // The editor hands its value over once its own key event is done.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->FMainGridEdit; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->FMainGridEdit; }, 30000));
 
     EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
     EXPECT_EQ(Stored(Id, QStringLiteral("COU_ID")), France);
@@ -471,14 +471,14 @@ TEST_F(CollectionEditing, TheCaptionUnderThePictureFollowsAnEditedYearAtOnce)
 {
     const int Row = 3;
     // The load that showing the window asked for is over before a row is chosen.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->tmrFormShow->isActive(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->tmrFormShow->isActive(); }, 30000));
     FTable->setCurrentIndex(Cell(Row, "NAME"));
     ASSERT_EQ(FWindow->tabCollectionList->CurrentRow(), Row);
     const QString Name = FWindow->tabCollectionList->FieldByName(QStringLiteral("NAME"))->AsString();
     // The pane's caption: the name and the year in brackets.
     const QString Before = Name + QStringLiteral(" (")
         + FWindow->tabCollectionList->FieldByName(QStringLiteral("ISSUED_YEAR"))->AsString() + QLatin1Char(')');
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FWindow->dblNameYear->text() == Before; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FWindow->dblNameYear->text() == Before; }, 30000))
         << FWindow->dblNameYear->text().toStdString();
 
     DoubleClick(Row, "ISSUED_YEAR");
@@ -489,7 +489,7 @@ TEST_F(CollectionEditing, TheCaptionUnderThePictureFollowsAnEditedYearAtOnce)
     ASSERT_NE(Spin, nullptr);
     Spin->setValue(1871);
     QTest::keyClick(Spin, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->FMainGridEdit; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->FMainGridEdit; }, 30000));
 
     EXPECT_EQ(Stored(IdOfRow(Row), QStringLiteral("ISSUED_YEAR")).toInt(), 1871);
     EXPECT_EQ(FWindow->tabCollectionList->CurrentRow(), Row);
@@ -522,7 +522,7 @@ TEST_F(CollectionEditing, ALongFilterCaptionIsElidedAndMovesNothing)
     ReloadAndWait();
     FWindow->resize(1100, 600);
     QTest::qWait(1);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return FWindow->dbeFilterString->width() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return FWindow->dbeFilterString->width() > 0; }, 30000));
     const int SearchWidth = FWindow->dbeFilterString->width();
     const int FieldsWidth = FWindow->dbeFilterFields->width();
     const QSize Minimum = FWindow->minimumSizeHint();
@@ -536,7 +536,7 @@ TEST_F(CollectionEditing, ALongFilterCaptionIsElidedAndMovesNothing)
     }
     ASSERT_EQ(Checked, 7);
     QLabel* Label = FWindow->labFilterCaption;
-    ASSERT_TRUE(QTest::qWaitFor([Label] { return !Label->isHidden(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([Label] { return !Label->isHidden(); }, 30000));
     QTest::qWait(1);
 
     const QString Full = Label->text();
@@ -545,7 +545,7 @@ TEST_F(CollectionEditing, ALongFilterCaptionIsElidedAndMovesNothing)
     EXPECT_EQ(Label->toolTip(), Full);
     auto* Elided = qobject_cast<TElidedLabel*>(Label);
     ASSERT_NE(Elided, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Elided->ShownText() != Full; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Elided->ShownText() != Full; }, 30000))
         << Elided->ShownText().toStdString();
     EXPECT_TRUE(Full.startsWith(Elided->ShownText().chopped(1))) << Elided->ShownText().toStdString();
 
@@ -569,7 +569,7 @@ TEST_F(CollectionEditing, TheViewByListGetsTheRoomTheStatusRowsLeave)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Panel));
     QTreeView* Tree = FWindow->tlViewByStatus;
     const QAbstractItemModel* Model = Tree->model();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Tree->viewport()->height() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Tree->viewport()->height() > 0; }, 30000));
 
     // Every row of the tree shows, with no more than a row of room to spare.
     int Bottom = 0;

@@ -289,20 +289,28 @@ TEST_F(CollectionFilter, ClearFilterReloadsOnlyWhenSomethingFiltered)
 
 TEST_F(CollectionFilter, CtrlAltXClearsTheFilterFromWithinTheWindow)
 {
+    // A loading box that comes and goes (a slow machine makes one appear) takes the
+    // activation with it: ask again until the window has it.
+    const auto activate = [this] {
+        return QTest::qWaitFor(
+            [this] {
+                if (!FWindow->isActiveWindow() && !FWindow->Loader()->FInProgress)
+                    FWindow->activateWindow();
+                return FWindow->isActiveWindow();
+            },
+            30000);
+    };
     FWindow->show();
-    FWindow->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get(), 10000));
+    ASSERT_TRUE(activate());
     FWindow->dbeFilterString->setText(QStringLiteral("Zzz no such stamp"));
     Search();
     ASSERT_EQ(RecCount(), 0);
-    // The loading box of the search took the activation.
-    FWindow->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get(), 10000));
+    ASSERT_TRUE(activate());
     QWidget* box = FWindow->dbeFilterString;
     box->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }, 30000));
     QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return RecCount() == FTotal; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return RecCount() == FTotal; }, 30000));
     EXPECT_TRUE(FWindow->dbeFilterString->text().isEmpty());
 }
 

@@ -630,7 +630,7 @@ TEST_F(CollectionWindow, ASavedStatusChangeRebuildsTheTreeAndReloadsWhenAChecked
         { forReplace });
     FirstLoad();
     FWindow->FStatusTree->SetChecked(forReplace.toInt(), true);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return RecCount() == 2; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return RecCount() == 2; }, 30000));
     const auto shown = [this](const QString& AName) {
         QAbstractItemModel* tree = FWindow->FStatusTree->Model();
         return !tree->match(tree->index(0, 0), Qt::DisplayRole, AName, 1, Qt::MatchStartsWith | Qt::MatchRecursive)

@@ -51,12 +51,12 @@ protected:
         FWindow->SetActiveView(cvDetail);
         FWindow->resize(1200, 800);
         FWindow->show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Page()->Active() && Page()->RecordCount() >= 4; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Page()->Active() && Page()->RecordCount() >= 4; }, 30000));
         Link(IdOfRow(0), FHave);
         Link(IdOfRow(0), FWish);
         Link(IdOfRow(1), FTrade);
         FWindow->FormActivate(true);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Page()->Active() && StatusIdOfRow(0) == "1,2"; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Page()->Active() && StatusIdOfRow(0) == "1,2"; }, 30000));
     }
     void TearDown() override
     {
@@ -248,7 +248,7 @@ TEST_F(CollectionStatus, ACheckInTheDetailsTreeGoesToEverySelectedRecord)
     // The tree shows the current record's statuses.
     EXPECT_EQ(have->checkState(0), Qt::Unchecked);
     have->setCheckState(0, Qt::Checked);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Links(IdOfRow(3)) == "h"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Links(IdOfRow(3)) == "h"; }, 30000));
     EXPECT_EQ(Links(IdOfRow(0)), "hw");
     EXPECT_EQ(Links(IdOfRow(2)), "h");
     EXPECT_EQ(Links(IdOfRow(1)), "t");

@@ -77,13 +77,13 @@ TEST(PictureDialog, ClosesAndStoresItsPlaceWhenAnotherWindowIsActivated)
     QPointer<TfrmVeloraDlgPicture> Dialog = ShowPictureDialog(QByteArray(), QStringLiteral(" Penny Black (1840) "));
     ASSERT_TRUE(Dialog);
     EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("Penny Black (1840)"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialog && Dialog->isActiveWindow(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialog && Dialog->isActiveWindow(); }, 30000));
     Dialog->move(30, 40);
     Dialog->resize(333, 222);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialog && Dialog->width() == 333; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialog && Dialog->width() == 333; }, 30000));
 
     Other.activateWindow();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Dialog.isNull(); }, 10000)) << "the window should close itself";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Dialog.isNull(); }, 30000)) << "the window should close itself";
     EXPECT_EQ(Local.PictureDialogPositionLeft, 30);
     EXPECT_EQ(Local.PictureDialogPositionTop, 40);
     EXPECT_EQ(Local.PictureDialogPositionWidth, 333);

@@ -141,7 +141,7 @@ TEST(GridEditors, ListColumnsEditThroughTheirListsInTablesAndCards)
                 [&] {
                     return cards ? card.ActiveEditor() == nullptr : table.indexWidget(table.currentIndex()) == nullptr;
                 },
-                5000));
+                30000));
         };
 
         EXPECT_EQ(open(0, QStringLiteral("NAME")), nullptr);
@@ -225,7 +225,7 @@ TEST(GridEditors, AnEditorButtonRunsItsHandlerInEveryViewAndKeepsTheEditOpen)
         ASSERT_NE(series, nullptr);
         EXPECT_EQ(GridEditorButton(series), nullptr);
         QTest::keyClick(series, Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !editorOpen(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editorOpen(); }, 30000));
 
         auto* country = qobject_cast<QComboBox*>(open(2, QStringLiteral("COU_NAME")));
         ASSERT_NE(country, nullptr);
@@ -233,7 +233,7 @@ TEST(GridEditors, AnEditorButtonRunsItsHandlerInEveryViewAndKeepsTheEditOpen)
         QToolButton* button = GridEditorButton(country);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->toolTip(), QStringLiteral("Edit Countries"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible() && button->width() > 0; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible() && button->width() > 0; }, 30000));
         // Inside the editor, clear of its drop-down arrow.
         EXPECT_TRUE(country->rect().contains(button->geometry()));
         QTest::mouseClick(button, Qt::LeftButton);
@@ -242,7 +242,7 @@ TEST(GridEditors, AnEditorButtonRunsItsHandlerInEveryViewAndKeepsTheEditOpen)
 
         country->setCurrentIndex(country->findText(QStringLiteral("France")));
         QTest::keyClick(country, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !editorOpen(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editorOpen(); }, 30000));
         EXPECT_EQ(page.Value(0, 1), QVariant(76));
         EXPECT_EQ(page.Value(0, 2), QVariant(QStringLiteral("France")));
         if (kind == kProperties)

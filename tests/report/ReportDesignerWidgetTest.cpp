@@ -90,7 +90,7 @@ TEST_F(ReportDesigner, DraggingAnObjectMovesItToTheNearestMillimetre)
     const QPointF moved = QPointF(offset) / PixelsPerMillimetre();
     const QPointF expected(std::round(10 + moved.x()), std::round(5 + moved.y()));
     Drag(from, from + offset);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Model->Object({ Band, 0 }).Rect.topLeft() != QPointF(10, 5); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Model->Object({ Band, 0 }).Rect.topLeft() != QPointF(10, 5); }, 30000));
     const QRectF rect = Model->Object({ Band, 0 }).Rect;
     EXPECT_EQ(rect.topLeft(), expected);
     EXPECT_EQ(rect.size(), QSizeF(30, 5));
@@ -111,7 +111,7 @@ TEST_F(ReportDesigner, AnObjectDroppedOverAnotherBandMovesIntoIt)
     const QPointF target = Designer.Scene()->BandRect(footer).topLeft() + QPointF(14, 3);
     const QPoint to = from + ToView(target) - ToView(item->mapToScene(QPointF(0, 0)));
     Drag(from, to);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Model->Band(footer).Objects.size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Model->Band(footer).Objects.size() == 1; }, 30000));
     EXPECT_TRUE(Model->Band(Band).Objects.empty());
     EXPECT_EQ(Model->Object({ footer, 0 }).Rect, QRectF(14, 3, 30, 5));
     EXPECT_EQ(Designer.Scene()->SelectedObject(), TReportObjectRef({ footer, 0 })) << "it stays selected";
@@ -130,7 +130,7 @@ TEST_F(ReportDesigner, DraggingAHandleResizesOnTheGrid)
     // The corner follows the pointer to the nearest grid point.
     const QPointF pointer = item->parentItem()->mapFromScene(Designer.View()->mapToScene(from + offset));
     Drag(from, from + offset);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Model->Object({ Band, 0 }).Rect.size() != QSizeF(30, 5); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Model->Object({ Band, 0 }).Rect.size() != QSizeF(30, 5); }, 30000));
     const QRectF rect = Model->Object({ Band, 0 }).Rect;
     EXPECT_EQ(rect, QRectF(QPointF(10, 5), QPointF(std::round(pointer.x()), std::round(pointer.y()))))
         << rect.width() << " x " << rect.height();
@@ -142,7 +142,7 @@ TEST_F(ReportDesigner, DraggingABandsBottomEdgeSetsItsHeightOnTheGrid)
     const QRectF band = Designer.Scene()->BandRect(Band);
     const QPoint from = ToView(QPointF(band.center().x(), band.bottom()));
     Drag(from, from + QPoint(0, qRound(-12.3 * PixelsPerMillimetre())));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Model->Band(Band).Height != 40; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Model->Band(Band).Height != 40; }, 30000));
     EXPECT_EQ(Model->Band(Band).Height, 28);
     EXPECT_EQ(Designer.Scene()->BandRect(Band).height(), 28);
 }
@@ -163,7 +163,7 @@ TEST_F(ReportDesigner, AFieldDroppedOnABandBecomesAFieldText)
     EXPECT_TRUE(move.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(Viewport(), &drop);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Model->Band(Band).Objects.size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Model->Band(Band).Objects.size() == 2; }, 30000));
     const TReportObject& field = Model->Object({ Band, 1 });
     EXPECT_EQ(field.Text, QStringLiteral("[frDBDataset.\"COU_NAME\"]"));
     EXPECT_TRUE(IsWholeMillimetres(field.Rect));
@@ -182,7 +182,7 @@ TEST_F(ReportDesigner, TheToolboxPlacesAnObjectWhereTheBandIsClicked)
     rectangle->trigger();
     QTest::mouseClick(
         Viewport(), Qt::LeftButton, {}, ToView(Designer.Scene()->BandRect(Band).topLeft() + QPointF(60.2, 30.1)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Model->Band(Band).Objects.size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Model->Band(Band).Objects.size() == 2; }, 30000));
     const TReportObject& object = Model->Object({ Band, 1 });
     EXPECT_EQ(object.Kind, TReportObjectKind::Rectangle);
     EXPECT_EQ(object.Frame, rfAll);

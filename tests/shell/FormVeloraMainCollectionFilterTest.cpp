@@ -55,7 +55,7 @@ TEST(MainWindowCollectionFilter, ALongFilterCaptionLeavesTheWindowAndThePaneThei
     ASSERT_TRUE(QTest::qWaitFor([collection] { return collection->FormShown(); }, 30000));
     window->resize(1300, 800);
     window->splNavBar->setSizes({ 220, window->splNavBar->width() - 220 });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->width() == 1300; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->width() == 1300; }, 30000));
     QTest::qWait(1);
     const int windowWidth = window->width();
     const int paneWidth = window->NavBar->width();

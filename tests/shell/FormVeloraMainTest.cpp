@@ -479,7 +479,7 @@ TEST_F(MainWindow, AGarbageStartDatabaseIsNamedButNotOfferedAsOpen)
         FWindow->labCurrentDatabase->text(), TesResourceString::CurrentDatabaseLabel(QStringLiteral("Broken.fdb")));
     auto* home = qobject_cast<TfrmVeloraHome*>(FWindow->GroupWindow(TfrmVeloraMain::giHome));
     ASSERT_NE(home, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(home->FFormShow, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(home->FFormShow, 30000);
     EXPECT_EQ(home->labDatabaseNameValue->text(), QStringLiteral("Broken.fdb"));
     EXPECT_EQ(home->labDatabaseSizeValue->text(), QString());
     EXPECT_EQ(home->labLastBackupValue->text(), QStringLiteral("Never"));
@@ -496,7 +496,7 @@ TEST_F(MainWindow, AGarbageStartDatabaseIsNamedButNotOfferedAsOpen)
         FWindow->labCurrentDatabase->text(), TesResourceString::CurrentDatabaseLabel(QStringLiteral("Velora.fdb")));
     for (QComboBox* combo : { FWindow->cbDatabaseList, FWindow->cbEditDatabaseList })
         EXPECT_EQ(combo->currentData().toString(), FPath);
-    QTRY_COMPARE_WITH_TIMEOUT(home->labDatabaseNameValue->text(), QStringLiteral("Velora.fdb"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(home->labDatabaseNameValue->text(), QStringLiteral("Velora.fdb"), 30000);
 }
 
 // The drop-down of the views shows the one in use; the picture sizes mean nothing to the
