@@ -66,16 +66,16 @@ protected:
     void AddRows(const QList<TRowSpec>& ARows)
     {
         QVector<TImportStampRow> rows;
-        for (const TRowSpec& spec : ARows) {
+        for (const TRowSpec& wanted : ARows) {
             TImportStampRow row;
-            row.SetValue(QStringLiteral("ID"), QLatin1String(spec.Number));
-            row.SetValue(QStringLiteral("UNIQUE_NUMBER"), QLatin1String(spec.Number));
-            row.SetValue(QStringLiteral("NAME"), QStringLiteral("Stamp ") + QLatin1String(spec.Number));
-            row.SetValue(QStringLiteral("IN_COLLECTION"), spec.InCollection);
-            row.SetValue(QStringLiteral("IMAGE_EXISTS"), spec.Picture);
-            row.SetValue(QStringLiteral("CATALOG_CODES"), QLatin1String(spec.CatalogCodes));
-            row.SetValue(QStringLiteral("MICHEL_NUMBER"), QLatin1String(spec.Michel));
-            row.SetValue(QStringLiteral("CHECKED"), spec.Checked);
+            row.SetValue(QStringLiteral("ID"), QLatin1String(wanted.Number));
+            row.SetValue(QStringLiteral("UNIQUE_NUMBER"), QLatin1String(wanted.Number));
+            row.SetValue(QStringLiteral("NAME"), QStringLiteral("Stamp ") + QLatin1String(wanted.Number));
+            row.SetValue(QStringLiteral("IN_COLLECTION"), wanted.InCollection);
+            row.SetValue(QStringLiteral("IMAGE_EXISTS"), wanted.Picture);
+            row.SetValue(QStringLiteral("CATALOG_CODES"), QLatin1String(wanted.CatalogCodes));
+            row.SetValue(QStringLiteral("MICHEL_NUMBER"), QLatin1String(wanted.Michel));
+            row.SetValue(QStringLiteral("CHECKED"), wanted.Checked);
             rows.append(row);
         }
         FTemp->AppendImportStampRows(rows);
