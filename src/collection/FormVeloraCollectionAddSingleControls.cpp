@@ -35,11 +35,17 @@
 
 namespace {
 
-QLineEdit* NewEdit(QWidget* AParent, const QString& AName)
+// A named group box of caption-and-editor rows.
+QGroupBox* NewFormGroup(QWidget* AParent, const char* AName, const char* ACaption)
 {
-    auto* edit = new QLineEdit(AParent);
-    edit->setObjectName(AName);
-    return edit;
+    auto* box = NewNamed<QGroupBox>(QString::fromLatin1(AName), QString::fromLatin1(ACaption), AParent);
+    box->setLayout(new QFormLayout);
+    return box;
+}
+
+void AddFormRow(QGroupBox* ABox, const char* ALabel, QWidget* AWidget)
+{
+    static_cast<QFormLayout*>(ABox->layout())->addRow(QString::fromLatin1(ALabel), AWidget);
 }
 
 } // namespace
@@ -75,7 +81,7 @@ void TfrmVeloraCollectionAddSingle::CreateControls()
         dxRibbon->AddQuickAccessAction(a);
 
     // Takes the focus so that the control being edited hands its value over.
-    dbeTempEdit = NewEdit(this, QStringLiteral("dbeTempEdit"));
+    dbeTempEdit = NewNamed<QLineEdit>(QStringLiteral("dbeTempEdit"), this);
     dbeTempEdit->setFixedSize(1, 1);
     dbeTempEdit->setFocusPolicy(Qt::StrongFocus);
 
@@ -110,7 +116,7 @@ QWidget* TfrmVeloraCollectionAddSingle::CreateMainBand()
     band->setObjectName(QStringLiteral("panMain"));
     auto* form = new QFormLayout;
 
-    dbeName = NewEdit(band, QStringLiteral("dbeName"));
+    dbeName = NewNamed<QLineEdit>(QStringLiteral("dbeName"), band);
     FBinding->BindText(dbeName, QStringLiteral("NAME"), 200);
     dbeName->installEventFilter(this);
     form->addRow(QStringLiteral("Name:"), dbeName);
@@ -136,13 +142,13 @@ QWidget* TfrmVeloraCollectionAddSingle::CreateMainBand()
     dbeSeries = NewLookupBox(QStringLiteral("dbeSeries"), QStringLiteral("SERIES"), 200);
     dbeSeries->lineEdit()->installEventFilter(this);
     form->addRow(QStringLiteral("Series:"), dbeSeries);
-    dbeIssuedYear = NewEdit(band, QStringLiteral("dbeIssuedYear"));
+    dbeIssuedYear = NewNamed<QLineEdit>(QStringLiteral("dbeIssuedYear"), band);
     FBinding->BindInteger(dbeIssuedYear, QStringLiteral("ISSUED_YEAR"), 4);
     form->addRow(QStringLiteral("Year of Issue:"), dbeIssuedYear);
-    dbeDenomination = NewEdit(band, QStringLiteral("dbeDenomination"));
+    dbeDenomination = NewNamed<QLineEdit>(QStringLiteral("dbeDenomination"), band);
     FBinding->BindText(dbeDenomination, QStringLiteral("DENOMINATION"), 150);
     form->addRow(QStringLiteral("Denomination:"), dbeDenomination);
-    dbePrintRun = NewEdit(band, QStringLiteral("dbePrintRun"));
+    dbePrintRun = NewNamed<QLineEdit>(QStringLiteral("dbePrintRun"), band);
     FBinding->BindInteger(dbePrintRun, QStringLiteral("PRINT_RUN"), 18);
     form->addRow(QStringLiteral("Print Run:"), dbePrintRun);
     dbeColor = NewLookupBox(QStringLiteral("dbeColor"), QStringLiteral("COLOR"), 150);
@@ -167,17 +173,10 @@ QWidget* TfrmVeloraCollectionAddSingle::CreateAdditionalTab()
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("tsAdditional"));
     auto* grid = new QGridLayout(page);
-    auto group = [page](const char* AName, const char* ACaption) {
-        auto* box = new QGroupBox(QString::fromLatin1(ACaption), page);
-        box->setObjectName(QString::fromLatin1(AName));
-        box->setLayout(new QFormLayout);
-        return box;
-    };
-    auto row = [](QGroupBox* ABox, const char* ALabel, QWidget* AWidget) {
-        static_cast<QFormLayout*>(ABox->layout())->addRow(QString::fromLatin1(ALabel), AWidget);
-    };
+    auto group = [page](const char* AName, const char* ACaption) { return NewFormGroup(page, AName, ACaption); };
+    const auto row = AddFormRow;
     auto text = [this, page](const char* AName, const char* AField, int AMax) {
-        QLineEdit* edit = NewEdit(page, QString::fromLatin1(AName));
+        QLineEdit* edit = NewNamed<QLineEdit>(QString::fromLatin1(AName), page);
         FBinding->BindText(edit, QString::fromLatin1(AField), AMax);
         return edit;
     };
@@ -200,7 +199,7 @@ QWidget* TfrmVeloraCollectionAddSingle::CreateAdditionalTab()
         return edit;
     };
     auto integer = [this, page](const char* AName, const char* AField, int ADigits) {
-        QLineEdit* edit = NewEdit(page, QString::fromLatin1(AName));
+        QLineEdit* edit = NewNamed<QLineEdit>(QString::fromLatin1(AName), page);
         FBinding->BindInteger(edit, QString::fromLatin1(AField), ADigits);
         return edit;
     };
@@ -265,27 +264,20 @@ QWidget* TfrmVeloraCollectionAddSingle::CreatePersonalTab()
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("tsPersonal"));
     auto* grid = new QGridLayout(page);
-    auto group = [page](const char* AName, const char* ACaption) {
-        auto* box = new QGroupBox(QString::fromLatin1(ACaption), page);
-        box->setObjectName(QString::fromLatin1(AName));
-        box->setLayout(new QFormLayout);
-        return box;
-    };
-    auto row = [](QGroupBox* ABox, const char* ALabel, QWidget* AWidget) {
-        static_cast<QFormLayout*>(ABox->layout())->addRow(QString::fromLatin1(ALabel), AWidget);
-    };
+    auto group = [page](const char* AName, const char* ACaption) { return NewFormGroup(page, AName, ACaption); };
+    const auto row = AddFormRow;
     auto integer = [this, page](const char* AName, const char* AField, int ADigits) {
-        QLineEdit* edit = NewEdit(page, QString::fromLatin1(AName));
+        QLineEdit* edit = NewNamed<QLineEdit>(QString::fromLatin1(AName), page);
         FBinding->BindInteger(edit, QString::fromLatin1(AField), ADigits);
         return edit;
     };
     auto money = [this, page](const char* AName, const char* AField) {
-        QLineEdit* edit = NewEdit(page, QString::fromLatin1(AName));
+        QLineEdit* edit = NewNamed<QLineEdit>(QString::fromLatin1(AName), page);
         FBinding->BindMoney(edit, QString::fromLatin1(AField), 9);
         return edit;
     };
     auto text = [this, page](const char* AName, const char* AField, int AMax) {
-        QLineEdit* edit = NewEdit(page, QString::fromLatin1(AName));
+        QLineEdit* edit = NewNamed<QLineEdit>(QString::fromLatin1(AName), page);
         FBinding->BindText(edit, QString::fromLatin1(AField), AMax);
         return edit;
     };

@@ -336,14 +336,6 @@ QString NoRecordsSelected()
 {
     return QStringLiteral("No Records Selected.");
 }
-QString DownloadReviewNotBuiltYet(int ACount)
-{
-    return QStringLiteral("%1 downloaded %2 kept. The review window that imports them into the collection is "
-                          "not built yet.")
-        .arg(ACount)
-        .arg(ACount == 1 ? QStringLiteral("record is") : QStringLiteral("records are"));
-}
-
 // ---- Pictures ----------------------------------------------------------------
 
 QString InvalidImage()

@@ -111,8 +111,6 @@ QString ConnectionInterruptedResume(); // the same and " Resume?"
 QString NoRecordsFound(); // "No records found."
 // A download that ended on a reply that cannot be read; AReason is the error's text.
 QString DownloadFailed(const QString& AReason);
-// The downloaded records wait for a review window that is not there yet.
-QString DownloadReviewNotBuiltYet(int ACount);
 // "Save and Close" of the review with no ticked row among those it would import.
 QString NoRecordsSelected(); // "No Records Selected."
 
