@@ -197,8 +197,8 @@ void TCollectionLoader::RunLoad(TLoadRequest ARequest)
         if (TfrmVeloraDlgLoading* dialog = busy.Dialog())
             dialog->SetStoppable(true);
         if (ARequest.StatusTree)
-            FHost->SetViewByStatusGrid(true);
-        if (ARequest.ViewBy && !FHost->SetDataSetFilteredBy(ARequest.ViewByLocate) && ARequest.RecountIfChecksLost)
+            FHost->SetViewByStatusGridLater();
+        if (ARequest.ViewBy && !FHost->SetDataSetFilteredByLater(ARequest.ViewByLocate) && ARequest.RecountIfChecksLost)
             ARequest.Page = TLoadRequest::lpRecount;
         ARequest.StatusTree = ARequest.ViewBy = ARequest.RecountIfChecksLost = false;
         // The lists are rebuilt; what is left of this request goes with the newer one.

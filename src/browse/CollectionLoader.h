@@ -74,6 +74,10 @@ public:
     virtual void SetFilterCaptionColor() { }
     // The status tree rebuilt keeping its checks.
     virtual bool SetViewByStatusGrid(bool ALocate) { return true; }
+    // The same two before a page: a window may let counts that take long come after the
+    // page (a lost check then asks for a reload itself). False as SetDataSetFilteredBy.
+    virtual bool SetDataSetFilteredByLater(bool ALocate) { return SetDataSetFilteredBy(ALocate); }
+    virtual void SetViewByStatusGridLater() { SetViewByStatusGrid(true); }
     // A failed load; the default shows the message as an error box.
     virtual void ShowLoadError(const QString& AMessage);
     // A line for the debug page (only while Settings says the program is debugged).
