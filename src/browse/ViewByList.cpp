@@ -350,7 +350,11 @@ bool TViewByList::Rebuild(bool ALocate, const QString& AStatusClause, const std:
     FColumns.clear();
     for (int Index = 0; Index < tabFilteredBy->FieldCount(); ++Index) {
         const TField* Field = tabFilteredBy->Fields(Index);
-        FColumns << TDataSetFetch::TColumn { Field->FieldName(), Field->DataType(), Field->Size() };
+        TDataSetFetch::TColumn Column;
+        Column.Name = Field->FieldName();
+        Column.Type = Field->DataType();
+        Column.Size = Field->Size();
+        FColumns << Column;
     }
     for (const char* Name : { "SORT", "ID", "REC_COUNT", "NAME", "CHECKED" }) {
         TField* Field = tabFilteredBy->FieldByName(QString::fromLatin1(Name));
