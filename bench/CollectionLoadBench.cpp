@@ -302,6 +302,74 @@ void BM_IdsFirst_SortDescending(benchmark::State& S)
     FetchFloor(S, scSortDescending, stIdsFirst);
 }
 
+// A status ticked as the window does it: the page, then the view-by list and the status
+// tree rebuilt for it. Their counts are new (data changed before each round), so they come
+// from their own attachment after the page. "lists_shown_ms" is the time until both are
+// in; "max_gap_ms" the longest the event loop went without a turn meanwhile (the window
+// repaints at every turn).
+class TListsHost : public TBenchHost
+{
+public:
+    TListsHost()
+        : List(GDM)
+        , Tree(GDM)
+    { }
+    bool ListCountsLater() override { return true; }
+    bool SetDataSetFilteredByLater(bool ALocate) override
+    {
+        List.SetViewByIndex(vbCountry);
+        return List.SetDataSetFilteredByLater(ALocate, BuildStatusClause(State.CheckedStatusIds));
+    }
+    void SetViewByStatusGridLater() override { Tree.SetViewByStatusGridLater(); }
+    TViewByList List;
+    TStatusTree Tree;
+};
+
+void BM_Load_StatusTickWithLists(benchmark::State& AState)
+{
+    TListsHost host;
+    host.State = StateFor(scStatus);
+    TDataSet page;
+    TDataSet temp;
+    TCollectionLoader loader(GDM, &page, &temp, &host);
+    QElapsedTimer clock;
+    qint64 pageNanoseconds = 0;
+    qint64 listsNanoseconds = 0;
+    qint64 maxGap = 0;
+    for (auto _ : AState) {
+        AState.PauseTiming();
+        // Any committed change makes every kept count stale.
+        GDM->ADConnection1->Execute(QStringLiteral("UPDATE STM_STATISTICS SET ID = ID WHERE ID = 1"));
+        AState.ResumeTiming();
+        clock.start();
+        TLoadRequest request = TLoadRequest::PageOnly(true, -1);
+        request.StatusTree = request.ViewBy = true;
+        loader.SetPageWindow({ 0, 1000 });
+        loader.Load(request);
+        benchmark::DoNotOptimize(page.RecordCount());
+        pageNanoseconds += clock.nsecsElapsed();
+        AState.PauseTiming();
+        QElapsedTimer gap;
+        gap.start();
+        while (host.List.CountsPending() || host.Tree.CountsPending()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            maxGap = std::max(maxGap, gap.restart());
+        }
+        listsNanoseconds += clock.nsecsElapsed();
+        AState.ResumeTiming();
+    }
+    if (AState.iterations() > 0) {
+        AState.counters["lists_shown_ms"] = double(listsNanoseconds) / 1e6 / double(AState.iterations());
+        const auto floor = GFloors.find(ScenarioNames[scStatus]);
+        if (floor != GFloors.end())
+            AState.counters["floor_ratio"]
+                = double(pageNanoseconds) / 1e6 / double(AState.iterations()) / floor->second;
+    }
+    AState.counters["max_gap_ms"] = double(maxGap);
+    AState.counters["rows"] = page.RecordCount();
+    AState.counters["rss_mb"] = ResidentMegabytes();
+}
+
 // The counts beside the page: the view-by list by country, the status tree.
 void FetchCounts(benchmark::State& AState, const QString& ASql)
 {
@@ -360,6 +428,7 @@ void RegisterBenchmarks()
         { "BM_CoalesceCountryFilter_CountryViewBy", BM_CoalesceCountryFilter_CountryViewBy, 3, false },
         { "BM_Floor_StatusTick", BM_Floor_StatusTick, 3, false },
         { "BM_Load_StatusTick", BM_Load_StatusTick, 3, true },
+        { "BM_Load_StatusTickWithLists", BM_Load_StatusTickWithLists, 2, true },
         { "BM_Floor_SortDescending", BM_Floor_SortDescending, 1, false },
         { "BM_Load_SortDescending", BM_Load_SortDescending, 1, true },
         { "BM_IdsFirst_SortDescending", BM_IdsFirst_SortDescending, 1, false },

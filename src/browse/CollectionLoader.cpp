@@ -198,10 +198,20 @@ void TCollectionLoader::RunLoad(TLoadRequest ARequest)
         TBusyScope busy(FHost->BusyMainForm(), FHost->BusyForm());
         if (TfrmVeloraDlgLoading* dialog = busy.Dialog())
             dialog->SetStoppable(true);
-        if (ARequest.StatusTree)
-            FHost->SetViewByStatusGridLater();
-        if (ARequest.ViewBy && !FHost->SetDataSetFilteredByLater(ARequest.ViewByLocate) && ARequest.RecountIfChecksLost)
-            ARequest.Page = TLoadRequest::lpRecount;
+        const bool listsLater = FHost->ListCountsLater();
+        // Counts that come later start after the page, which then has the engine to itself;
+        // only a list of another field is emptied first, so that none of its old checks
+        // filters the page.
+        const bool statusTreeLater = listsLater && ARequest.StatusTree;
+        const bool viewByLater = listsLater && ARequest.ViewBy && ARequest.ViewByLocate;
+        if (ARequest.StatusTree && !statusTreeLater)
+            FHost->SetViewByStatusGrid(true);
+        if (ARequest.ViewBy && !viewByLater) {
+            const bool kept = listsLater ? FHost->SetDataSetFilteredByLater(ARequest.ViewByLocate)
+                                         : FHost->SetDataSetFilteredBy(ARequest.ViewByLocate);
+            if (!kept && ARequest.RecountIfChecksLost)
+                ARequest.Page = TLoadRequest::lpRecount;
+        }
         ARequest.StatusTree = ARequest.ViewBy = ARequest.RecountIfChecksLost = false;
         // The lists are rebuilt; what is left of this request goes with the newer one.
         auto handOver = [this, &ARequest] {
@@ -223,6 +233,10 @@ void TCollectionLoader::RunLoad(TLoadRequest ARequest)
                 tabCollectionList->First();
             focusGrid = ARequest.GoFirst;
         }
+        if (statusTreeLater)
+            FHost->SetViewByStatusGridLater();
+        if (viewByLater)
+            FHost->SetDataSetFilteredByLater(true);
         if (ARequest.FilterCaption)
             FHost->SetFilterCaption();
     }

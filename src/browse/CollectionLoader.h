@@ -74,8 +74,10 @@ public:
     virtual void SetFilterCaptionColor() { }
     // The status tree rebuilt keeping its checks.
     virtual bool SetViewByStatusGrid(bool ALocate) { return true; }
-    // The same two before a page: a window may let counts that take long come after the
-    // page (a lost check then asks for a reload itself). False as SetDataSetFilteredBy.
+    // Whether the counts of both lists come after the page (a large collection): the
+    // loader then shows the page first and calls the two below, which start the counts
+    // and return; a check lost when they arrive asks for a reload on its own.
+    virtual bool ListCountsLater() { return false; }
     virtual bool SetDataSetFilteredByLater(bool ALocate) { return SetDataSetFilteredBy(ALocate); }
     virtual void SetViewByStatusGridLater() { SetViewByStatusGrid(true); }
     // A failed load; the default shows the message as an error box.

@@ -149,10 +149,10 @@ public:
     void EndPageLoad() override;
     bool SetDataSetFilteredBy(bool ALocate) override;
     bool SetViewByStatusGrid(bool ALocate) override;
+    // Whether the collection is large enough that its list counts come after the page.
+    bool ListCountsLater() override;
     bool SetDataSetFilteredByLater(bool ALocate) override;
     void SetViewByStatusGridLater() override;
-    // Whether the collection is large enough that its list counts come after the page.
-    bool CountListsLater() const;
     // Counts that came after the page: a lost check reloads the page without it.
     void ListCountsArrived(bool AChecksKept);
     void DebugLine(const QString& ALine) override;

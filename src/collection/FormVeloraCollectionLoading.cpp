@@ -97,7 +97,7 @@ bool TfrmVeloraCollection::SetViewByStatusGrid(bool ALocate)
     return FStatusTree->SetViewByStatusGrid(ALocate);
 }
 
-bool TfrmVeloraCollection::CountListsLater() const
+bool TfrmVeloraCollection::ListCountsLater()
 {
     // Below this the counts take a few milliseconds, and a list that fills in later would
     // only flicker.
@@ -111,18 +111,13 @@ bool TfrmVeloraCollection::CountListsLater() const
 
 bool TfrmVeloraCollection::SetDataSetFilteredByLater(bool ALocate)
 {
-    if (!CountListsLater())
-        return SetDataSetFilteredBy(ALocate);
     FViewByList->SetViewByIndex(cbViewBy->currentIndex());
     return FViewByList->SetDataSetFilteredByLater(ALocate, FStatusTree->StatusClause());
 }
 
 void TfrmVeloraCollection::SetViewByStatusGridLater()
 {
-    if (!CountListsLater())
-        SetViewByStatusGrid(true);
-    else
-        FStatusTree->SetViewByStatusGridLater();
+    FStatusTree->SetViewByStatusGridLater();
 }
 
 void TfrmVeloraCollection::ListCountsArrived(bool AChecksKept)

@@ -228,7 +228,7 @@ TEST_F(CollectionWindow, ALargeCollectionShowsThePageBeforeItsListCounts)
 {
     DMVelora->ADConnection1->Execute(QStringLiteral("UPDATE STM_STATISTICS SET REC_COUNT = 50000 WHERE ID = 1"));
     DMVelora->SetDataSetStatistics();
-    ASSERT_TRUE(FWindow->CountListsLater());
+    ASSERT_TRUE(FWindow->ListCountsLater());
     FirstLoad();
     EXPECT_GT(PageRows(), 0) << "the page is there when the load returns";
     QAbstractItemModel* list = FWindow->dsViewByChecks;
