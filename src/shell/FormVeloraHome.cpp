@@ -202,16 +202,12 @@ QWidget* TfrmVeloraHome::CreateQuickLinks()
         QStringLiteral("grpManageCollections"), QStringLiteral("Manage Collections"), QStyle::SP_DirHomeIcon);
     LManage->addWidget(
         AddLink(QStringLiteral("lnkBrowseCollections"), QStringLiteral("Browse Collections"), LGroup(H::crNone, 1)));
-    auto request = [this](H::TCollectionRequest ARequest, const QString& ACaption) {
-        return [this, ARequest, ACaption] { RequestCollection(ARequest, ACaption); };
-    };
-    const QString addSingle = QStringLiteral("Add Single Record");
-    const QString addAutomatic = QStringLiteral("Add Records Using Automatic Import");
-    const QString search = QStringLiteral("Search Records");
-    LManage->addWidget(AddLink(QStringLiteral("lnkAddSingleRecord"), addSingle, request(H::crAddSingle, addSingle)));
     LManage->addWidget(
-        AddLink(QStringLiteral("lnkAddRecordsAutomatic"), addAutomatic, request(H::crAddAutomatic, addAutomatic)));
-    LManage->addWidget(AddLink(QStringLiteral("lnkSearchRecords"), search, request(H::crAdvancedSearch, search)));
+        AddLink(QStringLiteral("lnkAddSingleRecord"), QStringLiteral("Add Single Record"), LGroup(H::crAddSingle, 1)));
+    LManage->addWidget(AddLink(QStringLiteral("lnkAddRecordsAutomatic"),
+        QStringLiteral("Add Records Using Automatic Import"), LGroup(H::crAddAutomatic, 1)));
+    LManage->addWidget(
+        AddLink(QStringLiteral("lnkSearchRecords"), QStringLiteral("Search Records"), LGroup(H::crAdvancedSearch, 1)));
 
     QVBoxLayout* LDatabase
         = LSection(QStringLiteral("grpCurrentDatabase"), QStringLiteral("Current Database"), QStyle::SP_DriveHDIcon);
@@ -252,17 +248,6 @@ QWidget* TfrmVeloraHome::CreateQuickLinks()
     LLayout->addStretch(1);
     LScroll->setWidget(LPage);
     return LScroll;
-}
-
-void TfrmVeloraHome::RequestCollection(IVeloraHomeHost::TCollectionRequest ARequest, const QString& ACaption)
-{
-    if (FHost == nullptr)
-        return;
-    if (!FHost->CollectionRequestBuilt(ARequest)) {
-        TMessageService::Information(TesResourceString::AreaNotBuiltYet(ACaption), window());
-        return;
-    }
-    FHost->ActivateGroup(1, ARequest);
 }
 
 QWidget* TfrmVeloraHome::CreateRecentlyAdded()

@@ -32,9 +32,6 @@ public:
     // Sets bCollectionAddSingel, bCollectionAddAutomatic or bCollectionAdvancedSearch
     // (nothing for crNone) and activates the navigation group AGroupIndex.
     virtual void ActivateGroup(int AGroupIndex, TCollectionRequest ARequest) = 0;
-    // Whether the Collection window can carry out the request; a link to an area that is
-    // not there yet says so instead of switching to a window that would ignore it.
-    virtual bool CollectionRequestBuilt(TCollectionRequest ARequest) const = 0;
     // While no database is open: the file name of the one the program was asked to open
     // (the summary names it, as it would name the open one).
     virtual QString RequestedDatabaseName() const = 0;
@@ -107,7 +104,6 @@ private:
     QWidget* CreateQuickLinks();
     QWidget* CreateRecentlyAdded();
     QLabel* AddLink(const QString& AName, const QString& ACaption, std::function<void()> AClick);
-    void RequestCollection(IVeloraHomeHost::TCollectionRequest ARequest, const QString& ACaption);
     void SetPinPicture();
     void FillCards();
     void cvLatestAddedDblClick(QListWidgetItem* AItem);

@@ -524,13 +524,6 @@ void TfrmVeloraMain::ActivateGroup(int AGroupIndex, TCollectionRequest ARequest)
     NavBar->SetActiveGroupIndex(AGroupIndex);
 }
 
-bool TfrmVeloraMain::CollectionRequestBuilt(TCollectionRequest ARequest) const
-{
-    // Every request of the Home tab is carried out by the Collection window now.
-    return ARequest == crNone || ARequest == crAddSingle || ARequest == crAddAutomatic
-        || ARequest == crAdvancedSearch;
-}
-
 QString TfrmVeloraMain::RequestedDatabaseName() const
 {
     if (!FRequestedDatabase.isEmpty())

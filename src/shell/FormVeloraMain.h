@@ -88,7 +88,6 @@ public:
     bool NavigationPaneCollapsed() const override;
     void SetNavigationPaneCollapsed(bool ACollapsed) override;
     void ActivateGroup(int AGroupIndex, TCollectionRequest ARequest) override;
-    bool CollectionRequestBuilt(TCollectionRequest ARequest) const override;
     QString RequestedDatabaseName() const override;
     // The name in the database label and on Home: the open database's, or while none is
     // open the requested one's.

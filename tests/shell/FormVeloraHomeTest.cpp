@@ -32,7 +32,6 @@ public:
     int FStatusClears = 0;
     bool FCollapsed = false;
     bool FLatestAddedRefresh = false;
-    bool FRequestsBuilt = true;
     QString FRequestedDatabaseName;
     QStringList FCalls;
 
@@ -43,7 +42,6 @@ public:
     {
         FCalls.append(QStringLiteral("group %1 request %2").arg(AGroupIndex).arg(int(ARequest)));
     }
-    bool CollectionRequestBuilt(TCollectionRequest) const override { return FRequestsBuilt; }
     QString RequestedDatabaseName() const override { return FRequestedDatabaseName; }
     void RunAction(THomeAction AAction) override { FCalls.append(QStringLiteral("action %1").arg(int(AAction))); }
     bool HomeLatestAddedRefresh() const override { return FLatestAddedRefresh; }
@@ -315,40 +313,6 @@ TEST_F(FormVeloraHome, QuickLinksPinAndPictureGoThroughTheMainWindow)
     ASSERT_EQ(FHost.FCalls.size(), 1);
     EXPECT_EQ(
         FHost.FCalls.first(), QStringLiteral("picture %1 bytes, Penny Black  (1840)").arg(Jpeg(Qt::black).size()));
-}
-
-// Areas of the Collection window that are not built yet: the link says so instead of
-// switching to a window that would take the request and do nothing.
-TEST_F(FormVeloraHome, LinksToAreasNotBuiltYetSaySoInsteadOfSwitching)
-{
-    FVelora.OpenCopy();
-    FHost.FRequestsBuilt = false;
-    TfrmVeloraHome home(&FHost);
-    ShowAndLoad(home);
-    const struct
-    {
-        const char* Link;
-        const char* Caption;
-    } cases[] = {
-        { "lnkAddSingleRecord", "Add Single Record" },
-        { "lnkAddRecordsAutomatic", "Add Records Using Automatic Import" },
-        { "lnkSearchRecords", "Search Records" },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Link);
-        TestMessages::Reset();
-        FHost.FCalls.clear();
-        QTest::mouseClick(home.findChild<QLabel*>(QLatin1String(c.Link)), Qt::LeftButton);
-        EXPECT_TRUE(FHost.FCalls.isEmpty()) << FHost.FCalls.join(QLatin1Char(';')).toStdString();
-        ASSERT_EQ(TestMessages::Shown().size(), 1);
-        EXPECT_EQ(TestMessages::Shown().first().Type, TMsgDlgType::mtInformation);
-        EXPECT_EQ(
-            TestMessages::LastText(), QStringLiteral("The %1 area is not built yet.").arg(QLatin1String(c.Caption)));
-    }
-    // Browsing needs nothing more than the window.
-    FHost.FCalls.clear();
-    QTest::mouseClick(home.findChild<QLabel*>(QStringLiteral("lnkBrowseCollections")), Qt::LeftButton);
-    EXPECT_EQ(FHost.FCalls, QStringList { QStringLiteral("group 1 request 0") });
 }
 
 // While no database is open the summary names the one the program was asked to open.
