@@ -82,8 +82,8 @@ bool WriteExportPictureFile(const QString& APath, const QByteArray& ABytes, QStr
 }
 
 THtmlExportResult WriteHtmlExport(TFbConnection& AConnection, const TExportPlan& APlan,
-    const THtmlExportFormat& AFormat, const QString& AFolder, const QString& APageFile,
-    const std::atomic_bool* AAbort, const std::function<void(qint64)>& AProgress)
+    const THtmlExportFormat& AFormat, const QString& AFolder, const QString& APageFile, const std::atomic_bool* AAbort,
+    const std::function<void(qint64)>& AProgress)
 {
     THtmlExportResult result;
     QSaveFile page(APageFile);

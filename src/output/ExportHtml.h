@@ -79,9 +79,9 @@ struct TPictureExportResult
 // for each file that exists and answers a TModalResult: mrYes and mrYesToAll write it,
 // mrNo and mrNoToAll leave it; the "to All" answers turn the mode into peOverwrite or
 // peSkip for the files that follow.
-TPictureExportResult WritePictureExport(TFbConnection& AConnection, const TExportPlan& APlan,
-    const QString& AFolder, int AExisting, const std::function<int(const QString& APath)>& AAsk,
-    const std::atomic_bool* AAbort = nullptr, const std::function<void(qint64)>& AProgress = {});
+TPictureExportResult WritePictureExport(TFbConnection& AConnection, const TExportPlan& APlan, const QString& AFolder,
+    int AExisting, const std::function<int(const QString& APath)>& AAsk, const std::atomic_bool* AAbort = nullptr,
+    const std::function<void(qint64)>& AProgress = {});
 
 // A destination folder and index file name as the edits hold them, checked: the folder
 // is given with a closing "/", the index file name must be a bare file name (nothing

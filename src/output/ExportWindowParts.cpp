@@ -82,8 +82,8 @@ void MakeExclusiveGroups(QObject* AOwner, const QList<QList<QRadioButton*>>& AGr
     }
 }
 
-void RunExportWorker(QProgressBar* AProgress, const std::function<void(std::atomic<qint64>& ACount)>& AWork,
-    std::atomic_bool& AStop)
+void RunExportWorker(
+    QProgressBar* AProgress, const std::function<void(std::atomic<qint64>& ACount)>& AWork, std::atomic_bool& AStop)
 {
     std::atomic<qint64> count { 0 };
     QThread* worker = QThread::create([&] { AWork(count); });

@@ -42,8 +42,7 @@ TfrmVeloraExportDataToHTML::TfrmVeloraExportDataToHTML(QWidget* AParent)
     setMinimumSize(751, 480);
     FExportFields = ExportFieldList();
     FAskSettingsName = [](bool ASave, const QStringList& ANames) {
-        return ASave ? TfrmVeloraExportSaveSettings::Execute(2, ANames)
-                     : TfrmVeloraExportLoadSettings::Execute(ANames);
+        return ASave ? TfrmVeloraExportSaveSettings::Execute(2, ANames) : TfrmVeloraExportLoadSettings::Execute(ANames);
     };
     FPickFields = [this](QStringList& AList, bool ASort) {
         return ASort ? TfrmVeloraMultiSelectFieldsSortExport::Execute(this, AList)
@@ -122,9 +121,8 @@ TfrmVeloraExportDataToHTML::TfrmVeloraExportDataToHTML(QWidget* AParent)
         ExportGroup(body, QStringLiteral("Fields to Export"), { rbPar21, rbPar22, rbPar23, btnFieldsExport }), 0, 1);
     options->addWidget(
         ExportGroup(body, QStringLiteral("Field Sort Order"), { rbPar31, rbPar32, btnFieldsSort }), 0, 2);
-    options->addWidget(ExportGroup(body, QStringLiteral("List Type"),
-                           { chkIncludeFieldNames, columns, chkIncludeEmptyFields }),
-        1, 0);
+    options->addWidget(
+        ExportGroup(body, QStringLiteral("List Type"), { chkIncludeFieldNames, columns, chkIncludeEmptyFields }), 1, 0);
     options->addWidget(ExportGroup(body, QStringLiteral("Existing Details"), { rbPar41, rbPar42 }), 1, 1);
     options->addWidget(ExportGroup(body, QStringLiteral("Text Qualifier"), { rbPar51, rbPar52, rbPar53 }), 1, 2);
     bodyLayout->addLayout(options);
@@ -164,13 +162,12 @@ TfrmVeloraExportDataToHTML::TfrmVeloraExportDataToHTML(QWidget* AParent)
         Guarded(this, &TfrmVeloraExportDataToHTML::acnLoadExportSettingsExecute));
     connect(btnDestinationPath, &QToolButton::clicked, this,
         Guarded(this, &TfrmVeloraExportDataToHTML::dbeDestinationPathPropertiesButtonClick));
-    connect(btnFieldsExport, &QPushButton::clicked, this,
-        Guarded(this, &TfrmVeloraExportDataToHTML::btnFieldsExportClick));
+    connect(
+        btnFieldsExport, &QPushButton::clicked, this, Guarded(this, &TfrmVeloraExportDataToHTML::btnFieldsExportClick));
     connect(btnFieldsSort, &QPushButton::clicked, this, Guarded(this, &TfrmVeloraExportDataToHTML::btnFieldsSortClick));
     connect(btnStop, &QPushButton::clicked, this, [this] { FStopRequested = true; });
     for (QRadioButton* button : { rbPar21, rbPar22, rbPar23 })
-        connect(
-            button, &QRadioButton::clicked, this, Guarded(this, &TfrmVeloraExportDataToHTML::rbFieldToExportClick));
+        connect(button, &QRadioButton::clicked, this, Guarded(this, &TfrmVeloraExportDataToHTML::rbFieldToExportClick));
     for (QRadioButton* button : { rbPar31, rbPar32 })
         connect(
             button, &QRadioButton::clicked, this, Guarded(this, &TfrmVeloraExportDataToHTML::rbFieldSortOrderClick));
@@ -252,8 +249,7 @@ void TfrmVeloraExportDataToHTML::SetOptions(const THtmlExportOptions& AOptions)
 {
     MngOptionEvents(1);
     // A selection the Collection window did not hand over cannot be exported.
-    CheckExportOption(
-        { rbPar11, rbPar12, rbPar13 }, AOptions.Items == 3 && !rbPar13->isEnabled() ? 1 : AOptions.Items);
+    CheckExportOption({ rbPar11, rbPar12, rbPar13 }, AOptions.Items == 3 && !rbPar13->isEnabled() ? 1 : AOptions.Items);
     CheckExportOption({ rbPar21, rbPar22, rbPar23 }, AOptions.Fields);
     CheckExportOption({ rbPar31, rbPar32 }, AOptions.Sort);
     CheckExportOption({ rbPar41, rbPar42 }, AOptions.Existing);
@@ -465,8 +461,7 @@ void TfrmVeloraExportDataToHTML::acnSaveExportSettingsExecute()
 {
     if (!Settings)
         return;
-    const QString name
-        = FAskSettingsName(true, TIniFile(Settings->IniExportHTMLUserSettings).ReadSections()).trimmed();
+    const QString name = FAskSettingsName(true, TIniFile(Settings->IniExportHTMLUserSettings).ReadSections()).trimmed();
     if (!name.isEmpty() && !SaveExportSettings(name))
         TMessageService::Warning(TesResourceString::ExportSettingNameRefused(name), this);
 }
@@ -485,8 +480,8 @@ void TfrmVeloraExportDataToHTML::dbeDestinationPathPropertiesButtonClick()
 {
     const QString current = dbeDestinationPath->text().trimmed();
     const QString start = !current.isEmpty() && QFileInfo(current).isDir() ? current
-        : Settings                                                          ? Settings->BackupFolder
-                                                                            : QString();
+        : Settings                                                         ? Settings->BackupFolder
+                                                                           : QString();
     const QString folder = QFileDialog::getExistingDirectory(this, QString(), start);
     if (!folder.isEmpty())
         dbeDestinationPath->setText(folder);

@@ -1,16 +1,15 @@
 #include "output/FormVeloraExportDataToTXT.h"
 
-#include "output/ExportWindowParts.h"
-#include "output/FormVeloraExportLoadSettings.h"
-#include "output/FormVeloraExportSaveSettings.h"
-#include "output/FormVeloraMultiSelectFieldsExport.h"
-#include "output/FormVeloraMultiSelectFieldsSortExport.h"
-
 #include "data/DataModuleVelora.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
+#include "output/ExportWindowParts.h"
+#include "output/FormVeloraExportLoadSettings.h"
+#include "output/FormVeloraExportSaveSettings.h"
+#include "output/FormVeloraMultiSelectFieldsExport.h"
+#include "output/FormVeloraMultiSelectFieldsSortExport.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/MessageService.h"
@@ -38,7 +37,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 
 TfrmVeloraExportDataToTXT::TfrmVeloraExportDataToTXT(QWidget* AParent)
     : QDialog(AParent)
@@ -107,7 +105,8 @@ TfrmVeloraExportDataToTXT::TfrmVeloraExportDataToTXT(QWidget* AParent)
     options->addWidget(ExportGroup(body, QStringLiteral("Items to Export"), { rbPar11, rbPar12, rbPar13 }), 0, 0);
     options->addWidget(
         ExportGroup(body, QStringLiteral("Fields to Export"), { rbPar21, rbPar22, rbPar23, btnFieldsExport }), 0, 1);
-    options->addWidget(ExportGroup(body, QStringLiteral("Field Sort Order"), { rbPar31, rbPar32, btnFieldsSort }), 0, 2);
+    options->addWidget(
+        ExportGroup(body, QStringLiteral("Field Sort Order"), { rbPar31, rbPar32, btnFieldsSort }), 0, 2);
     options->addWidget(ExportGroup(body, QStringLiteral("Delimeters"), { rbPar41, rbPar42, rbPar43, rbPar44 }), 1, 0);
     options->addWidget(ExportGroup(body, QStringLiteral("Text Qualifier"), { rbPar51, rbPar52, rbPar53 }), 1, 1);
     options->addWidget(chkFieldNames, 1, 2, Qt::AlignTop);
@@ -224,8 +223,8 @@ void TfrmVeloraExportDataToTXT::SetDefaultOptions()
     rbPar12->setText(ExportCountCaption(QStringLiteral("All Items"), FHandOver.AllItems));
     const qint64 selected = FHandOver.ItemIDs.size();
     rbPar13->setEnabled(selected > 0);
-    rbPar13->setText(
-        selected > 0 ? ExportCountCaption(QStringLiteral("Selected Items"), selected) : QStringLiteral("Selected Items"));
+    rbPar13->setText(selected > 0 ? ExportCountCaption(QStringLiteral("Selected Items"), selected)
+                                  : QStringLiteral("Selected Items"));
     chkFieldNames->setChecked(true);
     btnFieldsExport->setEnabled(false);
     btnFieldsSort->setEnabled(false);

@@ -239,8 +239,8 @@ void TfrmVeloraExportImages::dbeDestinationPathPropertiesButtonClick()
 {
     const QString current = dbeDestinationPath->text().trimmed();
     const QString start = !current.isEmpty() && QFileInfo(current).isDir() ? current
-        : Settings                                                          ? Settings->BackupFolder
-                                                                            : QString();
+        : Settings                                                         ? Settings->BackupFolder
+                                                                           : QString();
     const QString folder = QFileDialog::getExistingDirectory(this, QString(), start);
     if (!folder.isEmpty())
         dbeDestinationPath->setText(folder);

@@ -14,8 +14,7 @@
 
 TfrmVeloraMultiSelectFieldsExport::TfrmVeloraMultiSelectFieldsExport(QWidget* AParent)
     : TfrmVeloraMultiSelectFieldsExport(TFieldListPickerKind::Fields, AParent)
-{
-}
+{ }
 
 TfrmVeloraMultiSelectFieldsExport::TfrmVeloraMultiSelectFieldsExport(TFieldListPickerKind AKind, QWidget* AParent)
     : QDialog(AParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)

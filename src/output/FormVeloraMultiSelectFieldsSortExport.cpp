@@ -4,8 +4,7 @@
 
 TfrmVeloraMultiSelectFieldsSortExport::TfrmVeloraMultiSelectFieldsSortExport(QWidget* AParent)
     : TfrmVeloraMultiSelectFieldsExport(TFieldListPickerKind::Sort, AParent)
-{
-}
+{ }
 
 QStringList TfrmVeloraMultiSelectFieldsSortExport::ChosenFields() const
 {
