@@ -33,8 +33,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QThread>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -359,29 +357,14 @@ void TfrmVeloraExportDataToTXT::ExportData(int AMode)
         btnStop->setEnabled(true);
         FStopRequested = false;
 
-        std::atomic<qint64> written { 0 };
         TTextExportResult result;
-        QThread* worker = QThread::create([&] {
-            result = WriteTextExport(connection, plan, format, path, &FStopRequested,
-                [&written](qint64 ACount) { written.store(ACount, std::memory_order_relaxed); });
-        });
-        QTimer progress;
-        progress.setInterval(100);
-        connect(&progress, &QTimer::timeout, this, [&] {
-            const qint64 count = written.load(std::memory_order_relaxed);
-            if (count > ProgressBar->maximum())
-                ProgressBar->setMaximum(int(qMin<qint64>(count, INT_MAX)));
-            ProgressBar->setValue(int(qMin<qint64>(count, INT_MAX)));
-        });
-        progress.start();
-        worker->start();
-        if (!WaitForWorker(worker, nullptr)) {
-            // The program is quitting: stop the worker and let it go.
-            FStopRequested = true;
-            worker->wait();
-        }
-        delete worker;
-        progress.stop();
+        RunExportWorker(
+            ProgressBar,
+            [&](std::atomic<qint64>& ACount) {
+                result = WriteTextExport(connection, plan, format, path, &FStopRequested,
+                    [&ACount](qint64 AWritten) { ACount.store(AWritten, std::memory_order_relaxed); });
+            },
+            FStopRequested);
         FLastResult = result;
         restore();
 
