@@ -1,11 +1,12 @@
 #include "output/FormVeloraExportDataToHTML.h"
-#include "output/FormVeloraExportImages.h"
 
+#include "OnModal.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "data/DataModuleVelora.h"
 #include "framework/TesFolders.h"
 #include "framework/TesSettings.h"
+#include "output/FormVeloraExportImages.h"
 #include "output/FormVeloraExportLoadSettings.h"
 #include "output/FormVeloraExportSaveSettings.h"
 #include "output/FormVeloraMultiSelectFieldsExport.h"
@@ -49,31 +50,6 @@ void WriteFile(const QString& APath, const QByteArray& ABytes)
     QFile file(APath);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(ABytes);
-}
-
-// Runs AAction on the dialog of type T once it runs modally; gives up after a generous
-// deadline and closes whatever modal window is up, so a test never hangs.
-template <typename T> void OnModal(const std::function<void(T*)>& AAction)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, AAction] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            AAction(dialog);
-            return;
-        }
-        if (clock->elapsed() > 30000) {
-            timer->stop();
-            timer->deleteLater();
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        }
-    });
-    timer->start();
 }
 
 class ExportHtmlWindow : public ::testing::Test

@@ -1,3 +1,4 @@
+#include "OnModal.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "framework/TesFolders.h"
@@ -57,31 +58,6 @@ protected:
 
     TTestVelora FVelora;
 };
-
-// Runs AAction on the dialog of type T once it runs modally; gives up after a generous
-// deadline and closes whatever modal window is up, so a test never hangs.
-template <typename T> void OnModal(const std::function<void(T*)>& AAction)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, AAction] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            AAction(dialog);
-            return;
-        }
-        if (clock->elapsed() > 30000) {
-            timer->stop();
-            timer->deleteLater();
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        }
-    });
-    timer->start();
-}
 
 } // namespace
 
