@@ -132,6 +132,8 @@ TEST_F(ExportPickers, TheSortPickerKeepsTheDirections)
         { { QStringLiteral("ISSUED_YEAR DESC "), QStringLiteral("SERIES") },
             { QStringLiteral("ISSUED_YEAR DESC "), QStringLiteral("SERIES") } },
         { { QStringLiteral("KEYWORDS"), QStringLiteral("IMAGE"), QStringLiteral("NAME") }, { QStringLiteral("NAME") } },
+        // A field whose own name ends in "DESC..." stays ascending.
+        { { QStringLiteral("DESCRIPTION") }, { QStringLiteral("DESCRIPTION") } },
         { {}, {} },
     };
     for (const Case& c : cases) {
