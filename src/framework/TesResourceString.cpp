@@ -495,6 +495,23 @@ QString ExportFailed(const QString& AFileName, const QString& AReason)
 {
     return QStringLiteral("The export failed. %1 was not written.").arg(QuotedStr(AFileName)) + LineBreak + AReason;
 }
+QString CouldNotCreateFolder(const QString& AFolder)
+{
+    return QStringLiteral("Could not create folder") + QStringLiteral(": ") + QuotedStr(AFolder);
+}
+QString ExportingImages()
+{
+    return QStringLiteral("Exporting Images...");
+}
+QString PictureExportStopped(qint64 AWritten)
+{
+    return QStringLiteral("The export was stopped after %1 records.").arg(AWritten);
+}
+QString ExportSettingNameRefused(const QString& AName)
+{
+    return QStringLiteral("%1 cannot be the name of a setting: it must not hold \"[\", \"]\" or a line break.")
+        .arg(QuotedStr(AName));
+}
 QString CannotEditSystemStatuses()
 {
     return QStringLiteral("You cannot edit system statuses.");

@@ -170,6 +170,12 @@ QString RecordsExportedTo(qint64 ACount, const QString& AFileName);
 QString ExportStopped(qint64 AWritten, const QString& AFileName);
 // A failed export: the reason, and that the file was not written.
 QString ExportFailed(const QString& AFileName, const QString& AReason);
+QString CouldNotCreateFolder(const QString& AFolder); // "Could not create folder: 'name'"
+QString ExportingImages(); // "Exporting Images..."
+// A stopped picture export: the files written so far stay.
+QString PictureExportStopped(qint64 AWritten);
+// A saved setting's name must fit a section of its settings file.
+QString ExportSettingNameRefused(const QString& AName);
 
 // ---- List editors: statuses, countries, keywords ------------------------------
 QString CannotEditSystemStatuses(); // "You cannot edit system statuses."

@@ -213,7 +213,7 @@ QStringList DefaultCustomSortFields()
 }
 
 TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportField>& AList, const QString& AWhere,
-    const QString& AOrderBy, int ALimit)
+    const QString& AOrderBy, int ALimit, bool APicture)
 {
     TExportPlan plan;
     QStringList columns { QStringLiteral("COL.ID") };
@@ -222,6 +222,8 @@ TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportFie
             continue;
         plan.Fields << field;
         plan.Captions << CaptionOf(field, AList);
+        plan.Listed << (InList(field, AList)
+            || (field == QLatin1String("COU_NAME") && InList(QStringLiteral("COU_ID"), AList)));
         if (field == Keywords) {
             plan.Columns << -1;
             plan.Keywords = true;
@@ -229,6 +231,10 @@ TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportFie
         }
         plan.Columns << int(columns.size());
         columns << ValueExpression(field) + QStringLiteral(" AS C") + QString::number(columns.size());
+    }
+    if (APicture) {
+        plan.PictureColumn = int(columns.size());
+        columns << QStringLiteral("COL.IMAGE AS C") + QString::number(columns.size());
     }
 
     // The order is taken first, over the record IDs and the sort keys only: the engine
@@ -255,6 +261,11 @@ TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportFie
     plan.RowSql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
         + QStringLiteral(" FROM STM_COLLECTION COL WHERE COL.ID IN (") + IdMarks() + QStringLiteral(")");
     return plan;
+}
+
+QString ExportPictureFileName(qint64 AId)
+{
+    return QString::number(AId).rightJustified(7, QLatin1Char('0')) + QStringLiteral(".jpg");
 }
 
 QString ExportCellText(const QVariant& AValue)
@@ -314,6 +325,13 @@ QString KeywordsSql()
 bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
     const std::function<bool(const QStringList&)>& ASink, const std::atomic_bool* AAbort)
 {
+    return ReadExportRecords(
+        AConnection, APlan, [&ASink](const TExportRecord& ARecord) { return ASink(ARecord.Cells); }, AAbort);
+}
+
+bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
+    const std::function<bool(const TExportRecord&)>& ASink, const std::atomic_bool* AAbort)
+{
     const auto aborted = [AAbort] { return AAbort && AAbort->load(); };
     // One read-only transaction for the order, the rows and their keywords.
     std::unique_ptr<TFbTransaction> transaction = AConnection.StartReadTransaction();
@@ -334,7 +352,8 @@ bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
     const int statusNameIndex = int(APlan.Fields.indexOf(QStringLiteral("STATUS_NAME")));
     QVariantList params;
     QHash<qint64, int> rowOf;
-    QStringList cells;
+    TExportRecord record;
+    QStringList& cells = record.Cells;
     for (qsizetype start = 0; start < ids.size(); start += ExportRowBatch) {
         const QVector<qint64> batch = ids.mid(start, ExportRowBatch);
         params.clear();
@@ -363,7 +382,15 @@ bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
                     text.replace(QLatin1Char(','), QLatin1Char('/'));
                 cells << text;
             }
-            if (!ASink(cells) || aborted())
+            record.Id = id;
+            record.Picture.clear();
+            if (APlan.PictureColumn >= 0) {
+                const QVariant picture = row.at(APlan.PictureColumn);
+                if (!picture.isNull())
+                    record.Picture = picture.toByteArray();
+            }
+            record.HasPicture = !record.Picture.isEmpty();
+            if (!ASink(record) || aborted())
                 return false;
         }
     }

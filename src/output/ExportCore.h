@@ -2,6 +2,7 @@
 
 #include "framework/TesMainWindow.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -76,7 +77,9 @@ struct TExportPlan
     QStringList Fields; // the fields that give a cell, in order
     QStringList Captions; // their header captions
     QVector<int> Columns; // per field: the statement's column, or -1 for KEYWORDS
+    QVector<bool> Listed; // per field: whether the export field list names it (its caption is its own)
     bool Keywords = false;
+    int PictureColumn = -1; // the statement's column of COL.IMAGE, or -1 when the plan reads no picture
 };
 
 // AWhere and AOrderBy as the hand-over or the options give them (" WHERE ...",
@@ -84,8 +87,13 @@ struct TExportPlan
 // AFields must have gone through CheckedExportFields. ALimit > 0 reads only that many
 // records (the preview). The order always ends with COL.ID, so equal keys come in one
 // fixed order.
+// APicture also reads each record's stored picture (TExportRecord::Picture).
 TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportField>& AList, const QString& AWhere,
-    const QString& AOrderBy, int ALimit = 0);
+    const QString& AOrderBy, int ALimit = 0, bool APicture = false);
+
+// The file a record's picture is exported to: its ID padded with zeros to seven digits,
+// never cut (ID 10000001 must not take the file of ID 1), and ".jpg".
+QString ExportPictureFileName(qint64 AId);
 
 // The text of one value as the export writes it (dates as yyyy-MM-dd, time stamps as
 // yyyy-MM-dd HH:mm:ss, Booleans as True or False, numbers as they read).
@@ -98,3 +106,15 @@ QString ExportCellText(const QVariant& AValue);
 // when every record was handed over. Throws EFbError on an engine error.
 bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
     const std::function<bool(const QStringList&)>& ASink, const std::atomic_bool* AAbort = nullptr);
+
+// One record as the export reads it.
+struct TExportRecord
+{
+    qint64 Id = 0;
+    QStringList Cells; // in APlan.Fields order
+    QByteArray Picture; // the stored bytes of COL.IMAGE when the plan reads it; empty when none
+    bool HasPicture = false; // the record has a picture that is not empty
+};
+// The same, handing over each record whole.
+bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
+    const std::function<bool(const TExportRecord&)>& ASink, const std::atomic_bool* AAbort = nullptr);

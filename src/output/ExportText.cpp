@@ -232,8 +232,21 @@ const QString KeyFields = QStringLiteral("FIELDS_EXPORT");
 const QString KeySort = QStringLiteral("FIELDS_SORT");
 } // namespace
 
-void SaveTextExportSettings(const QString& AIniFile, const QString& AName, const TTextExportOptions& AOptions)
+bool ValidExportSettingsName(const QString& AName)
 {
+    const QString name = AName.trimmed();
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name)
+        if (c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            return false;
+    return true;
+}
+
+bool SaveTextExportSettings(const QString& AIniFile, const QString& AName, const TTextExportOptions& AOptions)
+{
+    if (!ValidExportSettingsName(AName))
+        return false;
     const QString section = AName.trimmed();
     TIniFile ini(AIniFile);
     ini.BeginUpdate();
@@ -242,6 +255,7 @@ void SaveTextExportSettings(const QString& AIniFile, const QString& AName, const
     ini.WriteString(section, KeyFields, AOptions.Fields == 3 ? CommaText(AOptions.CustomFields).trimmed() : QString());
     ini.WriteString(section, KeySort, AOptions.Sort == 2 ? CommaText(AOptions.CustomSort).trimmed() : QString());
     ini.EndUpdate();
+    return true;
 }
 
 bool LoadTextExportSettings(const QString& AIniFile, const QString& AName, TTextExportOptions& AOptions)

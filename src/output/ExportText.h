@@ -85,5 +85,8 @@ QStringList FromCommaText(const QString& AText);
 // The named settings of ExportTXT.ini. Saving writes the four keys of the section named
 // by ANAme (trimmed). Loading reads them into AOptions; false when there is no such
 // section. Lists are taken as stored: the window checks their names before use.
-void SaveTextExportSettings(const QString& AIniFile, const QString& AName, const TTextExportOptions& AOptions);
+// A name with "[", "]" or a line break would not come back as the same section, and is
+// refused (false, nothing written), as is a blank one.
+bool ValidExportSettingsName(const QString& AName);
+bool SaveTextExportSettings(const QString& AIniFile, const QString& AName, const TTextExportOptions& AOptions);
 bool LoadTextExportSettings(const QString& AIniFile, const QString& AName, TTextExportOptions& AOptions);

@@ -3,10 +3,13 @@
 #include "data/DataModuleVelora.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesExceptionGuard.h"
-#include "framework/TesFieldListPicker.h"
 #include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
-#include "platform/QuotedStr.h"
+#include "output/ExportWindowParts.h"
+#include "output/FormVeloraExportLoadSettings.h"
+#include "output/FormVeloraExportSaveSettings.h"
+#include "output/FormVeloraMultiSelectFieldsExport.h"
+#include "output/FormVeloraMultiSelectFieldsSortExport.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/MessageService.h"
@@ -16,15 +19,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -33,60 +33,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QThread>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QRadioButton* Radio(QWidget* AParent, const char* AName, const QString& ACaption)
-{
-    auto* button = new QRadioButton(ACaption, AParent);
-    button->setObjectName(QString::fromLatin1(AName));
-    return button;
-}
-
-QGroupBox* Group(QWidget* AParent, const QString& ACaption, const QList<QWidget*>& AWidgets)
-{
-    auto* box = new QGroupBox(ACaption, AParent);
-    auto* layout = new QVBoxLayout(box);
-    for (QWidget* widget : AWidgets) {
-        widget->setParent(box);
-        layout->addWidget(widget);
-    }
-    layout->addStretch(1);
-    return box;
-}
-
-QAction* Action(QObject* AOwner, const char* AName, const QString& ACaption, const QString& AHint)
-{
-    auto* action = new QAction(ACaption, AOwner);
-    action->setObjectName(QString::fromLatin1(AName));
-    action->setToolTip(AHint);
-    return action;
-}
-
-QString Caption(const QString& ABase, qint64 ACount)
-{
-    return ABase + QStringLiteral(" (") + QString::number(ACount) + QStringLiteral(")");
-}
-
-int CheckedIndex(const QList<QRadioButton*>& AButtons)
-{
-    for (int i = 0; i < AButtons.size(); ++i)
-        if (AButtons.at(i)->isChecked())
-            return i + 1;
-    return 1;
-}
-
-void CheckIndex(const QList<QRadioButton*>& AButtons, int AIndex)
-{
-    if (AIndex >= 1 && AIndex <= AButtons.size())
-        AButtons.at(AIndex - 1)->setChecked(true);
-}
-
-} // namespace
 
 TfrmVeloraExportDataToTXT::TfrmVeloraExportDataToTXT(QWidget* AParent)
     : QDialog(AParent)
@@ -100,12 +48,12 @@ TfrmVeloraExportDataToTXT::TfrmVeloraExportDataToTXT(QWidget* AParent)
 
     Ribbon = new TRibbon(this);
     Ribbon->setObjectName(QStringLiteral("Ribbon"));
-    acnExport = Action(this, "acnExport", QStringLiteral("Export"), QStringLiteral("Export"));
+    acnExport = ExportAction(this, "acnExport", QStringLiteral("Export"), QStringLiteral("Export"));
     acnCancelClose
-        = Action(this, "acnCancelClose", QStringLiteral("Cancel and Close"), QStringLiteral("Cancle and Close"));
-    acnSaveExportSettings = Action(
+        = ExportAction(this, "acnCancelClose", QStringLiteral("Cancel and Close"), QStringLiteral("Cancle and Close"));
+    acnSaveExportSettings = ExportAction(
         this, "acnSaveExportSettings", QStringLiteral("Save Export Settings"), QStringLiteral("Save Export Settings"));
-    acnLoadExportSettings = Action(
+    acnLoadExportSettings = ExportAction(
         this, "acnLoadExportSettings", QStringLiteral("Load Export Settings"), QStringLiteral("Load Export Settings"));
     TRibbonTab* tab = Ribbon->AddTab(QStringLiteral("tabEdit"), QStringLiteral("Edit"));
     TRibbonGroup* actions = tab->AddGroup(QStringLiteral("Actions"), QStringLiteral("grpActions"));
@@ -129,46 +77,42 @@ TfrmVeloraExportDataToTXT::TfrmVeloraExportDataToTXT(QWidget* AParent)
     destinationRow->addWidget(btnDestinationFile);
     bodyLayout->addLayout(destinationRow);
 
-    rbPar11 = Radio(body, "rbPar11", QStringLiteral("Main Form Items"));
-    rbPar12 = Radio(body, "rbPar12", QStringLiteral("All Items"));
-    rbPar13 = Radio(body, "rbPar13", QStringLiteral("Selected Items"));
-    rbPar21 = Radio(body, "rbPar21", QStringLiteral("Main Form Settings"));
-    rbPar22 = Radio(body, "rbPar22", QStringLiteral("All Fields"));
-    rbPar23 = Radio(body, "rbPar23", QStringLiteral("Custom Fields"));
+    rbPar11 = ExportRadio(body, "rbPar11", QStringLiteral("Main Form Items"));
+    rbPar12 = ExportRadio(body, "rbPar12", QStringLiteral("All Items"));
+    rbPar13 = ExportRadio(body, "rbPar13", QStringLiteral("Selected Items"));
+    rbPar21 = ExportRadio(body, "rbPar21", QStringLiteral("Main Form Settings"));
+    rbPar22 = ExportRadio(body, "rbPar22", QStringLiteral("All Fields"));
+    rbPar23 = ExportRadio(body, "rbPar23", QStringLiteral("Custom Fields"));
     btnFieldsExport = new QPushButton(QStringLiteral("Edit ..."), body);
     btnFieldsExport->setObjectName(QStringLiteral("btnFieldsExport"));
-    rbPar31 = Radio(body, "rbPar31", QStringLiteral("Main Form Settings"));
-    rbPar32 = Radio(body, "rbPar32", QStringLiteral("Custom Fields"));
+    rbPar31 = ExportRadio(body, "rbPar31", QStringLiteral("Main Form Settings"));
+    rbPar32 = ExportRadio(body, "rbPar32", QStringLiteral("Custom Fields"));
     btnFieldsSort = new QPushButton(QStringLiteral("Edit ..."), body);
     btnFieldsSort->setObjectName(QStringLiteral("btnFieldsSort"));
-    rbPar41 = Radio(body, "rbPar41", QStringLiteral("Semicolon (;)"));
-    rbPar42 = Radio(body, "rbPar42", QStringLiteral("Comma (,)"));
-    rbPar43 = Radio(body, "rbPar43", QStringLiteral("Tab"));
-    rbPar44 = Radio(body, "rbPar44", QStringLiteral("Space"));
-    rbPar51 = Radio(body, "rbPar51", QStringLiteral("Double Quote (\")"));
-    rbPar52 = Radio(body, "rbPar52", QStringLiteral("Single Quote (')"));
-    rbPar53 = Radio(body, "rbPar53", QStringLiteral("None"));
+    rbPar41 = ExportRadio(body, "rbPar41", QStringLiteral("Semicolon (;)"));
+    rbPar42 = ExportRadio(body, "rbPar42", QStringLiteral("Comma (,)"));
+    rbPar43 = ExportRadio(body, "rbPar43", QStringLiteral("Tab"));
+    rbPar44 = ExportRadio(body, "rbPar44", QStringLiteral("Space"));
+    rbPar51 = ExportRadio(body, "rbPar51", QStringLiteral("Double Quote (\")"));
+    rbPar52 = ExportRadio(body, "rbPar52", QStringLiteral("Single Quote (')"));
+    rbPar53 = ExportRadio(body, "rbPar53", QStringLiteral("None"));
     chkFieldNames = new QCheckBox(QStringLiteral("Include Field Names"), body);
     chkFieldNames->setObjectName(QStringLiteral("chkFieldNames"));
 
     auto* options = new QGridLayout;
-    options->addWidget(Group(body, QStringLiteral("Items to Export"), { rbPar11, rbPar12, rbPar13 }), 0, 0);
+    options->addWidget(ExportGroup(body, QStringLiteral("Items to Export"), { rbPar11, rbPar12, rbPar13 }), 0, 0);
     options->addWidget(
-        Group(body, QStringLiteral("Fields to Export"), { rbPar21, rbPar22, rbPar23, btnFieldsExport }), 0, 1);
-    options->addWidget(Group(body, QStringLiteral("Field Sort Order"), { rbPar31, rbPar32, btnFieldsSort }), 0, 2);
-    options->addWidget(Group(body, QStringLiteral("Delimeters"), { rbPar41, rbPar42, rbPar43, rbPar44 }), 1, 0);
-    options->addWidget(Group(body, QStringLiteral("Text Qualifier"), { rbPar51, rbPar52, rbPar53 }), 1, 1);
+        ExportGroup(body, QStringLiteral("Fields to Export"), { rbPar21, rbPar22, rbPar23, btnFieldsExport }), 0, 1);
+    options->addWidget(
+        ExportGroup(body, QStringLiteral("Field Sort Order"), { rbPar31, rbPar32, btnFieldsSort }), 0, 2);
+    options->addWidget(ExportGroup(body, QStringLiteral("Delimeters"), { rbPar41, rbPar42, rbPar43, rbPar44 }), 1, 0);
+    options->addWidget(ExportGroup(body, QStringLiteral("Text Qualifier"), { rbPar51, rbPar52, rbPar53 }), 1, 1);
     options->addWidget(chkFieldNames, 1, 2, Qt::AlignTop);
     bodyLayout->addLayout(options);
 
-    // Each group is exclusive on its own.
-    for (const QList<QRadioButton*>& group :
-        QList<QList<QRadioButton*>> { { rbPar11, rbPar12, rbPar13 }, { rbPar21, rbPar22, rbPar23 },
-            { rbPar31, rbPar32 }, { rbPar41, rbPar42, rbPar43, rbPar44 }, { rbPar51, rbPar52, rbPar53 } }) {
-        auto* buttons = new QButtonGroup(this);
-        for (QRadioButton* button : group)
-            buttons->addButton(button);
-    }
+    MakeExclusiveGroups(this,
+        { { rbPar11, rbPar12, rbPar13 }, { rbPar21, rbPar22, rbPar23 }, { rbPar31, rbPar32 },
+            { rbPar41, rbPar42, rbPar43, rbPar44 }, { rbPar51, rbPar52, rbPar53 } });
 
     labPreview = new QLabel(QStringLiteral("Preview (15 Items)"), body);
     bodyLayout->addWidget(labPreview);
@@ -248,11 +192,7 @@ void TfrmVeloraExportDataToTXT::CreateFieldLists()
 
 void TfrmVeloraExportDataToTXT::SetRibbonStyle()
 {
-    if (!Settings)
-        return;
-    Ribbon->SetColorScheme(Settings->ColorSchemeName);
-    Ribbon->SetRibbonStyle(
-        Settings->RibbonStyleName == QLatin1String("2010") ? QStringLiteral("2010") : QStringLiteral("2007"));
+    SetExportRibbonStyle(Ribbon);
 }
 
 void TfrmVeloraExportDataToTXT::showEvent(QShowEvent* AEvent)
@@ -277,12 +217,12 @@ void TfrmVeloraExportDataToTXT::SetDefaultOptions()
     rbPar31->setChecked(true);
     rbPar41->setChecked(true);
     rbPar51->setChecked(true);
-    rbPar11->setText(Caption(QStringLiteral("Main Form Items"), FHandOver.MainFormItems));
-    rbPar12->setText(Caption(QStringLiteral("All Items"), FHandOver.AllItems));
+    rbPar11->setText(ExportCountCaption(QStringLiteral("Main Form Items"), FHandOver.MainFormItems));
+    rbPar12->setText(ExportCountCaption(QStringLiteral("All Items"), FHandOver.AllItems));
     const qint64 selected = FHandOver.ItemIDs.size();
     rbPar13->setEnabled(selected > 0);
-    rbPar13->setText(
-        selected > 0 ? Caption(QStringLiteral("Selected Items"), selected) : QStringLiteral("Selected Items"));
+    rbPar13->setText(selected > 0 ? ExportCountCaption(QStringLiteral("Selected Items"), selected)
+                                  : QStringLiteral("Selected Items"));
     chkFieldNames->setChecked(true);
     btnFieldsExport->setEnabled(false);
     btnFieldsSort->setEnabled(false);
@@ -297,11 +237,11 @@ void TfrmVeloraExportDataToTXT::MngOptionEvents(int AMode)
 TTextExportOptions TfrmVeloraExportDataToTXT::Options() const
 {
     TTextExportOptions options;
-    options.Items = CheckedIndex({ rbPar11, rbPar12, rbPar13 });
-    options.Fields = CheckedIndex({ rbPar21, rbPar22, rbPar23 });
-    options.Sort = CheckedIndex({ rbPar31, rbPar32 });
-    options.Delimiter = CheckedIndex({ rbPar41, rbPar42, rbPar43, rbPar44 });
-    options.Qualifier = CheckedIndex({ rbPar51, rbPar52, rbPar53 });
+    options.Items = CheckedExportOption({ rbPar11, rbPar12, rbPar13 });
+    options.Fields = CheckedExportOption({ rbPar21, rbPar22, rbPar23 });
+    options.Sort = CheckedExportOption({ rbPar31, rbPar32 });
+    options.Delimiter = CheckedExportOption({ rbPar41, rbPar42, rbPar43, rbPar44 });
+    options.Qualifier = CheckedExportOption({ rbPar51, rbPar52, rbPar53 });
     options.FieldNames = chkFieldNames->isChecked();
     options.Destination = dbeDestinationFile->text();
     options.CustomFields = FstCustomExportFields;
@@ -313,11 +253,11 @@ void TfrmVeloraExportDataToTXT::SetOptions(const TTextExportOptions& AOptions)
 {
     MngOptionEvents(1);
     // A selection the Collection window did not hand over cannot be exported.
-    CheckIndex({ rbPar11, rbPar12, rbPar13 }, AOptions.Items == 3 && !rbPar13->isEnabled() ? 1 : AOptions.Items);
-    CheckIndex({ rbPar21, rbPar22, rbPar23 }, AOptions.Fields);
-    CheckIndex({ rbPar31, rbPar32 }, AOptions.Sort);
-    CheckIndex({ rbPar41, rbPar42, rbPar43, rbPar44 }, AOptions.Delimiter);
-    CheckIndex({ rbPar51, rbPar52, rbPar53 }, AOptions.Qualifier);
+    CheckExportOption({ rbPar11, rbPar12, rbPar13 }, AOptions.Items == 3 && !rbPar13->isEnabled() ? 1 : AOptions.Items);
+    CheckExportOption({ rbPar21, rbPar22, rbPar23 }, AOptions.Fields);
+    CheckExportOption({ rbPar31, rbPar32 }, AOptions.Sort);
+    CheckExportOption({ rbPar41, rbPar42, rbPar43, rbPar44 }, AOptions.Delimiter);
+    CheckExportOption({ rbPar51, rbPar52, rbPar53 }, AOptions.Qualifier);
     chkFieldNames->setChecked(AOptions.FieldNames);
     dbeDestinationFile->setText(AOptions.Destination);
     if (AOptions.Fields == 3)
@@ -417,29 +357,14 @@ void TfrmVeloraExportDataToTXT::ExportData(int AMode)
         btnStop->setEnabled(true);
         FStopRequested = false;
 
-        std::atomic<qint64> written { 0 };
         TTextExportResult result;
-        QThread* worker = QThread::create([&] {
-            result = WriteTextExport(connection, plan, format, path, &FStopRequested,
-                [&written](qint64 ACount) { written.store(ACount, std::memory_order_relaxed); });
-        });
-        QTimer progress;
-        progress.setInterval(100);
-        connect(&progress, &QTimer::timeout, this, [&] {
-            const qint64 count = written.load(std::memory_order_relaxed);
-            if (count > ProgressBar->maximum())
-                ProgressBar->setMaximum(int(qMin<qint64>(count, INT_MAX)));
-            ProgressBar->setValue(int(qMin<qint64>(count, INT_MAX)));
-        });
-        progress.start();
-        worker->start();
-        if (!WaitForWorker(worker, nullptr)) {
-            // The program is quitting: stop the worker and let it go.
-            FStopRequested = true;
-            worker->wait();
-        }
-        delete worker;
-        progress.stop();
+        RunExportWorker(
+            ProgressBar,
+            [&](std::atomic<qint64>& ACount) {
+                result = WriteTextExport(connection, plan, format, path, &FStopRequested,
+                    [&ACount](qint64 AWritten) { ACount.store(AWritten, std::memory_order_relaxed); });
+            },
+            FStopRequested);
         FLastResult = result;
         restore();
 
@@ -534,11 +459,9 @@ void TfrmVeloraExportDataToTXT::acnCancelCloseExecute()
     reject();
 }
 
-void TfrmVeloraExportDataToTXT::SaveExportSettings(const QString& AName)
+bool TfrmVeloraExportDataToTXT::SaveExportSettings(const QString& AName)
 {
-    if (!Settings || AName.trimmed().isEmpty())
-        return;
-    SaveTextExportSettings(Settings->IniExportTXTUserSettings, AName, Options());
+    return Settings && SaveTextExportSettings(Settings->IniExportTXTUserSettings, AName, Options());
 }
 
 bool TfrmVeloraExportDataToTXT::LoadExportSettings(const QString& AName)
@@ -558,8 +481,8 @@ void TfrmVeloraExportDataToTXT::acnSaveExportSettingsExecute()
     if (!Settings)
         return;
     const QString name = FAskSettingsName(true, TIniFile(Settings->IniExportTXTUserSettings).ReadSections()).trimmed();
-    if (!name.isEmpty())
-        SaveExportSettings(name);
+    if (!name.isEmpty() && !SaveExportSettings(name))
+        TMessageService::Warning(TesResourceString::ExportSettingNameRefused(name), this);
 }
 
 void TfrmVeloraExportDataToTXT::acnLoadExportSettingsExecute()
@@ -592,46 +515,11 @@ void TfrmVeloraExportDataToTXT::dbeDestinationFilePropertiesButtonClick()
 
 QString TfrmVeloraExportDataToTXT::DefaultAskSettingsName(bool ASave, const QStringList& ANames)
 {
-    bool ok = false;
-    const QString name = ASave ? QInputDialog::getItem(this, QStringLiteral("Save Settings"),
-                             QStringLiteral("Save current settings as:"), ANames, 0, true, &ok)
-                               : QInputDialog::getItem(this, QStringLiteral("Load Settings"),
-                                   QStringLiteral("Load settings from:"), ANames, 0, false, &ok);
-    if (!ok)
-        return QString();
-    if (ASave && ANames.contains(name.trimmed(), Qt::CaseInsensitive)
-        && !TMessageService::Confirm(QuotedStr(name.trimmed()) + QStringLiteral(" already exists. Replace it?"), this))
-        return QString();
-    return name;
+    return ASave ? TfrmVeloraExportSaveSettings::Execute(1, ANames) : TfrmVeloraExportLoadSettings::Execute(ANames);
 }
 
 bool TfrmVeloraExportDataToTXT::DefaultPickFields(QStringList& AList, bool ASort)
 {
-    QDialog dialog(this);
-    dialog.setWindowTitle(ASort ? QStringLiteral("Select Sort Fields") : QStringLiteral("Select Fields for Export"));
-    auto* picker = new TFieldListPicker(ASort ? TFieldListPickerKind::Sort : TFieldListPickerKind::Fields, &dialog);
-    for (const TExportField& field : FExportFields) {
-        // Keywords and pictures cannot sort records.
-        if (ASort && (field.FieldName == QLatin1String("KEYWORDS") || field.FieldName == QLatin1String("IMAGE")))
-            continue;
-        picker->AddField(field.Caption, field.FieldName);
-    }
-    picker->MarkSelectedFields(AList);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(picker, 1);
-    layout->addWidget(buttons);
-    dialog.resize(360, 480);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    AList.clear();
-    if (ASort) {
-        for (const TPickedSortField& field : picker->SelectedSortFields())
-            AList << (field.Descending ? field.FieldName + QStringLiteral(" DESC ") : field.FieldName);
-    } else {
-        AList = picker->SelectedFieldNames();
-    }
-    return true;
+    return ASort ? TfrmVeloraMultiSelectFieldsSortExport::Execute(this, AList)
+                 : TfrmVeloraMultiSelectFieldsExport::Execute(this, AList);
 }

@@ -54,11 +54,11 @@ public:
     void ExportData(int AMode);
 
     // Saved settings by name (ExportTXT.ini); the handlers ask for the name first.
-    void SaveExportSettings(const QString& AName);
+    bool SaveExportSettings(const QString& AName);
     bool LoadExportSettings(const QString& AName);
 
-    // How the handlers ask for a setting's name and run the field pickers; tests and the
-    // pickers of the export dialogs replace them. A name dialog returns an empty text on
+    // How the handlers ask for a setting's name and run the field pickers: the export
+    // dialogs, unless a test answers in their place. A name dialog returns an empty text on
     // Cancel; a picker returns false on Cancel and otherwise the chosen list.
     std::function<QString(bool ASave, const QStringList& ANames)> FAskSettingsName;
     std::function<bool(QStringList& AList, bool ASort)> FPickFields;

@@ -3,7 +3,9 @@
 // Collection window's page, and a status tree tells the other group windows its checks.
 
 #include "framework/TesTDI.h"
+#include "output/FormVeloraExportDataToHTML.h"
 #include "output/FormVeloraExportDataToTXT.h"
+#include "output/FormVeloraExportImages.h"
 #include "output/FormVeloraMainReport.h"
 #include "shell/FormVeloraMain.h"
 
@@ -27,7 +29,18 @@ bool TfrmVeloraMain::OpenOutputWindow(TOutputWindow AKind, const TOutputHandOver
         report.exec();
         return true;
     }
-    // The HTML and picture export windows are plugged in here when they exist.
+    if (AKind == owExportHtml) {
+        const auto window = std::make_unique<TfrmVeloraExportDataToHTML>();
+        window->SetHandOver(AHandOver);
+        window->exec();
+        return true;
+    }
+    if (AKind == owExportImages) {
+        const auto window = std::make_unique<TfrmVeloraExportImages>();
+        window->SetHandOver(AHandOver);
+        window->exec();
+        return true;
+    }
     return false;
 }
 

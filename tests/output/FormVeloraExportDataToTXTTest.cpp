@@ -1,15 +1,20 @@
 #include "output/FormVeloraExportDataToTXT.h"
 
+#include "OnModal.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "data/DataModuleVelora.h"
 #include "framework/TesFolders.h"
 #include "framework/TesSettings.h"
+#include "output/FormVeloraExportSaveSettings.h"
+#include "output/FormVeloraMultiSelectFieldsSortExport.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -221,4 +226,38 @@ TEST_F(ExportTextWindow, SavedSettingsComeBackChecked)
     ASSERT_EQ(preview.size(), 16);
     EXPECT_EQ(preview.at(0), QStringLiteral("\"Name\",\"Issued Year\""));
     EXPECT_EQ(preview.at(1), QStringLiteral("\"Stamp 39\",\"1939\""));
+}
+
+// The window names its settings and picks its sort through the export dialogs: the save
+// dialog writes to this window's settings file, and the sort picker's choice orders the
+// preview.
+TEST_F(ExportTextWindow, TheExportDialogsNameSettingsAndPickTheSort)
+{
+    TfrmVeloraExportDataToTXT* window = Show(FHandOver);
+    window->rbPar32->click();
+    OnModal<TfrmVeloraMultiSelectFieldsSortExport>([](TfrmVeloraMultiSelectFieldsSortExport* ADialog) {
+        EXPECT_EQ(ADialog->ChosenFields(),
+            QStringList({ QStringLiteral("COU_ID"), QStringLiteral("ISSUED_YEAR"), QStringLiteral("NAME") }));
+        // The year turned descending and moved to the top.
+        ADialog->cdsFieldList->First();
+        ADialog->cdsFieldList->Next();
+        ADialog->tvList->ToggleCurrentSortOrder();
+        ADialog->tvList->acnFieldFirst->trigger();
+        ADialog->btnSaveExit->click();
+    });
+    window->btnFieldsSort->click();
+    EXPECT_EQ(window->FstCustomSortFields,
+        QStringList({ QStringLiteral("ISSUED_YEAR DESC "), QStringLiteral("COU_ID"), QStringLiteral("NAME") }));
+    EXPECT_EQ(window->memPreview->toPlainText().split(QLatin1Char('\n')).at(1),
+        QStringLiteral("\"Stamp 39\";\"Chile\";\"1939\""));
+
+    OnModal<TfrmVeloraExportSaveSettings>([](TfrmVeloraExportSaveSettings* ADialog) {
+        EXPECT_EQ(ADialog->FExportType, 1);
+        ADialog->dbeName->setCurrentText(QStringLiteral("Years"));
+        ADialog->btnOK->click();
+    });
+    window->acnSaveExportSettings->trigger();
+    EXPECT_EQ(TIniFile(Settings->IniExportTXTUserSettings)
+                  .ReadString(QStringLiteral("Years"), QStringLiteral("FIELDS_SORT"), QString()),
+        QStringLiteral("\"ISSUED_YEAR DESC \",COU_ID,NAME"));
 }

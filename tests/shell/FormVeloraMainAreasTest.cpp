@@ -7,7 +7,9 @@
 #include "framework/DataModuleTessel.h"
 #include "framework/TesFolders.h"
 #include "framework/TesSettings.h"
+#include "output/FormVeloraExportDataToHTML.h"
 #include "output/FormVeloraExportDataToTXT.h"
+#include "output/FormVeloraExportImages.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/SaveTransaction.h"
@@ -160,4 +162,42 @@ TEST_F(MainWindowAreas, TheTextExportOpensWithTheHandOver)
     EXPECT_TRUE(VeloraMainWindow->OpenOutputWindow(owExportText, handOver));
     EXPECT_EQ(caption, QStringLiteral("Main Form Items (4)"));
     EXPECT_TRUE(seen.isNull());
+}
+
+// The HTML and picture export windows open modally with the Collection window's counts and
+// are gone when they close.
+TEST_F(MainWindowAreas, TheHtmlAndPictureExportsOpenWithTheHandOver)
+{
+    TOutputHandOver handOver;
+    handOver.MainFormItems = 5;
+    handOver.AllItems = 9;
+    for (const TOutputWindow kind : { owExportHtml, owExportImages }) {
+        QString caption;
+        QPointer<QDialog> seen;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* html = qobject_cast<TfrmVeloraExportDataToHTML*>(modal)) {
+                caption = html->rbPar11->text();
+                seen = html;
+                html->acnCancelClose->trigger();
+            } else if (auto* images = qobject_cast<TfrmVeloraExportImages*>(modal)) {
+                caption = images->rbPar11->text();
+                seen = images;
+                images->acnCancelClose->trigger();
+            } else if (clock.elapsed() > 30000 && modal) {
+                modal->close();
+            } else {
+                return;
+            }
+            poll.stop();
+        });
+        poll.start();
+        EXPECT_TRUE(VeloraMainWindow->OpenOutputWindow(kind, handOver));
+        EXPECT_EQ(caption, QStringLiteral("Main Form Items (5)")) << kind;
+        EXPECT_TRUE(seen.isNull());
+    }
 }

@@ -66,6 +66,10 @@ int TMessageService::Show(TMsgDlgType AType, const QString& AText, int AButtons,
         buttons |= QMessageBox::Ok;
     if (AButtons & mbCancel)
         buttons |= QMessageBox::Cancel;
+    if (AButtons & mbNoToAll)
+        buttons |= QMessageBox::NoToAll;
+    if (AButtons & mbYesToAll)
+        buttons |= QMessageBox::YesToAll;
     if (!buttons)
         buttons = QMessageBox::Ok;
     box.setStandardButtons(buttons);
@@ -76,6 +80,10 @@ int TMessageService::Show(TMsgDlgType AType, const QString& AText, int AButtons,
         return mrNo;
     case QMessageBox::Ok:
         return mrOk;
+    case QMessageBox::NoToAll:
+        return mrNoToAll;
+    case QMessageBox::YesToAll:
+        return mrYesToAll;
     default:
         return mrCancel;
     }

@@ -11,8 +11,8 @@ class QWidget;
 enum class TMsgDlgType { mtError, mtWarning, mtInformation, mtConfirmation, mtCustom };
 
 // Buttons and modal results, with the values the program's dialogs use.
-enum TMsgDlgButton : int { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8 };
-enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+enum TMsgDlgButton : int { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8, mbNoToAll = 16, mbYesToAll = 32 };
+enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7, mrNoToAll = 9, mrYesToAll = 10 };
 
 // Every message box of the program goes through here. Tests install an answerer
 // so that flows with questions run headless; without one a real QMessageBox is shown.

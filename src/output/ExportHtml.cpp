@@ -1,0 +1,368 @@
+#include "output/ExportHtml.h"
+
+#include "framework/TesResourceString.h"
+#include "output/ExportText.h"
+#include "platform/db/FbConnection.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/MessageService.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <exception>
+
+namespace {
+
+const QString LineEnd = QStringLiteral("\r\n");
+
+QString Escaped(const QString& AText)
+{
+    return AText.toHtmlEscaped();
+}
+
+QString WithClosingSlash(const QString& AFolder)
+{
+    return AFolder.endsWith(QLatin1Char('/')) ? AFolder : AFolder + QLatin1Char('/');
+}
+
+} // namespace
+
+QString HtmlPictureFolderName()
+{
+    return QStringLiteral("Images");
+}
+
+QStringList HtmlRecordLines(const TExportPlan& APlan, const TExportRecord& ARecord, const THtmlExportFormat& AFormat,
+    int AIndexInTable, bool APictureLink)
+{
+    const int columns = qBound(1, AFormat.ColumnCount, 9);
+    QStringList lines;
+    if (AIndexInTable == 0)
+        lines << QStringLiteral("<table border=\"0\">");
+    if (AIndexInTable % columns == 0)
+        lines << QStringLiteral("<tr>");
+    if (APictureLink) {
+        const QString source = HtmlPictureFolderName() + QLatin1Char('/')
+            + QString::fromLatin1(QUrl::toPercentEncoding(ExportPictureFileName(ARecord.Id)));
+        lines << QStringLiteral("  <td valign=\"top\" width=\"200\">");
+        lines << QStringLiteral("    <img src=\"") + Escaped(source) + QStringLiteral("\" width=\"200\"></td>");
+    } else {
+        lines << QStringLiteral("  <td valign=\"top\" width=\"200\"></td>");
+    }
+    if (!APlan.Fields.isEmpty()) {
+        lines << QStringLiteral("  <td valign=\"top\" width=\"300\">");
+        for (int i = 0; i < APlan.Fields.size(); ++i) {
+            const QString& value = ARecord.Cells.at(i);
+            if (!AFormat.EmptyFields && value.trimmed().isEmpty())
+                continue;
+            QString line = QStringLiteral("    ");
+            if (AFormat.FieldNames && APlan.Listed.value(i))
+                line += Escaped(QualifiedCell(APlan.Captions.at(i), AFormat.Quote)) + QStringLiteral(": ");
+            line += Escaped(QualifiedCell(value, AFormat.Quote)) + QStringLiteral("<br>");
+            lines << line;
+        }
+        lines << QStringLiteral("  </td>");
+    }
+    if ((AIndexInTable + 1) % columns == 0)
+        lines << QStringLiteral("</tr>");
+    return lines;
+}
+
+bool WriteExportPictureFile(const QString& APath, const QByteArray& ABytes, QString* AError)
+{
+    QSaveFile file(APath);
+    if (file.open(QIODevice::WriteOnly) && file.write(ABytes) == ABytes.size() && file.commit())
+        return true;
+    if (AError)
+        *AError = file.errorString();
+    file.cancelWriting();
+    return false;
+}
+
+THtmlExportResult WriteHtmlExport(TFbConnection& AConnection, const TExportPlan& APlan,
+    const THtmlExportFormat& AFormat, const QString& AFolder, const QString& APageFile, const std::atomic_bool* AAbort,
+    const std::function<void(qint64)>& AProgress)
+{
+    THtmlExportResult result;
+    QSaveFile page(APageFile);
+    if (!page.open(QIODevice::WriteOnly)) {
+        result.OpenFailed = true;
+        result.FailedFile = APageFile;
+        result.Error = page.errorString();
+        return result;
+    }
+    const QString pictures = WithClosingSlash(AFolder) + HtmlPictureFolderName() + QLatin1Char('/');
+    const int columns = qBound(1, AFormat.ColumnCount, 9);
+    QByteArray buffer;
+    bool writeFailed = false;
+    const auto put = [&](const QStringList& ALines) {
+        for (const QString& line : ALines) {
+            buffer += line.toUtf8();
+            buffer += LineEnd.toLatin1();
+        }
+        if (buffer.size() >= (1 << 16)) {
+            writeFailed = writeFailed || page.write(buffer) != buffer.size();
+            buffer.clear();
+        }
+    };
+    // The page is UTF-8, and says so: without it a browser would read it in its own
+    // legacy encoding.
+    put({ QStringLiteral("<meta charset=\"utf-8\">") });
+    int inTable = 0;
+    const auto closeTable = [&] {
+        if (inTable == 0)
+            return;
+        QStringList end;
+        if (inTable % columns != 0)
+            end << QStringLiteral("</tr>");
+        end << QStringLiteral("</table>");
+        put(end);
+        inTable = 0;
+    };
+    try {
+        const bool all = ReadExportRecords(
+            AConnection, APlan,
+            [&](const TExportRecord& ARecord) {
+                bool link = false;
+                if (ARecord.HasPicture) {
+                    const QString path = pictures + ExportPictureFileName(ARecord.Id);
+                    if (AFormat.Overwrite || !QFileInfo::exists(path)) {
+                        QString error;
+                        if (!WriteExportPictureFile(path, ARecord.Picture, &error)) {
+                            result.Error = error;
+                            result.FailedFile = path;
+                            return false;
+                        }
+                        ++result.Pictures;
+                    }
+                    link = true;
+                }
+                QStringList lines = HtmlRecordLines(APlan, ARecord, AFormat, inTable, link);
+                lines << QString(); // an empty line after every record
+                put(lines);
+                ++result.Written;
+                if (++inTable == HtmlTableRecords)
+                    closeTable();
+                if (AProgress)
+                    AProgress(result.Written);
+                return !writeFailed;
+            },
+            AAbort);
+        if (!all && result.Error.isEmpty() && !writeFailed) {
+            page.cancelWriting();
+            result.Stopped = true;
+            return result;
+        }
+    } catch (const std::exception& error) {
+        page.cancelWriting();
+        result.Error = QString::fromUtf8(error.what());
+        result.FailedFile = APageFile;
+        return result;
+    }
+    if (!result.Error.isEmpty()) {
+        page.cancelWriting();
+        return result;
+    }
+    closeTable();
+    if (!writeFailed && !buffer.isEmpty())
+        writeFailed = page.write(buffer) != buffer.size();
+    if (writeFailed || !page.commit()) {
+        result.Error = page.errorString();
+        result.FailedFile = APageFile;
+        page.cancelWriting();
+        return result;
+    }
+    result.Completed = true;
+    return result;
+}
+
+TPictureExportResult WritePictureExport(TFbConnection& AConnection, const TExportPlan& APlan, const QString& AFolder,
+    int AExisting, const std::function<int(const QString& APath)>& AAsk, const std::atomic_bool* AAbort,
+    const std::function<void(qint64)>& AProgress)
+{
+    TPictureExportResult result;
+    result.Existing = AExisting;
+    const QString folder = WithClosingSlash(AFolder);
+    try {
+        const bool all = ReadExportRecords(
+            AConnection, APlan,
+            [&](const TExportRecord& ARecord) {
+                ++result.Written;
+                if (AProgress)
+                    AProgress(result.Written);
+                if (!ARecord.HasPicture)
+                    return true;
+                const QString path = folder + ExportPictureFileName(ARecord.Id);
+                bool write = result.Existing == peOverwrite || !QFileInfo::exists(path);
+                if (!write && result.Existing == peAsk && AAsk) {
+                    switch (AAsk(path)) {
+                    case mrYesToAll:
+                        result.Existing = peOverwrite;
+                        write = true;
+                        break;
+                    case mrYes:
+                        write = true;
+                        break;
+                    case mrNoToAll:
+                        result.Existing = peSkip;
+                        break;
+                    default:
+                        break;
+                    }
+                }
+                if (!write)
+                    return true;
+                QString error;
+                if (!WriteExportPictureFile(path, ARecord.Picture, &error)) {
+                    result.Error = error;
+                    result.FailedFile = path;
+                    return false;
+                }
+                ++result.Files;
+                return true;
+            },
+            AAbort);
+        result.Stopped = !all && result.Error.isEmpty();
+        result.Completed = all;
+    } catch (const std::exception& error) {
+        result.Error = QString::fromUtf8(error.what());
+    }
+    return result;
+}
+
+THtmlDestination CheckPictureDestination(const QString& AFolderText)
+{
+    THtmlDestination destination;
+    const QString folder = AFolderText.trimmed();
+    if (folder.isEmpty()) {
+        destination.Message = TesResourceString::CouldNotCreateFile(folder);
+        return destination;
+    }
+    destination.Folder = WithClosingSlash(folder);
+    // A folder without its parents would land wherever the program happens to run.
+    if (!QDir::isAbsolutePath(destination.Folder)) {
+        destination.Message = TesResourceString::CouldNotCreateFolder(destination.Folder);
+        return destination;
+    }
+    destination.Valid = true;
+    return destination;
+}
+
+THtmlDestination CheckHtmlDestination(const QString& AFolderText, const QString& AIndexFileName)
+{
+    THtmlDestination destination = CheckPictureDestination(AFolderText);
+    if (!destination.Valid)
+        return destination;
+    const QString name = AIndexFileName.trimmed();
+    destination.PageFile = destination.Folder + name;
+    // Only a bare file name: "../x.html" or "/etc/x" must not write outside the folder.
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
+        || name.contains(QLatin1Char('\\')) || name.contains(QChar(0))) {
+        destination.Valid = false;
+        destination.Message = TesResourceString::CouldNotCreateFile(destination.PageFile);
+    }
+    return destination;
+}
+
+bool ForceExportFolder(const QString& AFolder)
+{
+    const QFileInfo info(AFolder);
+    if (info.isDir())
+        return true;
+    return !info.exists() && QDir().mkpath(AFolder);
+}
+
+THtmlExportFormat HtmlExportFormat(const THtmlExportOptions& AOptions)
+{
+    THtmlExportFormat format;
+    format.ColumnCount = qBound(1, AOptions.ColumnCount, 9);
+    switch (AOptions.Qualifier) {
+    case 1:
+        format.Quote = QLatin1Char('"');
+        break;
+    case 2:
+        format.Quote = QLatin1Char('\'');
+        break;
+    default:
+        format.Quote = QChar();
+    }
+    format.FieldNames = AOptions.FieldNames;
+    format.EmptyFields = AOptions.EmptyFields;
+    format.Overwrite = AOptions.Existing != 2;
+    return format;
+}
+
+QString HtmlParametersCheckedText(const THtmlExportOptions& AOptions)
+{
+    QString text;
+    for (int digit : { AOptions.Items, AOptions.Fields, AOptions.Sort, AOptions.Existing, AOptions.Qualifier })
+        text += QString::number(digit);
+    text += AOptions.FieldNames ? QLatin1Char('1') : QLatin1Char('0');
+    return text + (AOptions.EmptyFields ? QLatin1Char('1') : QLatin1Char('0'));
+}
+
+void ApplyHtmlParametersChecked(const QString& AText, THtmlExportOptions& AOptions)
+{
+    const auto digit = [&AText](int AIndex, int AMax, int& AOption) {
+        if (AIndex >= AText.size())
+            return;
+        const int value = AText.at(AIndex).digitValue();
+        if (value >= 1 && value <= AMax)
+            AOption = value;
+    };
+    digit(0, 3, AOptions.Items);
+    digit(1, 3, AOptions.Fields);
+    digit(2, 2, AOptions.Sort);
+    digit(3, 2, AOptions.Existing);
+    digit(4, 3, AOptions.Qualifier);
+    AOptions.FieldNames = AText.size() > 5 && AText.at(5) == QLatin1Char('1');
+    AOptions.EmptyFields = AText.size() > 6 && AText.at(6) == QLatin1Char('1');
+}
+
+namespace {
+const QString KeyPath = QStringLiteral("DESTINATION_PATH");
+const QString KeyIndex = QStringLiteral("INDEX_FILENAME");
+const QString KeyColumns = QStringLiteral("COLUMN_COUNT");
+const QString KeyParameters = QStringLiteral("PARAMETERS_CHECKED");
+const QString KeyFields = QStringLiteral("FIELDS_EXPORT");
+const QString KeySort = QStringLiteral("FIELDS_SORT");
+} // namespace
+
+bool SaveHtmlExportSettings(const QString& AIniFile, const QString& AName, const THtmlExportOptions& AOptions)
+{
+    if (!ValidExportSettingsName(AName))
+        return false;
+    const QString section = AName.trimmed();
+    TIniFile ini(AIniFile);
+    ini.BeginUpdate();
+    ini.WriteString(section, KeyPath, AOptions.Destination.trimmed());
+    ini.WriteString(section, KeyIndex, AOptions.IndexFileName.trimmed());
+    ini.WriteInteger(section, KeyColumns, AOptions.ColumnCount);
+    ini.WriteString(section, KeyParameters, HtmlParametersCheckedText(AOptions));
+    ini.WriteString(section, KeyFields, AOptions.Fields == 3 ? CommaText(AOptions.CustomFields).trimmed() : QString());
+    ini.WriteString(section, KeySort, AOptions.Sort == 2 ? CommaText(AOptions.CustomSort).trimmed() : QString());
+    ini.EndUpdate();
+    return true;
+}
+
+bool LoadHtmlExportSettings(const QString& AIniFile, const QString& AName, THtmlExportOptions& AOptions)
+{
+    const QString section = AName.trimmed();
+    TIniFile ini(AIniFile);
+    if (section.isEmpty() || !ini.SectionExists(section))
+        return false;
+    ini.BeginUpdate();
+    AOptions.Destination = ini.ReadString(section, KeyPath, QString());
+    AOptions.IndexFileName = ini.ReadString(section, KeyIndex, QStringLiteral("index.html"));
+    // A count out of range in a hand-edited file takes the nearest one the edit allows.
+    AOptions.ColumnCount = qBound(1, ini.ReadInteger(section, KeyColumns, 2), 9);
+    ApplyHtmlParametersChecked(ini.ReadString(section, KeyParameters, QStringLiteral("1111110")), AOptions);
+    if (AOptions.Fields == 3)
+        AOptions.CustomFields = FromCommaText(ini.ReadString(section, KeyFields, QString()));
+    if (AOptions.Sort == 2)
+        AOptions.CustomSort = FromCommaText(ini.ReadString(section, KeySort, QString()));
+    ini.EndUpdate();
+    return true;
+}

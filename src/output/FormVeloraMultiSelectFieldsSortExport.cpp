@@ -1,0 +1,26 @@
+#include "output/FormVeloraMultiSelectFieldsSortExport.h"
+
+#include <memory>
+
+TfrmVeloraMultiSelectFieldsSortExport::TfrmVeloraMultiSelectFieldsSortExport(QWidget* AParent)
+    : TfrmVeloraMultiSelectFieldsExport(TFieldListPickerKind::Sort, AParent)
+{ }
+
+QStringList TfrmVeloraMultiSelectFieldsSortExport::ChosenFields() const
+{
+    QStringList list;
+    for (const TPickedSortField& field : tvList->SelectedSortFields())
+        list << (field.Descending ? field.FieldName + QStringLiteral(" DESC ") : field.FieldName);
+    return list;
+}
+
+bool TfrmVeloraMultiSelectFieldsSortExport::Execute(QWidget* AParent, QStringList& AList)
+{
+    Q_UNUSED(AParent);
+    const auto dialog = std::make_unique<TfrmVeloraMultiSelectFieldsSortExport>();
+    dialog->FstFieldNames = AList;
+    if (dialog->exec() != QDialog::Accepted)
+        return false;
+    AList = dialog->ChosenFields();
+    return true;
+}
