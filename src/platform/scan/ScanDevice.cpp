@@ -24,8 +24,16 @@ std::mutex& LibraryMutex()
     return mutex;
 }
 
+// Acquisitions under way in this process, stopped ones that have not returned included.
+std::atomic_int GAcquiring { 0 };
+
 void ShutDownLibrary()
 {
+    // A worker still inside a device read (a backend that never noticed its stop) would
+    // have its device closed under it, or keep the ending process waiting on it. The
+    // system frees the devices of an ended process in any case.
+    if (GAcquiring > 0)
+        return;
     std::lock_guard<std::mutex> lock(LibraryMutex());
     sane_exit();
 }
@@ -208,12 +216,14 @@ public:
         std::lock_guard<std::mutex> lock(FCancelMutex);
         FScanning = true;
         ACancelled = false;
+        ++GAcquiring;
     }
     ~TScanEnd()
     {
         std::lock_guard<std::mutex> lock(FCancelMutex);
         sane_cancel(FHandle);
         FScanning = false;
+        --GAcquiring;
     }
 
 private:
