@@ -493,14 +493,17 @@ TEST_F(ScanDeviceTest, AJobLeftRunningNeverHoldsUpItsOwner)
     // Dropped while its worker is still busy (here in a post-processing held up on
     // purpose, as a device that never notices a stop would hold it), the job returns at
     // once; the worker ends by itself later and the device is free again.
+    std::atomic_bool entered { false };
     std::atomic_bool release { false };
     auto job = std::make_unique<TScanJob>(FDevice);
-    job->SetPostProcessing([&release](const QImage&) {
+    job->SetPostProcessing([&entered, &release](const QImage&) {
+        entered = true;
         while (!release)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return QByteArray();
     });
     job->Start();
+    ASSERT_TRUE(QTest::qWaitFor([&entered] { return entered.load(); }, 30000));
     job.reset();
     EXPECT_EQ(RunningScanJobs(), 1);
     release = true;

@@ -130,8 +130,10 @@ void TScanJob::Cancel()
     }
     // The library's stop may wait for a backend's reader to end; a helper thread waits
     // for it, never the caller's.
+    // Only this job's acquisition: the helper may come late, when the device already
+    // takes another picture. The state keeps the flag alive for it.
     if (device)
-        std::thread([device] { device->Cancel(); }).detach();
+        std::thread([device, state = FState] { device->Cancel(&state->Abort); }).detach();
 }
 
 bool TScanJob::Succeeded() const

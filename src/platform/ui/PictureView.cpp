@@ -180,11 +180,11 @@ QRectF TPictureView::ImageRectInViewport() const
     const double zoom = Zoom();
     const QSizeF size(FOriginal.width() * zoom, FOriginal.height() * zoom);
     const QSize area = viewport()->size();
-    // A picture smaller than the view is centred; a larger one scrolls.
+    // A picture smaller than the view is centred on whole pixels; a larger one scrolls.
     const double left
-        = size.width() < area.width() ? (area.width() - size.width()) / 2 : -horizontalScrollBar()->value();
-    const double top
-        = size.height() < area.height() ? (area.height() - size.height()) / 2 : -verticalScrollBar()->value();
+        = size.width() < area.width() ? std::floor((area.width() - size.width()) / 2) : -horizontalScrollBar()->value();
+    const double top = size.height() < area.height() ? std::floor((area.height() - size.height()) / 2)
+                                                     : -verticalScrollBar()->value();
     return QRectF(QPointF(left, top), size);
 }
 
