@@ -346,7 +346,9 @@ void TfrmVeloraAddPictureFromDevice::acnAddImageFromDeviceExecute()
 
     auto* job = new TScanJob(device, FScanLimits, this);
     // Kept for the next window; encoded on the worker, so a large scan costs no pause.
-    job->SetPostProcessing([](const QImage& APicture) { return EncodeJpeg(APicture, CJpegQuality); });
+    // JPEG holds eight bits a sample: a sixteen-bit picture is brought to them first.
+    job->SetPostProcessing(
+        [](const QImage& APicture) { return EncodeJpeg(AdjustBrightnessContrast(APicture, 0, 0), CJpegQuality); });
     connect(job, &TScanJob::Progress, this, [this](int APercent) {
         if (APercent < 0) {
             pbAcquire->setRange(0, 0);
