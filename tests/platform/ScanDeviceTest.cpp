@@ -452,6 +452,14 @@ TEST_F(ScanDeviceTest, CancelStopsARunningAcquisition)
     ASSERT_TRUE(QTest::qWaitFor([&progress] { return !progress.empty() && progress.back() > 0; }, 60000));
     EXPECT_TRUE(job.IsRunning());
 
+    // A stop meant for another acquisition (one that came too late for its own) leaves
+    // this one going.
+    const std::atomic_bool otherAcquisition { false };
+    FDevice->Cancel(&otherAcquisition);
+    const int reached = progress.back();
+    ASSERT_TRUE(QTest::qWaitFor([&progress, reached] { return progress.back() > reached; }, 60000));
+    EXPECT_EQ(finished.count(), 0);
+
     QElapsedTimer timer;
     timer.start();
     // From another thread, as a stop button on a busy window would.

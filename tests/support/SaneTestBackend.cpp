@@ -28,7 +28,8 @@ void SetUpSaneTestDevice(const TSaneSettings& ASettings, const QString& ADevice)
     const TSaneSettings defaults { { "enable-test-options", false }, { "mode", "Color" }, { "three-pass", false },
         { "mode", "Gray" }, { "depth", 8 }, { "hand-scanner", false }, { "resolution", 50 },
         { "test-picture", "Solid black" }, { "ppl-loss", 0 }, { "read-limit", false }, { "read-delay", false },
-        { "read-return-value", "Default" }, { "select-fd", true }, { "tl-x", 0 }, { "tl-y", 0 }, { "br-x", 80 }, { "br-y", 100 } };
+        { "read-return-value", "Default" }, { "select-fd", true }, { "tl-x", 0 }, { "tl-y", 0 }, { "br-x", 80 },
+        { "br-y", 100 } };
     for (const TSaneSettings* settings : { &defaults, &ASettings })
         for (const auto& [name, value] : *settings)
             device->SetValue(QString::fromLatin1(name), value);
