@@ -9,8 +9,11 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -449,6 +452,14 @@ TEST_F(ScanDeviceTest, CancelStopsARunningAcquisition)
     ASSERT_TRUE(QTest::qWaitFor([&progress] { return !progress.empty() && progress.back() > 0; }, 60000));
     EXPECT_TRUE(job.IsRunning());
 
+    // A stop meant for another acquisition (one that came too late for its own) leaves
+    // this one going.
+    const std::atomic_bool otherAcquisition { false };
+    FDevice->Cancel(&otherAcquisition);
+    const int reached = progress.back();
+    ASSERT_TRUE(QTest::qWaitFor([&progress, reached] { return progress.back() > reached; }, 60000));
+    EXPECT_EQ(finished.count(), 0);
+
     QElapsedTimer timer;
     timer.start();
     // From another thread, as a stop button on a busy window would.
@@ -471,6 +482,41 @@ TEST_F(ScanDeviceTest, CancelStopsARunningAcquisition)
     early.Start();
     ASSERT_TRUE(QTest::qWaitFor([&earlyFinished] { return earlyFinished.count() > 0; }, 30000));
     EXPECT_EQ(early.ErrorKind(), TScanErrorKind::sekCancelled);
+}
+
+TEST_F(ScanDeviceTest, AJobLeftRunningNeverHoldsUpItsOwner)
+{
+    // A finished job hands over its picture and what its post-processing made of it.
+    {
+        TScanJob job(FDevice);
+        job.SetPostProcessing([](const QImage& APicture) { return QByteArray::number(APicture.width()); });
+        QSignalSpy finished(&job, &TScanJob::Finished);
+        job.Start();
+        EXPECT_TRUE(job.IsRunning());
+        ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished.count() > 0; }, 30000));
+        EXPECT_TRUE(job.Succeeded());
+        EXPECT_EQ(job.PostProcessed(), QByteArray::number(CWidth));
+    }
+
+    // Dropped while its worker is still busy (here in a post-processing held up on
+    // purpose, as a device that never notices a stop would hold it), the job returns at
+    // once; the worker ends by itself later and the device is free again.
+    std::atomic_bool entered { false };
+    std::atomic_bool release { false };
+    auto job = std::make_unique<TScanJob>(FDevice);
+    job->SetPostProcessing([&entered, &release](const QImage&) {
+        entered = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return QByteArray();
+    });
+    job->Start();
+    ASSERT_TRUE(QTest::qWaitFor([&entered] { return entered.load(); }, 30000));
+    job.reset();
+    EXPECT_EQ(RunningScanJobs(), 1);
+    release = true;
+    ASSERT_TRUE(QTest::qWaitFor([] { return RunningScanJobs() == 0; }, 30000));
+    EXPECT_EQ(FDevice->Acquire().size(), QSize(CWidth, CHeight));
 }
 
 TEST_F(ScanDeviceTest, RefusesPicturesBeyondTheBound)

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 #include <thread>
@@ -24,8 +25,16 @@ std::mutex& LibraryMutex()
     return mutex;
 }
 
+// Acquisitions under way in this process, stopped ones that have not returned included.
+std::atomic_int GAcquiring { 0 };
+
 void ShutDownLibrary()
 {
+    // A worker still inside a device read (a backend that never noticed its stop) would
+    // have its device closed under it, or keep the ending process waiting on it. The
+    // system frees the devices of an ended process in any case.
+    if (GAcquiring > 0)
+        return;
     std::lock_guard<std::mutex> lock(LibraryMutex());
     sane_exit();
 }
@@ -200,27 +209,50 @@ bool Allows(const TScanOptionDescriptor& AOption, double AValue)
 class TScanEnd
 {
 public:
-    TScanEnd(void* AHandle, std::mutex& ACancelMutex, bool& AScanning, std::atomic_bool& ACancelled)
+    TScanEnd(void* AHandle, std::mutex& ACancelMutex, bool& AScanning, const std::atomic_bool*& AScanAbort,
+        const std::atomic_bool* AAbort, std::atomic_bool& ACancelled)
         : FHandle(AHandle)
         , FCancelMutex(ACancelMutex)
         , FScanning(AScanning)
+        , FScanAbort(AScanAbort)
     {
         std::lock_guard<std::mutex> lock(FCancelMutex);
         FScanning = true;
+        FScanAbort = AAbort;
         ACancelled = false;
+        ++GAcquiring;
     }
     ~TScanEnd()
     {
         std::lock_guard<std::mutex> lock(FCancelMutex);
         sane_cancel(FHandle);
         FScanning = false;
+        FScanAbort = nullptr;
+        --GAcquiring;
     }
 
 private:
     void* FHandle;
     std::mutex& FCancelMutex;
     bool& FScanning;
+    const std::atomic_bool*& FScanAbort;
 };
+
+// The same reader threads are stopped by the cancellation that ends the scan. A device
+// error can come back before the reader has got under way (while it still allocates its
+// buffers), and a machine under load may not have run it at all yet. Where the backend
+// offers its data channel, the reader is waited for until it has written to it or closed
+// it; otherwise it gets a moment.
+void LetReaderGetUnderWay(SANE_Handle AHandle)
+{
+    SANE_Int fd = -1;
+    if (sane_get_select_fd(AHandle, &fd) == SANE_STATUS_GOOD && fd >= 0) {
+        pollfd channel { fd, POLLIN, 0 };
+        poll(&channel, 1, 10000);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
 
 } // namespace
 
@@ -489,12 +521,12 @@ TScanParameters TScanDevice::Parameters()
         params.lines, params.depth };
 }
 
-void TScanDevice::Cancel()
+void TScanDevice::Cancel(const std::atomic_bool* AAbort)
 {
     std::lock_guard<std::mutex> lock(FCancelMutex);
     // The library allows sane_cancel beside a running sane_read: it makes the read
     // return at once instead of after the next block of data.
-    if (FScanning) {
+    if (FScanning && (AAbort == nullptr || AAbort == FScanAbort)) {
         FCancelled = true;
         sane_cancel(FHandle);
     }
@@ -512,7 +544,7 @@ QImage TScanDevice::Acquire(const std::atomic_bool* AAbort, const TScanProgress&
 QImage TScanDevice::AcquireFrames(
     const std::atomic_bool* AAbort, const TScanProgress& AProgress, const TScanLimits& ALimits)
 {
-    TScanEnd end(FHandle, FCancelMutex, FScanning, FCancelled);
+    TScanEnd end(FHandle, FCancelMutex, FScanning, FScanAbort, AAbort, FCancelled);
     const auto aborted = [this, AAbort] { return FCancelled || (AAbort != nullptr && AAbort->load()); };
     TScanFrameAssembler assembler(ALimits);
     int lastPercent = -2;
@@ -556,10 +588,7 @@ QImage TScanDevice::AcquireFrames(
             if (status != SANE_STATUS_GOOD) {
                 if (aborted())
                     throw EScanError::Cancelled();
-                // The same reader threads are stopped by the cancellation that ends the
-                // scan. A device error can come back while the reader still allocates its
-                // buffers, so it gets a moment to get under way first.
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                LetReaderGetUnderWay(FHandle);
                 throw EScanError::FromStatus(status);
             }
             assembler.Append(buffer.data(), length);

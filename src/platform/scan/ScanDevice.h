@@ -159,8 +159,9 @@ public:
         const std::atomic_bool* AAbort = nullptr, const TScanProgress& AProgress = {}, const TScanLimits& ALimits = {});
 
     // Stops a running acquisition from any thread; Acquire then raises sekCancelled.
-    // Does nothing while no acquisition runs.
-    void Cancel();
+    // Does nothing while no acquisition runs. Given AAbort, only an acquisition started
+    // with that flag is stopped: a stop that comes late never hits the next picture.
+    void Cancel(const std::atomic_bool* AAbort = nullptr);
 
 private:
     TScanDevice(const QString& AName, void* AHandle);
@@ -178,6 +179,8 @@ private:
     // Guards FScanning, so sane_cancel never meets a closed handle.
     std::mutex FCancelMutex;
     bool FScanning = false;
+    // The abort flag the running acquisition was started with.
+    const std::atomic_bool* FScanAbort = nullptr;
     // Set by Cancel during an acquisition: backends may end the data early instead of
     // reporting the stop, and a cut-off picture must not pass for a whole one.
     std::atomic_bool FCancelled { false };

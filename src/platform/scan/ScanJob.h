@@ -2,19 +2,23 @@
 
 #include "platform/scan/ScanDevice.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QObject>
 #include <QString>
 
-#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
-
-class QThread;
 
 // One acquisition on a thread of its own, so the window keeps painting and its stop
 // button works while the device delivers. Progress and Finished arrive on the thread
 // that owns the job; results are read after Finished.
+//
+// Nothing waits for the worker: neither Cancel nor the destructor. A device can take
+// long to notice a stop (or, with a faulty backend, never notice it), and a window must
+// close at once all the same. The worker keeps what it needs (the device among it) and
+// ends on its own; RunningScanJobs tells how many have not ended yet.
 class TScanJob : public QObject
 {
     Q_OBJECT
@@ -22,21 +26,29 @@ class TScanJob : public QObject
 public:
     explicit TScanJob(
         std::shared_ptr<TScanDevice> ADevice, const TScanLimits& ALimits = {}, QObject* AParent = nullptr);
-    // Stops a running acquisition and waits for its thread.
+    // Stops a running acquisition and leaves its thread to end by itself.
     ~TScanJob() override;
+
+    // Work on the finished picture that must not hold up the window's thread either
+    // (encoding it, say). Runs on the worker after a successful acquisition; an exception
+    // it raises fails the job with its text. Set before Start.
+    void SetPostProcessing(std::function<QByteArray(const QImage&)> AWork);
 
     // Starts the acquisition; a job runs once.
     void Start();
     // Asks the device to stop at once; Finished follows with ErrorKind sekCancelled.
-    // Safe from any thread and at any time.
+    // Safe from any thread and at any time; returns at once.
     void Cancel();
 
-    bool IsRunning() const;
-    bool Succeeded() const { return FDone && !FError; }
-    QImage Image() const { return FImage; }
+    // Started and not yet finished (Finished not yet delivered).
+    bool IsRunning() const { return FStarted && !FFinished; }
+    bool Succeeded() const;
+    QImage Image() const;
     // Why the acquisition failed: the device's own text, the stop, or the size bound.
-    QString ErrorText() const { return FErrorText; }
-    std::optional<TScanErrorKind> ErrorKind() const { return FError; }
+    QString ErrorText() const;
+    std::optional<TScanErrorKind> ErrorKind() const;
+    // What the post-processing returned.
+    QByteArray PostProcessed() const;
 
 signals:
     // 0..100, or -1 while the device does not know the picture's height.
@@ -44,15 +56,14 @@ signals:
     void Finished();
 
 private:
-    void Run();
+    struct TState;
 
-    std::shared_ptr<TScanDevice> FDevice;
-    TScanLimits FLimits;
-    QThread* FThread = nullptr;
-    std::atomic_bool FAbort { false };
-    // Written by the worker, read after its thread has ended.
-    bool FDone = false;
-    QImage FImage;
-    std::optional<TScanErrorKind> FError;
-    QString FErrorText;
+    void WorkerEnded();
+
+    std::shared_ptr<TState> FState;
+    bool FStarted = false;
+    bool FFinished = false;
 };
+
+// Acquisitions whose thread has not ended yet, stopped ones included.
+int RunningScanJobs();
