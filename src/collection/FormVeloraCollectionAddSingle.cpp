@@ -4,8 +4,10 @@
 #include "browse/CollectionQueryBuilder.h"
 #include "browse/ViewByList.h"
 #include "collection/RecordBinding.h"
+#include "collection/RecordPictureList.h"
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
+#include "data/VeloraDerivedColumns.h"
 #include "framework/TesDataSetHelpers.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesFunctions.h"
@@ -16,6 +18,8 @@
 #include "framework/VeloraLinks.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
+#include "platform/db/FbConnection.h"
+#include "platform/db/SaveTransaction.h"
 #include "platform/ui/LookupComboModel.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/NamedWidget.h"
@@ -28,6 +32,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -39,6 +44,7 @@
 #include <QListView>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -123,6 +129,10 @@ TfrmVeloraCollectionAddSingle::TfrmVeloraCollectionAddSingle(QWidget* AOwner)
     dsImages = new TDataSetModel(tabImages, this);
 
     FOnOpenLink = [this](const QUrl& AUrl) { return OpenLinkOrTell(AUrl, this); };
+    FOnChoosePictureFile = [this] {
+        return QFileDialog::getOpenFileName(
+            this, QString(), QString(), QStringLiteral("JPEG Bitmap (JPG;JPEG;JPE) (*.jpg *.jpeg *.jpe)"));
+    };
 
     CreateActions();
     CreateControls();
@@ -145,14 +155,28 @@ void TfrmVeloraCollectionAddSingle::CreateActions()
     acnSaveAndClose = action("acnSaveAndClose", "Save and Close", &T::acnSaveAndCloseExecute);
     acnSaveAndNew = action("acnSaveAndNew", "Save and New", &T::acnSaveAndNewExecute);
     acnSaveAndNewClone = action("acnSaveAndNewClone", "Save and New (Clone)", &T::acnSaveAndNewCloneExecute);
-    acnDelete = action("acnDelete", "Delete", nullptr);
+    acnDelete = action("acnDelete", "Delete", &T::DeleteRecord);
     acnCancelAndClose = action("acnCancelAndClose", "Cancel and Close", &T::acnCancelAndCloseExecute);
-    acnAddImageFromFile = action("acnAddImageFromFile", "Add Image from File", nullptr);
-    acnRemoveImage = action("acnRemoveImage", "Remove Image", nullptr);
+    acnAddImageFromFile = action("acnAddImageFromFile", "Add Image from File", &T::acnAddImageFromFileExecute);
+    acnRemoveImage = action("acnRemoveImage", "Remove Image", &T::RemoveMainPicture);
     acnAddImageFromDevice = action("acnAddImageFromDevice", "Add Image from Device", nullptr);
-    // Deleting and the pictures come with their own handlers; until then they do nothing.
-    for (QAction* pending : { acnDelete, acnAddImageFromFile, acnRemoveImage, acnAddImageFromDevice })
-        pending->setEnabled(false);
+    // Pictures from a device come with the device window; until then the action does nothing.
+    acnAddImageFromDevice->setEnabled(false);
+    acnAddPictureFile2 = action("acnAddPictureFile2", "Add Picture from File", &T::acnAddPictureFile2Execute);
+    acnRemovePicture2 = action("acnRemovePicture2", "Remove Picture", &T::RemoveCurrentPicture);
+    acnPictureFirst = NewNamedAction(this, QStringLiteral("acnPictureFirst"), QStringLiteral("Move Picture to First"));
+    acnPictureUp = NewNamedAction(this, QStringLiteral("acnPictureUp"), QStringLiteral("Move Picture Up"));
+    acnPictureDown = NewNamedAction(this, QStringLiteral("acnPictureDown"), QStringLiteral("Move Picture Down"));
+    acnPictureLast = NewNamedAction(this, QStringLiteral("acnPictureLast"), QStringLiteral("Move Picture to Last"));
+    connect(acnPictureFirst, &QAction::triggered, this, Guarded([this] { MovePicture(pmFirst); }));
+    connect(acnPictureUp, &QAction::triggered, this, Guarded([this] { MovePicture(pmUp); }));
+    connect(acnPictureDown, &QAction::triggered, this, Guarded([this] { MovePicture(pmDown); }));
+    connect(acnPictureLast, &QAction::triggered, this, Guarded([this] { MovePicture(pmLast); }));
+    acnKeywordsAdd = action("acnKeywordsAdd", "Tag Keywords", nullptr);
+    // Tagging comes with the keyword picker; until then the action does nothing.
+    acnKeywordsAdd->setEnabled(false);
+    acnKeywordsRemove = action("acnKeywordsRemove", "Remove Tag", &T::acnKeywordsRemoveExecute);
+    acnKeywordsEdit = action("acnKeywordsEdit", "Edit Keywords", &T::acnKeywordsEditExecute);
     acnSave = action("acnSave", "Save", &T::acnSaveExecute);
     acnCancel = action("acnCancel", "Cancel", &T::acnCancelExecute);
     acnFirst = NewNamedAction(this, QStringLiteral("acnFirst"), QStringLiteral("First"));
@@ -177,6 +201,7 @@ void TfrmVeloraCollectionAddSingle::SetValuesDefault()
     FChanged = false;
     FCancel = false;
     FOK = false;
+    FDeleted = false;
 }
 
 void TfrmVeloraCollectionAddSingle::SetDataSet(TDataSet* ADataSet, TCollectionDataSetEvents* AEvents)
@@ -315,11 +340,9 @@ void TfrmVeloraCollectionAddSingle::LoadRecordLinks()
     tabStatusList->First();
     FillStatusTree();
 
-    QImage picture;
-    LoadPictureFromBlob(FDataSet->FindField(QStringLiteral("IMAGE")), picture);
-    dbeImage->setPixmap(picture.isNull()
-            ? QPixmap()
-            : QPixmap::fromImage(picture.scaled(dbeImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    tabImages->First();
+    ShowMainPicture();
+    ShowCurrentPicture();
 
     const QString added = FieldText(FDataSet, "RECORD_ADDED");
     const QString lastEdit = FieldText(FDataSet, "RECORD_LAST_EDIT");
@@ -403,6 +426,7 @@ bool TfrmVeloraCollectionAddSingle::SaveRecord(bool AAsk, bool AFromNavigation)
     if (!FDataSet || !FDataSet->Active())
         return true;
     CommitEdits();
+    MarkCollectionDisplayOnlyFields(FDataSet);
     const bool changed = IsRecordModified(FDataSet) || FbImagesChanged || FbKeywordsChanged || FbStatusChanged;
     if (!changed) {
         ++FOwnMoves;
@@ -410,47 +434,242 @@ bool TfrmVeloraCollectionAddSingle::SaveRecord(bool AAsk, bool AFromNavigation)
         --FOwnMoves;
         return true;
     }
+    // The picture and keyword marks stay through the question: a "Yes" saves exactly what
+    // a save without question would, stamp and keyword lists included.
     if (AAsk && (!AFromNavigation || (Settings && Settings->ConformationEditingOneByOne))) {
         const int answer = TMessageService::Show(TMsgDlgType::mtConfirmation,
             QStringLiteral("Do you want to save your changes?"), mbYes | mbNo | mbCancel, this);
         if (answer == mrNo) {
-            DiscardEdits();
+            DiscardAll();
             FbImagesChanged = FbKeywordsChanged = FbStatusChanged = false;
             return true;
         }
         if (answer != mrYes)
             return false;
     }
-    if (!FEvents)
+    if (!DMVelora || !DMVelora->ADConnection1)
         return false;
+
     const bool inserted = FDataSet->State() == dsInsert || FDataSet->UpdateStatus() == usInserted;
-    FEvents->FKeepEditsOnFailure = true;
-    ++FOwnMoves;
-    TGridEditResult result;
-    try {
-        result = FEvents->SaveGridEdits();
-    } catch (...) {
-        FEvents->FKeepEditsOnFailure = false;
-        --FOwnMoves;
-        throw;
-    }
-    FEvents->FKeepEditsOnFailure = false;
-    --FOwnMoves;
-    if (result.Outcome == gePostFailed || result.Outcome == geApplyFailed) {
-        // The record keeps its edits, in edit state, for the user to mend and save again.
-        if (!IsEditing(FDataSet) && !FDataSet->IsEmpty()) {
-            ++FOwnMoves;
+    QStringList changedColumns;
+    for (const TGridEditColumn& column : GridEditColumns())
+        if (FieldChanged(FDataSet->FindField(column.Column)))
+            changedColumns << column.Column;
+    const bool keywordsChanged = FbKeywordsChanged;
+    const bool statusChanged = FbStatusChanged;
+
+    {
+        ++FOwnMoves;
+        const auto ownMoves = qScopeGuard([this] { --FOwnMoves; });
+        TControlsOff off(FDataSet);
+        if (!IsEditing(FDataSet))
             FDataSet->Edit();
-            --FOwnMoves;
+        if (changedColumns.contains(QStringLiteral("COU_ID")))
+            ApplyCountryName(FDataSet, DMVeloraList ? DMVeloraList->tabCountry : nullptr);
+        const TField* nimboImage = FDataSet->FindField(QStringLiteral("NIMBO_IMAGE_EXISTS"));
+        const bool ownPicture = FbImagesChanged && (!nimboImage || nimboImage->AsInteger() == 0)
+            && !FDataSet->FieldByName(QStringLiteral("IMAGE"))->AsBytes().isEmpty();
+        if (CatalogueDataChanged(FDataSet) || ownPicture || keywordsChanged)
+            ApplyCatalogueChangeStamp(FDataSet, true);
+        if (FieldChanged(FDataSet->FindField(QStringLiteral("NAME")))
+            || FieldChanged(FDataSet->FindField(QStringLiteral("ISSUED_YEAR"))))
+            ApplyNameYear(FDataSet);
+        ApplyCatalogNumberKeys(FDataSet, ckEmptyWithoutRun);
+        if (statusChanged)
+            if (TField* statusId = FDataSet->FindField(QStringLiteral("STATUS_ID")))
+                statusId->SetValue(StatusIdText());
+
+        if (!PostAndApply(statusChanged)) {
+            // Every edit stays, the record in edit state, for the user to mend and save again.
+            if (!IsEditing(FDataSet) && !FDataSet->IsEmpty())
+                FDataSet->Edit();
+            return false;
         }
+    }
+
+    // The record is stored: what follows reports its own failures.
+    if (DMVeloraList) {
+        try {
+            for (const TGridEditColumn& column : GridEditColumns())
+                if (changedColumns.contains(column.Column))
+                    for (TDMVeloraList::TLookupList list : column.Lists)
+                        DMVeloraList->SetDataSet(list, true);
+            if (keywordsChanged) {
+                DMVeloraList->SetDataSetKeywords(true);
+                DMVeloraList->SetDataSetKeywordsInColl(true);
+            }
+        } catch (const std::exception& E) {
+            TMessageService::Error(QString::fromUtf8(E.what()), this);
+        }
+    }
+    if (inserted)
+        FChanged = true;
+    if (FiViewBy == vbKeywords ? keywordsChanged
+                               : FiViewBy >= 0 && FiViewBy < ViewByFields().size()
+                && changedColumns.contains(ViewByFields().at(FiViewBy).Column))
+        FChanged = true;
+    if (keywordsChanged) {
+        FFinalKeywordsChanged = true;
+        FbKeywordsChanged = false;
+    }
+    if (statusChanged) {
+        FFinalStatusChanged = true;
+        FbStatusChanged = false;
+    }
+    return true;
+}
+
+QString TfrmVeloraCollectionAddSingle::StatusIdText()
+{
+    QStringList indexes;
+    if (!tabStatusList->Active())
+        return QString();
+    const TBookmark mark = tabStatusList->GetBookmark();
+    // The list runs in group and position order.
+    for (tabStatusList->First(); !tabStatusList->Eof(); tabStatusList->Next())
+        if (tabStatusList->FieldByName(QStringLiteral("CHECKED"))->AsInteger() == 1
+            && tabStatusList->FieldByName(QStringLiteral("SYS"))->AsInteger() == 1)
+            indexes << tabStatusList->FieldByName(QStringLiteral("SYS_INDEX"))->AsString().trimmed();
+    tabStatusList->GotoBookmark(mark);
+    return indexes.join(QLatin1Char(','));
+}
+
+bool TfrmVeloraCollectionAddSingle::PostAndApply(bool AStatusLinks)
+{
+    QList<TDataSet*> dataSets { FDataSet };
+    for (TDataSet* list : { tabKeywordsAlready, tabImages })
+        if (list->Active())
+            dataSets << list;
+    TControlsOff off1(tabKeywordsAlready);
+    TControlsOff off2(tabImages);
+    for (TDataSet* dataSet : dataSets) {
+        if (!IsEditing(dataSet))
+            continue;
+        try {
+            dataSet->Post();
+        } catch (const std::exception& E) {
+            TMessageService::Error(
+                TesResourceString::PostingDataError(objectName(), dataSet->Name(), QString::fromUtf8(E.what())), this);
+            return false;
+        }
+    }
+
+    QList<qint64> checked;
+    if (AStatusLinks && tabStatusList->Active()) {
+        const TBookmark mark = tabStatusList->GetBookmark();
+        for (tabStatusList->First(); !tabStatusList->Eof(); tabStatusList->Next())
+            if (tabStatusList->FieldByName(QStringLiteral("CHECKED"))->AsInteger() == 1)
+                checked << tabStatusList->FieldByName(QStringLiteral("ID"))->AsLargeInt();
+        tabStatusList->GotoBookmark(mark);
+    }
+    const QString id = FieldText(FDataSet, "ID");
+    TSaveStatements statusLinks;
+    if (AStatusLinks)
+        statusLinks = [&](TFbTransaction& ATransaction) {
+            TFbConnection* connection = DMVelora->ADConnection1;
+            connection->Execute(
+                QStringLiteral("DELETE FROM STM_COL_STA_LINK WHERE (COL_ID = ") + id + QStringLiteral(")"), {},
+                &ATransaction);
+            for (const qint64 status : checked)
+                connection->Execute(QStringLiteral("INSERT INTO STM_COL_STA_LINK (COL_ID, STA_ID) VALUES(") + id
+                        + QStringLiteral(", ") + QString::number(status) + QStringLiteral(")"),
+                    {}, &ATransaction);
+        };
+
+    QStringList reconcile;
+    DMVelora->FReconcileErrors.clear();
+    const TSaveResult saved = ApplyUpdatesAndCommit(*DMVelora->ADConnection1, dataSets, reconcile, statusLinks);
+    DMVelora->FReconcileErrors.clear();
+    if (!saved.Ok) {
+        // Rolled back already; every change is still pending for another try.
+        TMessageService::Error(
+            reconcile.isEmpty() ? saved.ErrorText : TesResourceString::ApplyingDataReport(objectName(), reconcile),
+            this);
         return false;
     }
-    if (result.ReloadViewBy || inserted)
-        FChanged = true;
-    if (FiViewBy >= 0 && FiViewBy < ViewByFields().size()
-        && result.ChangedColumns.contains(ViewByFields().at(FiViewBy).Column))
-        FChanged = true;
     return true;
+}
+
+void TfrmVeloraCollectionAddSingle::DiscardAll()
+{
+    TControlsOff off1(FDataSet);
+    TControlsOff off2(tabKeywordsAlready);
+    TControlsOff off3(tabImages);
+    DiscardEdits();
+    for (TDataSet* list : { tabKeywordsAlready, tabImages })
+        if (list->Active()) {
+            list->Cancel();
+            list->CancelUpdates();
+        }
+}
+
+void TfrmVeloraCollectionAddSingle::DeleteRecord()
+{
+    if (!FDataSet || !FDataSet->Active() || (FDataSet->IsEmpty() && FDataSet->State() != dsInsert))
+        return;
+    if (Settings && Settings->ConformationDelete
+        && TMessageService::Show(TMsgDlgType::mtConfirmation,
+               QStringLiteral("Are you sure that you want to delete the current record?"), mbYes | mbNo, this)
+            != mrYes)
+        return;
+    FBinding->Revert();
+    {
+        ++FOwnMoves;
+        const auto ownMoves = qScopeGuard([this] { --FOwnMoves; });
+        TControlsOff off1(FDataSet);
+        TControlsOff off2(tabKeywordsAlready);
+        TControlsOff off3(tabImages);
+        if (FDataSet->State() == dsInsert) {
+            // Never written: it is only dropped.
+            DiscardAll();
+        } else {
+            // The record's own pending edits go with it; what was stored is deleted.
+            DiscardAll();
+            const QString id = FieldText(FDataSet, "ID");
+            FDataSet->Delete();
+            for (TDataSet* list : { tabKeywordsAlready, tabImages })
+                if (list->Active())
+                    while (!list->IsEmpty()) {
+                        list->First();
+                        list->Delete();
+                    }
+            QList<TDataSet*> dataSets { FDataSet };
+            for (TDataSet* list : { tabKeywordsAlready, tabImages })
+                if (list->Active())
+                    dataSets << list;
+            QStringList reconcile;
+            DMVelora->FReconcileErrors.clear();
+            // The status links go first: their foreign key holds the record row.
+            const TSaveResult saved = ApplyUpdatesAndCommit(
+                *DMVelora->ADConnection1, dataSets, reconcile, {}, [&](TFbTransaction& ATransaction) {
+                    DMVelora->ADConnection1->Execute(
+                        QStringLiteral("DELETE FROM STM_COL_STA_LINK WHERE COL_ID = ") + id, {}, &ATransaction);
+                });
+            DMVelora->FReconcileErrors.clear();
+            if (saved.Ok) {
+                FDeleted = true;
+            } else {
+                TMessageService::Error(reconcile.isEmpty()
+                        ? saved.ErrorText
+                        : TesResourceString::ApplyingDataReport(objectName(), reconcile),
+                    this);
+                // The record comes back as it is stored.
+                DiscardAll();
+                FDataSet->CancelUpdates();
+                FDataSet->Locate(QStringLiteral("ID"), id);
+            }
+        }
+    }
+    FChanged = true;
+    FbImagesChanged = FbKeywordsChanged = FbStatusChanged = false;
+    if (FDataSet->IsEmpty()) {
+        FCancel = true;
+        FOK = false;
+        close();
+        return;
+    }
+    EditCurrent();
+    SetLookupTexts();
 }
 
 void TfrmVeloraCollectionAddSingle::Navigate(TMove AMove)
@@ -488,8 +707,10 @@ void TfrmVeloraCollectionAddSingle::Navigate(TMove AMove)
 void TfrmVeloraCollectionAddSingle::acnSaveExecute()
 {
     CommitEdits();
-    SaveRecord(false, false);
-    EditCurrent();
+    // A failed save keeps the keyword and picture lists as they are: reloading them would
+    // drop the edits the user is to mend.
+    if (SaveRecord(false, false))
+        EditCurrent();
     SetLookupTexts();
 }
 
@@ -702,6 +923,159 @@ void TfrmVeloraCollectionAddSingle::CloneRecord(const QString& ASourceID)
         FbKeywordsChanged = FbImagesChanged = false;
         EditCurrent();
     }
+}
+
+// ---------------------------------------------------------------------------------------
+
+bool TfrmVeloraCollectionAddSingle::ChangePictures(const std::function<void(TRecordPictureList&)>& AChange)
+{
+    if (!FDataSet || !FDataSet->Active() || !tabImages->Active()
+        || (FDataSet->IsEmpty() && FDataSet->State() != dsInsert))
+        return false;
+    CommitEdits();
+    TRecordPictureList pictures(FDataSet, tabImages);
+    try {
+        ++FOwnMoves;
+        const auto ownMoves = qScopeGuard([this] { --FOwnMoves; });
+        AChange(pictures);
+    } catch (const std::exception& E) {
+        // The pictures are as they were before the action.
+        TMessageService::Error(
+            TesResourceString::PostingDataError(objectName(), tabImages->Name(), QString::fromUtf8(E.what())), this);
+        ShowMainPicture();
+        ShowCurrentPicture();
+        return false;
+    }
+    FbImagesChanged = true;
+    ShowMainPicture();
+    ShowCurrentPicture();
+    return true;
+}
+
+bool TfrmVeloraCollectionAddSingle::AddMainPicture(const QByteArray& AJpeg)
+{
+    if (AJpeg.isEmpty())
+        return false;
+    return ChangePictures([&](TRecordPictureList& APictures) { APictures.AddMain(AJpeg); });
+}
+
+bool TfrmVeloraCollectionAddSingle::AppendPicture(const QByteArray& AJpeg)
+{
+    if (AJpeg.isEmpty())
+        return false;
+    return ChangePictures([&](TRecordPictureList& APictures) { APictures.Append(AJpeg); });
+}
+
+QByteArray TfrmVeloraCollectionAddSingle::ReadPictureFile(const QString& APath)
+{
+    try {
+        return ReadJpegPictureFile(APath);
+    } catch (const std::exception& E) {
+        TMessageService::Error(QString::fromUtf8(E.what()), this);
+        return QByteArray();
+    }
+}
+
+void TfrmVeloraCollectionAddSingle::RemoveMainPicture()
+{
+    ChangePictures([](TRecordPictureList& APictures) { APictures.RemoveMain(); });
+}
+
+void TfrmVeloraCollectionAddSingle::RemoveCurrentPicture()
+{
+    if (!tabImages->Active() || tabImages->IsEmpty())
+        return;
+    ChangePictures([](TRecordPictureList& APictures) { APictures.RemoveCurrent(); });
+}
+
+void TfrmVeloraCollectionAddSingle::MovePicture(TPictureMove AMove)
+{
+    if (!tabImages->Active() || tabImages->IsEmpty())
+        return;
+    // A move that does nothing is no change.
+    const int count = tabImages->RecordCount();
+    const QList<TBookmark> order = TRecordPictureList(FDataSet, tabImages).Order();
+    const int from = int(order.indexOf(tabImages->GetBookmark())) + 1;
+    if (PictureMoveTarget(AMove, from, count) == 0)
+        return;
+    ChangePictures([AMove](TRecordPictureList& APictures) { APictures.MoveCurrent(AMove); });
+}
+
+void TfrmVeloraCollectionAddSingle::acnAddImageFromFileExecute()
+{
+    const QString path = FOnChoosePictureFile();
+    if (path.isEmpty())
+        return;
+    const QByteArray jpeg = ReadPictureFile(path);
+    if (!jpeg.isEmpty())
+        AddMainPicture(jpeg);
+}
+
+void TfrmVeloraCollectionAddSingle::acnAddPictureFile2Execute()
+{
+    const QString path = FOnChoosePictureFile();
+    if (path.isEmpty())
+        return;
+    const QByteArray jpeg = ReadPictureFile(path);
+    if (!jpeg.isEmpty())
+        AppendPicture(jpeg);
+}
+
+void TfrmVeloraCollectionAddSingle::ShowMainPicture()
+{
+    QImage picture;
+    try {
+        LoadPictureFromBlob(FDataSet ? FDataSet->FindField(QStringLiteral("IMAGE")) : nullptr, picture);
+    } catch (const EInvalidGraphic&) {
+        // A stored picture this system cannot show: the band stays empty.
+        picture = QImage();
+    }
+    dbeImage->setPixmap(picture.isNull()
+            ? QPixmap()
+            : QPixmap::fromImage(picture.scaled(dbeImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void TfrmVeloraCollectionAddSingle::ShowCurrentPicture()
+{
+    QImage picture;
+    if (tabImages->Active() && !tabImages->IsEmpty()) {
+        try {
+            LoadPictureFromBlob(tabImages->FindField(QStringLiteral("IMAGE")), picture);
+        } catch (const EInvalidGraphic&) {
+            picture = QImage();
+        }
+    }
+    imgPicture->setPixmap(picture.isNull()
+            ? QPixmap()
+            : QPixmap::fromImage(picture.scaled(imgPicture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    UpdatePictureActions();
+}
+
+void TfrmVeloraCollectionAddSingle::UpdatePictureActions()
+{
+    const bool any = tabImages->Active() && !tabImages->IsEmpty();
+    for (QAction* action : { acnRemovePicture2, acnPictureFirst, acnPictureUp, acnPictureDown, acnPictureLast })
+        action->setEnabled(any);
+    acnKeywordsRemove->setEnabled(tabKeywordsAlready->Active() && !tabKeywordsAlready->IsEmpty());
+}
+
+// ---------------------------------------------------------------------------------------
+
+void TfrmVeloraCollectionAddSingle::acnKeywordsRemoveExecute()
+{
+    if (!tabKeywordsAlready->Active() || tabKeywordsAlready->IsEmpty())
+        return;
+    if (IsEditing(tabKeywordsAlready))
+        tabKeywordsAlready->Post();
+    tabKeywordsAlready->Delete();
+    FbKeywordsChanged = true;
+    UpdatePictureActions();
+}
+
+void TfrmVeloraCollectionAddSingle::acnKeywordsEditExecute()
+{
+    if (VeloraMainWindow)
+        VeloraMainWindow->OpenListEditor(leKeywords);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -25,7 +25,9 @@ class TDataSetModel;
 class TLookupComboModel;
 class TNullableDateEdit;
 class TRecordBinding;
+class TRecordPictureList;
 class TRibbon;
+enum TPictureMove : int;
 
 // "Stamp Properties": one stamp record added, copied or edited with all its columns, its
 // keywords, statuses and pictures.
@@ -71,6 +73,25 @@ public:
     // Shows the editor, window-modal; the caller hears the end through finished().
     void ShowEditor();
 
+    // "Delete": removes the record shown (a new one is only dropped) with its keyword links,
+    // pictures and status links, then shows the row that became current or closes.
+    void DeleteRecord();
+
+    // --- Pictures. Each change stays in the record and the picture list until the save;
+    // a failed one is told and leaves every picture as it was.
+    // AJpeg (a JPEG picture ready to store) becomes the main picture; an old main picture
+    // becomes further picture 1. The entry for pictures from a file or a device. False
+    // when it failed (told already).
+    bool AddMainPicture(const QByteArray& AJpeg);
+    // AJpeg becomes the last further picture.
+    bool AppendPicture(const QByteArray& AJpeg);
+    // A picture file as it is stored: a JPEG file, shrunk to the stored size. A file that
+    // cannot be read or is no JPEG picture is told; the result is then empty.
+    QByteArray ReadPictureFile(const QString& APath);
+    void RemoveMainPicture();
+    void RemoveCurrentPicture();
+    void MovePicture(TPictureMove AMove);
+
     // --- Fields.
     bool FbImagesChanged = false;
     bool FbKeywordsChanged = false;
@@ -83,10 +104,14 @@ public:
     int FiViewBy = -1;
     bool FFinalKeywordsChanged = false;
     bool FFinalStatusChanged = false;
+    // Result: a record was deleted during this showing; the caller recounts its lists.
+    bool FDeleted = false;
 
     // Opens a web link that the link guard let through (default: the desktop's handler,
     // which tells the user when nothing takes it).
     std::function<bool(const QUrl&)> FOnOpenLink;
+    // Asks for a picture file; an empty name when the user cancels (default: the file dialog).
+    std::function<QString()> FOnChoosePictureFile;
 
     // --- Components.
     TRecordBinding* FBinding;
@@ -113,6 +138,15 @@ public:
     QAction* acnPrior;
     QAction* acnNext;
     QAction* acnLast;
+    QAction* acnAddPictureFile2;
+    QAction* acnRemovePicture2;
+    QAction* acnPictureFirst;
+    QAction* acnPictureUp;
+    QAction* acnPictureDown;
+    QAction* acnPictureLast;
+    QAction* acnKeywordsAdd;
+    QAction* acnKeywordsRemove;
+    QAction* acnKeywordsEdit;
 
     QLineEdit* dbeName;
     QComboBox* dbeCountry;
@@ -130,6 +164,7 @@ public:
     QTreeWidget* tlStatus;
     QListView* dbgKeywords;
     QListView* dbgImages;
+    QLabel* imgPicture;
     QLineEdit* dbeWebLink1;
     QLineEdit* dbeWebLink2;
     QStatusBar* stbMain;
@@ -182,6 +217,24 @@ private:
     void acnSaveAndNewCloneExecute();
     void acnCancelExecute();
     void acnCancelAndCloseExecute();
+    void acnAddImageFromFileExecute();
+    void acnAddPictureFile2Execute();
+    void acnKeywordsRemoveExecute();
+    void acnKeywordsEditExecute();
+
+    // The record, keyword list and picture list: post what is being edited, then apply and
+    // commit all three (and AStatusLinks) in one transaction. False when it failed; the
+    // failure was told.
+    bool PostAndApply(bool AStatusLinks);
+    QString StatusIdText();
+    // Drops the pending changes of the record, the keyword list and the picture list.
+    void DiscardAll();
+    // A picture change: runs AChange on the picture list, shows the main picture and marks
+    // the change; a failure is told and changes nothing.
+    bool ChangePictures(const std::function<void(TRecordPictureList&)>& AChange);
+    void ShowMainPicture();
+    void ShowCurrentPicture();
+    void UpdatePictureActions();
 
     QPointer<TDataSet> FDataSet;
     TCollectionDataSetEvents* FEvents = nullptr;
