@@ -77,35 +77,18 @@ TDMVeloraList::TLookupList LookupListOf(const QString& AColumn)
     return lists.value(AColumn, TDMVeloraList::llSeries);
 }
 
-bool IsEditing(const TDataSet* ADataSet)
+} // namespace
+
+bool TfrmVeloraCollectionAddSingle::IsEditing(const TDataSet* ADataSet)
 {
     return ADataSet && ADataSet->Active() && (ADataSet->State() == dsEdit || ADataSet->State() == dsInsert);
 }
 
-QString FieldText(const TDataSet* ADataSet, const char* AField)
+QString TfrmVeloraCollectionAddSingle::FieldText(const TDataSet* ADataSet, const char* AField)
 {
     const TField* field = ADataSet ? ADataSet->FindField(QString::fromLatin1(AField)) : nullptr;
     return field ? field->AsString() : QString();
 }
-
-// Keeps a dataset's controls disabled for a scope, also when it is left by an exception.
-struct TControlsOff
-{
-    explicit TControlsOff(TDataSet* ADataSet)
-        : FDataSet(ADataSet)
-    {
-        if (FDataSet)
-            FDataSet->DisableControls();
-    }
-    ~TControlsOff()
-    {
-        if (FDataSet)
-            FDataSet->EnableControls();
-    }
-    TDataSet* FDataSet;
-};
-
-} // namespace
 
 TfrmVeloraCollectionAddSingle::TfrmVeloraCollectionAddSingle(QWidget* AOwner)
     : QDialog(AOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint)
@@ -284,7 +267,7 @@ void TfrmVeloraCollectionAddSingle::LoadRecordLinks()
     const QString id = FieldText(FDataSet, "ID");
     TFbConnection* connection = DMVelora->ADConnection1;
     auto open = [connection](TDataSet* ADataSet, const QString& ASql, const QString& AUpdateTable) {
-        TControlsOff off(ADataSet);
+        const TDisableControlsScope off(ADataSet);
         ClearDataSetSort(ADataSet);
         ADataSet->Close();
         ADataSet->SetConnection(connection);
@@ -421,263 +404,12 @@ void TfrmVeloraCollectionAddSingle::EditCurrent()
     LoadFields();
 }
 
-bool TfrmVeloraCollectionAddSingle::SaveRecord(bool AAsk, bool AFromNavigation)
-{
-    if (!FDataSet || !FDataSet->Active())
-        return true;
-    CommitEdits();
-    MarkCollectionDisplayOnlyFields(FDataSet);
-    const bool changed = IsRecordModified(FDataSet) || FbImagesChanged || FbKeywordsChanged || FbStatusChanged;
-    if (!changed) {
-        ++FOwnMoves;
-        FDataSet->Cancel();
-        --FOwnMoves;
-        return true;
-    }
-    // The picture and keyword marks stay through the question: a "Yes" saves exactly what
-    // a save without question would, stamp and keyword lists included.
-    if (AAsk && (!AFromNavigation || (Settings && Settings->ConformationEditingOneByOne))) {
-        const int answer = TMessageService::Show(TMsgDlgType::mtConfirmation,
-            QStringLiteral("Do you want to save your changes?"), mbYes | mbNo | mbCancel, this);
-        if (answer == mrNo) {
-            DiscardAll();
-            FbImagesChanged = FbKeywordsChanged = FbStatusChanged = false;
-            return true;
-        }
-        if (answer != mrYes)
-            return false;
-    }
-    if (!DMVelora || !DMVelora->ADConnection1)
-        return false;
-
-    const bool inserted = FDataSet->State() == dsInsert || FDataSet->UpdateStatus() == usInserted;
-    QStringList changedColumns;
-    for (const TGridEditColumn& column : GridEditColumns())
-        if (FieldChanged(FDataSet->FindField(column.Column)))
-            changedColumns << column.Column;
-    const bool keywordsChanged = FbKeywordsChanged;
-    const bool statusChanged = FbStatusChanged;
-
-    {
-        ++FOwnMoves;
-        const auto ownMoves = qScopeGuard([this] { --FOwnMoves; });
-        TControlsOff off(FDataSet);
-        if (!IsEditing(FDataSet))
-            FDataSet->Edit();
-        if (changedColumns.contains(QStringLiteral("COU_ID")))
-            ApplyCountryName(FDataSet, DMVeloraList ? DMVeloraList->tabCountry : nullptr);
-        const TField* nimboImage = FDataSet->FindField(QStringLiteral("NIMBO_IMAGE_EXISTS"));
-        const bool ownPicture = FbImagesChanged && (!nimboImage || nimboImage->AsInteger() == 0)
-            && !FDataSet->FieldByName(QStringLiteral("IMAGE"))->AsBytes().isEmpty();
-        if (CatalogueDataChanged(FDataSet) || ownPicture || keywordsChanged)
-            ApplyCatalogueChangeStamp(FDataSet, true);
-        if (FieldChanged(FDataSet->FindField(QStringLiteral("NAME")))
-            || FieldChanged(FDataSet->FindField(QStringLiteral("ISSUED_YEAR"))))
-            ApplyNameYear(FDataSet);
-        ApplyCatalogNumberKeys(FDataSet, ckEmptyWithoutRun);
-        if (statusChanged)
-            if (TField* statusId = FDataSet->FindField(QStringLiteral("STATUS_ID")))
-                statusId->SetValue(StatusIdText());
-
-        if (!PostAndApply(statusChanged)) {
-            // Every edit stays, the record in edit state, for the user to mend and save again.
-            if (!IsEditing(FDataSet) && !FDataSet->IsEmpty())
-                FDataSet->Edit();
-            return false;
-        }
-    }
-
-    // The record is stored: what follows reports its own failures.
-    if (DMVeloraList) {
-        try {
-            for (const TGridEditColumn& column : GridEditColumns())
-                if (changedColumns.contains(column.Column))
-                    for (TDMVeloraList::TLookupList list : column.Lists)
-                        DMVeloraList->SetDataSet(list, true);
-            if (keywordsChanged) {
-                DMVeloraList->SetDataSetKeywords(true);
-                DMVeloraList->SetDataSetKeywordsInColl(true);
-            }
-        } catch (const std::exception& E) {
-            TMessageService::Error(QString::fromUtf8(E.what()), this);
-        }
-    }
-    if (inserted)
-        FChanged = true;
-    if (FiViewBy == vbKeywords ? keywordsChanged
-                               : FiViewBy >= 0 && FiViewBy < ViewByFields().size()
-                && changedColumns.contains(ViewByFields().at(FiViewBy).Column))
-        FChanged = true;
-    if (keywordsChanged) {
-        FFinalKeywordsChanged = true;
-        FbKeywordsChanged = false;
-    }
-    if (statusChanged) {
-        FFinalStatusChanged = true;
-        FbStatusChanged = false;
-    }
-    return true;
-}
-
-QString TfrmVeloraCollectionAddSingle::StatusIdText()
-{
-    QStringList indexes;
-    if (!tabStatusList->Active())
-        return QString();
-    const TBookmark mark = tabStatusList->GetBookmark();
-    // The list runs in group and position order.
-    for (tabStatusList->First(); !tabStatusList->Eof(); tabStatusList->Next())
-        if (tabStatusList->FieldByName(QStringLiteral("CHECKED"))->AsInteger() == 1
-            && tabStatusList->FieldByName(QStringLiteral("SYS"))->AsInteger() == 1)
-            indexes << tabStatusList->FieldByName(QStringLiteral("SYS_INDEX"))->AsString().trimmed();
-    tabStatusList->GotoBookmark(mark);
-    return indexes.join(QLatin1Char(','));
-}
-
-bool TfrmVeloraCollectionAddSingle::PostAndApply(bool AStatusLinks)
-{
-    QList<TDataSet*> dataSets { FDataSet };
-    for (TDataSet* list : { tabKeywordsAlready, tabImages })
-        if (list->Active())
-            dataSets << list;
-    TControlsOff off1(tabKeywordsAlready);
-    TControlsOff off2(tabImages);
-    for (TDataSet* dataSet : dataSets) {
-        if (!IsEditing(dataSet))
-            continue;
-        try {
-            dataSet->Post();
-        } catch (const std::exception& E) {
-            TMessageService::Error(
-                TesResourceString::PostingDataError(objectName(), dataSet->Name(), QString::fromUtf8(E.what())), this);
-            return false;
-        }
-    }
-
-    QList<qint64> checked;
-    if (AStatusLinks && tabStatusList->Active()) {
-        const TBookmark mark = tabStatusList->GetBookmark();
-        for (tabStatusList->First(); !tabStatusList->Eof(); tabStatusList->Next())
-            if (tabStatusList->FieldByName(QStringLiteral("CHECKED"))->AsInteger() == 1)
-                checked << tabStatusList->FieldByName(QStringLiteral("ID"))->AsLargeInt();
-        tabStatusList->GotoBookmark(mark);
-    }
-    const QString id = FieldText(FDataSet, "ID");
-    TSaveStatements statusLinks;
-    if (AStatusLinks)
-        statusLinks = [&](TFbTransaction& ATransaction) {
-            TFbConnection* connection = DMVelora->ADConnection1;
-            connection->Execute(
-                QStringLiteral("DELETE FROM STM_COL_STA_LINK WHERE (COL_ID = ") + id + QStringLiteral(")"), {},
-                &ATransaction);
-            for (const qint64 status : checked)
-                connection->Execute(QStringLiteral("INSERT INTO STM_COL_STA_LINK (COL_ID, STA_ID) VALUES(") + id
-                        + QStringLiteral(", ") + QString::number(status) + QStringLiteral(")"),
-                    {}, &ATransaction);
-        };
-
-    QStringList reconcile;
-    DMVelora->FReconcileErrors.clear();
-    const TSaveResult saved = ApplyUpdatesAndCommit(*DMVelora->ADConnection1, dataSets, reconcile, statusLinks);
-    DMVelora->FReconcileErrors.clear();
-    if (!saved.Ok) {
-        // Rolled back already; every change is still pending for another try.
-        TMessageService::Error(
-            reconcile.isEmpty() ? saved.ErrorText : TesResourceString::ApplyingDataReport(objectName(), reconcile),
-            this);
-        return false;
-    }
-    return true;
-}
-
-void TfrmVeloraCollectionAddSingle::DiscardAll()
-{
-    TControlsOff off1(FDataSet);
-    TControlsOff off2(tabKeywordsAlready);
-    TControlsOff off3(tabImages);
-    DiscardEdits();
-    for (TDataSet* list : { tabKeywordsAlready, tabImages })
-        if (list->Active()) {
-            list->Cancel();
-            list->CancelUpdates();
-        }
-}
-
-void TfrmVeloraCollectionAddSingle::DeleteRecord()
-{
-    if (!FDataSet || !FDataSet->Active() || (FDataSet->IsEmpty() && FDataSet->State() != dsInsert))
-        return;
-    if (Settings && Settings->ConformationDelete
-        && TMessageService::Show(TMsgDlgType::mtConfirmation,
-               QStringLiteral("Are you sure that you want to delete the current record?"), mbYes | mbNo, this)
-            != mrYes)
-        return;
-    FBinding->Revert();
-    {
-        ++FOwnMoves;
-        const auto ownMoves = qScopeGuard([this] { --FOwnMoves; });
-        TControlsOff off1(FDataSet);
-        TControlsOff off2(tabKeywordsAlready);
-        TControlsOff off3(tabImages);
-        if (FDataSet->State() == dsInsert) {
-            // Never written: it is only dropped.
-            DiscardAll();
-        } else {
-            // The record's own pending edits go with it; what was stored is deleted.
-            DiscardAll();
-            const QString id = FieldText(FDataSet, "ID");
-            FDataSet->Delete();
-            for (TDataSet* list : { tabKeywordsAlready, tabImages })
-                if (list->Active())
-                    while (!list->IsEmpty()) {
-                        list->First();
-                        list->Delete();
-                    }
-            QList<TDataSet*> dataSets { FDataSet };
-            for (TDataSet* list : { tabKeywordsAlready, tabImages })
-                if (list->Active())
-                    dataSets << list;
-            QStringList reconcile;
-            DMVelora->FReconcileErrors.clear();
-            // The status links go first: their foreign key holds the record row.
-            const TSaveResult saved = ApplyUpdatesAndCommit(
-                *DMVelora->ADConnection1, dataSets, reconcile, {}, [&](TFbTransaction& ATransaction) {
-                    DMVelora->ADConnection1->Execute(
-                        QStringLiteral("DELETE FROM STM_COL_STA_LINK WHERE COL_ID = ") + id, {}, &ATransaction);
-                });
-            DMVelora->FReconcileErrors.clear();
-            if (saved.Ok) {
-                FDeleted = true;
-            } else {
-                TMessageService::Error(reconcile.isEmpty()
-                        ? saved.ErrorText
-                        : TesResourceString::ApplyingDataReport(objectName(), reconcile),
-                    this);
-                // The record comes back as it is stored.
-                DiscardAll();
-                FDataSet->CancelUpdates();
-                FDataSet->Locate(QStringLiteral("ID"), id);
-            }
-        }
-    }
-    FChanged = true;
-    FbImagesChanged = FbKeywordsChanged = FbStatusChanged = false;
-    if (FDataSet->IsEmpty()) {
-        FCancel = true;
-        FOK = false;
-        close();
-        return;
-    }
-    EditCurrent();
-    SetLookupTexts();
-}
-
 void TfrmVeloraCollectionAddSingle::Navigate(TMove AMove)
 {
     if (!FDataSet || !FDataSet->Active())
         return;
     CommitEdits();
-    TControlsOff off(FDataSet);
+    const TDisableControlsScope off(FDataSet);
     // Neither a dismissed question nor a failed save may lose the edits: the editor stays.
     if (!SaveRecord(true, true)) {
         SetLookupTexts();
@@ -761,7 +493,7 @@ void TfrmVeloraCollectionAddSingle::acnSaveAndNewCloneExecute()
 void TfrmVeloraCollectionAddSingle::acnCancelExecute()
 {
     CommitEdits();
-    TControlsOff off(FDataSet);
+    const TDisableControlsScope off(FDataSet);
     DiscardEdits();
     if (tabKeywordsAlready->Active())
         tabKeywordsAlready->CancelUpdates();
@@ -791,7 +523,7 @@ void TfrmVeloraCollectionAddSingle::closeEvent(QCloseEvent* AEvent)
     RunGuarded([this, &close] {
         CommitEdits();
         if (FCancel) {
-            TControlsOff off(FDataSet);
+            const TDisableControlsScope off(FDataSet);
             DiscardEdits();
             if (tabKeywordsAlready->Active())
                 tabKeywordsAlready->CancelUpdates();
@@ -839,9 +571,9 @@ void TfrmVeloraCollectionAddSingle::CloneRecord(const QString& ASourceID)
 {
     if (!FDataSet || !FDataSet->Active() || !DMVelora)
         return;
-    TControlsOff off1(FDataSet);
-    TControlsOff off2(tabKeywordsAlready);
-    TControlsOff off3(tabImages);
+    const TDisableControlsScope off1(FDataSet);
+    const TDisableControlsScope off2(tabKeywordsAlready);
+    const TDisableControlsScope off3(tabImages);
     const QString quoted = QuotedStr(ASourceID);
     QString step = FDataSet->Name();
     TDataSet* failedList = nullptr;
@@ -926,158 +658,6 @@ void TfrmVeloraCollectionAddSingle::CloneRecord(const QString& ASourceID)
 }
 
 // ---------------------------------------------------------------------------------------
-
-bool TfrmVeloraCollectionAddSingle::ChangePictures(const std::function<void(TRecordPictureList&)>& AChange)
-{
-    if (!FDataSet || !FDataSet->Active() || !tabImages->Active()
-        || (FDataSet->IsEmpty() && FDataSet->State() != dsInsert))
-        return false;
-    CommitEdits();
-    TRecordPictureList pictures(FDataSet, tabImages);
-    try {
-        ++FOwnMoves;
-        const auto ownMoves = qScopeGuard([this] { --FOwnMoves; });
-        AChange(pictures);
-    } catch (const std::exception& E) {
-        // The pictures are as they were before the action.
-        TMessageService::Error(
-            TesResourceString::PostingDataError(objectName(), tabImages->Name(), QString::fromUtf8(E.what())), this);
-        ShowMainPicture();
-        ShowCurrentPicture();
-        return false;
-    }
-    FbImagesChanged = true;
-    ShowMainPicture();
-    ShowCurrentPicture();
-    return true;
-}
-
-bool TfrmVeloraCollectionAddSingle::AddMainPicture(const QByteArray& AJpeg)
-{
-    if (AJpeg.isEmpty())
-        return false;
-    return ChangePictures([&](TRecordPictureList& APictures) { APictures.AddMain(AJpeg); });
-}
-
-bool TfrmVeloraCollectionAddSingle::AppendPicture(const QByteArray& AJpeg)
-{
-    if (AJpeg.isEmpty())
-        return false;
-    return ChangePictures([&](TRecordPictureList& APictures) { APictures.Append(AJpeg); });
-}
-
-QByteArray TfrmVeloraCollectionAddSingle::ReadPictureFile(const QString& APath)
-{
-    try {
-        return ReadJpegPictureFile(APath);
-    } catch (const std::exception& E) {
-        TMessageService::Error(QString::fromUtf8(E.what()), this);
-        return QByteArray();
-    }
-}
-
-void TfrmVeloraCollectionAddSingle::RemoveMainPicture()
-{
-    ChangePictures([](TRecordPictureList& APictures) { APictures.RemoveMain(); });
-}
-
-void TfrmVeloraCollectionAddSingle::RemoveCurrentPicture()
-{
-    if (!tabImages->Active() || tabImages->IsEmpty())
-        return;
-    ChangePictures([](TRecordPictureList& APictures) { APictures.RemoveCurrent(); });
-}
-
-void TfrmVeloraCollectionAddSingle::MovePicture(TPictureMove AMove)
-{
-    if (!tabImages->Active() || tabImages->IsEmpty())
-        return;
-    // A move that does nothing is no change.
-    const int count = tabImages->RecordCount();
-    const QList<TBookmark> order = TRecordPictureList(FDataSet, tabImages).Order();
-    const int from = int(order.indexOf(tabImages->GetBookmark())) + 1;
-    if (PictureMoveTarget(AMove, from, count) == 0)
-        return;
-    ChangePictures([AMove](TRecordPictureList& APictures) { APictures.MoveCurrent(AMove); });
-}
-
-void TfrmVeloraCollectionAddSingle::acnAddImageFromFileExecute()
-{
-    const QString path = FOnChoosePictureFile();
-    if (path.isEmpty())
-        return;
-    const QByteArray jpeg = ReadPictureFile(path);
-    if (!jpeg.isEmpty())
-        AddMainPicture(jpeg);
-}
-
-void TfrmVeloraCollectionAddSingle::acnAddPictureFile2Execute()
-{
-    const QString path = FOnChoosePictureFile();
-    if (path.isEmpty())
-        return;
-    const QByteArray jpeg = ReadPictureFile(path);
-    if (!jpeg.isEmpty())
-        AppendPicture(jpeg);
-}
-
-void TfrmVeloraCollectionAddSingle::ShowMainPicture()
-{
-    QImage picture;
-    try {
-        LoadPictureFromBlob(FDataSet ? FDataSet->FindField(QStringLiteral("IMAGE")) : nullptr, picture);
-    } catch (const EInvalidGraphic&) {
-        // A stored picture this system cannot show: the band stays empty.
-        picture = QImage();
-    }
-    dbeImage->setPixmap(picture.isNull()
-            ? QPixmap()
-            : QPixmap::fromImage(picture.scaled(dbeImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-}
-
-void TfrmVeloraCollectionAddSingle::ShowCurrentPicture()
-{
-    QImage picture;
-    if (tabImages->Active() && !tabImages->IsEmpty()) {
-        try {
-            LoadPictureFromBlob(tabImages->FindField(QStringLiteral("IMAGE")), picture);
-        } catch (const EInvalidGraphic&) {
-            picture = QImage();
-        }
-    }
-    imgPicture->setPixmap(picture.isNull()
-            ? QPixmap()
-            : QPixmap::fromImage(picture.scaled(imgPicture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    UpdatePictureActions();
-}
-
-void TfrmVeloraCollectionAddSingle::UpdatePictureActions()
-{
-    const bool any = tabImages->Active() && !tabImages->IsEmpty();
-    for (QAction* action : { acnRemovePicture2, acnPictureFirst, acnPictureUp, acnPictureDown, acnPictureLast })
-        action->setEnabled(any);
-    acnKeywordsRemove->setEnabled(tabKeywordsAlready->Active() && !tabKeywordsAlready->IsEmpty());
-}
-
-// ---------------------------------------------------------------------------------------
-
-void TfrmVeloraCollectionAddSingle::acnKeywordsRemoveExecute()
-{
-    if (!tabKeywordsAlready->Active() || tabKeywordsAlready->IsEmpty())
-        return;
-    if (IsEditing(tabKeywordsAlready))
-        tabKeywordsAlready->Post();
-    tabKeywordsAlready->Delete();
-    FbKeywordsChanged = true;
-    UpdatePictureActions();
-}
-
-void TfrmVeloraCollectionAddSingle::acnKeywordsEditExecute()
-{
-    if (VeloraMainWindow)
-        VeloraMainWindow->OpenListEditor(leKeywords);
-}
-
 // ---------------------------------------------------------------------------------------
 
 void TfrmVeloraCollectionAddSingle::OpenLink(QLineEdit* AEdit)

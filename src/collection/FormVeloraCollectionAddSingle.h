@@ -189,6 +189,8 @@ public:
     void reject() override;
 
 private:
+    static bool IsEditing(const TDataSet* ADataSet);
+    static QString FieldText(const TDataSet* ADataSet, const char* AField);
     void CreateActions();
     void CreateControls();
     QWidget* CreateMainBand();
@@ -248,4 +250,6 @@ private:
     // ID of the record the fields were loaded from.
     QString FLoadedId;
     bool FClosing = false;
+    // Set while the picture cards follow the picture list's current row.
+    bool FFollowingImages = false;
 };

@@ -31,6 +31,7 @@
 #include <QListView>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -441,12 +442,16 @@ QWidget* TfrmVeloraCollectionAddSingle::CreateImagesTab()
         [this] { dbgImages->setModelColumn(qMax(0, dsImages->ColumnOf(QStringLiteral("IMAGE")))); });
     connect(dbgImages->selectionModel(), &QItemSelectionModel::currentChanged, this,
         Guarded([this](const QModelIndex& ACurrent, const QModelIndex&) {
-            if (ACurrent.isValid() && tabImages->Active() && tabImages->RecNo() != ACurrent.row() + 1)
+            if (!FFollowingImages && ACurrent.isValid() && tabImages->Active()
+                && tabImages->RecNo() != ACurrent.row() + 1)
                 tabImages->SetRecNo(ACurrent.row() + 1);
         }));
     connect(tabImages, &TDataSet::CurrentRowChanged, this, [this](int ARow) {
-        if (ARow >= 0 && dbgImages->model()->rowCount() > ARow)
+        // The card follows the list; that is no choice of the user's to hand back.
+        if (ARow >= 0 && dbgImages->model()->rowCount() > ARow) {
+            const QScopedValueRollback following(FFollowingImages, true);
             dbgImages->setCurrentIndex(dbgImages->model()->index(ARow, dbgImages->modelColumn()));
+        }
         if (!tabImages->ControlsDisabled())
             RunGuarded([this] { ShowCurrentPicture(); });
     });

@@ -84,6 +84,7 @@ QList<TBookmark> TRecordPictureList::Marks() const
 {
     // The cursor is the only way through the rows; it goes back where it was.
     QList<TBookmark> marks;
+    const TDisableControlsScope off(FList);
     const TBookmark current = FList->GetBookmark();
     for (FList->First(); !FList->Eof(); FList->Next())
         marks << FList->GetBookmark();
@@ -97,11 +98,16 @@ TRecordPictureList::TSnapshot TRecordPictureList::Take() const
     TSnapshot snapshot;
     if (const TField* main = FRecord->FindField(Image))
         snapshot.Main = main->AsVariant();
+    // The walk leaves the current row where it was.
+    const TDisableControlsScope off(FList);
+    const TBookmark current = FList->GetBookmark();
     for (const TBookmark mark : Marks()) {
         FList->GotoBookmark(mark);
         snapshot.Rows << TRowCopy { mark, FList->FieldByName(Pos)->AsVariant(),
             FList->FieldByName(Image)->AsVariant() };
     }
+    if (current != 0)
+        FList->GotoBookmark(current);
     // Stored positions may have gaps or twins: the order they give is kept, ties in the
     // order the list shows them.
     std::stable_sort(snapshot.Rows.begin(), snapshot.Rows.end(), [](const TRowCopy& A, const TRowCopy& B) {
