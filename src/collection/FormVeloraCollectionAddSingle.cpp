@@ -3,6 +3,7 @@
 #include "browse/CollectionDataSetEvents.h"
 #include "browse/CollectionQueryBuilder.h"
 #include "browse/ViewByList.h"
+#include "collection/FormVeloraMultiSelectKeywords.h"
 #include "collection/RecordBinding.h"
 #include "collection/RecordPictureList.h"
 #include "data/DataModuleVelora.h"
@@ -112,6 +113,7 @@ TfrmVeloraCollectionAddSingle::TfrmVeloraCollectionAddSingle(QWidget* AOwner)
     dsImages = new TDataSetModel(tabImages, this);
 
     FOnOpenLink = [this](const QUrl& AUrl) { return OpenLinkOrTell(AUrl, this); };
+    FOnPickKeywords = [](TfrmVeloraMultiSelectKeywords& APicker) { return APicker.exec() == QDialog::Accepted; };
     FOnChoosePictureFile = [this] {
         return QFileDialog::getOpenFileName(
             this, QString(), QString(), QStringLiteral("JPEG Bitmap (JPG;JPEG;JPE) (*.jpg *.jpeg *.jpe)"));
@@ -155,9 +157,7 @@ void TfrmVeloraCollectionAddSingle::CreateActions()
     connect(acnPictureUp, &QAction::triggered, this, Guarded([this] { MovePicture(pmUp); }));
     connect(acnPictureDown, &QAction::triggered, this, Guarded([this] { MovePicture(pmDown); }));
     connect(acnPictureLast, &QAction::triggered, this, Guarded([this] { MovePicture(pmLast); }));
-    acnKeywordsAdd = action("acnKeywordsAdd", "Tag Keywords", nullptr);
-    // Tagging comes with the keyword picker; until then the action does nothing.
-    acnKeywordsAdd->setEnabled(false);
+    acnKeywordsAdd = action("acnKeywordsAdd", "Tag Keywords", &T::acnKeywordsAddExecute);
     acnKeywordsRemove = action("acnKeywordsRemove", "Remove Tag", &T::acnKeywordsRemoveExecute);
     acnKeywordsEdit = action("acnKeywordsEdit", "Edit Keywords", &T::acnKeywordsEditExecute);
     acnSave = action("acnSave", "Save", &T::acnSaveExecute);
@@ -283,6 +283,9 @@ void TfrmVeloraCollectionAddSingle::LoadRecordLinks()
             + quoted + QStringLiteral(") ") + QStringLiteral("ORDER BY ") + QStringLiteral("  K.NAME"),
         QStringLiteral("STM_COL_KEY_LINK"));
     tabKeywordsAlready->GeneratorName = QStringLiteral("STM_COL_KEY_LINK_ID_GEN");
+    // Tagged keywords take their place by name among the others.
+    tabKeywordsAlready->AddIndex(QStringLiteral("SortFields"), QStringLiteral("KEY_NAME"));
+    tabKeywordsAlready->SetIndexName(QStringLiteral("SortFields"));
     dbgKeywords->setModelColumn(qMax(0, dsKeywordsAlready->ColumnOf(QStringLiteral("KEY_NAME"))));
     open(tabImages,
         QStringLiteral("SELECT    * FROM    STM_IMAGE WHERE    (COL_ID = ") + quoted + QStringLiteral(") ")

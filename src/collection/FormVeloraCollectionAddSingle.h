@@ -26,6 +26,7 @@ class TLookupComboModel;
 class TNullableDateEdit;
 class TRecordBinding;
 class TRecordPictureList;
+class TfrmVeloraMultiSelectKeywords;
 class TRibbon;
 enum TPictureMove : int;
 
@@ -110,6 +111,8 @@ public:
     // Opens a web link that the link guard let through (default: the desktop's handler,
     // which tells the user when nothing takes it).
     std::function<bool(const QUrl&)> FOnOpenLink;
+    // Shows the keyword picker modally; true for OK (default: its exec()).
+    std::function<bool(TfrmVeloraMultiSelectKeywords&)> FOnPickKeywords;
     // Asks for a picture file; an empty name when the user cancels (default: the file dialog).
     std::function<QString()> FOnChoosePictureFile;
 
@@ -221,6 +224,7 @@ private:
     void acnCancelAndCloseExecute();
     void acnAddImageFromFileExecute();
     void acnAddPictureFile2Execute();
+    void acnKeywordsAddExecute();
     void acnKeywordsRemoveExecute();
     void acnKeywordsEditExecute();
 

@@ -2,7 +2,9 @@
 // cached lists until the save.
 
 #include "collection/FormVeloraCollectionAddSingle.h"
+#include "collection/FormVeloraMultiSelectKeywords.h"
 #include "collection/RecordPictureList.h"
+#include "data/DataModuleVelora.h"
 #include "framework/TesMainWindow.h"
 #include "framework/TesPicture.h"
 #include "framework/TesResourceString.h"
@@ -156,6 +158,50 @@ void TfrmVeloraCollectionAddSingle::acnKeywordsRemoveExecute()
     if (IsEditing(tabKeywordsAlready))
         tabKeywordsAlready->Post();
     tabKeywordsAlready->Delete();
+    FbKeywordsChanged = true;
+    UpdatePictureActions();
+}
+
+void TfrmVeloraCollectionAddSingle::acnKeywordsAddExecute()
+{
+    if (!tabKeywordsAlready->Active() || !DMVelora || !FDataSet || !FDataSet->Active())
+        return;
+    tabKeywordsAlready->CheckBrowseMode();
+    const QVariant current = tabKeywordsAlready->IsEmpty()
+        ? QVariant()
+        : tabKeywordsAlready->FieldByName(QStringLiteral("KEY_ID"))->AsVariant();
+    QStringList ids;
+    {
+        const TDisableControlsScope off(tabKeywordsAlready);
+        for (tabKeywordsAlready->First(); !tabKeywordsAlready->Eof(); tabKeywordsAlready->Next())
+            ids << tabKeywordsAlready->FieldByName(QStringLiteral("KEY_ID"))->AsString().trimmed();
+    }
+    TfrmVeloraMultiSelectKeywords picker(DMVelora->ADConnection1, &ids, 0, this);
+    if (!FOnPickKeywords(picker))
+        return;
+
+    const QVariant recordId = FDataSet->FieldByName(QStringLiteral("ID"))->AsVariant();
+    {
+        const TDisableControlsScope off(tabKeywordsAlready);
+        // The links of keywords that stay chosen go and come again; the save writes both.
+        while (!tabKeywordsAlready->IsEmpty()) {
+            tabKeywordsAlready->First();
+            tabKeywordsAlready->Delete();
+        }
+        QList<qint64> added;
+        for (const TKeywordPick& pick : picker.Chosen()) {
+            if (added.contains(pick.Id))
+                continue;
+            added << pick.Id;
+            tabKeywordsAlready->Append();
+            tabKeywordsAlready->FieldByName(QStringLiteral("KEY_ID"))->SetValue(pick.Id);
+            tabKeywordsAlready->FieldByName(QStringLiteral("KEY_NAME"))->SetValue(pick.Name);
+            tabKeywordsAlready->FieldByName(QStringLiteral("COL_ID"))->SetValue(recordId);
+            tabKeywordsAlready->Post();
+        }
+        if (current.isNull() || !tabKeywordsAlready->Locate(QStringLiteral("KEY_ID"), current))
+            tabKeywordsAlready->First();
+    }
     FbKeywordsChanged = true;
     UpdatePictureActions();
 }

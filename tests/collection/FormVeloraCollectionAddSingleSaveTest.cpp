@@ -2,6 +2,7 @@
 #include "browse/CollectionLoader.h"
 #include "browse/ViewByList.h"
 #include "collection/FormVeloraCollectionAddSingle.h"
+#include "collection/FormVeloraMultiSelectKeywords.h"
 #include "framework/TesPicture.h"
 
 #include <QComboBox>
@@ -324,6 +325,68 @@ TEST_F(CollectionAddSingleSave, KeywordRemovalsWaitForTheSaveAndStampTheRecord)
     EXPECT_TRUE(FEditor->FChanged);
     EXPECT_TRUE(FEditor->FFinalKeywordsChanged);
     EXPECT_NE(Stored(id, QStringLiteral("RECORD_LAST_NIMBO_DATA_EDIT")), stamp);
+}
+
+TEST_F(CollectionAddSingleSave, TaggedKeywordsReplaceTheLinksOnlyWhenSavedAfterOK)
+{
+    OpenEdit(2);
+    const qint64 id = CurrentId();
+    const qint64 first = AnyKeyword();
+    const qint64 second = Connection()->SelectValue(QStringLiteral("SELECT MAX(ID) FROM STM_KEYWORDS")).toLongLong();
+    ASSERT_NE(first, second);
+    Connection()->Execute(QStringLiteral("DELETE FROM STM_COL_KEY_LINK WHERE COL_ID = ?"), { id });
+    Link(id, first);
+    FEditor->acnCancel->trigger();
+    ASSERT_EQ(FEditor->tabKeywordsAlready->RecordCount(), 1);
+    auto linked = [&](qint64 AKeyword) {
+        return Connection()
+            ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COL_KEY_LINK WHERE COL_ID = ? AND KEY_ID = ?"),
+                { id, AKeyword })
+            .toLongLong();
+    };
+
+    // The picker starts with the record's keywords; Cancel there changes nothing.
+    bool started = false;
+    FEditor->FOnPickKeywords = [&](TfrmVeloraMultiSelectKeywords& APicker) {
+        started = APicker.Selected(first) == 1 && APicker.Selected(second) == 0;
+        APicker.ClickCheck(second);
+        return false;
+    };
+    FEditor->acnKeywordsAdd->trigger();
+    EXPECT_TRUE(started);
+    EXPECT_FALSE(FEditor->FbKeywordsChanged);
+    EXPECT_EQ(FEditor->tabKeywordsAlready->RecordCount(), 1);
+
+    // OK with the second keyword added and the first dropped, then the editor's Cancel.
+    FEditor->FOnPickKeywords = [&](TfrmVeloraMultiSelectKeywords& APicker) {
+        APicker.ClickCheck(second);
+        APicker.ClickCheck(first);
+        return true;
+    };
+    FEditor->acnKeywordsAdd->trigger();
+    ASSERT_EQ(FEditor->tabKeywordsAlready->RecordCount(), 1);
+    EXPECT_EQ(FEditor->tabKeywordsAlready->FieldByName(QStringLiteral("KEY_ID"))->AsLargeInt(), second);
+    FEditor->acnCancel->trigger();
+    EXPECT_EQ(linked(first), 1);
+    EXPECT_EQ(linked(second), 0);
+
+    // The same with both kept, saved while the list is viewed by keywords.
+    FEditor->FiViewBy = vbKeywords;
+    FEditor->FOnPickKeywords = [&](TfrmVeloraMultiSelectKeywords& APicker) {
+        APicker.ClickCheck(second);
+        return true;
+    };
+    FEditor->acnKeywordsAdd->trigger();
+    EXPECT_EQ(FEditor->tabKeywordsAlready->RecordCount(), 2);
+    FEditor->acnSaveAndClose->trigger();
+    ASSERT_FALSE(FEditor->isVisible());
+    EXPECT_EQ(linked(first), 1);
+    EXPECT_EQ(linked(second), 1);
+    EXPECT_TRUE(FEditor->FChanged);
+    EXPECT_TRUE(FEditor->FFinalKeywordsChanged);
+    // The list of keywords in use was read again and holds the new one.
+    ASSERT_TRUE(DMVeloraList->tabKeywordsInColl->Active());
+    EXPECT_TRUE(DMVeloraList->tabKeywordsInColl->Locate(QStringLiteral("ID"), second));
 }
 
 TEST_F(CollectionAddSingleSave, PicturesFromFilesKeepTheirOrderAndStampOnlyOwnPictures)
