@@ -51,8 +51,8 @@ public:
 
     // Clears FChanged, FCancel and FOK.
     void SetValuesDefault();
-    // The record dataset (the Collection window's page) and the owner of its events,
-    // through which records are saved.
+    // The record dataset (the Collection window's page) and the owner of its events, whose
+    // before-post stamps each record the editor posts.
     void SetDataSet(TDataSet* ADataSet, TCollectionDataSetEvents* AEvents);
     TDataSet* DataSet() const { return FDataSet; }
 

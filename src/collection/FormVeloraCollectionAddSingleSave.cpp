@@ -105,6 +105,9 @@ bool TfrmVeloraCollectionAddSingle::SaveRecord(bool AAsk, bool AFromNavigation)
                                : FiViewBy >= 0 && FiViewBy < ViewByFields().size()
                 && changedColumns.contains(ViewByFields().at(FiViewBy).Column))
         FChanged = true;
+    // The pictures are stored: a later save of this or another record must not take them
+    // for a change again (it would stamp records nobody touched).
+    FbImagesChanged = false;
     if (keywordsChanged) {
         FFinalKeywordsChanged = true;
         FbKeywordsChanged = false;

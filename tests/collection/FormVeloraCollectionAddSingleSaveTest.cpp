@@ -444,6 +444,14 @@ TEST_F(CollectionAddSingleSave, PicturesFromFilesKeepTheirOrderAndStampOnlyOwnPi
     EXPECT_EQ(StoredMain(id), QStringLiteral("red"));
     EXPECT_EQ(StoredPictures(id), QStringLiteral("1:green 2:blue"));
     EXPECT_EQ(Stored(id, QStringLiteral("RECORD_LAST_NIMBO_DATA_EDIT")), stampBefore);
+
+    // Stored pictures are no change any more: moving on asks nothing and writes nothing.
+    Settings->ConformationEditingOneByOne = true;
+    TestMessages::Reset();
+    FEditor->acnFirst->trigger();
+    FEditor->acnNext->trigger();
+    EXPECT_TRUE(TestMessages::Shown().isEmpty());
+    EXPECT_EQ(Stored(id, QStringLiteral("RECORD_LAST_NIMBO_DATA_EDIT")), stampBefore);
 }
 
 TEST_F(CollectionAddSingleSave, DeleteRemovesTheRecordWithItsLinksOrNothing)
