@@ -370,7 +370,8 @@ TEST_F(CollectionAddSingleSave, TaggedKeywordsReplaceTheLinksOnlyWhenSavedAfterO
     EXPECT_EQ(linked(first), 1);
     EXPECT_EQ(linked(second), 0);
 
-    // The same with both kept, saved while the list is viewed by keywords.
+    // The same with both kept, saved by "Yes" on closing while the list is viewed by
+    // keywords: the answer saves all that a save without question does.
     FEditor->FiViewBy = vbKeywords;
     FEditor->FOnPickKeywords = [&](TfrmVeloraMultiSelectKeywords& APicker) {
         APicker.ClickCheck(second);
@@ -378,8 +379,11 @@ TEST_F(CollectionAddSingleSave, TaggedKeywordsReplaceTheLinksOnlyWhenSavedAfterO
     };
     FEditor->acnKeywordsAdd->trigger();
     EXPECT_EQ(FEditor->tabKeywordsAlready->RecordCount(), 2);
-    FEditor->acnSaveAndClose->trigger();
+    const QVariant stamp = AgeStamp(id);
+    TestMessages::Queue(mrYes);
+    FEditor->close();
     ASSERT_FALSE(FEditor->isVisible());
+    EXPECT_NE(Stored(id, QStringLiteral("RECORD_LAST_NIMBO_DATA_EDIT")), stamp);
     EXPECT_EQ(linked(first), 1);
     EXPECT_EQ(linked(second), 1);
     EXPECT_TRUE(FEditor->FChanged);
