@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <stdexcept>
+
 // What the record editor writes when it saves or deletes a record, with its keyword links,
 // pictures and status links, on a copy of the sample collection.
 
@@ -456,6 +458,42 @@ TEST_F(CollectionAddSingleSave, PicturesFromFilesKeepTheirOrderAndStampOnlyOwnPi
     FEditor->acnNext->trigger();
     EXPECT_TRUE(TestMessages::Shown().isEmpty());
     EXPECT_EQ(Stored(id, QStringLiteral("RECORD_LAST_NIMBO_DATA_EDIT")), stampBefore);
+}
+
+TEST_F(CollectionAddSingleSave, APictureActionRefusedPartWayIsToldAndKeepsThePictures)
+{
+    FWindow->acnAddSingle->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return FEditor->isVisible(); }, 30000));
+    const qint64 id = CurrentId();
+    Type(FEditor->dbeName, QStringLiteral("Refusing Pictures"));
+    AddMainFrom(PictureFile("red.jpg", Qt::red));
+    AppendFrom(PictureFile("green.jpg", Qt::green));
+    FEditor->acnSave->trigger();
+    ASSERT_EQ(StoredPictures(id), QStringLiteral("1:green"));
+
+    // The picture list refuses its second post: the old main picture is in the list by
+    // then, and the other pictures are being moved down.
+    int posts = 0;
+    FEditor->tabImages->BeforePost = [&posts](TDataSet&) {
+        if (++posts == 2)
+            throw std::runtime_error("list refused");
+    };
+    TestMessages::Reset();
+    AddMainFrom(PictureFile("blue.jpg", Qt::blue));
+    FEditor->tabImages->BeforePost = nullptr;
+
+    EXPECT_TRUE(TestMessages::LastText().contains(QStringLiteral("Error at Posting Data.")));
+    EXPECT_TRUE(TestMessages::LastText().contains(QStringLiteral("tabImages")));
+    EXPECT_TRUE(TestMessages::LastText().contains(QStringLiteral("list refused")));
+    EXPECT_EQ(ColourName(Page()->FieldByName(QStringLiteral("IMAGE"))->AsBytes()), QStringLiteral("red"));
+    ASSERT_EQ(FEditor->tabImages->RecordCount(), 1);
+    EXPECT_EQ(ColourName(FEditor->tabImages->FieldByName(QStringLiteral("IMAGE"))->AsBytes()), QStringLiteral("green"));
+    EXPECT_FALSE(FEditor->FbImagesChanged);
+
+    FEditor->acnSaveAndClose->trigger();
+    ASSERT_FALSE(FEditor->isVisible());
+    EXPECT_EQ(StoredMain(id), QStringLiteral("red"));
+    EXPECT_EQ(StoredPictures(id), QStringLiteral("1:green"));
 }
 
 TEST_F(CollectionAddSingleSave, DeleteRemovesTheRecordWithItsLinksOrNothing)
