@@ -68,6 +68,10 @@ QByteArray TfrmVeloraCollectionAddSingle::ReadPictureFile(const QString& APath)
 
 void TfrmVeloraCollectionAddSingle::RemoveMainPicture()
 {
+    // No picture at all: nothing to remove, and no change to save.
+    if (!FDataSet || !FDataSet->Active() || !tabImages->Active()
+        || (!TRecordPictureList(FDataSet, tabImages).HasMain() && tabImages->IsEmpty()))
+        return;
     ChangePictures([](TRecordPictureList& APictures) { APictures.RemoveMain(); });
 }
 
