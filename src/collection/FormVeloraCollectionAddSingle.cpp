@@ -3,9 +3,12 @@
 #include "browse/CollectionDataSetEvents.h"
 #include "browse/CollectionQueryBuilder.h"
 #include "browse/ViewByList.h"
+#include "collection/FormVeloraMultiSelectKeywords.h"
 #include "collection/RecordBinding.h"
+#include "collection/RecordPictureList.h"
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
+#include "data/VeloraDerivedColumns.h"
 #include "framework/TesDataSetHelpers.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesFunctions.h"
@@ -16,6 +19,8 @@
 #include "framework/VeloraLinks.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
+#include "platform/db/FbConnection.h"
+#include "platform/db/SaveTransaction.h"
 #include "platform/ui/LookupComboModel.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/NamedWidget.h"
@@ -28,6 +33,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -39,6 +45,7 @@
 #include <QListView>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -71,35 +78,18 @@ TDMVeloraList::TLookupList LookupListOf(const QString& AColumn)
     return lists.value(AColumn, TDMVeloraList::llSeries);
 }
 
-bool IsEditing(const TDataSet* ADataSet)
+} // namespace
+
+bool TfrmVeloraCollectionAddSingle::IsEditing(const TDataSet* ADataSet)
 {
     return ADataSet && ADataSet->Active() && (ADataSet->State() == dsEdit || ADataSet->State() == dsInsert);
 }
 
-QString FieldText(const TDataSet* ADataSet, const char* AField)
+QString TfrmVeloraCollectionAddSingle::FieldText(const TDataSet* ADataSet, const char* AField)
 {
     const TField* field = ADataSet ? ADataSet->FindField(QString::fromLatin1(AField)) : nullptr;
     return field ? field->AsString() : QString();
 }
-
-// Keeps a dataset's controls disabled for a scope, also when it is left by an exception.
-struct TControlsOff
-{
-    explicit TControlsOff(TDataSet* ADataSet)
-        : FDataSet(ADataSet)
-    {
-        if (FDataSet)
-            FDataSet->DisableControls();
-    }
-    ~TControlsOff()
-    {
-        if (FDataSet)
-            FDataSet->EnableControls();
-    }
-    TDataSet* FDataSet;
-};
-
-} // namespace
 
 TfrmVeloraCollectionAddSingle::TfrmVeloraCollectionAddSingle(QWidget* AOwner)
     : QDialog(AOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint)
@@ -123,6 +113,11 @@ TfrmVeloraCollectionAddSingle::TfrmVeloraCollectionAddSingle(QWidget* AOwner)
     dsImages = new TDataSetModel(tabImages, this);
 
     FOnOpenLink = [this](const QUrl& AUrl) { return OpenLinkOrTell(AUrl, this); };
+    FOnPickKeywords = [](TfrmVeloraMultiSelectKeywords& APicker) { return APicker.exec() == QDialog::Accepted; };
+    FOnChoosePictureFile = [this] {
+        return QFileDialog::getOpenFileName(
+            this, QString(), QString(), QStringLiteral("JPEG Bitmap (JPG;JPEG;JPE) (*.jpg *.jpeg *.jpe)"));
+    };
 
     CreateActions();
     CreateControls();
@@ -145,14 +140,26 @@ void TfrmVeloraCollectionAddSingle::CreateActions()
     acnSaveAndClose = action("acnSaveAndClose", "Save and Close", &T::acnSaveAndCloseExecute);
     acnSaveAndNew = action("acnSaveAndNew", "Save and New", &T::acnSaveAndNewExecute);
     acnSaveAndNewClone = action("acnSaveAndNewClone", "Save and New (Clone)", &T::acnSaveAndNewCloneExecute);
-    acnDelete = action("acnDelete", "Delete", nullptr);
+    acnDelete = action("acnDelete", "Delete", &T::DeleteRecord);
     acnCancelAndClose = action("acnCancelAndClose", "Cancel and Close", &T::acnCancelAndCloseExecute);
-    acnAddImageFromFile = action("acnAddImageFromFile", "Add Image from File", nullptr);
-    acnRemoveImage = action("acnRemoveImage", "Remove Image", nullptr);
+    acnAddImageFromFile = action("acnAddImageFromFile", "Add Image from File", &T::acnAddImageFromFileExecute);
+    acnRemoveImage = action("acnRemoveImage", "Remove Image", &T::RemoveMainPicture);
     acnAddImageFromDevice = action("acnAddImageFromDevice", "Add Image from Device", nullptr);
-    // Deleting and the pictures come with their own handlers; until then they do nothing.
-    for (QAction* pending : { acnDelete, acnAddImageFromFile, acnRemoveImage, acnAddImageFromDevice })
-        pending->setEnabled(false);
+    // Pictures from a device come with the device window; until then the action does nothing.
+    acnAddImageFromDevice->setEnabled(false);
+    acnAddPictureFile2 = action("acnAddPictureFile2", "Add Picture from File", &T::acnAddPictureFile2Execute);
+    acnRemovePicture2 = action("acnRemovePicture2", "Remove Picture", &T::RemoveCurrentPicture);
+    acnPictureFirst = NewNamedAction(this, QStringLiteral("acnPictureFirst"), QStringLiteral("Move Picture to First"));
+    acnPictureUp = NewNamedAction(this, QStringLiteral("acnPictureUp"), QStringLiteral("Move Picture Up"));
+    acnPictureDown = NewNamedAction(this, QStringLiteral("acnPictureDown"), QStringLiteral("Move Picture Down"));
+    acnPictureLast = NewNamedAction(this, QStringLiteral("acnPictureLast"), QStringLiteral("Move Picture to Last"));
+    connect(acnPictureFirst, &QAction::triggered, this, Guarded([this] { MovePicture(pmFirst); }));
+    connect(acnPictureUp, &QAction::triggered, this, Guarded([this] { MovePicture(pmUp); }));
+    connect(acnPictureDown, &QAction::triggered, this, Guarded([this] { MovePicture(pmDown); }));
+    connect(acnPictureLast, &QAction::triggered, this, Guarded([this] { MovePicture(pmLast); }));
+    acnKeywordsAdd = action("acnKeywordsAdd", "Tag Keywords", &T::acnKeywordsAddExecute);
+    acnKeywordsRemove = action("acnKeywordsRemove", "Remove Tag", &T::acnKeywordsRemoveExecute);
+    acnKeywordsEdit = action("acnKeywordsEdit", "Edit Keywords", &T::acnKeywordsEditExecute);
     acnSave = action("acnSave", "Save", &T::acnSaveExecute);
     acnCancel = action("acnCancel", "Cancel", &T::acnCancelExecute);
     acnFirst = NewNamedAction(this, QStringLiteral("acnFirst"), QStringLiteral("First"));
@@ -177,6 +184,7 @@ void TfrmVeloraCollectionAddSingle::SetValuesDefault()
     FChanged = false;
     FCancel = false;
     FOK = false;
+    FDeleted = false;
 }
 
 void TfrmVeloraCollectionAddSingle::SetDataSet(TDataSet* ADataSet, TCollectionDataSetEvents* AEvents)
@@ -259,7 +267,7 @@ void TfrmVeloraCollectionAddSingle::LoadRecordLinks()
     const QString id = FieldText(FDataSet, "ID");
     TFbConnection* connection = DMVelora->ADConnection1;
     auto open = [connection](TDataSet* ADataSet, const QString& ASql, const QString& AUpdateTable) {
-        TControlsOff off(ADataSet);
+        const TDisableControlsScope off(ADataSet);
         ClearDataSetSort(ADataSet);
         ADataSet->Close();
         ADataSet->SetConnection(connection);
@@ -275,6 +283,9 @@ void TfrmVeloraCollectionAddSingle::LoadRecordLinks()
             + quoted + QStringLiteral(") ") + QStringLiteral("ORDER BY ") + QStringLiteral("  K.NAME"),
         QStringLiteral("STM_COL_KEY_LINK"));
     tabKeywordsAlready->GeneratorName = QStringLiteral("STM_COL_KEY_LINK_ID_GEN");
+    // Tagged keywords take their place by name among the others.
+    tabKeywordsAlready->AddIndex(QStringLiteral("SortFields"), QStringLiteral("KEY_NAME"));
+    tabKeywordsAlready->SetIndexName(QStringLiteral("SortFields"));
     dbgKeywords->setModelColumn(qMax(0, dsKeywordsAlready->ColumnOf(QStringLiteral("KEY_NAME"))));
     open(tabImages,
         QStringLiteral("SELECT    * FROM    STM_IMAGE WHERE    (COL_ID = ") + quoted + QStringLiteral(") ")
@@ -315,11 +326,9 @@ void TfrmVeloraCollectionAddSingle::LoadRecordLinks()
     tabStatusList->First();
     FillStatusTree();
 
-    QImage picture;
-    LoadPictureFromBlob(FDataSet->FindField(QStringLiteral("IMAGE")), picture);
-    dbeImage->setPixmap(picture.isNull()
-            ? QPixmap()
-            : QPixmap::fromImage(picture.scaled(dbeImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    tabImages->First();
+    ShowMainPicture();
+    ShowCurrentPicture();
 
     const QString added = FieldText(FDataSet, "RECORD_ADDED");
     const QString lastEdit = FieldText(FDataSet, "RECORD_LAST_EDIT");
@@ -398,67 +407,12 @@ void TfrmVeloraCollectionAddSingle::EditCurrent()
     LoadFields();
 }
 
-bool TfrmVeloraCollectionAddSingle::SaveRecord(bool AAsk, bool AFromNavigation)
-{
-    if (!FDataSet || !FDataSet->Active())
-        return true;
-    CommitEdits();
-    const bool changed = IsRecordModified(FDataSet) || FbImagesChanged || FbKeywordsChanged || FbStatusChanged;
-    if (!changed) {
-        ++FOwnMoves;
-        FDataSet->Cancel();
-        --FOwnMoves;
-        return true;
-    }
-    if (AAsk && (!AFromNavigation || (Settings && Settings->ConformationEditingOneByOne))) {
-        const int answer = TMessageService::Show(TMsgDlgType::mtConfirmation,
-            QStringLiteral("Do you want to save your changes?"), mbYes | mbNo | mbCancel, this);
-        if (answer == mrNo) {
-            DiscardEdits();
-            FbImagesChanged = FbKeywordsChanged = FbStatusChanged = false;
-            return true;
-        }
-        if (answer != mrYes)
-            return false;
-    }
-    if (!FEvents)
-        return false;
-    const bool inserted = FDataSet->State() == dsInsert || FDataSet->UpdateStatus() == usInserted;
-    FEvents->FKeepEditsOnFailure = true;
-    ++FOwnMoves;
-    TGridEditResult result;
-    try {
-        result = FEvents->SaveGridEdits();
-    } catch (...) {
-        FEvents->FKeepEditsOnFailure = false;
-        --FOwnMoves;
-        throw;
-    }
-    FEvents->FKeepEditsOnFailure = false;
-    --FOwnMoves;
-    if (result.Outcome == gePostFailed || result.Outcome == geApplyFailed) {
-        // The record keeps its edits, in edit state, for the user to mend and save again.
-        if (!IsEditing(FDataSet) && !FDataSet->IsEmpty()) {
-            ++FOwnMoves;
-            FDataSet->Edit();
-            --FOwnMoves;
-        }
-        return false;
-    }
-    if (result.ReloadViewBy || inserted)
-        FChanged = true;
-    if (FiViewBy >= 0 && FiViewBy < ViewByFields().size()
-        && result.ChangedColumns.contains(ViewByFields().at(FiViewBy).Column))
-        FChanged = true;
-    return true;
-}
-
 void TfrmVeloraCollectionAddSingle::Navigate(TMove AMove)
 {
     if (!FDataSet || !FDataSet->Active())
         return;
     CommitEdits();
-    TControlsOff off(FDataSet);
+    const TDisableControlsScope off(FDataSet);
     // Neither a dismissed question nor a failed save may lose the edits: the editor stays.
     if (!SaveRecord(true, true)) {
         SetLookupTexts();
@@ -488,8 +442,10 @@ void TfrmVeloraCollectionAddSingle::Navigate(TMove AMove)
 void TfrmVeloraCollectionAddSingle::acnSaveExecute()
 {
     CommitEdits();
-    SaveRecord(false, false);
-    EditCurrent();
+    // A failed save keeps the keyword and picture lists as they are: reloading them would
+    // drop the edits the user is to mend.
+    if (SaveRecord(false, false))
+        EditCurrent();
     SetLookupTexts();
 }
 
@@ -540,7 +496,7 @@ void TfrmVeloraCollectionAddSingle::acnSaveAndNewCloneExecute()
 void TfrmVeloraCollectionAddSingle::acnCancelExecute()
 {
     CommitEdits();
-    TControlsOff off(FDataSet);
+    const TDisableControlsScope off(FDataSet);
     DiscardEdits();
     if (tabKeywordsAlready->Active())
         tabKeywordsAlready->CancelUpdates();
@@ -570,7 +526,7 @@ void TfrmVeloraCollectionAddSingle::closeEvent(QCloseEvent* AEvent)
     RunGuarded([this, &close] {
         CommitEdits();
         if (FCancel) {
-            TControlsOff off(FDataSet);
+            const TDisableControlsScope off(FDataSet);
             DiscardEdits();
             if (tabKeywordsAlready->Active())
                 tabKeywordsAlready->CancelUpdates();
@@ -618,9 +574,9 @@ void TfrmVeloraCollectionAddSingle::CloneRecord(const QString& ASourceID)
 {
     if (!FDataSet || !FDataSet->Active() || !DMVelora)
         return;
-    TControlsOff off1(FDataSet);
-    TControlsOff off2(tabKeywordsAlready);
-    TControlsOff off3(tabImages);
+    const TDisableControlsScope off1(FDataSet);
+    const TDisableControlsScope off2(tabKeywordsAlready);
+    const TDisableControlsScope off3(tabImages);
     const QString quoted = QuotedStr(ASourceID);
     QString step = FDataSet->Name();
     TDataSet* failedList = nullptr;
@@ -704,6 +660,7 @@ void TfrmVeloraCollectionAddSingle::CloneRecord(const QString& ASourceID)
     }
 }
 
+// ---------------------------------------------------------------------------------------
 // ---------------------------------------------------------------------------------------
 
 void TfrmVeloraCollectionAddSingle::OpenLink(QLineEdit* AEdit)

@@ -25,7 +25,10 @@ class TDataSetModel;
 class TLookupComboModel;
 class TNullableDateEdit;
 class TRecordBinding;
+class TRecordPictureList;
+class TfrmVeloraMultiSelectKeywords;
 class TRibbon;
+enum TPictureMove : int;
 
 // "Stamp Properties": one stamp record added, copied or edited with all its columns, its
 // keywords, statuses and pictures.
@@ -48,8 +51,8 @@ public:
 
     // Clears FChanged, FCancel and FOK.
     void SetValuesDefault();
-    // The record dataset (the Collection window's page) and the owner of its events,
-    // through which records are saved.
+    // The record dataset (the Collection window's page) and the owner of its events, whose
+    // before-post stamps each record the editor posts.
     void SetDataSet(TDataSet* ADataSet, TCollectionDataSetEvents* AEvents);
     TDataSet* DataSet() const { return FDataSet; }
 
@@ -71,6 +74,25 @@ public:
     // Shows the editor, window-modal; the caller hears the end through finished().
     void ShowEditor();
 
+    // "Delete": removes the record shown (a new one is only dropped) with its keyword links,
+    // pictures and status links, then shows the row that became current or closes.
+    void DeleteRecord();
+
+    // --- Pictures. Each change stays in the record and the picture list until the save;
+    // a failed one is told and leaves every picture as it was.
+    // AJpeg (a JPEG picture ready to store) becomes the main picture; an old main picture
+    // becomes further picture 1. The entry for pictures from a file or a device. False
+    // when it failed (told already).
+    bool AddMainPicture(const QByteArray& AJpeg);
+    // AJpeg becomes the last further picture.
+    bool AppendPicture(const QByteArray& AJpeg);
+    // A picture file as it is stored: a JPEG file, shrunk to the stored size. A file that
+    // cannot be read or is no JPEG picture is told; the result is then empty.
+    QByteArray ReadPictureFile(const QString& APath);
+    void RemoveMainPicture();
+    void RemoveCurrentPicture();
+    void MovePicture(TPictureMove AMove);
+
     // --- Fields.
     bool FbImagesChanged = false;
     bool FbKeywordsChanged = false;
@@ -83,10 +105,16 @@ public:
     int FiViewBy = -1;
     bool FFinalKeywordsChanged = false;
     bool FFinalStatusChanged = false;
+    // Result: a record was deleted during this showing; the caller recounts its lists.
+    bool FDeleted = false;
 
     // Opens a web link that the link guard let through (default: the desktop's handler,
     // which tells the user when nothing takes it).
     std::function<bool(const QUrl&)> FOnOpenLink;
+    // Shows the keyword picker modally; true for OK (default: its exec()).
+    std::function<bool(TfrmVeloraMultiSelectKeywords&)> FOnPickKeywords;
+    // Asks for a picture file; an empty name when the user cancels (default: the file dialog).
+    std::function<QString()> FOnChoosePictureFile;
 
     // --- Components.
     TRecordBinding* FBinding;
@@ -113,6 +141,15 @@ public:
     QAction* acnPrior;
     QAction* acnNext;
     QAction* acnLast;
+    QAction* acnAddPictureFile2;
+    QAction* acnRemovePicture2;
+    QAction* acnPictureFirst;
+    QAction* acnPictureUp;
+    QAction* acnPictureDown;
+    QAction* acnPictureLast;
+    QAction* acnKeywordsAdd;
+    QAction* acnKeywordsRemove;
+    QAction* acnKeywordsEdit;
 
     QLineEdit* dbeName;
     QComboBox* dbeCountry;
@@ -130,6 +167,7 @@ public:
     QTreeWidget* tlStatus;
     QListView* dbgKeywords;
     QListView* dbgImages;
+    QLabel* imgPicture;
     QLineEdit* dbeWebLink1;
     QLineEdit* dbeWebLink2;
     QStatusBar* stbMain;
@@ -154,6 +192,8 @@ public:
     void reject() override;
 
 private:
+    static bool IsEditing(const TDataSet* ADataSet);
+    static QString FieldText(const TDataSet* ADataSet, const char* AField);
     void CreateActions();
     void CreateControls();
     QWidget* CreateMainBand();
@@ -182,6 +222,25 @@ private:
     void acnSaveAndNewCloneExecute();
     void acnCancelExecute();
     void acnCancelAndCloseExecute();
+    void acnAddImageFromFileExecute();
+    void acnAddPictureFile2Execute();
+    void acnKeywordsAddExecute();
+    void acnKeywordsRemoveExecute();
+    void acnKeywordsEditExecute();
+
+    // The record, keyword list and picture list: post what is being edited, then apply and
+    // commit all three (and AStatusLinks) in one transaction. False when it failed; the
+    // failure was told.
+    bool PostAndApply(bool AStatusLinks);
+    QString StatusIdText();
+    // Drops the pending changes of the record, the keyword list and the picture list.
+    void DiscardAll();
+    // A picture change: runs AChange on the picture list, shows the main picture and marks
+    // the change; a failure is told and changes nothing.
+    bool ChangePictures(const std::function<void(TRecordPictureList&)>& AChange);
+    void ShowMainPicture();
+    void ShowCurrentPicture();
+    void UpdatePictureActions();
 
     QPointer<TDataSet> FDataSet;
     TCollectionDataSetEvents* FEvents = nullptr;
@@ -195,4 +254,6 @@ private:
     // ID of the record the fields were loaded from.
     QString FLoadedId;
     bool FClosing = false;
+    // Set while the picture cards follow the picture list's current row.
+    bool FFollowingImages = false;
 };

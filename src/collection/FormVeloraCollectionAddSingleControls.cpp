@@ -7,6 +7,7 @@
 #include "data/DataModuleVeloraList.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesMainWindow.h"
+#include "framework/TesPicture.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/ui/LookupComboModel.h"
@@ -22,10 +23,15 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIdentityProxyModel>
+#include <QImage>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -47,6 +53,33 @@ void AddFormRow(QGroupBox* ABox, const char* ALabel, QWidget* AWidget)
 {
     static_cast<QFormLayout*>(ABox->layout())->addRow(QString::fromLatin1(ALabel), AWidget);
 }
+
+// The further pictures as cards: the picture only, no text.
+class TPictureCardModel : public QIdentityProxyModel
+{
+public:
+    TPictureCardModel(TDataSetModel* ASource, QObject* AParent)
+        : QIdentityProxyModel(AParent)
+    {
+        setSourceModel(ASource);
+    }
+    QVariant data(const QModelIndex& AIndex, int ARole) const override
+    {
+        if (ARole == Qt::DisplayRole || ARole == Qt::EditRole)
+            return QVariant();
+        if (ARole != Qt::DecorationRole)
+            return QIdentityProxyModel::data(AIndex, ARole);
+        QImage picture;
+        try {
+            LoadPictureFromBlob(QIdentityProxyModel::data(AIndex, Qt::EditRole).toByteArray(), picture);
+        } catch (const std::exception&) {
+            return QVariant();
+        }
+        return picture.isNull()
+            ? QVariant()
+            : QVariant(QPixmap::fromImage(picture.scaled(120, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+};
 
 } // namespace
 
@@ -370,6 +403,19 @@ QWidget* TfrmVeloraCollectionAddSingle::CreateKeywordsStatusTab()
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("Already Tagged Keywords:"), page));
     left->addWidget(dbgKeywords);
+    auto* keywordButtons = new QHBoxLayout;
+    for (QAction* a : { acnKeywordsAdd, acnKeywordsRemove, acnKeywordsEdit }) {
+        auto* button = new QToolButton(page);
+        button->setDefaultAction(a);
+        keywordButtons->addWidget(button);
+    }
+    keywordButtons->addStretch();
+    left->addLayout(keywordButtons);
+    connect(dbgKeywords->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        Guarded([this](const QModelIndex& ACurrent, const QModelIndex&) {
+            if (ACurrent.isValid() && tabKeywordsAlready->Active() && tabKeywordsAlready->RecNo() != ACurrent.row() + 1)
+                tabKeywordsAlready->SetRecNo(ACurrent.row() + 1);
+        }));
     auto* right = new QVBoxLayout;
     right->addWidget(new QLabel(QStringLiteral("Status:"), page));
     right->addWidget(tlStatus);
@@ -384,9 +430,48 @@ QWidget* TfrmVeloraCollectionAddSingle::CreateImagesTab()
     page->setObjectName(QStringLiteral("tsImages"));
     dbgImages = new QListView(page);
     dbgImages->setObjectName(QStringLiteral("dbgImages"));
-    dbgImages->setModel(dsImages);
+    dbgImages->setModel(new TPictureCardModel(dsImages, page));
+    dbgImages->setViewMode(QListView::IconMode);
+    dbgImages->setIconSize(QSize(120, 120));
+    dbgImages->setMovement(QListView::Static);
+    dbgImages->setResizeMode(QListView::Adjust);
+    dbgImages->setSelectionMode(QAbstractItemView::SingleSelection);
     dbgImages->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(dbgImages);
+    // The picture column is the card; the list's current row follows the card chosen.
+    connect(dsImages, &QAbstractItemModel::modelReset, this,
+        [this] { dbgImages->setModelColumn(qMax(0, dsImages->ColumnOf(QStringLiteral("IMAGE")))); });
+    connect(dbgImages->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        Guarded([this](const QModelIndex& ACurrent, const QModelIndex&) {
+            if (!FFollowingImages && ACurrent.isValid() && tabImages->Active()
+                && tabImages->RecNo() != ACurrent.row() + 1)
+                tabImages->SetRecNo(ACurrent.row() + 1);
+        }));
+    connect(tabImages, &TDataSet::CurrentRowChanged, this, [this](int ARow) {
+        // The card follows the list; that is no choice of the user's to hand back.
+        if (ARow >= 0 && dbgImages->model()->rowCount() > ARow) {
+            const QScopedValueRollback following(FFollowingImages, true);
+            dbgImages->setCurrentIndex(dbgImages->model()->index(ARow, dbgImages->modelColumn()));
+        }
+        if (!tabImages->ControlsDisabled())
+            RunGuarded([this] { ShowCurrentPicture(); });
+    });
+    imgPicture = NewNamedLabel(QStringLiteral("imgPicture"), QString(), page);
+    imgPicture->setMinimumSize(240, 240);
+    imgPicture->setAlignment(Qt::AlignCenter);
+
+    auto* buttons = new QHBoxLayout;
+    for (QAction* a :
+        { acnAddPictureFile2, acnRemovePicture2, acnPictureFirst, acnPictureUp, acnPictureDown, acnPictureLast }) {
+        auto* button = new QToolButton(page);
+        button->setDefaultAction(a);
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+    auto* layout = new QGridLayout(page);
+    layout->addWidget(new QLabel(QStringLiteral("Image List:"), page), 0, 0);
+    layout->addWidget(new QLabel(QStringLiteral("Image:"), page), 0, 1);
+    layout->addWidget(dbgImages, 1, 0);
+    layout->addWidget(imgPicture, 1, 1);
+    layout->addLayout(buttons, 2, 0, 1, 2);
     return page;
 }

@@ -59,9 +59,12 @@ void TfrmVeloraCollection::ShowSingleEditor(
     connect(AEditor, &QDialog::finished, once, [this, AEditor, once] {
         once->deleteLater();
         RunGuarded([this, AEditor] {
-            if (AEditor->FChanged)
+            if (AEditor->FDeleted)
+                // Counts, view-by list and status tree all lost the deleted records.
+                ReloadAll();
+            else if (AEditor->FChanged)
                 FLoader->RefrestDataSetFilteredBy(true);
-            if (AEditor->FFinalStatusChanged)
+            if (AEditor->FFinalStatusChanged && !AEditor->FDeleted)
                 SetViewByStatusGrid(true);
             UpdateDetails();
             dbgList->setFocus();

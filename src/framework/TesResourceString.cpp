@@ -355,6 +355,10 @@ QString PictureFileUnreadable(const QString& AFileName, const QString& AReason)
 {
     return QStringLiteral("The picture file %1 cannot be read: %2").arg(QuotedStr(AFileName), AReason);
 }
+QString PictureFileNotJpeg(const QString& AFileName)
+{
+    return QStringLiteral("The file %1 is not a JPEG picture.").arg(QuotedStr(AFileName));
+}
 QString NoPictureToStore()
 {
     return QStringLiteral("There is no picture to store.");

@@ -122,6 +122,8 @@ QString DamagedPicture(const QString& AFormatName);
 QString PictureFileUnreadable(const QString& AFileName, const QString& AReason);
 QString NoPictureToStore();
 QString PictureNotStoredAsJpeg(const QString& AReason);
+// A picture file chosen for a record that holds no JPEG picture.
+QString PictureFileNotJpeg(const QString& AFileName);
 
 // ---- Busy boxes --------------------------------------------------------------
 QString LoadingBoxText(); // "Loading .... "
