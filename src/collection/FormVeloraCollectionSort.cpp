@@ -5,10 +5,7 @@
 #include "browse/CollectionQueryBuilder.h"
 #include "collection/FormVeloraCollection.h"
 #include "collection/FormVeloraMultiSelectFieldsSortGrid.h"
-#include "framework/TesBusyScope.h"
 #include "framework/TesExceptionGuard.h"
-#include "framework/TesSettings.h"
-#include "platform/db/DataSet.h"
 #include "platform/ui/GridTableView.h"
 #include "platform/ui/NamedWidget.h"
 

@@ -1,5 +1,4 @@
 #include "TestDatabase.h"
-#include "TestMessages.h"
 #include "browse/CollectionQueryBuilder.h"
 #include "collection/FormVeloraCollection.h"
 #include "collection/FormVeloraListFilterBuilder.h"
