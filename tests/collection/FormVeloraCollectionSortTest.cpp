@@ -322,8 +322,8 @@ TEST_F(CollectionSort, TheFilterBuilderStripFollowsItsCondition)
     const TFilterConditions conditions = [] {
         TFilterConditions group;
         group.MatchAny = true;
-        group.Conditions = { { QStringLiteral("COL.NAME"), TFilterOperator::BeginsWith, QStringLiteral("app") },
-            { QStringLiteral("COL.ISSUED_YEAR"), TFilterOperator::Greater, 20000 } };
+        group.Conditions = { { QStringLiteral("COL.NAME"), TFilterOperator::BeginsWith, QStringLiteral("app"), {} },
+            { QStringLiteral("COL.ISSUED_YEAR"), TFilterOperator::Greater, 20000, {} } };
         return group;
     }();
     TFilterConditions reopened;
