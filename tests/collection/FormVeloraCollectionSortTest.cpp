@@ -337,7 +337,11 @@ TEST_F(CollectionSort, TheFilterBuilderStripFollowsItsCondition)
         return TfrmVeloraListFilterBuilder::mrOK;
     };
     EXPECT_TRUE(FWindow->panFilterBuilder->isHidden());
+    // Without a condition the check box reloads nothing.
     int opens = FOpens;
+    FWindow->chkFilterBuilderEnabled->setChecked(true);
+    FWindow->chkFilterBuilderEnabled->setChecked(false);
+    EXPECT_EQ(FOpens, opens);
     FWindow->acnFilterBuilder->trigger();
     EXPECT_EQ(FOpens, opens + 1);
     EXPECT_FALSE(FWindow->panFilterBuilder->isHidden());
