@@ -463,6 +463,37 @@ bool TCollectionLoader::OpenPage(
     return true;
 }
 
+bool TCollectionLoader::WholeResultLoaded() const
+{
+    return tabCollectionList->Active() && !FCounting && FRecCount >= 0 && FPageWindow.From == 0
+        && FRecCountView == FRecCount && tabCollectionList->RecordCount() == FRecCount;
+}
+
+void TCollectionLoader::SortLoadedPage(const QStringList& ASortFields, const QStringList& ADescFields)
+{
+    const QString orderBy = BuildOrderBy(ASortFields, ADescFields);
+    const QString pageOrderBy = BuildPageOrderBy(orderBy, ASortFields, ADescFields);
+    QStringList sortFields;
+    QStringList descFields;
+    for (const QString& field : ASortFields) {
+        const QString key = field.trimmed().toUpper();
+        // The keys the ORDER BY has; a stray text of the settings file is left out there too.
+        if (!tabCollectionList->FindField(key) || !orderBy.contains(key) || sortFields.contains(key))
+            continue;
+        sortFields << key;
+        if (ADescFields.contains(key, Qt::CaseInsensitive))
+            descFields << key;
+    }
+    const QString id = QStringLiteral("ID");
+    if (!sortFields.contains(id)) {
+        sortFields << id;
+        if (pageOrderBy.endsWith(QLatin1String("COL.ID DESC ")))
+            descFields << id;
+    }
+    SortDataSetByFields(tabCollectionList, sortFields, descFields, true, false);
+    FMainOrderBy = orderBy;
+}
+
 void TCollectionLoader::SetNumberOfRecordsCaption(bool AVisible)
 {
     const bool open = tabCollectionList->Active() && AVisible;

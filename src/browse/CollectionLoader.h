@@ -146,6 +146,15 @@ public:
     TPageWindow PageWindow() const { return FPageWindow; }
     void SetPageWindow(TPageWindow AWindow) { FPageWindow = AWindow; }
 
+    // Whether the page holds every record that matches the filter: the count is known and
+    // the page starts at the first record and has them all. Only then may a new order be
+    // made locally.
+    bool WholeResultLoaded() const;
+    // Orders the page locally as the engine's ORDER BY for these lists orders the same
+    // records (equal keys by ID, as the page statement ends), and takes that order as the
+    // page's (MainOrderBy). Keys the page lacks are left out.
+    void SortLoadedPage(const QStringList& ASortFields, const QStringList& ADescFields);
+
     // The texts of the last load, handed to the report and export windows.
     const QString& MainFilter() const { return FMainFilter; }
     const QString& MainOrderBy() const { return FMainOrderBy; }

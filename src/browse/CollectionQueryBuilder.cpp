@@ -335,8 +335,10 @@ QString BuildSearchClause(const QString& AText, const QString& APlaceholder, int
 
 QString BuildMainFilter(const TCollectionFilterState& AState)
 {
+    // The builder's text is enclosed, so that an OR or NOT of it cannot reach the other
+    // groups.
     const QString builder = AState.FilterBuilderEnabled && !AState.FilterBuilderText.trimmed().isEmpty()
-        ? AState.FilterBuilderText
+        ? QStringLiteral("(") + AState.FilterBuilderText.trimmed() + QStringLiteral(")")
         : QString();
     const QString groups[] = {
         BuildStatusClause(AState.CheckedStatusIds),

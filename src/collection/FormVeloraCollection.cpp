@@ -47,9 +47,11 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -157,6 +159,7 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
         Guarded([this](const QString& AMessage) { ShowLoadError(AMessage); }));
     connect(cbViewBy, &QComboBox::activated, this, Guarded(this, &TfrmVeloraCollection::ViewByChanged));
     CreateFilterHandlers();
+    CreateSortHandlers();
     connect(btnItemsNext, &QPushButton::clicked, FLoader, Guarded(FLoader, &TCollectionLoader::btnItemsNextClick));
     connect(btnItemsPrior, &QPushButton::clicked, FLoader, Guarded(FLoader, &TCollectionLoader::btnItemsPriorClick));
     // Typed values are taken as they are; the next load repairs a window typed backwards.
@@ -223,9 +226,17 @@ void TfrmVeloraCollection::CreateControls()
     auto* builder = new QHBoxLayout(panFilterBuilder);
     builder->setContentsMargins(4, 2, 4, 2);
     chkFilterBuilderEnabled = Named(new QCheckBox(panFilterBuilder), QStringLiteral("chkFilterBuilderEnabled"));
-    labFilterBuilder = Named(new QLabel(panFilterBuilder), QStringLiteral("labFilterBuilder"));
+    labFilterBuilderText = Named(new QLabel(panFilterBuilder), QStringLiteral("labFilterBuilderText"));
+    labFilterBuilderText->setWordWrap(true);
+    btnFilterBuilderCustomize = NewNamed<QPushButton>(
+        QStringLiteral("btnFilterBuilderCustomize"), QStringLiteral("Customize..."), panFilterBuilder);
+    imgbtnFilterBuilderClose = Named(new QToolButton(panFilterBuilder), QStringLiteral("imgbtnFilterBuilderClose"));
+    imgbtnFilterBuilderClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    imgbtnFilterBuilderClose->setAutoRaise(true);
     builder->addWidget(chkFilterBuilderEnabled);
-    builder->addWidget(labFilterBuilder, 1);
+    builder->addWidget(labFilterBuilderText, 1);
+    builder->addWidget(btnFilterBuilderCustomize);
+    builder->addWidget(imgbtnFilterBuilderClose);
     column->addWidget(panFilterBuilder);
     splRightDetail->addWidget(centre);
 
@@ -400,6 +411,8 @@ void TfrmVeloraCollection::BindRibbonActions()
         { "acnExportImages", acnExportImages },
         { "acnCollectionAdvancedFilter", acnAdvancedSearch },
         { "acnCollectionClearFilter", acnClearSearch },
+        { "acnCollectionFilterBuilder", acnFilterBuilder },
+        { "acnCollectionAdvancedSort", acnAdvancedSort },
     };
     // The grids share the main window's context menu, which runs the same actions.
     if (QMenu* popup = main->findChild<QMenu*>(QStringLiteral("PopupMenuCollectionGrid"))) {
@@ -439,7 +452,7 @@ void TfrmVeloraCollection::InitControls()
     dbeFilterString->clear();
     panFilter->InitQuickFilter();
     panFilter->IsQuickFilterEmpty();
-    labFilterBuilder->clear();
+    labFilterBuilderText->clear();
     chkFilterBuilderEnabled->setChecked(false);
     panFilterBuilder->hide();
     dbeParItemsFrom->setValue(0);

@@ -48,6 +48,9 @@ class TfrmVeloraCollectionAddSingle;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TfrmVeloraMultiSelectStatus;
+class TfrmVeloraListFilterBuilder;
+class TfrmVeloraMultiSelectFieldsSortGrid;
+class QToolButton;
 struct TStatusIconGeometry;
 struct TStatusLinkChange;
 
@@ -237,6 +240,28 @@ public:
     void btnSearchClearClick();
     // Clear Filter: every editor, the filter builder and the navigation checks.
     void acnClearSearchExecute();
+    // Filter Builder (also the strip's "Customize..."): the dialog with the kept
+    // conditions; a changed condition shows the strip and reloads.
+    void acnFilterBuilderExecute();
+    // The strip's check box: with a condition it reloads, with or without it.
+    void chkFilterBuilderEnabledPropertiesEditValueChanged();
+    // The strip's close image: the condition goes; reloads when it was in use.
+    void imgbtnFilterBuilderCloseMouseDown();
+    // Runs the dialog instead of its modal loop (tests); returns its result.
+    std::function<int(TfrmVeloraListFilterBuilder&)> FOnFilterBuilder;
+    QAction* acnFilterBuilder = nullptr;
+    QPushButton* btnFilterBuilderCustomize = nullptr;
+    QToolButton* imgbtnFilterBuilderClose = nullptr;
+
+    // --- Sorting (FormVeloraCollectionSort.cpp).
+    // Advanced Sort: the sort dialog over the Detail view's columns.
+    void acnAdvancedSortExecute();
+    // Puts the sort lists into effect: the page is sorted locally when it holds every
+    // matching record, else it is loaded again in the new order.
+    void ApplySortOrder();
+    // Runs the sort dialog instead of its modal loop (tests); returns its result.
+    std::function<int(TfrmVeloraMultiSelectFieldsSortGrid&)> FOnSortDialog;
+    QAction* acnAdvancedSort = nullptr;
 
     // --- Statuses (FormVeloraCollectionStatus.cpp).
     // Fills the details tab's status tree with every group and status.
@@ -334,7 +359,7 @@ public:
     QComboBox* dbeFilterFields;
     QLabel* labTemp;
     QLabel* labFilterCaption;
-    QLabel* labFilterBuilder;
+    QLabel* labFilterBuilderText;
     QCheckBox* chkFilterBuilderEnabled;
     QLabel* cxLabel1;
     QSpinBox* dbeParItemsFrom;
@@ -457,6 +482,7 @@ private:
     void SetIndicator(int AView, bool AValue);
     bool Indicator(int AView) const;
     void MarkPictureSizeButtons(int ASize);
+    // FormVeloraCollectionSort.cpp
     void HeaderSortChanged(TGridTableView* AView);
     // Opens the lookup lists the grid editors offer, those not open yet.
     void OpenEditorLists();
@@ -480,6 +506,8 @@ private:
     void CreateEditingHandlers();
     // FormVeloraCollectionFilter.cpp
     void CreateFilterHandlers();
+    // FormVeloraCollectionSort.cpp
+    void CreateSortHandlers();
     // The arrow of imgbtnStatus and the splitter below the box follow the box's height.
     void SetStatusGroupPicture();
     void FitStatusGroup();

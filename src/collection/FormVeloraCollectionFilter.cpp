@@ -6,16 +6,20 @@
 #include "browse/StatusTree.h"
 #include "browse/ViewByList.h"
 #include "collection/FormVeloraCollection.h"
+#include "collection/FormVeloraListFilterBuilder.h"
 #include "data/DataModuleVelora.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesMainWindow.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
+#include "platform/ui/NamedWidget.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 
 void TfrmVeloraCollection::CreateFilterHandlers()
 {
@@ -31,6 +35,14 @@ void TfrmVeloraCollection::CreateFilterHandlers()
     addAction(acnClearSearch);
     // Leaving the box keeps what it holds as the last search text.
     connect(dbeFilterString, &QLineEdit::editingFinished, this, [this] { FFilterString = panFilter->SearchText(); });
+
+    acnFilterBuilder = NewNamedAction(this, QStringLiteral("acnFilterBuilder"), QStringLiteral("Filter Builder"));
+    connect(acnFilterBuilder, &QAction::triggered, this, Guarded(this, &TfrmVeloraCollection::acnFilterBuilderExecute));
+    connect(btnFilterBuilderCustomize, &QPushButton::clicked, acnFilterBuilder, &QAction::trigger);
+    connect(chkFilterBuilderEnabled, &QCheckBox::toggled, this,
+        Guarded(this, &TfrmVeloraCollection::chkFilterBuilderEnabledPropertiesEditValueChanged));
+    connect(imgbtnFilterBuilderClose, &QToolButton::clicked, this,
+        Guarded(this, &TfrmVeloraCollection::imgbtnFilterBuilderCloseMouseDown));
 }
 
 void TfrmVeloraCollection::SetStatusFilter()
@@ -144,7 +156,7 @@ void TfrmVeloraCollection::acnClearSearchExecute()
     FmsFilterBuilder.clear();
     panFilterBuilder->hide();
     chkFilterBuilderEnabled->setChecked(false);
-    labFilterBuilder->clear();
+    labFilterBuilderText->clear();
     if (navigation)
         ResetNavigationChecks();
     TLoadRequest request = TLoadRequest::PageOnly(true, -1);
@@ -152,4 +164,55 @@ void TfrmVeloraCollection::acnClearSearchExecute()
     request.ViewBy = navigation;
     request.FilterCaption = true;
     FLoader->Load(request);
+}
+
+void TfrmVeloraCollection::acnFilterBuilderExecute()
+{
+    const auto dialog = TfrmVeloraListFilterBuilder::CreateType(0, window());
+    if (!FmsFilterBuilder.isEmpty())
+        dialog->LoadConditions(FmsFilterBuilder);
+    const int result = FOnFilterBuilder ? FOnFilterBuilder(*dialog) : dialog->exec();
+    if (result != TfrmVeloraListFilterBuilder::mrOK)
+        return;
+    const QString text = dialog->FilterText().trimmed();
+    if (text == FFilterBuilderText.trimmed())
+        return;
+    // Every condition removed: the same as closing the strip, rather than an empty strip.
+    if (text.isEmpty()) {
+        imgbtnFilterBuilderCloseMouseDown();
+        return;
+    }
+    panFilterBuilder->show();
+    {
+        // The box's own handler would reload once more.
+        const QSignalBlocker blocker(chkFilterBuilderEnabled);
+        chkFilterBuilderEnabled->setChecked(true);
+    }
+    labFilterBuilderText->setText(dialog->FilterCaption().trimmed());
+    labFilterBuilderText->setToolTip(labFilterBuilderText->text());
+    FFilterBuilderText = text;
+    FmsFilterBuilder = dialog->SaveConditions();
+    FLoader->Load(TLoadRequest::PageOnly(true, -1));
+}
+
+void TfrmVeloraCollection::chkFilterBuilderEnabledPropertiesEditValueChanged()
+{
+    if (!FFilterBuilderText.trimmed().isEmpty())
+        FLoader->Load(TLoadRequest::PageOnly(true, -1));
+}
+
+void TfrmVeloraCollection::imgbtnFilterBuilderCloseMouseDown()
+{
+    const bool reload = !FFilterBuilderText.trimmed().isEmpty() && chkFilterBuilderEnabled->isChecked();
+    FFilterBuilderText.clear();
+    FmsFilterBuilder.clear();
+    panFilterBuilder->hide();
+    {
+        const QSignalBlocker blocker(chkFilterBuilderEnabled);
+        chkFilterBuilderEnabled->setChecked(false);
+    }
+    labFilterBuilderText->clear();
+    labFilterBuilderText->setToolTip(QString());
+    if (reload)
+        FLoader->Load(TLoadRequest::PageOnly(true, -1));
 }

@@ -179,8 +179,8 @@ void TfrmVeloraCollection::CreateViews()
     tvListCardPicture->SetCardWidth(CollectionPictureSize(cvCardPicture, PictureSizeSmall).First);
     tvListCardPicture->SetCaptionWidth(65);
 
-    // A header click changes the window's sort lists and reloads the page in that order;
-    // both table views show the same marks.
+    // A header click changes the window's sort lists and puts the new order into effect
+    // (ApplySortOrder); both table views show the same marks.
     for (TGridTableView* table : { tvListDetails, tvListDetailsPicture }) {
         table->SetSortKeyFunction([](const QString& AFieldName) {
             return SortKeyOfField(AFieldName.trimmed().toUpper(), SortSettingsFromSettings());
@@ -388,16 +388,4 @@ void TfrmVeloraCollection::MngGridEvents(bool AEnable)
         for (TGridCardView* cards : { tvListCardDetails, tvListCardPicture })
             disconnect(cards, nullptr, this, nullptr);
     }
-}
-
-void TfrmVeloraCollection::HeaderSortChanged(TGridTableView* AView)
-{
-    FSortFields = AView->SortFields();
-    FSortAscFields = AView->SortAscFields();
-    FSortDescFields = AView->SortDescFields();
-    for (TGridTableView* table : { tvListDetails, tvListDetailsPicture })
-        if (table != AView)
-            table->SetSortLists(FSortFields, FSortAscFields, FSortDescFields);
-    TBusyScope busy(BusyMainForm(), this);
-    SetDataSetMain(true, -1);
 }

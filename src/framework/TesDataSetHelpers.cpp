@@ -44,7 +44,9 @@ void SortDataSetByFields(TDataSet* ADataSet, const QStringList& ASortFields, con
                 FieldText = NewRecordsFirstField() + (SortText.isEmpty() ? QString() : QStringLiteral(";")) + SortText;
             if (ADataSet->HasIndex(SortFieldsIndexName()))
                 ADataSet->DeleteIndex(SortFieldsIndexName());
-            ADataSet->AddIndex(SortFieldsIndexName(), FieldText, DescText);
+            // The rows are those of an ORDER BY, or go where one would put them: the
+            // engine's order, so that a page and its local sort never disagree.
+            ADataSet->AddIndex(SortFieldsIndexName(), FieldText, DescText, TIndexOrder::Engine);
             ADataSet->SetIndexName(SortFieldsIndexName());
         }
     } catch (...) {

@@ -12,8 +12,9 @@ QString SortFieldsIndexName(); // "SortFields"
 QString NewRecordsFirstField(); // "NEW_SORT"
 
 // Orders the rows of ADataSet locally by ASortFields, descending for the fields in
-// ADescFields, nulls first, text in the database's case-insensitive order and equal rows
-// in their loaded order. The current record stays current. A query dataset gets the index
+// ADescFields, as the database's ORDER BY orders them (TIndexOrder::Engine: nulls first
+// ascending and last descending, text by letters, accents and then case, trailing blanks
+// ignored), and equal rows in their loaded order. The current record stays current. A query dataset gets the index
 // even without sort fields when AIndexWithoutFields is set (its rows then keep the order
 // the query returned), and with ANewRecordsFirst too the NEW_SORT column leads the order.
 // An in-memory table is indexed only when there are sort fields. Null does nothing.

@@ -257,7 +257,17 @@ const QVector<TWhereCase>& WhereCases()
                 S.FilterBuilderEnabled = true;
                 S.FilterBuilderText = QStringLiteral("(COL.ISSUED_YEAR > 1984)");
             },
-            QStringLiteral(" WHERE (COL.ISSUED_YEAR > 1984)"), { 103, 106, 107 } },
+            QStringLiteral(" WHERE ((COL.ISSUED_YEAR > 1984))"), { 103, 106, 107 } },
+        // A text that is not enclosed (an older saved filter) cannot let its OR out.
+        { "FilterBuilderOrStaysInside",
+            [](TCollectionFilterState& S) {
+                S.CheckedStatusIds = { Have };
+                S.FilterBuilderEnabled = true;
+                S.FilterBuilderText = QStringLiteral(" COL.ID = 101 OR COL.ID = 103 ");
+            },
+            QStringLiteral(" WHERE  (COL.ID IN (SELECT COL_ID FROM STM_COL_STA_LINK WHERE STA_ID IN (2)))  AND "
+                           "(COL.ID = 101 OR COL.ID = 103)"),
+            { 101 } },
         { "FilterBuilderWhenDisabled",
             [](TCollectionFilterState& S) { S.FilterBuilderText = QStringLiteral("(COL.ISSUED_YEAR > 1984)"); },
             QString(), AllRecords },
@@ -275,7 +285,7 @@ const QVector<TWhereCase>& WhereCases()
             QStringLiteral(" WHERE  (COL.ID IN (SELECT COL_ID FROM STM_COL_STA_LINK WHERE STA_ID IN (2)))  AND  "
                            "(COL.COU_ID IN (12))  AND  ( COL.ISSUED_YEAR  = '1841')  AND  (COL.ID IN "
                            "(SELECT COL_ID FROM STM_COL_STA_LINK WHERE STA_ID IN (3)))  AND  (COL.NAME  COLLATE "
-                           "UNICODE_CI LIKE 'penny r%')  AND COL.ID > 0"),
+                           "UNICODE_CI LIKE 'penny r%')  AND (COL.ID > 0)"),
             { 102 } },
     };
     return cases;

@@ -98,11 +98,13 @@ TEST_F(SortAgainstDatabase, LocalOrderAgreesWithOrderBy)
 {
     // ID as the last key makes ties comparable.
     const TSortCase Cases[] = {
-        { "NAME;ID", "", "NAME NULLS FIRST, ID" },
-        { "NAME;ID", "NAME", "NAME DESC NULLS FIRST, ID" },
-        { "MICHEL_NUMBER;ID", "", "MICHEL_NUMBER NULLS FIRST, ID" },
-        { "MICHEL_NUMBER_K;NAME;ID", "", "MICHEL_NUMBER_K NULLS FIRST, NAME NULLS FIRST, ID" },
-        { "ISSUED_YEAR;NAME;ID", "ISSUED_YEAR;ID", "ISSUED_YEAR DESC NULLS FIRST, NAME NULLS FIRST, ID DESC" },
+        { "NAME;ID", "", "NAME, ID" },
+        { "NAME;ID", "NAME", "NAME DESC, ID" },
+        { "MICHEL_NUMBER;ID", "", "MICHEL_NUMBER, ID" },
+        { "MICHEL_NUMBER_K;NAME;ID", "", "MICHEL_NUMBER_K, NAME, ID" },
+        // Nulls go last when descending, as the engine puts them.
+        { "ISSUED_YEAR;NAME;ID", "ISSUED_YEAR;ID", "ISSUED_YEAR DESC, NAME, ID DESC" },
+        { "MICHEL_NUMBER_K;ID", "MICHEL_NUMBER_K", "MICHEL_NUMBER_K DESC, ID" },
     };
     for (const TSortCase& Case : Cases) {
         TDataSet Items;
@@ -114,16 +116,21 @@ TEST_F(SortAgainstDatabase, LocalOrderAgreesWithOrderBy)
 }
 
 // The database orders names that differ only in case lower case first (its sort keys keep
-// the case difference that its comparisons ignore); the local index takes them as equal
-// and keeps their load order. Enable once the index breaks such ties the same way.
-TEST_F(SortAgainstDatabase, DISABLED_NamesDifferingOnlyInCaseOrderAsInTheDatabase)
+// the case difference that its comparisons ignore) and pads texts with blanks.
+TEST_F(SortAgainstDatabase, NamesDifferingOnlyInCaseOrTrailingBlanksOrderAsInTheDatabase)
 {
     Connection.ExecuteScript(QStringLiteral("INSERT INTO STM_ITEM (ID, NAME) VALUES (20, 'PENNY BLACK');"
-                                            "INSERT INTO STM_ITEM (ID, NAME) VALUES (21, 'penny black');"));
-    TDataSet Items;
-    OpenItems(Items);
-    SortDataSetByFields(&Items, { QStringLiteral("NAME"), QStringLiteral("ID") }, {});
-    EXPECT_EQ(ShownOrder(Items), DatabaseOrder(QStringLiteral("NAME NULLS FIRST, ID")));
+                                            "INSERT INTO STM_ITEM (ID, NAME) VALUES (21, 'penny black');"
+                                            "INSERT INTO STM_ITEM (ID, NAME) VALUES (22, 'Penny Black ');"
+                                            "INSERT INTO STM_ITEM (ID, NAME) VALUES (23, 'penny black  ');"));
+    for (const char* descending : { "", "NAME" }) {
+        TDataSet Items;
+        OpenItems(Items);
+        SortDataSetByFields(&Items, { QStringLiteral("NAME"), QStringLiteral("ID") },
+            QString::fromLatin1(descending).split(QLatin1Char(';'), Qt::SkipEmptyParts));
+        EXPECT_EQ(ShownOrder(Items),
+            DatabaseOrder(*descending ? QStringLiteral("NAME DESC, ID") : QStringLiteral("NAME, ID")));
+    }
 }
 
 TEST_F(SortAgainstDatabase, KeepsTheCurrentRecordAndEqualRowsInLoadOrder)

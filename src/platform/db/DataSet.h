@@ -298,7 +298,8 @@ public:
     void SetFiltered(bool AValue);
 
     // --- Local indexes.
-    void AddIndex(const QString& AName, const QString& AFields, const QString& ADescFields = QString());
+    void AddIndex(const QString& AName, const QString& AFields, const QString& ADescFields = QString(),
+        TIndexOrder AOrder = TIndexOrder::Local);
     void DeleteIndex(const QString& AName);
     bool HasIndex(const QString& AName) const;
     QString IndexName() const { return FIndexName; }
@@ -445,6 +446,7 @@ private:
     QString FIndexName;
     QVector<int> FIndexFields;
     QVector<bool> FIndexDesc;
+    TIndexOrder FIndexOrder = TIndexOrder::Local;
     int FDisableCount = 0;
     bool FResetPending = false;
     TFbConnection* FConnection = nullptr;

@@ -22,6 +22,30 @@ const QCollator& IndexCollator()
     return Collator;
 }
 
+// The engine's ORDER BY over a case-insensitive Unicode column: its sort keys keep the
+// difference of case that its comparisons ignore, so case decides between texts that are
+// otherwise equal.
+const QCollator& EngineCollator()
+{
+    thread_local const QCollator Collator = [] {
+        QCollator c { QLocale(QLocale::English, QLocale::UnitedStates) };
+        c.setCaseSensitivity(Qt::CaseSensitive);
+        c.setNumericMode(false);
+        c.setIgnorePunctuation(false);
+        return c;
+    }();
+    return Collator;
+}
+
+// The engine pads the shorter of two texts with blanks, so trailing blanks never count.
+QStringView WithoutTrailingBlanks(const QString& AText)
+{
+    qsizetype size = AText.size();
+    while (size > 0 && AText.at(size - 1) == QLatin1Char(' '))
+        --size;
+    return QStringView(AText).left(size);
+}
+
 template <typename T> int ThreeWay(const T& ALeft, const T& ARight)
 {
     return ALeft < ARight ? -1 : (ARight < ALeft ? 1 : 0);
@@ -37,6 +61,18 @@ QStringList SplitFieldList(const QString& AFields)
             result << name;
     }
     return result;
+}
+
+int CompareFieldValues(TFieldType AType, const QVariant& ALeft, const QVariant& ARight, TIndexOrder AOrder)
+{
+    if (AOrder == TIndexOrder::Engine && (AType == ftString || AType == ftMemo || AType == ftUnknown) && !ALeft.isNull()
+        && !ARight.isNull()) {
+        const QString left = ALeft.toString();
+        const QString right = ARight.toString();
+        const int c = EngineCollator().compare(WithoutTrailingBlanks(left), WithoutTrailingBlanks(right));
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    return CompareFieldValues(AType, ALeft, ARight);
 }
 
 int CompareFieldValues(TFieldType AType, const QVariant& ALeft, const QVariant& ARight)
@@ -126,12 +162,11 @@ bool TDataSet::RowLess(const TRow* ALeft, const TRow* ARight) const
         const int f = FIndexFields[i];
         const QVariant& l = ALeft->Current[f];
         const QVariant& r = ARight->Current[f];
-        int c;
-        if (l.isNull() || r.isNull())
-            c = CompareFieldValues(FFields[f]->DataType(), l, r); // nulls first in either direction
-        else
-            c = FIndexDesc[i] ? -CompareFieldValues(FFields[f]->DataType(), l, r)
-                              : CompareFieldValues(FFields[f]->DataType(), l, r);
+        int c = CompareFieldValues(FFields[f]->DataType(), l, r, FIndexOrder);
+        // Locally nulls come first in either direction; the engine turns them round with
+        // the values, so that they come last when descending.
+        if (FIndexDesc[i] && (FIndexOrder == TIndexOrder::Engine || (!l.isNull() && !r.isNull())))
+            c = -c;
         if (c != 0)
             return c < 0;
     }
@@ -200,7 +235,7 @@ void TDataSet::Reposition(TRow* ARow)
     SetCurrent(to, false);
 }
 
-void TDataSet::AddIndex(const QString& AName, const QString& AFields, const QString& ADescFields)
+void TDataSet::AddIndex(const QString& AName, const QString& AFields, const QString& ADescFields, TIndexOrder AOrder)
 {
     if (AName.trimmed().isEmpty())
         throw EDataSetError(QStringLiteral("%1: An index needs a name.").arg(Name()));
@@ -208,12 +243,13 @@ void TDataSet::AddIndex(const QString& AName, const QString& AFields, const QStr
         if (def.Name.compare(AName, Qt::CaseInsensitive) == 0) {
             def.Fields = AFields;
             def.DescFields = ADescFields;
+            def.Order = AOrder;
             if (def.Name.compare(FIndexName, Qt::CaseInsensitive) == 0 && Active())
                 SetIndexName(FIndexName);
             return;
         }
     }
-    FIndexes.append(TIndexDef { AName, AFields, ADescFields });
+    FIndexes.append(TIndexDef { AName, AFields, ADescFields, AOrder });
 }
 
 void TDataSet::DeleteIndex(const QString& AName)
@@ -239,6 +275,7 @@ void TDataSet::ResolveIndex(const QString& AName)
     FIndexFields.clear();
     FIndexDesc.clear();
     FIndexName.clear();
+    FIndexOrder = TIndexOrder::Local;
     if (AName.isEmpty())
         return;
     const auto def = std::find_if(FIndexes.begin(), FIndexes.end(),
@@ -255,6 +292,7 @@ void TDataSet::ResolveIndex(const QString& AName)
     FIndexName = def->Name;
     FIndexFields = fields;
     FIndexDesc = desc;
+    FIndexOrder = def->Order;
 }
 
 void TDataSet::SetIndexName(const QString& AName)

@@ -1,0 +1,260 @@
+#include "collection/FormVeloraListFilterBuilder.h"
+
+#include "TestDatabase.h"
+#include "TestMessages.h"
+#include "browse/CollectionQueryBuilder.h"
+#include "data/DataModuleVelora.h"
+#include "data/VeloraDatabaseSchema.h"
+#include "platform/db/FbConnection.h"
+#include "platform/ui/FilterConditionEditor.h"
+
+#include <QDate>
+#include <QPushButton>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+// The filter builder's items and its text on a real collection: every item is valid SQL
+// of the right kind, and conditions built on them narrow the records the other filters
+// leave, whatever their values hold.
+
+namespace {
+
+using O = TFilterOperator;
+
+// Status IDs of a new database.
+constexpr int Have = 2;
+constexpr int Wish = 3;
+
+TFilterCondition Condition(const QString& AField, TFilterOperator AOperator, const QVariant& AValue = QVariant(),
+    const QVariant& AValue2 = QVariant())
+{
+    return { AField, AOperator, AValue, AValue2 };
+}
+
+TFilterConditions Group(QList<TFilterCondition> AConditions, bool AMatchAny = false, bool ANot = false,
+    std::vector<TFilterConditions> AGroups = {})
+{
+    TFilterConditions group;
+    group.MatchAny = AMatchAny;
+    group.Not = ANot;
+    group.Conditions = std::move(AConditions);
+    group.Groups = std::move(AGroups);
+    return group;
+}
+
+QString FieldOf(const QString& ACaption)
+{
+    for (const TFilterItem& item : FilterBuilderItems(0))
+        if (item.Caption == ACaption)
+            return item.FieldName;
+    ADD_FAILURE() << "no item " << ACaption.toStdString();
+    return QString();
+}
+
+class FilterBuilderDatabase : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        FPath = new QString(TTestDatabase::Copy(TTestDatabase::tdEmpty, QStringLiteral("Builder.fdb")));
+        TFbConnection connection;
+        connection.SetParams(TDMVelora::ConnectionParams(*FPath));
+        connection.Open();
+        connection.ExecuteScript(QStringLiteral(
+            "INSERT INTO STM_COLLECTION (ID, NAME, ISSUED_YEAR, OVERPRINT, ISSUED_DATE, QUANTITY, PURCHASE_VALUE,"
+            "  RECORD_ADDED) VALUES (201, 'King''s Head', 1900, 1, '1900-05-01', 3, 1.5, '2020-03-04 10:30:00');"
+            "INSERT INTO STM_COLLECTION (ID, NAME, ISSUED_YEAR, OVERPRINT, ISSUED_DATE, QUANTITY, PURCHASE_VALUE,"
+            "  RECORD_ADDED) VALUES (202, 'Queen', 1925, 0, '1925-01-01', 10, 12.25, '2020-03-04 00:00:00');"
+            "INSERT INTO STM_COLLECTION (ID, NAME, ISSUED_YEAR) VALUES (203, 'Future', 20250);"
+            "INSERT INTO STM_COLLECTION (ID, NAME, ISSUED_YEAR, OVERPRINT) VALUES (204, 'Ancient', -1000, 1);"
+            "INSERT INTO STM_COLLECTION (ID, NAME, RECORD_ADDED) VALUES (205, 'Dove', '2020-03-05 08:00:00');"
+            "INSERT INTO STM_COLLECTION (ID, NAME, ISSUED_YEAR, OVERPRINT) VALUES (206, 'x'' OR 1=1 --', 1950, 1);"
+            "INSERT INTO STM_COL_STA_LINK (COL_ID, STA_ID) VALUES (201, 2);"
+            "INSERT INTO STM_COL_STA_LINK (COL_ID, STA_ID) VALUES (202, 2);"
+            "INSERT INTO STM_COL_STA_LINK (COL_ID, STA_ID) VALUES (203, 2);"
+            "INSERT INTO STM_COL_STA_LINK (COL_ID, STA_ID) VALUES (204, 3);"
+            "INSERT INTO STM_COL_STA_LINK (COL_ID, STA_ID) VALUES (205, 2);"
+            "INSERT INTO STM_COL_STA_LINK (COL_ID, STA_ID) VALUES (206, 2);"));
+        connection.Close();
+    }
+    static void TearDownTestSuite()
+    {
+        delete FPath;
+        FPath = nullptr;
+    }
+    void SetUp() override
+    {
+        FConnection.SetParams(TDMVelora::ConnectionParams(*FPath));
+        FConnection.Open();
+    }
+    void TearDown() override { FConnection.Close(); }
+
+    // The records of the page and of the count for a status and a builder condition.
+    QSet<int> Ids(int AStatus, const TFilterConditions& AConditions, qint64* ACount = nullptr)
+    {
+        TCollectionFilterState state;
+        state.CheckedStatusIds = { AStatus };
+        state.FilterBuilderEnabled = true;
+        state.FilterBuilderText = FilterConditionsSql(AConditions, FilterBuilderItems(0));
+        EXPECT_FALSE(state.FilterBuilderText.isEmpty());
+        const QString where = BuildMainFilter(state);
+        if (ACount)
+            *ACount = FConnection.SelectValue(BuildCountSql(where)).toLongLong();
+        QSet<int> ids;
+        const TFbResult page = FConnection.Select(
+            BuildPageSql(BuildPagingText(0, 1000), where, BuildPageOrderBy(QString(), QStringList(), QStringList())));
+        for (const QVector<QVariant>& row : page.Rows)
+            ids << row.at(0).toInt();
+        return ids;
+    }
+
+    static QString* FPath;
+    TFbConnection FConnection;
+};
+
+QString* FilterBuilderDatabase::FPath = nullptr;
+
+// Every item's expression runs on a collection, and its value kind follows the column's
+// type: numbers and dates typed and checked, flags as a check box, texts compared as text.
+TEST_F(FilterBuilderDatabase, EveryItemIsValidSqlOfItsColumnsKind)
+{
+    const TVeloraTableDef* table = FindVeloraTable(QStringLiteral("STM_COLLECTION"));
+    ASSERT_NE(table, nullptr);
+    QSet<QString> captions;
+    for (const TFilterItem& item : FilterBuilderItems(0)) {
+        SCOPED_TRACE(item.Caption.toStdString());
+        EXPECT_FALSE(captions.contains(item.Caption));
+        captions << item.Caption;
+        EXPECT_NO_THROW(FConnection.Select(
+            QStringLiteral("SELECT FIRST 1 ") + item.FieldName + QStringLiteral(" FROM STM_COLLECTION COL")));
+        if (!item.FieldName.startsWith(QLatin1String("COL.")))
+            continue;
+        const QString column = item.FieldName.mid(4);
+        const auto def = std::find_if(table->Columns.begin(), table->Columns.end(),
+            [&column](const TVeloraColumnDef& ADef) { return ADef.Name == column; });
+        ASSERT_NE(def, table->Columns.end());
+        const QString type = def->SqlType.section(QLatin1Char(' '), 0, 0);
+        TGridEditorKind expected = TGridEditorKind::Text;
+        if (type == QLatin1String("INTEGER") || type == QLatin1String("BIGINT"))
+            expected = TGridEditorKind::Integer;
+        else if (type == QLatin1String("FLOAT"))
+            expected = TGridEditorKind::Float;
+        else if (type == QLatin1String("DATE") || type == QLatin1String("TIMESTAMP"))
+            expected = TGridEditorKind::Date;
+        else if (type == QLatin1String("SMALLINT"))
+            expected = TGridEditorKind::CheckBox;
+        const TGridEditorKind kind
+            = item.EditorKind == TGridEditorKind::Combo ? TGridEditorKind::Text : item.EditorKind;
+        EXPECT_EQ(int(kind), int(expected)) << def->SqlType.toStdString();
+    }
+    EXPECT_TRUE(FilterBuilderItems(1).isEmpty());
+}
+
+// Conditions behind the status clause: each narrows the records of the status and
+// nothing else, the page and the count alike.
+TEST_F(FilterBuilderDatabase, ConditionsNarrowTheStatusRecords)
+{
+    const QString name = FieldOf(QStringLiteral("Name"));
+    const QString nameYear = FieldOf(QStringLiteral("Name & Year"));
+    const QString year = FieldOf(QStringLiteral("Year of Issue"));
+    const QString issued = FieldOf(QStringLiteral("Date of Issue"));
+    const QString added = FieldOf(QStringLiteral("Record Added"));
+    const QString overprint = FieldOf(QStringLiteral("Overprint"));
+    const QString value = FieldOf(QStringLiteral("Purchase Value"));
+    struct TCase
+    {
+        const char* What;
+        int Status;
+        TFilterConditions Conditions;
+        QSet<int> Expected;
+    };
+    const TCase cases[] = {
+        { "text with a quote", Have, Group({ Condition(name, O::Equal, QStringLiteral("King's Head")) }), { 201 } },
+        { "a quote cannot end the text", Have, Group({ Condition(name, O::Equal, QStringLiteral("x' OR 1=1 --")) }),
+            { 206 } },
+        { "number between", Have, Group({ Condition(year, O::Between, 1900, QStringLiteral("1925")) }), { 201, 202 } },
+        { "typed decimal", Have, Group({ Condition(value, O::Greater, QStringLiteral("1.5")) }), { 202 } },
+        { "date", Have, Group({ Condition(issued, O::LessOrEqual, QDate(1900, 5, 1)) }), { 201 } },
+        { "every moment of a day", Have, Group({ Condition(added, O::Equal, QDate(2020, 3, 4)) }), { 201, 202 } },
+        { "unchecked including never set", Have, Group({ Condition(overprint, O::Equal, false) }), { 202, 203, 205 } },
+        // Without the parentheses the second alternative would bring in record 204 of
+        // another status.
+        { "OR group", Have,
+            Group({ Condition(name, O::Equal, QStringLiteral("Ancient")),
+                      Condition(name, O::Equal, QStringLiteral("Queen")) },
+                true),
+            { 202 } },
+        { "NOT", Have, Group({ Condition(year, O::Less, 1920) }, false, true), { 202, 203, 206 } },
+        { "NOT of an OR group inside an AND", Have,
+            Group({ Condition(name, O::NonBlank) }, false, false,
+                { Group({ Condition(overprint, O::Equal, true), Condition(year, O::Greater, 2000) }, true, true) }),
+            // 205 has neither value: "not unknown" is unknown, as in SQL.
+            { 202 } },
+        // A year of five digits, or below -999, is as good as any other.
+        { "name and a year of five digits", Have,
+            Group({ Condition(nameYear, O::Contains, QStringLiteral("(20250)")) }), { 203 } },
+        { "name and a year below -999", Wish,
+            Group({ Condition(nameYear, O::Equal, QStringLiteral("Ancient  (-1000)")) }), { 204 } },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        qint64 count = -1;
+        EXPECT_EQ(Ids(c.Status, c.Conditions, &count), c.Expected);
+        EXPECT_EQ(count, c.Expected.size());
+    }
+}
+
+// The dialog keeps what the user built: its bytes bring back the same conditions, text
+// and caption; OK refuses a value that does not fit its column; Clear empties it.
+TEST(FilterBuilderDialog, KeepsItsConditionsAndRefusesBadValues)
+{
+    TestMessages::Reset();
+    const TFilterConditions conditions
+        = Group({ Condition(FieldOf(QStringLiteral("Name")), O::Contains, QStringLiteral("O'Hara")) }, true, false,
+            { Group({ Condition(FieldOf(QStringLiteral("Quantity")), O::Between, qlonglong(3), qlonglong(7)),
+                        Condition(FieldOf(QStringLiteral("Date of Issue")), O::Less, QDate(2001, 2, 3)) },
+                false, true) });
+    QByteArray kept;
+    QString text;
+    QString caption;
+    {
+        TfrmVeloraListFilterBuilder dialog(0);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Filter Builder"));
+        dialog.FilterControl->SetConditions(conditions);
+        dialog.btnOK->click();
+        EXPECT_EQ(dialog.result(), TfrmVeloraListFilterBuilder::mrOK);
+        kept = dialog.SaveConditions();
+        text = dialog.FilterText();
+        caption = dialog.FilterCaption();
+    }
+    EXPECT_EQ(text,
+        QStringLiteral("((COL.NAME LIKE '%O''Hara%') OR (NOT ((COL.QUANTITY BETWEEN 3 AND 7) AND (COL.ISSUED_DATE < "
+                       "'2001-02-03'))))"));
+    EXPECT_EQ(caption,
+        QStringLiteral("Name contains 'O''Hara' or not (Quantity is between 3 and 7 and Date of Issue is less than "
+                       "2001-02-03)"));
+
+    auto again = TfrmVeloraListFilterBuilder::CreateType(0);
+    ASSERT_TRUE(again->LoadConditions(kept));
+    EXPECT_TRUE(again->FilterControl->Conditions() == conditions);
+    EXPECT_EQ(again->FilterText(), text);
+    EXPECT_EQ(again->FilterCaption(), caption);
+
+    // A quantity that is not a number is named and the dialog stays.
+    TFilterConditions bad = conditions;
+    bad.Groups[0].Conditions[0].Value = QStringLiteral("3 OR 1=1");
+    again->FilterControl->SetConditions(bad);
+    again->setResult(0);
+    again->btnOK->click();
+    EXPECT_EQ(again->result(), 0);
+    EXPECT_EQ(TestMessages::LastText(), QStringLiteral("Quantity: '3 OR 1=1' is not a number."));
+
+    again->btnClear->click();
+    EXPECT_TRUE(again->FilterControl->Conditions().IsEmpty());
+    EXPECT_TRUE(again->FilterText().isEmpty());
+    again->btnCancel->click();
+    EXPECT_EQ(again->result(), TfrmVeloraListFilterBuilder::mrCancel);
+}
+
+} // namespace
