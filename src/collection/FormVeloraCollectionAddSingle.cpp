@@ -144,9 +144,7 @@ void TfrmVeloraCollectionAddSingle::CreateActions()
     acnCancelAndClose = action("acnCancelAndClose", "Cancel and Close", &T::acnCancelAndCloseExecute);
     acnAddImageFromFile = action("acnAddImageFromFile", "Add Image from File", &T::acnAddImageFromFileExecute);
     acnRemoveImage = action("acnRemoveImage", "Remove Image", &T::RemoveMainPicture);
-    acnAddImageFromDevice = action("acnAddImageFromDevice", "Add Image from Device", nullptr);
-    // Pictures from a device come with the device window; until then the action does nothing.
-    acnAddImageFromDevice->setEnabled(false);
+    acnAddImageFromDevice = action("acnAddImageFromDevice", "Add Image from Device", &T::acnAddImageFromDeviceExecute);
     acnAddPictureFile2 = action("acnAddPictureFile2", "Add Picture from File", &T::acnAddPictureFile2Execute);
     acnRemovePicture2 = action("acnRemovePicture2", "Remove Picture", &T::RemoveCurrentPicture);
     acnPictureFirst = NewNamedAction(this, QStringLiteral("acnPictureFirst"), QStringLiteral("Move Picture to First"));

@@ -223,6 +223,8 @@ private:
     void acnCancelExecute();
     void acnCancelAndCloseExecute();
     void acnAddImageFromFileExecute();
+    // The device window's output picture becomes the main picture.
+    void acnAddImageFromDeviceExecute();
     void acnAddPictureFile2Execute();
     void acnKeywordsAddExecute();
     void acnKeywordsRemoveExecute();

@@ -1,6 +1,7 @@
 // The record editor's pictures and keyword links: changes kept in the record and its
 // cached lists until the save.
 
+#include "collection/FormVeloraAddPictureFromDevice.h"
 #include "collection/FormVeloraCollectionAddSingle.h"
 #include "collection/FormVeloraMultiSelectKeywords.h"
 #include "collection/RecordPictureList.h"
@@ -102,6 +103,13 @@ void TfrmVeloraCollectionAddSingle::acnAddImageFromFileExecute()
         return;
     const QByteArray jpeg = ReadPictureFile(path);
     if (!jpeg.isEmpty())
+        AddMainPicture(jpeg);
+}
+
+void TfrmVeloraCollectionAddSingle::acnAddImageFromDeviceExecute()
+{
+    QByteArray jpeg;
+    if (TakePictureFromDevice(this, jpeg))
         AddMainPicture(jpeg);
 }
 
