@@ -65,6 +65,17 @@ QString CustomSortOrderBy(const QStringList& AEntries, const QVector<TExportFiel
 QStringList DefaultCustomExportFields();
 QStringList DefaultCustomSortFields();
 
+// How a writer ended; the text, HTML and picture exports add their own counts.
+struct TExportResult
+{
+    qint64 Written = 0; // records written
+    bool Completed = false; // every record written and the file in place
+    bool Stopped = false; // the user stopped it
+    bool OpenFailed = false; // the file could not be created at all
+    QString Error; // why it failed; empty when it did not
+    QString FailedFile; // the file that could not be written, when the writer names it
+};
+
 // Records are read this many at a time once their order is known.
 inline constexpr int ExportRowBatch = 64;
 

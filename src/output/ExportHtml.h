@@ -38,15 +38,11 @@ struct THtmlExportFormat
 QStringList HtmlRecordLines(const TExportPlan& APlan, const TExportRecord& ARecord, const THtmlExportFormat& AFormat,
     int AIndexInTable, bool APictureLink);
 
-struct THtmlExportResult
+// Completed: every record written and the page in place; OpenFailed: the page could not be
+// created at all.
+struct THtmlExportResult : TExportResult
 {
-    qint64 Written = 0; // records written
     qint64 Pictures = 0; // picture files written
-    bool Completed = false; // every record written and the page in place
-    bool Stopped = false; // the user stopped it
-    bool OpenFailed = false; // the page could not be created at all
-    QString Error; // why it failed; empty when it did not
-    QString FailedFile; // the file that could not be written
 };
 
 // Writes the page APageFile (UTF-8, lines ended by CR LF) and the records' pictures into
@@ -63,15 +59,11 @@ bool WriteExportPictureFile(const QString& APath, const QByteArray& ABytes, QStr
 // What the picture export does with a file that exists ("Existing Details").
 enum TPictureExisting : int { peOverwrite = 1, peSkip = 2, peAsk = 3 };
 
-struct TPictureExportResult
+// Written counts the records passed, with or without a picture.
+struct TPictureExportResult : TExportResult
 {
-    qint64 Written = 0; // records passed
     qint64 Files = 0; // picture files written
-    bool Completed = false;
-    bool Stopped = false;
     int Existing = peOverwrite; // the choice at the end: "Yes to All" and "No to All" change it
-    QString Error;
-    QString FailedFile;
 };
 
 // Writes the picture of each record of APlan (which must read pictures) into AFolder,

@@ -27,13 +27,8 @@ QString QualifiedCell(const QString& AValue, QChar AQuote);
 // The cells qualified and joined by the delimiter.
 QString DelimitedLine(const QStringList& ACells, const TTextExportFormat& AFormat);
 
-struct TTextExportResult
+struct TTextExportResult : TExportResult
 {
-    qint64 Written = 0; // records written
-    bool Completed = false; // every record written and the file in place
-    bool Stopped = false; // the user stopped it
-    bool OpenFailed = false; // the file could not be created at all
-    QString Error; // why it failed; empty when it did not
 };
 
 // Writes the records of APlan to APath: UTF-8, each line ended by CR LF, no byte-order

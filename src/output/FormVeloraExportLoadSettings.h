@@ -1,16 +1,13 @@
 #pragma once
 
-#include <QDialog>
-#include <QStringList>
+#include "output/ExportWindowParts.h"
 
-class QComboBox;
-class QLabel;
-class QPushButton;
+#include <QStringList>
 
 // "Load Settings": picks one of the saved export settings by name. Made for one use,
 // shown modally and freed by its caller, which reads dbeName's text after OK (empty when
 // there is nothing saved). User-interface thread only.
-class TfrmVeloraExportLoadSettings : public QDialog
+class TfrmVeloraExportLoadSettings : public TExportSettingsDialog
 {
     Q_OBJECT
 public:
@@ -18,11 +15,6 @@ public:
 
     // The name chosen among ANames; empty on Cancel or when there is none.
     static QString Execute(const QStringList& ANames);
-
-    QLabel* labName;
-    QComboBox* dbeName;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
 
 protected:
     void showEvent(QShowEvent* AEvent) override;

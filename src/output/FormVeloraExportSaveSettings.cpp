@@ -1,73 +1,27 @@
 #include "output/FormVeloraExportSaveSettings.h"
 
 #include "framework/TesExceptionGuard.h"
-#include "framework/TesMainWindow.h"
 #include "framework/TesResourceString.h"
-#include "framework/TesSettings.h"
 #include "output/ExportText.h"
 #include "platform/QuotedStr.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/MessageService.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <memory>
 
 TfrmVeloraExportSaveSettings::TfrmVeloraExportSaveSettings(QWidget* AParent)
-    : QDialog(AParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : TExportSettingsDialog(AParent, QStringLiteral("frmVeloraExportSaveSettings"), QStringLiteral("Save Settings"),
+        QStringLiteral("Save current settings as:"), true)
 {
-    setObjectName(QStringLiteral("frmVeloraExportSaveSettings"));
-    setWindowTitle(QStringLiteral("Save Settings"));
-    labName = new QLabel(QStringLiteral("Save current settings as:"), this);
-    dbeName = new QComboBox(this);
-    dbeName->setObjectName(QStringLiteral("dbeName"));
-    dbeName->setEditable(true);
-    dbeName->setInsertPolicy(QComboBox::NoInsert);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(labName);
-    layout->addWidget(dbeName);
-    layout->addLayout(buttons);
     connect(btnOK, &QPushButton::clicked, this, Guarded(this, &TfrmVeloraExportSaveSettings::btnOKClick));
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(340, sizeHint().height());
-}
-
-void TfrmVeloraExportSaveSettings::showEvent(QShowEvent* AEvent)
-{
-    QDialog::showEvent(AEvent);
-    if (QWidget* main = VeloraMainWindow ? VeloraMainWindow->MainWidget() : nullptr)
-        move(main->geometry().center() - rect().center());
-    dbeName->setFocus();
-}
-
-QString TfrmVeloraExportSaveSettings::SettingsFile() const
-{
-    if (!Settings)
-        return QString();
-    if (FExportType == 1)
-        return Settings->IniExportTXTUserSettings;
-    if (FExportType == 2)
-        return Settings->IniExportHTMLUserSettings;
-    return QString();
 }
 
 void TfrmVeloraExportSaveSettings::btnOKClick()
 {
-    const QString file = SettingsFile();
+    const QString file = ExportSettingsFile(FExportType);
     if (file.isEmpty())
         return;
     const QString name = dbeName->currentText().trimmed();
@@ -95,7 +49,5 @@ QString TfrmVeloraExportSaveSettings::Execute(int AExportType, const QStringList
     dialog->FExportType = AExportType;
     dialog->dbeName->addItems(ANames);
     dialog->dbeName->setCurrentText(QString());
-    if (dialog->exec() != QDialog::Accepted)
-        return QString();
-    return dialog->dbeName->currentText().trimmed();
+    return dialog->RunForName();
 }

@@ -1,18 +1,15 @@
 #pragma once
 
-#include <QDialog>
-#include <QStringList>
+#include "output/ExportWindowParts.h"
 
-class QComboBox;
-class QLabel;
-class QPushButton;
+#include <QStringList>
 
 // "Save Settings": asks for the name to save the export options under, offering the names
 // saved so far. OK takes a name only when it is not blank, fits a section of the settings
 // file, and, when that name is saved already, the user agrees to replace it; nothing is
 // written here. Made for one use, shown modally and freed by its caller, which reads
 // dbeName's text after OK. User-interface thread only.
-class TfrmVeloraExportSaveSettings : public QDialog
+class TfrmVeloraExportSaveSettings : public TExportSettingsDialog
 {
     Q_OBJECT
 public:
@@ -24,16 +21,5 @@ public:
     // 1: the text export's ExportTXT.ini; 2: the HTML export's ExportHTML.ini.
     int FExportType = 0;
 
-    QLabel* labName;
-    QComboBox* dbeName;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
-
     void btnOKClick();
-
-protected:
-    void showEvent(QShowEvent* AEvent) override;
-
-private:
-    QString SettingsFile() const;
 };

@@ -1,7 +1,7 @@
 #include "output/FormVeloraMultiSelectFieldsExport.h"
 
-#include "framework/TesMainWindow.h"
 #include "output/ExportCore.h"
+#include "output/ExportWindowParts.h"
 #include "platform/db/DataSet.h"
 
 #include <QAction>
@@ -72,8 +72,7 @@ void TfrmVeloraMultiSelectFieldsExport::showEvent(QShowEvent* AEvent)
     if (FShown)
         return;
     FShown = true;
-    if (QWidget* main = VeloraMainWindow ? VeloraMainWindow->MainWidget() : nullptr)
-        move(main->geometry().center() - rect().center());
+    CenterOnMainWindow(this);
     MarkSelectedFields();
 }
 
@@ -87,9 +86,14 @@ bool TfrmVeloraMultiSelectFieldsExport::Execute(QWidget* AParent, QStringList& A
     // Without owner, as every dialog made for one use; AParent only places it.
     Q_UNUSED(AParent);
     const auto dialog = std::make_unique<TfrmVeloraMultiSelectFieldsExport>();
-    dialog->FstFieldNames = AList;
-    if (dialog->exec() != QDialog::Accepted)
+    return RunOn(*dialog, AList);
+}
+
+bool TfrmVeloraMultiSelectFieldsExport::RunOn(TfrmVeloraMultiSelectFieldsExport& ADialog, QStringList& AList)
+{
+    ADialog.FstFieldNames = AList;
+    if (ADialog.exec() != QDialog::Accepted)
         return false;
-    AList = dialog->ChosenFields();
+    AList = ADialog.ChosenFields();
     return true;
 }

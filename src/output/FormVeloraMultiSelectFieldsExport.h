@@ -36,6 +36,8 @@ public:
 
 protected:
     TfrmVeloraMultiSelectFieldsExport(TFieldListPickerKind AKind, QWidget* AParent);
+    // Runs ADialog modally on AList; on OK AList becomes its chosen fields.
+    static bool RunOn(TfrmVeloraMultiSelectFieldsExport& ADialog, QStringList& AList);
     void showEvent(QShowEvent* AEvent) override;
 
 private:

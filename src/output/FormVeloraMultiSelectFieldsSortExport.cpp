@@ -18,9 +18,5 @@ bool TfrmVeloraMultiSelectFieldsSortExport::Execute(QWidget* AParent, QStringLis
 {
     Q_UNUSED(AParent);
     const auto dialog = std::make_unique<TfrmVeloraMultiSelectFieldsSortExport>();
-    dialog->FstFieldNames = AList;
-    if (dialog->exec() != QDialog::Accepted)
-        return false;
-    AList = dialog->ChosenFields();
-    return true;
+    return RunOn(*dialog, AList);
 }
