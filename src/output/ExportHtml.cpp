@@ -81,6 +81,19 @@ bool WriteExportPictureFile(const QString& APath, const QByteArray& ABytes, QStr
     return false;
 }
 
+namespace {
+
+// A picture file of a writer; a failure goes into AResult with the file's name.
+bool WritePictureFor(const QString& APath, const QByteArray& ABytes, TExportResult& AResult)
+{
+    if (WriteExportPictureFile(APath, ABytes, &AResult.Error))
+        return true;
+    AResult.FailedFile = APath;
+    return false;
+}
+
+} // namespace
+
 THtmlExportResult WriteHtmlExport(TFbConnection& AConnection, const TExportPlan& APlan,
     const THtmlExportFormat& AFormat, const QString& AFolder, const QString& APageFile, const std::atomic_bool* AAbort,
     const std::function<void(qint64)>& AProgress)
@@ -129,12 +142,8 @@ THtmlExportResult WriteHtmlExport(TFbConnection& AConnection, const TExportPlan&
                 if (ARecord.HasPicture) {
                     const QString path = pictures + ExportPictureFileName(ARecord.Id);
                     if (AFormat.Overwrite || !QFileInfo::exists(path)) {
-                        QString error;
-                        if (!WriteExportPictureFile(path, ARecord.Picture, &error)) {
-                            result.Error = error;
-                            result.FailedFile = path;
+                        if (!WritePictureFor(path, ARecord.Picture, result))
                             return false;
-                        }
                         ++result.Pictures;
                     }
                     link = true;
@@ -214,12 +223,8 @@ TPictureExportResult WritePictureExport(TFbConnection& AConnection, const TExpor
                 }
                 if (!write)
                     return true;
-                QString error;
-                if (!WriteExportPictureFile(path, ARecord.Picture, &error)) {
-                    result.Error = error;
-                    result.FailedFile = path;
+                if (!WritePictureFor(path, ARecord.Picture, result))
                     return false;
-                }
                 ++result.Files;
                 return true;
             },
@@ -305,20 +310,13 @@ QString HtmlParametersCheckedText(const THtmlExportOptions& AOptions)
 
 void ApplyHtmlParametersChecked(const QString& AText, THtmlExportOptions& AOptions)
 {
-    const auto digit = [&AText](int AIndex, int AMax, int& AOption) {
-        if (AIndex >= AText.size())
-            return;
-        const int value = AText.at(AIndex).digitValue();
-        if (value >= 1 && value <= AMax)
-            AOption = value;
-    };
-    digit(0, 3, AOptions.Items);
-    digit(1, 3, AOptions.Fields);
-    digit(2, 2, AOptions.Sort);
-    digit(3, 2, AOptions.Existing);
-    digit(4, 3, AOptions.Qualifier);
-    AOptions.FieldNames = AText.size() > 5 && AText.at(5) == QLatin1Char('1');
-    AOptions.EmptyFields = AText.size() > 6 && AText.at(6) == QLatin1Char('1');
+    ApplyParameterDigit(AText, 0, 3, AOptions.Items);
+    ApplyParameterDigit(AText, 1, 3, AOptions.Fields);
+    ApplyParameterDigit(AText, 2, 2, AOptions.Sort);
+    ApplyParameterDigit(AText, 3, 2, AOptions.Existing);
+    ApplyParameterDigit(AText, 4, 3, AOptions.Qualifier);
+    AOptions.FieldNames = ParameterFlag(AText, 5);
+    AOptions.EmptyFields = ParameterFlag(AText, 6);
 }
 
 namespace {
@@ -326,8 +324,6 @@ const QString KeyPath = QStringLiteral("DESTINATION_PATH");
 const QString KeyIndex = QStringLiteral("INDEX_FILENAME");
 const QString KeyColumns = QStringLiteral("COLUMN_COUNT");
 const QString KeyParameters = QStringLiteral("PARAMETERS_CHECKED");
-const QString KeyFields = QStringLiteral("FIELDS_EXPORT");
-const QString KeySort = QStringLiteral("FIELDS_SORT");
 } // namespace
 
 bool SaveHtmlExportSettings(const QString& AIniFile, const QString& AName, const THtmlExportOptions& AOptions)
@@ -341,8 +337,7 @@ bool SaveHtmlExportSettings(const QString& AIniFile, const QString& AName, const
     ini.WriteString(section, KeyIndex, AOptions.IndexFileName.trimmed());
     ini.WriteInteger(section, KeyColumns, AOptions.ColumnCount);
     ini.WriteString(section, KeyParameters, HtmlParametersCheckedText(AOptions));
-    ini.WriteString(section, KeyFields, AOptions.Fields == 3 ? CommaText(AOptions.CustomFields).trimmed() : QString());
-    ini.WriteString(section, KeySort, AOptions.Sort == 2 ? CommaText(AOptions.CustomSort).trimmed() : QString());
+    WriteCustomExportLists(ini, section, AOptions.Fields, AOptions.Sort, AOptions.CustomFields, AOptions.CustomSort);
     ini.EndUpdate();
     return true;
 }
@@ -359,10 +354,7 @@ bool LoadHtmlExportSettings(const QString& AIniFile, const QString& AName, THtml
     // A count out of range in a hand-edited file takes the nearest one the edit allows.
     AOptions.ColumnCount = qBound(1, ini.ReadInteger(section, KeyColumns, 2), 9);
     ApplyHtmlParametersChecked(ini.ReadString(section, KeyParameters, QStringLiteral("1111110")), AOptions);
-    if (AOptions.Fields == 3)
-        AOptions.CustomFields = FromCommaText(ini.ReadString(section, KeyFields, QString()));
-    if (AOptions.Sort == 2)
-        AOptions.CustomSort = FromCommaText(ini.ReadString(section, KeySort, QString()));
+    ReadCustomExportLists(ini, section, AOptions.Fields, AOptions.Sort, AOptions.CustomFields, AOptions.CustomSort);
     ini.EndUpdate();
     return true;
 }

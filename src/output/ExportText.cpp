@@ -162,21 +162,28 @@ QString ParametersCheckedText(const TTextExportOptions& AOptions)
     return text + (AOptions.FieldNames ? QLatin1Char('1') : QLatin1Char('0'));
 }
 
+void ApplyParameterDigit(const QString& AText, int AIndex, int AMax, int& AOption)
+{
+    if (AIndex >= AText.size())
+        return;
+    const int value = AText.at(AIndex).digitValue();
+    if (value >= 1 && value <= AMax)
+        AOption = value;
+}
+
+bool ParameterFlag(const QString& AText, int AIndex)
+{
+    return AText.size() > AIndex && AText.at(AIndex) == QLatin1Char('1');
+}
+
 void ApplyParametersChecked(const QString& AText, TTextExportOptions& AOptions)
 {
-    const auto digit = [&AText](int AIndex, int AMax, int& AOption) {
-        if (AIndex >= AText.size())
-            return;
-        const int value = AText.at(AIndex).digitValue();
-        if (value >= 1 && value <= AMax)
-            AOption = value;
-    };
-    digit(0, 3, AOptions.Items);
-    digit(1, 3, AOptions.Fields);
-    digit(2, 2, AOptions.Sort);
-    digit(3, 4, AOptions.Delimiter);
-    digit(4, 3, AOptions.Qualifier);
-    AOptions.FieldNames = AText.size() > 5 && AText.at(5) == QLatin1Char('1');
+    ApplyParameterDigit(AText, 0, 3, AOptions.Items);
+    ApplyParameterDigit(AText, 1, 3, AOptions.Fields);
+    ApplyParameterDigit(AText, 2, 2, AOptions.Sort);
+    ApplyParameterDigit(AText, 3, 4, AOptions.Delimiter);
+    ApplyParameterDigit(AText, 4, 3, AOptions.Qualifier);
+    AOptions.FieldNames = ParameterFlag(AText, 5);
 }
 
 QString CommaText(const QStringList& AList)
@@ -243,6 +250,22 @@ bool ValidExportSettingsName(const QString& AName)
     return true;
 }
 
+void WriteCustomExportLists(TIniFile& AIni, const QString& ASection, int AFields, int ASort,
+    const QStringList& ACustomFields, const QStringList& ACustomSort)
+{
+    AIni.WriteString(ASection, KeyFields, AFields == 3 ? CommaText(ACustomFields).trimmed() : QString());
+    AIni.WriteString(ASection, KeySort, ASort == 2 ? CommaText(ACustomSort).trimmed() : QString());
+}
+
+void ReadCustomExportLists(TIniFile& AIni, const QString& ASection, int AFields, int ASort, QStringList& ACustomFields,
+    QStringList& ACustomSort)
+{
+    if (AFields == 3)
+        ACustomFields = FromCommaText(AIni.ReadString(ASection, KeyFields, QString()));
+    if (ASort == 2)
+        ACustomSort = FromCommaText(AIni.ReadString(ASection, KeySort, QString()));
+}
+
 bool SaveTextExportSettings(const QString& AIniFile, const QString& AName, const TTextExportOptions& AOptions)
 {
     if (!ValidExportSettingsName(AName))
@@ -252,8 +275,7 @@ bool SaveTextExportSettings(const QString& AIniFile, const QString& AName, const
     ini.BeginUpdate();
     ini.WriteString(section, KeyDestination, AOptions.Destination.trimmed());
     ini.WriteString(section, KeyParameters, ParametersCheckedText(AOptions));
-    ini.WriteString(section, KeyFields, AOptions.Fields == 3 ? CommaText(AOptions.CustomFields).trimmed() : QString());
-    ini.WriteString(section, KeySort, AOptions.Sort == 2 ? CommaText(AOptions.CustomSort).trimmed() : QString());
+    WriteCustomExportLists(ini, section, AOptions.Fields, AOptions.Sort, AOptions.CustomFields, AOptions.CustomSort);
     ini.EndUpdate();
     return true;
 }
@@ -266,9 +288,6 @@ bool LoadTextExportSettings(const QString& AIniFile, const QString& AName, TText
         return false;
     AOptions.Destination = ini.ReadString(section, KeyDestination, QString());
     ApplyParametersChecked(ini.ReadString(section, KeyParameters, QStringLiteral("111110")), AOptions);
-    if (AOptions.Fields == 3)
-        AOptions.CustomFields = FromCommaText(ini.ReadString(section, KeyFields, QString()));
-    if (AOptions.Sort == 2)
-        AOptions.CustomSort = FromCommaText(ini.ReadString(section, KeySort, QString()));
+    ReadCustomExportLists(ini, section, AOptions.Fields, AOptions.Sort, AOptions.CustomFields, AOptions.CustomSort);
     return true;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 
 class TFbConnection;
+class TIniFile;
 
 // The delimited-text rendering of an export and the options of the text export window
 // as its settings file keeps them. Pure functions except the writers, which read the
@@ -71,6 +72,10 @@ TTextExportFormat TextExportFormat(const TTextExportOptions& AOptions);
 QString ParametersCheckedText(const TTextExportOptions& AOptions);
 // Takes each digit that is in range; a missing or unknown digit leaves its option.
 void ApplyParametersChecked(const QString& AText, TTextExportOptions& AOptions);
+// Digit AIndex of a "PARAMETERS_CHECKED" text into AOption when it is 1 to AMax; a missing
+// or unknown digit leaves AOption. The flag at AIndex is set only by a "1".
+void ApplyParameterDigit(const QString& AText, int AIndex, int AMax, int& AOption);
+bool ParameterFlag(const QString& AText, int AIndex);
 
 // A list as one text: entries holding a blank, a comma or a quote go in double quotes
 // (inner quotes doubled), joined by ","; and back.
@@ -83,5 +88,11 @@ QStringList FromCommaText(const QString& AText);
 // A name with "[", "]" or a line break would not come back as the same section, and is
 // refused (false, nothing written), as is a blank one.
 bool ValidExportSettingsName(const QString& AName);
+// The lists of "Custom Fields" of a settings section: each written only while its option
+// is chosen (AFields 3, ASort 2) and empty otherwise, and read back the same way.
+void WriteCustomExportLists(TIniFile& AIni, const QString& ASection, int AFields, int ASort,
+    const QStringList& ACustomFields, const QStringList& ACustomSort);
+void ReadCustomExportLists(TIniFile& AIni, const QString& ASection, int AFields, int ASort, QStringList& ACustomFields,
+    QStringList& ACustomSort);
 bool SaveTextExportSettings(const QString& AIniFile, const QString& AName, const TTextExportOptions& AOptions);
 bool LoadTextExportSettings(const QString& AIniFile, const QString& AName, TTextExportOptions& AOptions);
