@@ -131,6 +131,15 @@ void ChooseExportFolder(QWidget* AParent, QLineEdit* AEdit)
         AEdit->setText(folder);
 }
 
+QHBoxLayout* ExportButtonRow(QPushButton* AOk, QPushButton* ACancel)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(AOk);
+    buttons->addWidget(ACancel);
+    return buttons;
+}
+
 void CenterOnMainWindow(QWidget* AWindow)
 {
     if (QWidget* main = VeloraMainWindow ? VeloraMainWindow->MainWidget() : nullptr)
@@ -314,6 +323,21 @@ bool TExportWindow::CanExport() const
     return !FExporting && DMVelora && DMVelora->ADConnection1->Connected();
 }
 
+bool TExportWindow::AcceptExportFolder(const THtmlDestination& ADestination, QLineEdit* AEdit)
+{
+    if (!ADestination.Folder.isEmpty() && ADestination.Folder != AEdit->text())
+        AEdit->setText(ADestination.Folder);
+    if (!ADestination.Valid) {
+        TMessageService::Warning(ADestination.Message, this);
+        return false;
+    }
+    if (!ForceExportFolder(ADestination.Folder)) {
+        TMessageService::Warning(TesResourceString::CouldNotCreateFolder(ADestination.Folder), this);
+        return false;
+    }
+    return true;
+}
+
 void TExportWindow::BeginExport()
 {
     FExporting = true;
@@ -340,6 +364,19 @@ void TExportWindow::RunExport(
     btnStop->setEnabled(true);
     FStopRequested = false;
     RunExportWorker(ProgressBar, AWork, FStopRequested);
+}
+
+void TExportWindow::RunBusyExport(
+    const QString& AStatus, qint64 AMaximum, const std::function<void(std::atomic<qint64>& ACount)>& AWork)
+{
+    BeginExport();
+    try {
+        RunExport(AStatus, AMaximum, AWork);
+    } catch (...) {
+        EndExport();
+        throw;
+    }
+    EndExport();
 }
 
 void TExportWindow::ReportExportResult(
@@ -583,14 +620,10 @@ TExportSettingsDialog::TExportSettingsDialog(
     btnOK->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(labName);
     layout->addWidget(dbeName);
-    layout->addLayout(buttons);
+    layout->addLayout(ExportButtonRow(btnOK, btnCancel));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(340, sizeHint().height());
 }

@@ -2,6 +2,7 @@
 
 #include "framework/TesMainWindow.h"
 #include "output/ExportCore.h"
+#include "output/ExportHtml.h"
 
 #include <QDialog>
 #include <QList>
@@ -16,6 +17,7 @@
 class QAction;
 class QComboBox;
 class QGridLayout;
+class QHBoxLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -54,6 +56,8 @@ QToolButton* ExportBrowseButton(QWidget* AParent, const char* AName);
 // Lets the user pick a folder for AEdit, starting in the folder it holds, else in the
 // backup folder of the settings.
 void ChooseExportFolder(QWidget* AParent, QLineEdit* AEdit);
+// The right-aligned row of a dialog's OK and Cancel buttons.
+QHBoxLayout* ExportButtonRow(QPushButton* AOk, QPushButton* ACancel);
 // Places AWindow over the middle of the main window (when there is one).
 void CenterOnMainWindow(QWidget* AWindow);
 // The settings file of saved export settings: 1 the text export's ExportTXT.ini, 2 the
@@ -129,12 +133,18 @@ protected:
 
     // Whether an export may start: none running and the collection open.
     bool CanExport() const;
+    // Shows the checked ADestination's folder in AEdit and makes the folder; false after
+    // telling the user why it cannot be written to.
+    bool AcceptExportFolder(const THtmlDestination& ADestination, QLineEdit* AEdit);
     // The window busy (wait cursor, controls off) until EndExport.
     void BeginExport();
     void EndExport();
     // Shows AStatus, the progress up to AMaximum and the Stop button, and runs AWork on a
     // worker (RunExportWorker).
     void RunExport(
+        const QString& AStatus, qint64 AMaximum, const std::function<void(std::atomic<qint64>& ACount)>& AWork);
+    // The same with the window busy from the start to the end, also when AWork throws.
+    void RunBusyExport(
         const QString& AStatus, qint64 AMaximum, const std::function<void(std::atomic<qint64>& ACount)>& AWork);
     // The message at the end: where the records went (and the window closes), that the
     // user stopped (AStoppedMessage), that AFile could not be created, or why it failed.

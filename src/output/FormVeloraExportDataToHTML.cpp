@@ -128,16 +128,8 @@ void TfrmVeloraExportDataToHTML::ExportData()
     if (!CanExport())
         return;
     const THtmlDestination destination = CheckHtmlDestination(dbeDestinationPath->text(), dbeIndexFilename->text());
-    if (!destination.Folder.isEmpty() && destination.Folder != dbeDestinationPath->text())
-        dbeDestinationPath->setText(destination.Folder);
-    if (!destination.Valid) {
-        TMessageService::Warning(destination.Message, this);
+    if (!AcceptExportFolder(destination, dbeDestinationPath))
         return;
-    }
-    if (!ForceExportFolder(destination.Folder)) {
-        TMessageService::Warning(TesResourceString::CouldNotCreateFolder(destination.Folder), this);
-        return;
-    }
     if (QFileInfo::exists(destination.PageFile)
         && !TMessageService::Confirm(TesResourceString::ExportFileExistsOverwrite(destination.PageFile), this))
         return;
@@ -148,23 +140,16 @@ void TfrmVeloraExportDataToHTML::ExportData()
     }
 
     TFbConnection& connection = *DMVelora->ADConnection1;
-    BeginExport();
+    const THtmlExportOptions options = Options();
+    const TExportPlan plan = CurrentPlan();
+    const THtmlExportFormat format = HtmlExportFormat(options);
     THtmlExportResult result;
-    try {
-        const THtmlExportOptions options = Options();
-        const TExportPlan plan = CurrentPlan();
-        const THtmlExportFormat format = HtmlExportFormat(options);
-        RunExport(TesResourceString::ExportingRecords(), ExportItemCount(TExportItems(options.Items), FHandOver),
-            [&](std::atomic<qint64>& ACount) {
-                result = WriteHtmlExport(connection, plan, format, destination.Folder, destination.PageFile,
-                    &FStopRequested, ExportCountSink(ACount));
-            });
-    } catch (...) {
-        EndExport();
-        throw;
-    }
+    RunBusyExport(TesResourceString::ExportingRecords(), ExportItemCount(TExportItems(options.Items), FHandOver),
+        [&](std::atomic<qint64>& ACount) {
+            result = WriteHtmlExport(connection, plan, format, destination.Folder, destination.PageFile,
+                &FStopRequested, ExportCountSink(ACount));
+        });
     FLastResult = result;
-    EndExport();
     ReportExportResult(
         result, destination.PageFile, TesResourceString::ExportStopped(result.Written, destination.PageFile));
 }

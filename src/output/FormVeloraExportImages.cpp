@@ -74,41 +74,26 @@ void TfrmVeloraExportImages::ExportImageFiles()
     if (!CanExport())
         return;
     const THtmlDestination destination = CheckPictureDestination(dbeDestinationPath->text());
-    if (!destination.Folder.isEmpty() && destination.Folder != dbeDestinationPath->text())
-        dbeDestinationPath->setText(destination.Folder);
-    if (!destination.Valid) {
-        TMessageService::Warning(destination.Message, this);
+    if (!AcceptExportFolder(destination, dbeDestinationPath))
         return;
-    }
-    if (!ForceExportFolder(destination.Folder)) {
-        TMessageService::Warning(TesResourceString::CouldNotCreateFolder(destination.Folder), this);
-        return;
-    }
 
     TFbConnection& connection = *DMVelora->ADConnection1;
-    BeginExport();
+    const int items = CheckedItems();
+    const int existing = CheckedExportOption({ rbPar41, rbPar42, rbPar43 });
+    const TExportPlan plan
+        = BuildExportPlan({}, FExportFields, ExportWhereText(TExportItems(items), FHandOver), QString(), 0, true);
     TPictureExportResult result;
-    try {
-        const int items = CheckedItems();
-        const int existing = CheckedExportOption({ rbPar41, rbPar42, rbPar43 });
-        const TExportPlan plan
-            = BuildExportPlan({}, FExportFields, ExportWhereText(TExportItems(items), FHandOver), QString(), 0, true);
-        RunExport(TesResourceString::ExportingImages(), ExportItemCount(TExportItems(items), FHandOver),
-            [&](std::atomic<qint64>& ACount) {
-                result = WritePictureExport(
-                    connection, plan, destination.Folder, existing,
-                    [this](const QString& APath) {
-                        return AskFromWorker(
-                            this, [this, APath] { return AskOverwrite(APath); }, FStopRequested, mrNo);
-                    },
-                    &FStopRequested, ExportCountSink(ACount));
-            });
-    } catch (...) {
-        EndExport();
-        throw;
-    }
+    RunBusyExport(TesResourceString::ExportingImages(), ExportItemCount(TExportItems(items), FHandOver),
+        [&](std::atomic<qint64>& ACount) {
+            result = WritePictureExport(
+                connection, plan, destination.Folder, existing,
+                [this](const QString& APath) {
+                    return AskFromWorker(
+                        this, [this, APath] { return AskOverwrite(APath); }, FStopRequested, mrNo);
+                },
+                &FStopRequested, ExportCountSink(ACount));
+        });
     FLastResult = result;
-    EndExport();
     ReportExportResult(result, destination.Folder, TesResourceString::PictureExportStopped(result.Written));
 }
 

@@ -33,13 +33,9 @@ TfrmVeloraMultiSelectFieldsExport::TfrmVeloraMultiSelectFieldsExport(TFieldListP
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnSaveExit);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tvList, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(ExportButtonRow(btnSaveExit, btnCancel));
 
     connect(btnSaveExit, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
