@@ -1,5 +1,6 @@
 #include "output/ExportHtml.h"
 
+#include "ExportTestSupport.h"
 #include "TestDatabase.h"
 #include "data/DataModuleVelora.h"
 #include "output/ExportCore.h"
@@ -24,42 +25,14 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& APath)
-{
-    QFile file(APath);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
-
-void WriteFile(const QString& APath, const QByteArray& ABytes)
-{
-    QFile file(APath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(ABytes);
-}
-
-class ExportHtml : public ::testing::Test
+class ExportHtml : public TExportFixture
 {
 protected:
-    void SetUp() override
-    {
-        FVelora.OpenCopy(TTestDatabase::tdEmpty);
-        ASSERT_TRUE(FFolder.isValid());
-        FList = ExportFieldList();
-    }
-
-    TFbConnection& Connection() const { return *DMVelora->ADConnection1; }
     QString Folder() const { return FFolder.path() + QLatin1Char('/'); }
 
-    // A record with the given ID (null: the generator's), name, country and picture.
     void AddRecord(const QVariant& AId, const QString& AName, const QString& ACountry, const QByteArray& APicture)
     {
-        Connection().Execute(QStringLiteral("INSERT INTO STM_COLLECTION (ID, NAME, COU_ID, COU_NAME, IMAGE) "
-                                            "VALUES (?, ?, ?, ?, ?)"),
-            { AId, AName, ACountry.isEmpty() ? QVariant() : QVariant(7),
-                ACountry.isEmpty() ? QVariant() : QVariant(ACountry),
-                APicture.isNull() ? QVariant() : QVariant(APicture) });
+        AddPictureRecord(AId, AName, ACountry, APicture);
     }
     void AddKeyword(qint64 ARecord, const QString& AKeyword)
     {
@@ -90,10 +63,6 @@ protected:
         QDir(Folder()).mkpath(HtmlPictureFolderName());
         return WriteHtmlExport(Connection(), APlan, AFormat, Folder(), Folder() + QStringLiteral("index.html"));
     }
-
-    TTestVelora FVelora;
-    QTemporaryDir FFolder;
-    QVector<TExportField> FList;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "output/ExportText.h"
 
+#include "ExportTestSupport.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "browse/CollectionFilterState.h"
@@ -23,26 +24,9 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& APath)
-{
-    QFile file(APath);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
-
-class ExportText : public ::testing::Test
+class ExportText : public TExportFixture
 {
 protected:
-    void SetUp() override
-    {
-        FVelora.OpenCopy(TTestDatabase::tdEmpty);
-        ASSERT_TRUE(FFolder.isValid());
-        FList = ExportFieldList();
-    }
-
-    TFbConnection& Connection() const { return *DMVelora->ADConnection1; }
-
     // A statement that changes data and returns a value, in a transaction of its own.
     QVariant Returning(const QString& ASql, const QVariantList& AParams)
     {
@@ -82,10 +66,6 @@ protected:
             .SelectValue(QStringLiteral("SELECT NAME FROM STM_STATUS WHERE SYS = 1 AND SYS_INDEX = ?"), { ASysIndex })
             .toString();
     }
-
-    TTestVelora FVelora;
-    QTemporaryDir FFolder;
-    QVector<TExportField> FList;
 };
 
 } // namespace

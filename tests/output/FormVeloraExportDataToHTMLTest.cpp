@@ -1,5 +1,6 @@
 #include "output/FormVeloraExportDataToHTML.h"
 
+#include "ExportTestSupport.h"
 #include "OnModal.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
@@ -37,31 +38,17 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& APath)
-{
-    QFile file(APath);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
-
-void WriteFile(const QString& APath, const QByteArray& ABytes)
-{
-    QFile file(APath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(ABytes);
-}
-
-class ExportHtmlWindow : public ::testing::Test
+class ExportHtmlWindow : public TExportFixture
 {
 protected:
     void SetUp() override
     {
-        FVelora.OpenCopy(TTestDatabase::tdEmpty);
+        TExportFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(ForceUserStuffPath(*Settings));
         Settings->IniExportHTMLUserSettings = Settings->UserStuffPath + QStringLiteral("ExportHTML.ini");
         QFile::remove(Settings->IniExportHTMLUserSettings);
-        ASSERT_TRUE(FFolder.isValid());
         TestMessages::Reset();
         // Records 1 (picture), 2 (no picture), 3 (picture) and 10000001 (picture).
         AddRecord(QVariant(), QStringLiteral("Tom & Jerry"), QStringLiteral("Spain"), QByteArray("JPEG-1"));
@@ -82,31 +69,17 @@ protected:
 
     void AddRecord(const QVariant& AId, const QString& AName, const QString& ACountry, const QByteArray& APicture)
     {
-        DMVelora->ADConnection1->Execute(QStringLiteral("INSERT INTO STM_COLLECTION (ID, NAME, COU_ID, COU_NAME, "
-                                                        "IMAGE) VALUES (?, ?, ?, ?, ?)"),
-            { AId, AName, ACountry.isEmpty() ? QVariant() : QVariant(7),
-                ACountry.isEmpty() ? QVariant() : QVariant(ACountry),
-                APicture.isNull() ? QVariant() : QVariant(APicture) });
+        AddPictureRecord(AId, AName, ACountry, APicture);
     }
     TfrmVeloraExportDataToHTML* ShowHtml(const TOutputHandOver& AHandOver)
     {
-        delete FHtml;
-        FHtml = new TfrmVeloraExportDataToHTML;
-        FHtml->SetHandOver(AHandOver);
-        FHtml->show();
-        return FHtml;
+        return ShowExportWindow(FHtml, AHandOver);
     }
     TfrmVeloraExportImages* ShowImages(const TOutputHandOver& AHandOver)
     {
-        delete FImages;
-        FImages = new TfrmVeloraExportImages;
-        FImages->SetHandOver(AHandOver);
-        FImages->show();
-        return FImages;
+        return ShowExportWindow(FImages, AHandOver);
     }
 
-    TTestVelora FVelora;
-    QTemporaryDir FFolder;
     TOutputHandOver FHandOver;
     TfrmVeloraExportDataToHTML* FHtml = nullptr;
     TfrmVeloraExportImages* FImages = nullptr;

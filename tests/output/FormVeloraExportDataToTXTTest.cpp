@@ -1,5 +1,6 @@
 #include "output/FormVeloraExportDataToTXT.h"
 
+#include "ExportTestSupport.h"
 #include "OnModal.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
@@ -31,23 +32,16 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& APath)
-{
-    QFile file(APath);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
-
-class ExportTextWindow : public ::testing::Test
+class ExportTextWindow : public TExportFixture
 {
 protected:
     void SetUp() override
     {
-        FVelora.OpenCopy(TTestDatabase::tdEmpty);
+        TExportFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(ForceUserStuffPath(*Settings));
         Settings->IniExportTXTUserSettings = Settings->UserStuffPath + QStringLiteral("ExportTXT.ini");
-        ASSERT_TRUE(FFolder.isValid());
         std::unique_ptr<TFbTransaction> transaction = DMVelora->ADConnection1->StartTransaction();
         std::unique_ptr<TFbStatement> insert = DMVelora->ADConnection1->Prepare(
             QStringLiteral(
@@ -68,17 +62,13 @@ protected:
 
     TfrmVeloraExportDataToTXT* Show(const TOutputHandOver& AHandOver, bool AWaitForPreview = true)
     {
-        FWindow = new TfrmVeloraExportDataToTXT;
-        FWindow->SetHandOver(AHandOver);
-        FWindow->show();
+        ShowExportWindow(FWindow, AHandOver);
         if (AWaitForPreview)
             EXPECT_TRUE(QTest::qWaitFor([this] { return !FWindow->memPreview->toPlainText().isEmpty(); }, 30000));
         return FWindow;
     }
 
     static constexpr int Records = 40;
-    TTestVelora FVelora;
-    QTemporaryDir FFolder;
     TOutputHandOver FHandOver;
     TfrmVeloraExportDataToTXT* FWindow = nullptr;
 };

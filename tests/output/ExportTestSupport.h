@@ -1,0 +1,74 @@
+#pragma once
+
+#include "TestDatabase.h"
+#include "data/DataModuleVelora.h"
+#include "output/ExportCore.h"
+#include "platform/db/FbConnection.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <QVector>
+
+#include <gtest/gtest.h>
+
+// What the export tests share: the files they read and write, a record with a picture, an
+// empty collection file with a temporary folder, and the window they show.
+
+// The bytes of a file; "<missing>" when it cannot be read.
+inline QByteArray ReadAll(const QString& APath)
+{
+    QFile file(APath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+inline void WriteFile(const QString& APath, const QByteArray& ABytes)
+{
+    QFile file(APath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ABytes);
+}
+
+// A record with the given ID (null: the generator's), name, country (none when empty) and
+// picture (none when null).
+inline void AddPictureRecord(
+    const QVariant& AId, const QString& AName, const QString& ACountry, const QByteArray& APicture)
+{
+    DMVelora->ADConnection1->Execute(QStringLiteral("INSERT INTO STM_COLLECTION (ID, NAME, COU_ID, COU_NAME, IMAGE) "
+                                                    "VALUES (?, ?, ?, ?, ?)"),
+        { AId, AName, ACountry.isEmpty() ? QVariant() : QVariant(7),
+            ACountry.isEmpty() ? QVariant() : QVariant(ACountry),
+            APicture.isNull() ? QVariant() : QVariant(APicture) });
+}
+
+// A new export window of type T on AHandOver, shown; AWindow's earlier one is deleted.
+template <typename T> T* ShowExportWindow(T*& AWindow, const TOutputHandOver& AHandOver)
+{
+    delete AWindow;
+    AWindow = new T;
+    AWindow->SetHandOver(AHandOver);
+    AWindow->show();
+    return AWindow;
+}
+
+// An empty collection file, a temporary folder and the export field list.
+class TExportFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FVelora.OpenCopy(TTestDatabase::tdEmpty);
+        ASSERT_TRUE(FFolder.isValid());
+        FList = ExportFieldList();
+    }
+
+    TFbConnection& Connection() const { return *DMVelora->ADConnection1; }
+
+    TTestVelora FVelora;
+    QTemporaryDir FFolder;
+    QVector<TExportField> FList;
+};
