@@ -328,33 +328,25 @@ const QString KeyParameters = QStringLiteral("PARAMETERS_CHECKED");
 
 bool SaveHtmlExportSettings(const QString& AIniFile, const QString& AName, const THtmlExportOptions& AOptions)
 {
-    if (!ValidExportSettingsName(AName))
-        return false;
-    const QString section = AName.trimmed();
-    TIniFile ini(AIniFile);
-    ini.BeginUpdate();
-    ini.WriteString(section, KeyPath, AOptions.Destination.trimmed());
-    ini.WriteString(section, KeyIndex, AOptions.IndexFileName.trimmed());
-    ini.WriteInteger(section, KeyColumns, AOptions.ColumnCount);
-    ini.WriteString(section, KeyParameters, HtmlParametersCheckedText(AOptions));
-    WriteCustomExportLists(ini, section, AOptions.Fields, AOptions.Sort, AOptions.CustomFields, AOptions.CustomSort);
-    ini.EndUpdate();
-    return true;
+    return WriteExportSettingsSection(AIniFile, AName, [&AOptions](TIniFile& AIni, const QString& ASection) {
+        AIni.WriteString(ASection, KeyPath, AOptions.Destination.trimmed());
+        AIni.WriteString(ASection, KeyIndex, AOptions.IndexFileName.trimmed());
+        AIni.WriteInteger(ASection, KeyColumns, AOptions.ColumnCount);
+        AIni.WriteString(ASection, KeyParameters, HtmlParametersCheckedText(AOptions));
+        WriteCustomExportLists(
+            AIni, ASection, AOptions.Fields, AOptions.Sort, AOptions.CustomFields, AOptions.CustomSort);
+    });
 }
 
 bool LoadHtmlExportSettings(const QString& AIniFile, const QString& AName, THtmlExportOptions& AOptions)
 {
-    const QString section = AName.trimmed();
-    TIniFile ini(AIniFile);
-    if (section.isEmpty() || !ini.SectionExists(section))
-        return false;
-    ini.BeginUpdate();
-    AOptions.Destination = ini.ReadString(section, KeyPath, QString());
-    AOptions.IndexFileName = ini.ReadString(section, KeyIndex, QStringLiteral("index.html"));
-    // A count out of range in a hand-edited file takes the nearest one the edit allows.
-    AOptions.ColumnCount = qBound(1, ini.ReadInteger(section, KeyColumns, 2), 9);
-    ApplyHtmlParametersChecked(ini.ReadString(section, KeyParameters, QStringLiteral("1111110")), AOptions);
-    ReadCustomExportLists(ini, section, AOptions.Fields, AOptions.Sort, AOptions.CustomFields, AOptions.CustomSort);
-    ini.EndUpdate();
-    return true;
+    return ReadExportSettingsSection(AIniFile, AName, [&AOptions](TIniFile& AIni, const QString& ASection) {
+        AOptions.Destination = AIni.ReadString(ASection, KeyPath, QString());
+        AOptions.IndexFileName = AIni.ReadString(ASection, KeyIndex, QStringLiteral("index.html"));
+        // A count out of range in a hand-edited file takes the nearest one the edit allows.
+        AOptions.ColumnCount = qBound(1, AIni.ReadInteger(ASection, KeyColumns, 2), 9);
+        ApplyHtmlParametersChecked(AIni.ReadString(ASection, KeyParameters, QStringLiteral("1111110")), AOptions);
+        ReadCustomExportLists(
+            AIni, ASection, AOptions.Fields, AOptions.Sort, AOptions.CustomFields, AOptions.CustomSort);
+    });
 }

@@ -266,28 +266,47 @@ void ReadCustomExportLists(TIniFile& AIni, const QString& ASection, int AFields,
         ACustomSort = FromCommaText(AIni.ReadString(ASection, KeySort, QString()));
 }
 
-bool SaveTextExportSettings(const QString& AIniFile, const QString& AName, const TTextExportOptions& AOptions)
+bool WriteExportSettingsSection(const QString& AIniFile, const QString& AName,
+    const std::function<void(TIniFile& AIni, const QString& ASection)>& AWrite)
 {
     if (!ValidExportSettingsName(AName))
         return false;
-    const QString section = AName.trimmed();
     TIniFile ini(AIniFile);
     ini.BeginUpdate();
-    ini.WriteString(section, KeyDestination, AOptions.Destination.trimmed());
-    ini.WriteString(section, KeyParameters, ParametersCheckedText(AOptions));
-    WriteCustomExportLists(ini, section, AOptions.Fields, AOptions.Sort, AOptions.CustomFields, AOptions.CustomSort);
+    AWrite(ini, AName.trimmed());
     ini.EndUpdate();
     return true;
 }
 
-bool LoadTextExportSettings(const QString& AIniFile, const QString& AName, TTextExportOptions& AOptions)
+bool ReadExportSettingsSection(const QString& AIniFile, const QString& AName,
+    const std::function<void(TIniFile& AIni, const QString& ASection)>& ARead)
 {
     const QString section = AName.trimmed();
     TIniFile ini(AIniFile);
     if (section.isEmpty() || !ini.SectionExists(section))
         return false;
-    AOptions.Destination = ini.ReadString(section, KeyDestination, QString());
-    ApplyParametersChecked(ini.ReadString(section, KeyParameters, QStringLiteral("111110")), AOptions);
-    ReadCustomExportLists(ini, section, AOptions.Fields, AOptions.Sort, AOptions.CustomFields, AOptions.CustomSort);
+    ini.BeginUpdate();
+    ARead(ini, section);
+    ini.EndUpdate();
     return true;
+}
+
+bool SaveTextExportSettings(const QString& AIniFile, const QString& AName, const TTextExportOptions& AOptions)
+{
+    return WriteExportSettingsSection(AIniFile, AName, [&AOptions](TIniFile& AIni, const QString& ASection) {
+        AIni.WriteString(ASection, KeyDestination, AOptions.Destination.trimmed());
+        AIni.WriteString(ASection, KeyParameters, ParametersCheckedText(AOptions));
+        WriteCustomExportLists(
+            AIni, ASection, AOptions.Fields, AOptions.Sort, AOptions.CustomFields, AOptions.CustomSort);
+    });
+}
+
+bool LoadTextExportSettings(const QString& AIniFile, const QString& AName, TTextExportOptions& AOptions)
+{
+    return ReadExportSettingsSection(AIniFile, AName, [&AOptions](TIniFile& AIni, const QString& ASection) {
+        AOptions.Destination = AIni.ReadString(ASection, KeyDestination, QString());
+        ApplyParametersChecked(AIni.ReadString(ASection, KeyParameters, QStringLiteral("111110")), AOptions);
+        ReadCustomExportLists(
+            AIni, ASection, AOptions.Fields, AOptions.Sort, AOptions.CustomFields, AOptions.CustomSort);
+    });
 }

@@ -88,6 +88,13 @@ QStringList FromCommaText(const QString& AText);
 // A name with "[", "]" or a line break would not come back as the same section, and is
 // refused (false, nothing written), as is a blank one.
 bool ValidExportSettingsName(const QString& AName);
+// One named section of a settings file: written by AWrite in one go, false (nothing
+// written) for a name ValidExportSettingsName refuses; read by ARead, false when the file
+// has no such section. The section is AName trimmed.
+bool WriteExportSettingsSection(const QString& AIniFile, const QString& AName,
+    const std::function<void(TIniFile& AIni, const QString& ASection)>& AWrite);
+bool ReadExportSettingsSection(const QString& AIniFile, const QString& AName,
+    const std::function<void(TIniFile& AIni, const QString& ASection)>& ARead);
 // The lists of "Custom Fields" of a settings section: each written only while its option
 // is chosen (AFields 3, ASort 2) and empty otherwise, and read back the same way.
 void WriteCustomExportLists(TIniFile& AIni, const QString& ASection, int AFields, int ASort,

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "TestDatabase.h"
+#include "TestMessages.h"
 #include "data/DataModuleVelora.h"
+#include "framework/TesFolders.h"
+#include "framework/TesSettings.h"
 #include "output/ExportCore.h"
 #include "platform/db/FbConnection.h"
 
@@ -31,6 +34,20 @@ inline void WriteFile(const QString& APath, const QByteArray& ABytes)
     QFile file(APath);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(ABytes);
+}
+
+// The settings files of the text and HTML exports in the temporary home, none saved yet,
+// and no message shown; false when the home cannot be made.
+inline bool UseFreshExportSettings()
+{
+    if (!ForceUserStuffPath(*Settings))
+        return false;
+    Settings->IniExportTXTUserSettings = Settings->UserStuffPath + QStringLiteral("ExportTXT.ini");
+    Settings->IniExportHTMLUserSettings = Settings->UserStuffPath + QStringLiteral("ExportHTML.ini");
+    QFile::remove(Settings->IniExportTXTUserSettings);
+    QFile::remove(Settings->IniExportHTMLUserSettings);
+    TestMessages::Reset();
+    return true;
 }
 
 // A record with the given ID (null: the generator's), name, country (none when empty) and

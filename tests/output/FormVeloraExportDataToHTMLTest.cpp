@@ -46,10 +46,7 @@ protected:
         TExportFixture::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(ForceUserStuffPath(*Settings));
-        Settings->IniExportHTMLUserSettings = Settings->UserStuffPath + QStringLiteral("ExportHTML.ini");
-        QFile::remove(Settings->IniExportHTMLUserSettings);
-        TestMessages::Reset();
+        ASSERT_TRUE(UseFreshExportSettings());
         // Records 1 (picture), 2 (no picture), 3 (picture) and 10000001 (picture).
         AddRecord(QVariant(), QStringLiteral("Tom & Jerry"), QStringLiteral("Spain"), QByteArray("JPEG-1"));
         AddRecord(QVariant(), QStringLiteral("Plain"), QString(), QByteArray());

@@ -40,8 +40,7 @@ protected:
         TExportFixture::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(ForceUserStuffPath(*Settings));
-        Settings->IniExportTXTUserSettings = Settings->UserStuffPath + QStringLiteral("ExportTXT.ini");
+        ASSERT_TRUE(UseFreshExportSettings());
         std::unique_ptr<TFbTransaction> transaction = DMVelora->ADConnection1->StartTransaction();
         std::unique_ptr<TFbStatement> insert = DMVelora->ADConnection1->Prepare(
             QStringLiteral(

@@ -1,3 +1,4 @@
+#include "ExportTestSupport.h"
 #include "OnModal.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
@@ -29,15 +30,7 @@ namespace {
 class ExportPickers : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(ForceUserStuffPath(*Settings));
-        Settings->IniExportTXTUserSettings = Settings->UserStuffPath + QStringLiteral("ExportTXT.ini");
-        Settings->IniExportHTMLUserSettings = Settings->UserStuffPath + QStringLiteral("ExportHTML.ini");
-        QFile::remove(Settings->IniExportTXTUserSettings);
-        QFile::remove(Settings->IniExportHTMLUserSettings);
-        TestMessages::Reset();
-    }
+    void SetUp() override { ASSERT_TRUE(UseFreshExportSettings()); }
 
     // The field names of the rows in the order the grid shows them.
     static QStringList RowsInOrder(TfrmVeloraMultiSelectFieldsExport& ADialog)
