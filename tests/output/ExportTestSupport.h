@@ -89,3 +89,15 @@ protected:
     QTemporaryDir FFolder;
     QVector<TExportField> FList;
 };
+
+// The same with fresh settings files of the exports, for the export windows.
+class TExportWindowFixture : public TExportFixture
+{
+protected:
+    void SetUp() override
+    {
+        TExportFixture::SetUp();
+        if (!HasFatalFailure())
+            ASSERT_TRUE(UseFreshExportSettings());
+    }
+};

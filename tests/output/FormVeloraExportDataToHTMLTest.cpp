@@ -38,15 +38,14 @@
 
 namespace {
 
-class ExportHtmlWindow : public TExportFixture
+class ExportHtmlWindow : public TExportWindowFixture
 {
 protected:
     void SetUp() override
     {
-        TExportFixture::SetUp();
+        TExportWindowFixture::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(UseFreshExportSettings());
         // Records 1 (picture), 2 (no picture), 3 (picture) and 10000001 (picture).
         AddRecord(QVariant(), QStringLiteral("Tom & Jerry"), QStringLiteral("Spain"), QByteArray("JPEG-1"));
         AddRecord(QVariant(), QStringLiteral("Plain"), QString(), QByteArray());

@@ -32,15 +32,14 @@
 
 namespace {
 
-class ExportTextWindow : public TExportFixture
+class ExportTextWindow : public TExportWindowFixture
 {
 protected:
     void SetUp() override
     {
-        TExportFixture::SetUp();
+        TExportWindowFixture::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(UseFreshExportSettings());
         std::unique_ptr<TFbTransaction> transaction = DMVelora->ADConnection1->StartTransaction();
         std::unique_ptr<TFbStatement> insert = DMVelora->ADConnection1->Prepare(
             QStringLiteral(
