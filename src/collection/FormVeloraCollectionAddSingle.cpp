@@ -6,6 +6,7 @@
 #include "collection/RecordBinding.h"
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
+#include "data/VeloraRecordActions.h"
 #include "framework/TesDataSetHelpers.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesFunctions.h"
@@ -638,11 +639,10 @@ void TfrmVeloraCollectionAddSingle::CloneRecord(const QString& ASourceID)
         if (FDataSet->State() != dsInsert)
             FDataSet->Insert();
         --FOwnMoves;
-        static const QStringList notCopied
-            = { QStringLiteral("ID"), QStringLiteral("INDEX_AUTO_SHOW"), QStringLiteral("UNIQUE_NUMBER") };
+        // The copy keeps the new record's own ID, GUID and dates (set at its insert).
         for (int i = 0; i < tabTemp->FieldCount(); ++i) {
             const TField* source = tabTemp->Fields(i);
-            if (notCopied.contains(source->FieldName(), Qt::CaseInsensitive))
+            if (!CloneTakesField(source->FieldName()))
                 continue;
             if (TField* target = FDataSet->FindField(source->FieldName()))
                 target->SetValue(source->AsVariant());
