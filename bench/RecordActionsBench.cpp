@@ -124,7 +124,7 @@ int main(int argc, char** argv)
         const QVariant keyword = Db().SelectValue(QStringLiteral("SELECT FIRST 1 ID FROM STM_KEYWORDS ORDER BY ID"));
         const QVariant status
             = Db().SelectValue(QStringLiteral("SELECT FIRST 1 ID FROM STM_STATUS WHERE IS_GROUP = 0 ORDER BY ID"));
-        const QByteArray picture(20000, 'p');
+        const QByteArray picture(8000, 'p');
         auto transaction = Db().StartTransaction();
         auto image
             = Db().Prepare(QStringLiteral("INSERT INTO STM_IMAGE (NAME, COL_ID, POS, IMAGE) VALUES ('bench', ?, 1, ?)"),

@@ -225,6 +225,7 @@ void TfrmVeloraCollection::acnDeleteExecute()
         return;
     if (FDetailsEdit || FMainGridEdit)
         FDataSetEvents->SaveGridEdits();
+    SetMultiInsert(false);
     const QList<qint64> records = StatusTargetIds();
     if (records.isEmpty())
         return;
@@ -287,6 +288,7 @@ void TfrmVeloraCollection::EditKeywords()
 {
     if (!tabCollectionList->Active() || tabCollectionList->IsEmpty() || !DMVelora)
         return;
+    SetMultiInsert(false);
     if (SelectedRows(GridView(FActiveView)).size() < 2)
         EditKeywordsSingle();
     else
