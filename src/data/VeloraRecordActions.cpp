@@ -104,11 +104,11 @@ TSaveResult CloneCollectionRecords(TFbConnection& AConnection, const QList<qint6
         const auto record = AConnection.Prepare(recordSql, &ATransaction);
         const auto keywords = AConnection.Prepare(
             QStringLiteral("INSERT INTO STM_COL_KEY_LINK (KEY_ID, COL_ID) SELECT KEY_ID, CAST(? AS INTEGER) FROM "
-                           "STM_COL_KEY_LINK WHERE COL_ID = ? ORDER BY ID"),
+                           "STM_COL_KEY_LINK WHERE COL_ID = ?"),
             &ATransaction);
         const auto images = AConnection.Prepare(
             QStringLiteral("INSERT INTO STM_IMAGE (\"NAME\", COL_ID, NOTES, PRIMAR, IMAGE, POS) SELECT \"NAME\", "
-                           "CAST(? AS INTEGER), NOTES, PRIMAR, IMAGE, POS FROM STM_IMAGE WHERE COL_ID = ? ORDER BY ID"),
+                           "CAST(? AS INTEGER), NOTES, PRIMAR, IMAGE, POS FROM STM_IMAGE WHERE COL_ID = ?"),
             &ATransaction);
         for (qint64 source : ASources) {
             CheckStop(AStop);
