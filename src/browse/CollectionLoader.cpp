@@ -1,5 +1,6 @@
 #include "browse/CollectionLoader.h"
 
+#include "browse/BackgroundStatements.h"
 #include "browse/CollectionQueryBuilder.h"
 #include "data/DataModuleVelora.h"
 #include "framework/DataSetOpenThread.h"
@@ -101,6 +102,7 @@ TCollectionLoader::TCollectionLoader(TDMVelora* ADMVelora, TDataSet* AtabCollect
     tmrPaging->setInterval(PagingInterval);
     connect(tmrPaging, &QTimer::timeout, this, &TCollectionLoader::tmrPagingTimer);
 
+    FBackgroundCount = new TBackgroundStatements(this);
     // A count's own attachment must be gone before the database is closed (a restore
     // replaces the file).
     if (FDMVelora)
@@ -197,8 +199,8 @@ void TCollectionLoader::RunLoad(TLoadRequest ARequest)
         if (TfrmVeloraDlgLoading* dialog = busy.Dialog())
             dialog->SetStoppable(true);
         if (ARequest.StatusTree)
-            FHost->SetViewByStatusGrid(true);
-        if (ARequest.ViewBy && !FHost->SetDataSetFilteredBy(ARequest.ViewByLocate) && ARequest.RecountIfChecksLost)
+            FHost->SetViewByStatusGridLater();
+        if (ARequest.ViewBy && !FHost->SetDataSetFilteredByLater(ARequest.ViewByLocate) && ARequest.RecountIfChecksLost)
             ARequest.Page = TLoadRequest::lpRecount;
         ARequest.StatusTree = ARequest.ViewBy = ARequest.RecountIfChecksLost = false;
         // The lists are rebuilt; what is left of this request goes with the newer one.
@@ -503,51 +505,22 @@ void TCollectionLoader::StartBackgroundCount(const QString& ASql)
 {
     CancelBackgroundCount(false);
     FCounting = true;
-    const quint64 generation = ++FCountGeneration;
     const QString key = CountKey(ASql);
     const quint64 version = TFbConnection::DataVersion();
-    auto connection = std::make_shared<TFbConnection>();
-    auto dropped = std::make_shared<std::atomic_bool>(false);
-    connection->SetParams(FDMVelora->ADConnection1->Params());
-    QPointer<TCollectionLoader> self(this);
-    const QFuture<void> future = QtConcurrent::run([self, connection, dropped, ASql, generation, key, version] {
-        qint64 count = -1;
-        QString error;
-        try {
-            connection->Open();
-            if (*dropped) {
-                connection->Close();
-                return;
-            }
-            const TDataSetFetch fetch = TDataSet::Fetch(connection.get(), ASql, {});
-            if (!fetch.Error.isEmpty())
-                error = fetch.Error;
-            else if (!fetch.Rows.isEmpty() && !fetch.Rows.first().isEmpty())
+    FBackgroundCount->Start(
+        FDMVelora->ADConnection1->Params(), { ASql }, [this, key, version](const QVector<TDataSetFetch>& AFetches) {
+            const TDataSetFetch fetch = AFetches.value(0);
+            qint64 count = -1;
+            if (fetch.Error.isEmpty() && !fetch.Rows.isEmpty() && !fetch.Rows.first().isEmpty())
                 count = fetch.Rows.first().first().toLongLong();
-            connection->Close();
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
-        }
-        // Back on the window's thread; a loader that is gone or counts something else
-        // since drops it there.
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, generation, key, version, count, error] {
-                if (self)
-                    self->BackgroundCountFinished(generation, key, version, count, error);
-            },
-            Qt::QueuedConnection);
-    });
-    FBackgroundCounts << TBackgroundCount { future, connection, dropped };
+            BackgroundCountFinished(key, version, count, fetch.Error);
+        });
 }
 
 void TCollectionLoader::BackgroundCountFinished(
-    quint64 AGeneration, const QString& AKey, quint64 AVersion, qint64 ACount, const QString& AError)
+    const QString& AKey, quint64 AVersion, qint64 ACount, const QString& AError)
 {
-    for (int i = FBackgroundCounts.size() - 1; i >= 0; --i)
-        if (FBackgroundCounts.at(i).Future.isFinished())
-            FBackgroundCounts.removeAt(i);
-    if (AGeneration != FCountGeneration || !FCounting)
+    if (!FCounting)
         return;
     FCounting = false;
     if (ACount < 0) {
@@ -574,17 +547,7 @@ void TCollectionLoader::CancelBackgroundCount(bool AWait)
 {
     FCounting = false;
     FArrivedCount = -1;
-    ++FCountGeneration;
-    for (const TBackgroundCount& count : std::as_const(FBackgroundCounts)) {
-        *count.Dropped = true;
-        if (!count.Future.isFinished())
-            count.Connection->CancelOperation();
-    }
-    if (!AWait)
-        return;
-    for (TBackgroundCount& count : FBackgroundCounts)
-        count.Future.waitForFinished();
-    FBackgroundCounts.clear();
+    FBackgroundCount->Cancel(AWait);
 }
 
 void TCollectionLoader::tmrPagingTimer()

@@ -74,6 +74,10 @@ public:
     virtual void SetFilterCaptionColor() { }
     // The status tree rebuilt keeping its checks.
     virtual bool SetViewByStatusGrid(bool ALocate) { return true; }
+    // The same two before a page: a window may let counts that take long come after the
+    // page (a lost check then asks for a reload itself). False as SetDataSetFilteredBy.
+    virtual bool SetDataSetFilteredByLater(bool ALocate) { return SetDataSetFilteredBy(ALocate); }
+    virtual void SetViewByStatusGridLater() { SetViewByStatusGrid(true); }
     // A failed load; the default shows the message as an error box.
     virtual void ShowLoadError(const QString& AMessage);
     // A line for the debug page (only while Settings says the program is debugged).
@@ -174,8 +178,7 @@ private:
     // The count of the page just shown, on a worker with an attachment of its own, so
     // that the window and the page's own connection stay free while it runs.
     void StartBackgroundCount(const QString& ASql);
-    void BackgroundCountFinished(
-        quint64 AGeneration, const QString& AKey, quint64 AVersion, qint64 ACount, const QString& AError);
+    void BackgroundCountFinished(const QString& AKey, quint64 AVersion, qint64 ACount, const QString& AError);
     // Drops the running count: its statement is cancelled and its result ignored. With
     // AWait it is also waited for (its attachment must be gone before the database is).
     void CancelBackgroundCount(bool AWait);
@@ -204,15 +207,8 @@ private:
     bool FCounting = false;
     // A count that came while a page of its search was loading.
     qint64 FArrivedCount = -1;
-    quint64 FCountGeneration = 0;
-    // Counts still running (a dropped one ends on its own), with their attachments.
-    struct TBackgroundCount
-    {
-        QFuture<void> Future;
-        std::shared_ptr<TFbConnection> Connection;
-        std::shared_ptr<std::atomic_bool> Dropped;
-    };
-    QList<TBackgroundCount> FBackgroundCounts;
+    // The count running on its own attachment.
+    class TBackgroundStatements* FBackgroundCount;
     // Record counts per count statement, with the data version they were found at.
     QHash<QString, QPair<quint64, qint64>> FCounts;
 };

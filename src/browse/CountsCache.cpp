@@ -8,35 +8,55 @@ namespace {
 // A few filter states of each list are worth keeping; more only holds memory.
 constexpr int MaxEntries = 32;
 
+QString KeyOf(const TFbConnection* AConnection, const QString& ASql)
+{
+    return (AConnection ? AConnection->Params().Database : QString()) + QLatin1Char('\n') + ASql;
+}
+
 QString KeyOf(const TDataSet* ADataSet)
 {
-    const TFbConnection* connection = ADataSet->Connection();
-    return (connection ? connection->Params().Database : QString()) + QLatin1Char('\n') + ADataSet->SQL();
+    return KeyOf(ADataSet->Connection(), ADataSet->SQL());
 }
 
 } // namespace
 
-void TCountsCache::OpenDataSet(TDataSet* ADataSet, TfrmVeloraDlgLoading* ADialog)
+bool TCountsCache::OpenKept(TDataSet* ADataSet)
 {
+    const auto found = FEntries.constFind(KeyOf(ADataSet));
+    if (found == FEntries.constEnd() || found->DataVersion != TFbConnection::DataVersion()
+        || !ADataSet->Params.isEmpty())
+        return false;
     if (ADataSet->Active())
         ADataSet->Close();
-    const QString key = KeyOf(ADataSet);
-    const quint64 version = TFbConnection::DataVersion();
-    const auto found = FEntries.constFind(key);
-    if (found != FEntries.constEnd() && found->DataVersion == version && ADataSet->Params.isEmpty()) {
-        ADataSet->AdoptResult(found->Fetch);
+    ADataSet->AdoptResult(found->Fetch);
+    return true;
+}
+
+void TCountsCache::OpenDataSet(TDataSet* ADataSet, TfrmVeloraDlgLoading* ADialog)
+{
+    if (OpenKept(ADataSet))
         return;
-    }
+    if (ADataSet->Active())
+        ADataSet->Close();
+    const quint64 version = TFbConnection::DataVersion();
     QFuture<TDataSetFetch> fetch = ADataSet->OpenInBackground();
     WaitForWorker(fetch, ADialog);
     fetch.waitForFinished();
     const TDataSetFetch result = fetch.result();
     ADataSet->AdoptResult(result); // raises EDataSetError for a failed fetch
+    if (ADataSet->Params.isEmpty())
+        Keep(ADataSet->Connection(), ADataSet->SQL(), version, result);
+}
+
+void TCountsCache::Keep(
+    const TFbConnection* AConnection, const QString& ASql, quint64 ADataVersion, const TDataSetFetch& AFetch)
+{
+    // Kept only when nothing changed while it ran.
+    if (!AFetch.Error.isEmpty() || ADataVersion != TFbConnection::DataVersion())
+        return;
     if (FEntries.size() >= MaxEntries)
         FEntries.clear();
-    // Kept only when nothing changed while it ran.
-    if (version == TFbConnection::DataVersion() && ADataSet->Params.isEmpty())
-        FEntries.insert(key, { version, result });
+    FEntries.insert(KeyOf(AConnection, ASql), { ADataVersion, AFetch });
 }
 
 void TCountsCache::Clear()

@@ -21,6 +21,12 @@ public:
     // fetches it on a worker while the loading box ADialog (may be null) turns and keeps
     // it. Raises EDataSetError with the engine's message when the fetch fails.
     void OpenDataSet(TDataSet* ADataSet, TfrmVeloraDlgLoading* ADialog);
+    // Opens ADataSet from the kept result of its statement; false (dataset untouched)
+    // when none is kept for the data as it stands.
+    bool OpenKept(TDataSet* ADataSet);
+    // Keeps AFetch, fetched elsewhere for ASql on the file of AConnection while the data
+    // stood at ADataVersion (TFbConnection::DataVersion); a failed fetch is not kept.
+    void Keep(const TFbConnection* AConnection, const QString& ASql, quint64 ADataVersion, const TDataSetFetch& AFetch);
     // Forgets every kept result.
     void Clear();
 

@@ -1,5 +1,6 @@
 #include "browse/StatusTree.h"
 
+#include "browse/BackgroundStatements.h"
 #include "browse/CheckedRowsKeeper.h"
 #include "browse/CollectionQueryBuilder.h"
 #include "data/DataModuleVelora.h"
@@ -194,6 +195,11 @@ TStatusTree::TStatusTree(TDMVelora* ADMVelora, QObject* AParent)
     tabViewByStatusGroup->setObjectName(QStringLiteral("tabViewByStatusGroup"));
     tabViewByStatusList->setObjectName(QStringLiteral("tabViewByStatusList"));
     tmrViewByListStatus->setObjectName(QStringLiteral("tmrViewByListStatus"));
+    FBackground = new TBackgroundStatements(this);
+    // A count on its own attachment must not outlive the file it reads.
+    if (FDMVelora && FDMVelora->ADConnection1)
+        connect(
+            FDMVelora->ADConnection1, &TFbConnection::BeforeDisconnect, this, [this] { FBackground->Cancel(true); });
     tmrViewByListStatus->setSingleShot(true);
     tmrViewByListStatus->setInterval(1000);
     connect(tmrViewByListStatus, &QTimer::timeout, this, &TStatusTree::OnTimer);
@@ -236,6 +242,70 @@ bool TStatusTree::SetViewByStatusGrid(bool ALocate)
     TFbConnection* Connection = FDMVelora ? FDMVelora->ADConnection1 : nullptr;
     if (!Connection || !Connection->Connected())
         return true;
+    // Whatever a background fetch brings now is older than this tree.
+    FBackground->Cancel(false);
+    // Both statements read every status link of the collection: kept while no data
+    // changes, else fetched on a worker while the window paints and the loading box turns.
+    TBusyScope* Busy = TBusyScope::Current();
+    TfrmVeloraDlgLoading* Dialog = Busy ? Busy->Dialog() : nullptr;
+    return Rebuild(
+        ALocate, [this, Dialog] { FCounts.OpenDataSet(tabViewByStatusGroup, Dialog); },
+        [this, Dialog] { FCounts.OpenDataSet(tabViewByStatusList, Dialog); });
+}
+
+bool TStatusTree::SetViewByStatusGridLater()
+{
+    TFbConnection* Connection = FDMVelora ? FDMVelora->ADConnection1 : nullptr;
+    if (!Connection || !Connection->Connected())
+        return true;
+    {
+        TDataSet Groups;
+        Groups.SetConnection(Connection);
+        Groups.SetSQL(StatusGroupSql());
+        TDataSet List;
+        List.SetConnection(Connection);
+        List.SetSQL(StatusListSql());
+        if (FCounts.OpenKept(&Groups) && FCounts.OpenKept(&List))
+            return SetViewByStatusGrid(true);
+    }
+    // The tree keeps what it shows until the counts are in; a tree never built stays
+    // empty, which filters nothing.
+    const quint64 Version = TFbConnection::DataVersion();
+    FBackground->Start(Connection->Params(), { StatusGroupSql(), StatusListSql() },
+        [this, Version](const QVector<TDataSetFetch>& AFetches) {
+            for (const TDataSetFetch& Fetch : AFetches)
+                if (!Fetch.Error.isEmpty()) {
+                    emit CountsFailed(Fetch.Error);
+                    return;
+                }
+            if (AFetches.size() < 2)
+                return;
+            TFbConnection* Connection = FDMVelora->ADConnection1;
+            FCounts.Keep(Connection, StatusGroupSql(), Version, AFetches.at(0));
+            FCounts.Keep(Connection, StatusListSql(), Version, AFetches.at(1));
+            bool Kept = true;
+            try {
+                Kept = Rebuild(
+                    true, [this, &AFetches] { tabViewByStatusGroup->AdoptResult(AFetches.at(0)); },
+                    [this, &AFetches] { tabViewByStatusList->AdoptResult(AFetches.at(1)); });
+            } catch (const std::exception& e) {
+                emit CountsFailed(QString::fromUtf8(e.what()));
+                return;
+            }
+            emit CountsArrived(Kept);
+        });
+    return true;
+}
+
+bool TStatusTree::CountsPending() const
+{
+    return FBackground->Running();
+}
+
+bool TStatusTree::Rebuild(
+    bool ALocate, const std::function<void()>& AOpenGroups, const std::function<void()>& AOpenList)
+{
+    TFbConnection* Connection = FDMVelora->ADConnection1;
     TDisableControlsScope GroupControls(tabViewByStatusGroup);
     TDisableControlsScope ListControls(tabViewByStatusList);
 
@@ -259,7 +329,7 @@ bool TStatusTree::SetViewByStatusGrid(bool ALocate)
     tabViewByStatusGroup->Close();
     tabViewByStatusGroup->SetConnection(Connection);
     tabViewByStatusGroup->SetSQL(StatusGroupSql());
-    tabViewByStatusGroup->Open();
+    AOpenGroups();
     tabViewByStatusGroup->FieldByName(QStringLiteral("CHECKED"))->SetProviderFlags(0);
     tabViewByStatusGroup->FieldByName(QStringLiteral("CHECKED"))->SetDisplayOnly(true);
     tabViewByStatusGroup->Append();
@@ -271,10 +341,7 @@ bool TStatusTree::SetViewByStatusGrid(bool ALocate)
     tabViewByStatusList->Close();
     tabViewByStatusList->SetConnection(Connection);
     tabViewByStatusList->SetSQL(StatusListSql());
-    // The counts read every status link of the collection: kept while no data changes,
-    // else fetched on a worker while the window paints and the loading box turns.
-    TBusyScope* Busy = TBusyScope::Current();
-    FCounts.OpenDataSet(tabViewByStatusList, Busy ? Busy->Dialog() : nullptr);
+    AOpenList();
     for (const char* Name : { "CHECKED", "NAME_SHOW" }) {
         TField* Field = tabViewByStatusList->FieldByName(QString::fromLatin1(Name));
         Field->SetProviderFlags(0);

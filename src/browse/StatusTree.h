@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVector>
 
+#include <functional>
+
 class TDMVelora;
 class TStatusTree;
 
@@ -30,8 +32,7 @@ TCheckRowKind StatusRowKind(int AId);
 //
 // Ownership: owns its two datasets, the timer and the model (QObject children); the main
 // data module is not owned and must outlive it. Life cycle: closed until the first
-// SetViewByStatusGrid. Threading: user-interface thread only (the statements are short and
-// run there).
+// SetViewByStatusGrid. Threading: user-interface thread; the counts are fetched on workers.
 class TStatusTree : public QObject
 {
     Q_OBJECT
@@ -47,6 +48,12 @@ public:
     // Returns false only when ALocate is set, statuses were checked and none of them is in
     // the tree any more ("all" is then checked). Does nothing without a connection.
     bool SetViewByStatusGrid(bool ALocate);
+    // The same for a large collection, keeping the checks: kept counts are shown at once;
+    // others are fetched on an attachment of their own while the tree keeps what it shows,
+    // and CountsArrived or CountsFailed follows.
+    bool SetViewByStatusGridLater();
+    // Whether counts are on their way.
+    bool CountsPending() const;
 
     // A check box changed on the status AId: remembered, and the timer restarted.
     void CheckChanged(int AId);
@@ -70,14 +77,21 @@ signals:
     void ReloadRequested();
     // The tree was rebuilt or its checks changed.
     void TreeChanged();
+    // Counts fetched later are in the tree; AChecksKept false when statuses were checked
+    // and none of them is left ("all" is then checked, and the page must follow).
+    void CountsArrived(bool AChecksKept);
+    // Counts fetched later failed; the tree stays as it was.
+    void CountsFailed(const QString& AMessage);
 
 private:
     int RowOf(int AId) const;
     void AppendStatus(int AId, const QString& AName, int APos, int AChecked);
+    bool Rebuild(bool ALocate, const std::function<void()>& AOpenGroups, const std::function<void()>& AOpenList);
     void OnTimer();
 
     TDMVelora* FDMVelora;
     TCountsCache FCounts;
+    class TBackgroundStatements* FBackground;
     class TStatusTreeModel* FModel;
     int FChangedId = StatusAllId;
 };

@@ -1,5 +1,6 @@
 #include "browse/ViewByList.h"
 
+#include "browse/BackgroundStatements.h"
 #include "browse/CheckedRowsKeeper.h"
 #include "browse/CollectionFields.h"
 #include "browse/CollectionQueryBuilder.h"
@@ -16,6 +17,11 @@ namespace {
 const QString AllId = QStringLiteral("all");
 const QString UndefinedId = QStringLiteral("undefined");
 const QString ListIndexName = QStringLiteral("SortName");
+
+QString WhereOfStatusClause(const QString& AStatusClause)
+{
+    return AStatusClause.trimmed().isEmpty() ? QString() : QStringLiteral(" WHERE ") + AStatusClause;
+}
 
 QString Head(const QString& AIdExpr, const QString& ACountExpr, const QString& ANameExpr, const QString& AFrom)
 {
@@ -202,6 +208,11 @@ TViewByList::TViewByList(TDMVelora* ADMVelora, QObject* AParent)
 {
     tabFilteredBy->setObjectName(QStringLiteral("tabFilteredBy"));
     tmrViewByList->setObjectName(QStringLiteral("tmrViewByList"));
+    FBackground = new TBackgroundStatements(this);
+    // A count on its own attachment must not outlive the file it reads.
+    if (FDMVelora && FDMVelora->ADConnection1)
+        connect(
+            FDMVelora->ADConnection1, &TFbConnection::BeforeDisconnect, this, [this] { FBackground->Cancel(true); });
     tmrViewByList->setSingleShot(true);
     tmrViewByList->setInterval(1000);
     connect(tmrViewByList, &QTimer::timeout, this, &TViewByList::OnTimer);
@@ -246,7 +257,72 @@ bool TViewByList::SetDataSetFilteredBy(bool ALocate, const QString& AStatusClaus
     TFbConnection* Connection = FDMVelora ? FDMVelora->ADConnection1 : nullptr;
     if (!Connection || !Connection->Connected())
         return true;
+    // Whatever a background fetch brings now is older than this list.
+    FBackground->Cancel(false);
+    // The counts of unchanged data come from the cache; new ones are fetched on a worker.
+    return Rebuild(ALocate, AStatusClause, [this, ADialog] { FCounts.OpenDataSet(tabFilteredBy, ADialog); });
+}
 
+bool TViewByList::SetDataSetFilteredByLater(bool ALocate, const QString& AStatusClause)
+{
+    TFbConnection* Connection = FDMVelora ? FDMVelora->ADConnection1 : nullptr;
+    if (!Connection || !Connection->Connected())
+        return true;
+    const QString Sql = ViewByListSql(FViewByIndex, WhereOfStatusClause(AStatusClause));
+    if (Sql.isEmpty())
+        return SetDataSetFilteredBy(ALocate, AStatusClause);
+    {
+        TDataSet Probe;
+        Probe.SetConnection(Connection);
+        Probe.SetSQL(Sql);
+        if (FCounts.OpenKept(&Probe))
+            return SetDataSetFilteredBy(ALocate, AStatusClause);
+    }
+    FBackground->Cancel(false);
+    if (!ALocate && tabFilteredBy->Active()) {
+        // Another field: its values come with the counts; until then "(all)" alone, so
+        // that nothing of the old field filters the page.
+        TDataSetFetch Empty;
+        Empty.Columns = FColumns;
+        FInterim = true;
+        try {
+            Rebuild(false, AStatusClause, [this, &Empty] { tabFilteredBy->AdoptResult(Empty); });
+        } catch (...) {
+            FInterim = false;
+            throw;
+        }
+        FInterim = false;
+    }
+    const quint64 Version = TFbConnection::DataVersion();
+    FBackground->Start(
+        Connection->Params(), { Sql }, [this, Sql, Version, AStatusClause](const QVector<TDataSetFetch>& AFetches) {
+            const TDataSetFetch Fetch = AFetches.value(0);
+            if (!Fetch.Error.isEmpty()) {
+                emit CountsFailed(Fetch.Error);
+                return;
+            }
+            FCounts.Keep(FDMVelora->ADConnection1, Sql, Version, Fetch);
+            // The checks the user has now, which may have changed while the count ran.
+            bool Kept = true;
+            try {
+                Kept = Rebuild(true, AStatusClause, [this, &Fetch] { tabFilteredBy->AdoptResult(Fetch); });
+            } catch (const std::exception& e) {
+                emit CountsFailed(QString::fromUtf8(e.what()));
+                return;
+            }
+            emit CountsArrived(Kept);
+        });
+    return true;
+}
+
+bool TViewByList::CountsPending() const
+{
+    return FBackground->Running();
+}
+
+bool TViewByList::Rebuild(bool ALocate, const QString& AStatusClause, const std::function<void()>& AOpen)
+{
+    TFbConnection* Connection = FDMVelora->ADConnection1;
     TDisableControlsScope Controls(tabFilteredBy);
     // A value is told by its SORT and its ID together: a value may well read "all".
     TCheckedRowsKeeper Checks(tabFilteredBy, ALocate, QString::number(ViewBySortAll) + QLatin1Char('|') + AllId,
@@ -256,7 +332,6 @@ bool TViewByList::SetDataSetFilteredBy(bool ALocate, const QString& AStatusClaus
         });
 
     const QString Clause = AStatusClause.trimmed();
-    const QString Where = Clause.isEmpty() ? QString() : QStringLiteral(" WHERE ") + AStatusClause;
 
     tabFilteredBy->Close();
     tabFilteredBy->SetIndexName(QString());
@@ -267,12 +342,20 @@ bool TViewByList::SetDataSetFilteredBy(bool ALocate, const QString& AStatusClaus
     tabFilteredBy->KeyFields = QStringLiteral("ID");
     tabFilteredBy->GeneratorName.clear();
     tabFilteredBy->SetConnection(Connection);
-    tabFilteredBy->SetSQL(ViewByListSql(FViewByIndex, Where));
+    tabFilteredBy->SetSQL(ViewByListSql(FViewByIndex, WhereOfStatusClause(AStatusClause)));
     if (tabFilteredBy->SQL().isEmpty())
         return true;
 
-    // The counts of unchanged data come from the cache; new ones are fetched on a worker.
-    FCounts.OpenDataSet(tabFilteredBy, ADialog);
+    AOpen();
+    FColumns.clear();
+    for (int Index = 0; Index < tabFilteredBy->FieldCount(); ++Index) {
+        const TField* Field = tabFilteredBy->Fields(Index);
+        TDataSetFetch::TColumn Column;
+        Column.Name = Field->FieldName();
+        Column.Type = Field->DataType();
+        Column.Size = Field->Size();
+        FColumns << Column;
+    }
     for (const char* Name : { "SORT", "ID", "REC_COUNT", "NAME", "CHECKED" }) {
         TField* Field = tabFilteredBy->FieldByName(QString::fromLatin1(Name));
         Field->SetProviderFlags(0);
@@ -284,7 +367,7 @@ bool TViewByList::SetDataSetFilteredBy(bool ALocate, const QString& AStatusClaus
 
     // The Home tab shows how many countries the collection holds. A list narrowed by the
     // status tree would understate it, so only the unfiltered list is counted.
-    if (FViewByIndex == 0 && Clause.isEmpty())
+    if (FViewByIndex == 0 && Clause.isEmpty() && !FInterim)
         WriteCountryCount(tabFilteredBy->RecordCount());
 
     AppendRow(AllId, ViewBySortAll, QStringLiteral("(") + AllId + QStringLiteral(")"), 1);

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVector>
 
+#include <functional>
+
 class TDMVelora;
 class TFbConnection;
 class TfrmVeloraDlgLoading;
@@ -125,6 +127,14 @@ public:
     // it returns true and leaves the list as it is. A failed open leaves the list closed
     // and raises EDataSetError. ADialog (may be null) animates while the worker runs.
     bool SetDataSetFilteredBy(bool ALocate, const QString& AStatusClause, TfrmVeloraDlgLoading* ADialog = nullptr);
+    // The same for a large collection, whose counts take seconds: kept counts are shown at
+    // once; others are fetched on an attachment of their own while the list keeps what it
+    // shows (for another field only "(all)" and "(undefined)", so no old check filters),
+    // and CountsArrived or CountsFailed follows. Returns false only as
+    // SetDataSetFilteredBy would when the list was rebuilt at once.
+    bool SetDataSetFilteredByLater(bool ALocate, const QString& AStatusClause);
+    // Whether counts are on their way.
+    bool CountsPending() const;
 
     // A check box changed on the row whose ID is AId: remembered, and the timer restarted.
     void CheckChanged(const QString& AId, int ASort);
@@ -147,10 +157,17 @@ public:
 signals:
     // The exclusivity rule ran after the timer and asks for a reload of the page.
     void ReloadRequested();
+    // Counts fetched later are in the list; AChecksKept false when values were checked
+    // and none of them is left ("all" is then checked, and the page must follow).
+    void CountsArrived(bool AChecksKept);
+    // Counts fetched later failed; the list stays as it was.
+    void CountsFailed(const QString& AMessage);
 
 private:
     void AppendRow(const QString& AId, int ASort, const QString& AName, int AChecked, qint64 ACount = 0);
     bool LocateRow(const QString& AId, int ASort);
+    // Rebuilds the list around AOpen, which opens tabFilteredBy once its SQL is set.
+    bool Rebuild(bool ALocate, const QString& AStatusClause, const std::function<void()>& AOpen);
     // One row per country ID, and none for records with a country name but no ID, so that
     // each row filters exactly the records it counts.
     void MergeCountryRows();
@@ -159,6 +176,10 @@ private:
 
     TDMVelora* FDMVelora;
     TCountsCache FCounts;
+    class TBackgroundStatements* FBackground;
+    // The columns of the last list, for the empty list of another field.
+    QVector<TDataSetFetch::TColumn> FColumns;
+    bool FInterim = false; // the list waits for the values of another field
     int FViewByIndex = 0;
     QString FChangedId;
     int FChangedSort = ViewBySortValue;

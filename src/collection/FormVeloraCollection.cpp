@@ -149,6 +149,12 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     }));
     connect(FViewByList, &TViewByList::ReloadRequested, this,
         Guarded([this] { NavigationReload(FViewByList->KnownCheckedCount()); }));
+    connect(FViewByList, &TViewByList::CountsArrived, this, Guarded(this, &TfrmVeloraCollection::ListCountsArrived));
+    connect(FStatusTree, &TStatusTree::CountsArrived, this, Guarded(this, &TfrmVeloraCollection::ListCountsArrived));
+    connect(FViewByList, &TViewByList::CountsFailed, this,
+        Guarded([this](const QString& AMessage) { ShowLoadError(AMessage); }));
+    connect(FStatusTree, &TStatusTree::CountsFailed, this,
+        Guarded([this](const QString& AMessage) { ShowLoadError(AMessage); }));
     connect(cbViewBy, &QComboBox::activated, this, Guarded(this, &TfrmVeloraCollection::ViewByChanged));
     CreateFilterHandlers();
     connect(btnItemsNext, &QPushButton::clicked, FLoader, Guarded(FLoader, &TCollectionLoader::btnItemsNextClick));

@@ -153,6 +153,12 @@ public:
     void EndPageLoad() override;
     bool SetDataSetFilteredBy(bool ALocate) override;
     bool SetViewByStatusGrid(bool ALocate) override;
+    bool SetDataSetFilteredByLater(bool ALocate) override;
+    void SetViewByStatusGridLater() override;
+    // Whether the collection is large enough that its list counts come after the page.
+    bool CountListsLater() const;
+    // Counts that came after the page: a lost check reloads the page without it.
+    void ListCountsArrived(bool AChecksKept);
     void DebugLine(const QString& ALine) override;
     QWidget* BusyMainForm() override;
     QWidget* BusyForm() override { return this; }

@@ -6,6 +6,7 @@
 #include "browse/ViewByList.h"
 #include "collection/CollectionGridView.h"
 #include "collection/FormVeloraCollection.h"
+#include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraTemp.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesMainWindow.h"
@@ -94,6 +95,43 @@ bool TfrmVeloraCollection::SetDataSetFilteredBy(bool ALocate)
 bool TfrmVeloraCollection::SetViewByStatusGrid(bool ALocate)
 {
     return FStatusTree->SetViewByStatusGrid(ALocate);
+}
+
+bool TfrmVeloraCollection::CountListsLater() const
+{
+    // Below this the counts take a few milliseconds, and a list that fills in later would
+    // only flicker.
+    constexpr qint64 LaterFrom = 20000;
+    TDataSet* statistics = DMVelora ? DMVelora->tabStatistics : nullptr;
+    if (!statistics || !statistics->Active())
+        return false;
+    const TField* count = statistics->FindField(QStringLiteral("REC_COUNT"));
+    return count && count->AsLargeInt() >= LaterFrom;
+}
+
+bool TfrmVeloraCollection::SetDataSetFilteredByLater(bool ALocate)
+{
+    if (!CountListsLater())
+        return SetDataSetFilteredBy(ALocate);
+    FViewByList->SetViewByIndex(cbViewBy->currentIndex());
+    return FViewByList->SetDataSetFilteredByLater(ALocate, FStatusTree->StatusClause());
+}
+
+void TfrmVeloraCollection::SetViewByStatusGridLater()
+{
+    if (!CountListsLater())
+        SetViewByStatusGrid(true);
+    else
+        FStatusTree->SetViewByStatusGridLater();
+}
+
+void TfrmVeloraCollection::ListCountsArrived(bool AChecksKept)
+{
+    if (AChecksKept)
+        return;
+    TLoadRequest request = TLoadRequest::PageOnly(true, -1);
+    request.FilterCaption = true;
+    FLoader->Load(request);
 }
 
 void TfrmVeloraCollection::DebugLine(const QString& ALine)

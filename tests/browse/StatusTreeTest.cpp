@@ -4,6 +4,8 @@
 #include "browse/CollectionQueryBuilder.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,49 @@ TEST_F(StatusTreeDatabase, AStatusThatIsGoneFallsBackToAll)
     FTree.SetChecked(Trade, true);
     FTree.SetChecked(StatusAllId, true);
     EXPECT_TRUE(FTree.SetViewByStatusChecks());
+    EXPECT_EQ(FTree.CheckedIds(), QList<int> { StatusAllId });
+}
+
+// Counts after the page: a tree never built stays empty (no filter) until they come;
+// a built one keeps what it shows and the checks the user has when they arrive.
+TEST_F(StatusTreeDatabase, CountsFetchedLaterKeepTheTreeUntilTheyArrive)
+{
+    QAbstractItemModelTester Tester(FTree.Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy Arrived(&FTree, &TStatusTree::CountsArrived);
+    const auto arrive = [&Arrived] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Arrived.count() > 0; }, 30000));
+        return Arrived.isEmpty() ? true : Arrived.takeFirst().at(0).toBool();
+    };
+    const QStringList Built
+        = { "System: all x", "System: undefined", "Status: Have (2)", "Status: Wish (1)", "Status: Trade (1)" };
+
+    EXPECT_TRUE(FTree.SetViewByStatusGridLater());
+    EXPECT_TRUE(FTree.CountsPending());
+    EXPECT_EQ(Shown(), QStringList());
+    EXPECT_EQ(FTree.StatusClause(), QString());
+    EXPECT_TRUE(arrive());
+    EXPECT_EQ(Shown(), Built);
+
+    // Kept: at once.
+    EXPECT_TRUE(FTree.SetViewByStatusGridLater());
+    EXPECT_FALSE(FTree.CountsPending());
+
+    // A new link: the old counts stay until the new ones come, with the check made meanwhile.
+    Connection()->Execute(QStringLiteral("INSERT INTO STM_COL_STA_LINK (COL_ID, STA_ID) VALUES (?, ?)"), { R4, Have });
+    EXPECT_TRUE(FTree.SetViewByStatusGridLater());
+    EXPECT_EQ(Shown(), Built);
+    FTree.SetChecked(Wish, true);
+    EXPECT_TRUE(FTree.SetViewByStatusChecks());
+    FTree.tmrViewByListStatus->stop();
+    EXPECT_TRUE(arrive());
+    EXPECT_EQ(Shown(),
+        (QStringList {
+            "System: all", "System: undefined", "Status: Have (3)", "Status: Wish (1) x", "Status: Trade (1)" }));
+
+    // The checked status loses its last record: the arrival says the check is lost.
+    Connection()->Execute(QStringLiteral("DELETE FROM STM_COL_STA_LINK WHERE STA_ID = ?"), { Wish });
+    EXPECT_TRUE(FTree.SetViewByStatusGridLater());
+    EXPECT_FALSE(arrive());
     EXPECT_EQ(FTree.CheckedIds(), QList<int> { StatusAllId });
 }
 

@@ -340,4 +340,83 @@ TEST_F(ViewByListDatabase, NoConnectionLeavesTheListAlone)
     EXPECT_EQ(Rows().size(), 4);
 }
 
+// Counts that come after the page, on an attachment of their own: the same rows as at
+// once, the checks the user has when they arrive, and only the newest request counts.
+TEST_F(ViewByListDatabase, CountsFetchedLaterMatchTheListBuiltAtOnce)
+{
+    const auto arrive = [this](QSignalSpy& AArrived) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return AArrived.count() > 0; }, 30000));
+        return AArrived.isEmpty() ? true : AArrived.takeFirst().at(0).toBool();
+    };
+    QSignalSpy Arrived(&FList, &TViewByList::CountsArrived);
+    QSignalSpy Failed(&FList, &TViewByList::CountsFailed);
+
+    // (The first country list stores the number of countries: a change of data.)
+    FList.SetViewByIndex(0);
+    ASSERT_TRUE(FList.SetDataSetFilteredBy(false, QString()));
+    const QVector<TRow> Countries = Rows();
+    FList.SetViewByIndex(2);
+    ASSERT_TRUE(FList.SetDataSetFilteredBy(false, QString()));
+    const QVector<TRow> Years = Rows();
+    FList.SetViewByIndex(0);
+    ASSERT_TRUE(FList.SetDataSetFilteredBy(false, QString()));
+
+    // Kept counts are shown at once.
+    FList.SetViewByIndex(2);
+    EXPECT_TRUE(FList.SetDataSetFilteredByLater(false, QString()));
+    EXPECT_FALSE(FList.CountsPending());
+    EXPECT_EQ(Rows(), Years);
+
+    // New counts (data changed): another field shows "(all)" alone until they come.
+    Connection()->Execute(QStringLiteral("UPDATE STM_COLLECTION SET COLOR = COLOR"));
+    FList.SetViewByIndex(0);
+    EXPECT_TRUE(FList.SetDataSetFilteredByLater(false, QString()));
+    EXPECT_TRUE(FList.CountsPending());
+    EXPECT_EQ(Rows(), WithAddedRows({}));
+    EXPECT_FALSE(FList.SelectionActive());
+    EXPECT_TRUE(arrive(Arrived));
+    EXPECT_EQ(Rows(), Countries);
+
+    // A check made while the counts run is kept when they arrive.
+    Connection()->Execute(QStringLiteral("UPDATE STM_COLLECTION SET COLOR = COLOR"));
+    EXPECT_TRUE(FList.SetDataSetFilteredByLater(true, QString()));
+    FList.SetChecked(QString::number(Germany), ViewBySortValue, true);
+    FList.SetViewByChecks();
+    FList.tmrViewByList->stop();
+    EXPECT_TRUE(arrive(Arrived));
+    ASSERT_EQ(FList.CheckedRows().size(), 1);
+    EXPECT_EQ(FList.CheckedRows().first().Name, QStringLiteral("Germany"));
+
+    // Under "Wish" no German record is left: the check is lost, and the arrival says so.
+    EXPECT_TRUE(FList.SetDataSetFilteredByLater(true, BuildStatusClause({ Wish })));
+    EXPECT_FALSE(arrive(Arrived));
+    EXPECT_FALSE(FList.SelectionActive());
+    EXPECT_EQ(Rows(), WithAddedRows({ { QString::number(Austria), 1, "Austria", 1, 0 } }));
+
+    // Two requests in a row: only the newer one arrives.
+    Connection()->Execute(QStringLiteral("UPDATE STM_COLLECTION SET COLOR = COLOR"));
+    FList.SetViewByIndex(2);
+    FList.SetDataSetFilteredByLater(false, QString());
+    FList.SetViewByIndex(0);
+    FList.SetDataSetFilteredByLater(false, QString());
+    EXPECT_TRUE(arrive(Arrived));
+    QTest::qWait(200);
+    EXPECT_TRUE(Arrived.isEmpty());
+    EXPECT_EQ(Rows(), Countries);
+    EXPECT_TRUE(Failed.isEmpty());
+}
+
+TEST_F(ViewByListDatabase, CountsThatFailLaterLeaveTheListAndSayWhy)
+{
+    FList.SetViewByIndex(0);
+    ASSERT_TRUE(FList.SetDataSetFilteredBy(false, QString()));
+    const QVector<TRow> Before = Rows();
+    QSignalSpy Failed(&FList, &TViewByList::CountsFailed);
+    // A status clause the engine cannot run.
+    EXPECT_TRUE(FList.SetDataSetFilteredByLater(true, QStringLiteral("NO_SUCH_COLUMN = 1")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Failed.count() > 0; }, 30000));
+    EXPECT_TRUE(Failed.first().at(0).toString().contains(QStringLiteral("NO_SUCH_COLUMN")));
+    EXPECT_EQ(Rows(), Before);
+}
+
 } // namespace

@@ -220,6 +220,47 @@ TEST_F(CollectionWindow, CheckingACountryInTheViewByListShowsItsRecords)
             EXPECT_EQ(list->index(row, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
 }
 
+// A large collection (the stored total says so) shows its page without waiting for the
+// counts of the view-by list and the status tree, which fill in when they are ready; a
+// country ticked then filters as before, and a list that loses its checked value when
+// its counts come reloads the page without it.
+TEST_F(CollectionWindow, ALargeCollectionShowsThePageBeforeItsListCounts)
+{
+    DMVelora->ADConnection1->Execute(QStringLiteral("UPDATE STM_STATISTICS SET REC_COUNT = 50000 WHERE ID = 1"));
+    DMVelora->SetDataSetStatistics();
+    ASSERT_TRUE(FWindow->CountListsLater());
+    FirstLoad();
+    EXPECT_GT(PageRows(), 0) << "the page is there when the load returns";
+    QAbstractItemModel* list = FWindow->dsViewByChecks;
+    const auto rowOf = [list](const QString& APrefix) {
+        for (int row = 0; row < list->rowCount(); ++row)
+            if (list->index(row, 0).data().toString().startsWith(APrefix))
+                return row;
+        return -1;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(QStringLiteral("Germany  (")) >= 0; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !FWindow->FStatusTree->CountsPending(); }, 30000));
+    EXPECT_GT(FWindow->FStatusTree->Model()->rowCount(), 1);
+
+    const qint64 germans = DMVelora->ADConnection1
+                               ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION WHERE COU_NAME = ?"),
+                                   { QStringLiteral("Germany") })
+                               .toLongLong();
+    ASSERT_TRUE(list->setData(list->index(rowOf(QStringLiteral("Germany  (")), 0), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PageRows() == germans; }, 30000));
+
+    // The German records go behind the window's back; the next rebuild of the list keeps
+    // no check, and the page follows with every record.
+    DMVelora->ADConnection1->Execute(QStringLiteral("UPDATE STM_COLLECTION SET COU_ID = NULL, COU_NAME = NULL "
+                                                    "WHERE COU_NAME = 'Germany'"));
+    TLoadRequest request;
+    request.ViewBy = true;
+    FWindow->Loader()->Load(request);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PageRows() > germans && !FWindow->FViewByList->CountsPending(); }, 30000));
+    EXPECT_EQ(rowOf(QStringLiteral("Germany  (")), -1);
+    EXPECT_FALSE(FWindow->FViewByList->SelectionActive());
+}
+
 // Next clicked, then a country checked, while the page query is slow (a held lock stands
 // in for it): the view-by list's timer fires while the page load waits. Its reload runs
 // after that load, and the page, the counts, the status bar and the filter the exports
