@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 #include "TestMessages.h"
+#include "browse/StatusTree.h"
 #include "collection/CollectionViewColumns.h"
 #include "collection/FormVeloraCollection.h"
 #include "collection/FormVeloraMultiSelectKeywords.h"
@@ -278,4 +279,32 @@ TEST_F(CollectionRecordActions, CopiesOfSeveralSelectedRecordsJoinTheCollectionA
     ASSERT_TRUE(QTest::qWaitFor([&] { return FWindow->Loader()->FRecCount == count + 2; }, 30000));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION WHERE NAME = ?"), { name0 }), 2);
     EXPECT_FALSE(Page()->UpdatesPending());
+}
+
+TEST_F(CollectionRecordActions, TheStatusTreeFollowsADelete)
+{
+    const qint64 have = Connection()
+                            ->SelectValue(QStringLiteral("SELECT ID FROM STM_STATUS WHERE SYS = 1 AND SYS_INDEX = 1"))
+                            .toLongLong();
+    Connection()->Execute(QStringLiteral("DELETE FROM STM_COL_STA_LINK"));
+    for (int row : { 0, 1, 2 })
+        Connection()->Execute(
+            QStringLiteral("INSERT INTO STM_COL_STA_LINK (COL_ID, STA_ID) VALUES (?, ?)"), { IdOfRow(row), have });
+    // The text of the tree's "Have" row.
+    const auto haveRow = [this] {
+        const QAbstractItemModel* model = FWindow->FStatusTree->Model();
+        for (int g = 0; g < model->rowCount(); ++g)
+            for (int s = 0; s < model->rowCount(model->index(g, 0)); ++s) {
+                const QString text = model->index(s, 0, model->index(g, 0)).data().toString();
+                if (text.startsWith(QLatin1String("Have")))
+                    return text;
+            }
+        return QString();
+    };
+    FWindow->FormActivate(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return haveRow() == "Have (3)"; }, 30000)) << qPrintable(haveRow());
+    Settings->ConformationDelete = false;
+    SelectRows({ 0, 2 });
+    FWindow->acnDelete->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return haveRow() == "Have (1)"; }, 30000)) << qPrintable(haveRow());
 }
