@@ -397,6 +397,8 @@ void TfrmVeloraCollection::BindRibbonActions()
         { "acnCollectionAdd", acnAddSingle },
         { "acnCollectionClone", acnAddSingleClone },
         { "acnCollectionEdit", acnEditSingle },
+        { "acnCollectionEditKeyword", acnEditKeywords },
+        { "acnCollectionDelete", acnDelete },
         { "acnCollectionPrintPreview", acnPrintPreview },
         { "acnCollectionPrintView", acnPrintCurrentView },
         { "acnCollectionExportExcel", acnExportViewXLSX },

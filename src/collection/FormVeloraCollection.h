@@ -8,10 +8,12 @@
 #include "platform/ui/GridPrint.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -51,6 +53,8 @@ class TfrmVeloraMultiSelectStatus;
 class TfrmVeloraListFilterBuilder;
 class TfrmVeloraMultiSelectFieldsSortGrid;
 class QToolButton;
+class TfrmVeloraMultiSelectKeywords;
+struct TSaveResult;
 struct TStatusIconGeometry;
 struct TStatusLinkChange;
 
@@ -397,6 +401,19 @@ public:
     // The editor these open: the main window's resident one, or one of this window's own
     // when there is no main window.
     TfrmVeloraCollectionAddSingle* SingleEditor();
+    // "Delete Stamps": the selected records (or the current one) with their pictures and
+    // links, after the question when the settings ask for it.
+    QAction* acnDelete = nullptr;
+    void acnDeleteExecute();
+    // "Edit Keyword" and the details pane's "Edit Keywords...": the picker for the
+    // current record, or for every selected record when several are.
+    QAction* acnEditKeywords = nullptr;
+    void EditKeywords();
+    // Runs the keyword picker instead of its modal loop (tests): true for OK.
+    std::function<bool(TfrmVeloraMultiSelectKeywords&)> FOnKeywordPicker;
+    // Runs inside the transaction of a delete, clone or keyword write before it commits,
+    // on the thread doing the write (tests make it fail or wait for Stop).
+    std::function<void()> FOnRecordWrite;
 
     // --- Output (FormVeloraCollectionOutput.cpp).
     // What the export and report windows get: the filter and order of the page as it was
@@ -527,6 +544,16 @@ private:
     void acnAddSingleCloneExecute();
     // Shows the prepared editor; its end refreshes the navigation lists.
     void ShowSingleEditor(TfrmVeloraCollectionAddSingle* AEditor, bool AClone, const QString& ASourceID);
+    // Several selected records are copied at once, without the editor.
+    void CloneSelectedRecords(const QList<qint64>& ASources);
+    void EditKeywordsSingle();
+    void EditKeywordsMulti(const QList<qint64>& ARecords);
+    // Runs a write of the record actions: for more than one record on a worker behind the
+    // loading box, whose Stop rolls it all back. A failure is told; a stop is not. True
+    // when committed.
+    bool RunRecordWrite(int ACount, const std::function<TSaveResult(const std::atomic_bool*, QStringList&)>& AWrite);
+    // The stored values of records just written, shown on the page without a pending change.
+    void ShowStoredKeywordStamps(const QList<qint64>& ARecords, const QDateTime& AStamp);
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
     // FormVeloraCollectionStatus.cpp

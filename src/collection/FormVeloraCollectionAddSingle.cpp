@@ -9,6 +9,7 @@
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
 #include "data/VeloraDerivedColumns.h"
+#include "data/VeloraRecordActions.h"
 #include "framework/TesDataSetHelpers.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesFunctions.h"
@@ -592,11 +593,10 @@ void TfrmVeloraCollectionAddSingle::CloneRecord(const QString& ASourceID)
         if (FDataSet->State() != dsInsert)
             FDataSet->Insert();
         --FOwnMoves;
-        static const QStringList notCopied
-            = { QStringLiteral("ID"), QStringLiteral("INDEX_AUTO_SHOW"), QStringLiteral("UNIQUE_NUMBER") };
+        // The copy keeps the new record's own ID, GUID and dates (set at its insert).
         for (int i = 0; i < tabTemp->FieldCount(); ++i) {
             const TField* source = tabTemp->Fields(i);
-            if (notCopied.contains(source->FieldName(), Qt::CaseInsensitive))
+            if (!CloneTakesField(source->FieldName()))
                 continue;
             if (TField* target = FDataSet->FindField(source->FieldName()))
                 target->SetValue(source->AsVariant());

@@ -95,8 +95,6 @@ void TfrmVeloraCollection::CreateDetails()
     labAssignedKeywords->setWordWrap(true);
     btnEditKeywords = new QPushButton(QStringLiteral("Edit Keywords..."), assigned);
     btnEditKeywords->setObjectName(QStringLiteral("btnEditKeywords"));
-    // The keyword editor arrives with the keyword assignment; until then the button rests.
-    btnEditKeywords->setEnabled(false);
     assignedRows->addWidget(labAssignedKeywords);
     assignedRows->addWidget(btnEditKeywords, 0, Qt::AlignLeft);
     keywordRows->addWidget(assigned);

@@ -1,18 +1,47 @@
-// The record actions of the Collection window that open the single-record editor: add a
-// record by hand, add a copy of the current record, edit the current record.
+// The record actions of the Collection window: add a record by hand, add a copy of the
+// current record, edit the current record (these three in the single-record editor), copy
+// or delete several records at once, and edit the keywords of one or many records.
+//
+// Writes of several records run on a worker behind the loading box, whose Stop rolls the
+// whole write back. None of them posts into the page: the database is written in one
+// transaction and only after its commit does the page show the stored values, so a failed
+// write leaves no pending change and never starts the page's in-place save.
 
 #include "browse/CollectionDataSetEvents.h"
+#include "browse/CollectionFilterState.h"
 #include "collection/CollectionGridView.h"
 #include "collection/FormVeloraCollection.h"
 #include "collection/FormVeloraCollectionAddSingle.h"
+#include "collection/FormVeloraMultiSelectKeywords.h"
+#include "data/DataModuleVelora.h"
+#include "data/VeloraRecordActions.h"
+#include "framework/FormVeloraDlgLoading.h"
+#include "framework/TesBusyScope.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesMainWindow.h"
+#include "framework/TesResourceString.h"
+#include "framework/TesSettings.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/FbConnection.h"
+#include "platform/ui/MessageService.h"
 #include "platform/ui/NamedWidget.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSet>
 #include <QStackedWidget>
+
+namespace {
+
+// Selected rows of a view, in the order the user selected them.
+QList<int> SelectedRows(ICollectionGridView* AView)
+{
+    return AView ? AView->SelectedRowsInOrder() : QList<int>();
+}
+
+} // namespace
 
 void TfrmVeloraCollection::CreateRecordActions()
 {
@@ -27,7 +56,14 @@ void TfrmVeloraCollection::CreateRecordActions()
     connect(
         acnAddSingleClone, &QAction::triggered, this, Guarded(this, &TfrmVeloraCollection::acnAddSingleCloneExecute));
     connect(acnEditSingle, &QAction::triggered, this, Guarded(this, &TfrmVeloraCollection::acnEditSingleExecute));
-    addActions({ acnAddSingle, acnAddSingleClone, acnEditSingle });
+    acnDelete = NewNamedAction(this, QStringLiteral("acnDelete"), QStringLiteral("Delete Stamps"));
+    acnDelete->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+D")));
+    connect(acnDelete, &QAction::triggered, this, Guarded(this, &TfrmVeloraCollection::acnDeleteExecute));
+    acnEditKeywords = NewNamedAction(this, QStringLiteral("acnEditKeywords"), QStringLiteral("Edit Keyword"));
+    connect(acnEditKeywords, &QAction::triggered, this, Guarded(this, &TfrmVeloraCollection::EditKeywords));
+    if (btnEditKeywords)
+        connect(btnEditKeywords, &QPushButton::clicked, this, Guarded(this, &TfrmVeloraCollection::EditKeywords));
+    addActions({ acnAddSingle, acnAddSingleClone, acnEditSingle, acnDelete, acnEditKeywords });
 }
 
 TfrmVeloraCollectionAddSingle* TfrmVeloraCollection::SingleEditor()
@@ -91,6 +127,10 @@ void TfrmVeloraCollection::acnAddSingleCloneExecute()
 {
     if (!tabCollectionList->Active() || tabCollectionList->IsEmpty())
         return;
+    if (SelectedRows(GridView(FActiveView)).size() > 1) {
+        CloneSelectedRecords(StatusTargetIds());
+        return;
+    }
     TfrmVeloraCollectionAddSingle* editor = SingleEditor();
     if (editor->isVisible())
         return;
@@ -114,4 +154,266 @@ void TfrmVeloraCollection::acnEditSingleExecute()
         tabCollectionList->Edit();
     editor->SetValuesDefault();
     ShowSingleEditor(editor, false, QString());
+}
+
+// ---- Writes of several records --------------------------------------------------------
+
+bool TfrmVeloraCollection::RunRecordWrite(
+    int ACount, const std::function<TSaveResult(const std::atomic_bool*, QStringList&)>& AWrite)
+{
+    std::atomic_bool stop { false };
+    QStringList reconcile;
+    TSaveResult result;
+    if (ACount > 1) {
+        TBusyScope busy(BusyMainForm(), this);
+        QMetaObject::Connection stopped;
+        const auto disconnect = qScopeGuard([&stopped] { QObject::disconnect(stopped); });
+        if (TfrmVeloraDlgLoading* dialog = busy.Dialog()) {
+            dialog->SetStoppable(true);
+            stopped = connect(dialog, &TfrmVeloraDlgLoading::StopClicked, this, [&stop] { stop = true; });
+            if (dialog->StopRequested())
+                stop = true;
+        }
+        RunInBackground([&] { result = AWrite(&stop, reconcile); });
+    } else {
+        const TWaitCursor wait;
+        result = AWrite(nullptr, reconcile);
+    }
+    if (result.Ok)
+        return true;
+    // A stop is the user's own choice: the write was rolled back and nothing is told.
+    if (!stop)
+        TMessageService::Error(
+            reconcile.isEmpty() ? result.ErrorText : TesResourceString::ApplyingDataReport(objectName(), reconcile),
+            window());
+    return false;
+}
+
+namespace {
+TSaveStatements RecordWriteProbe(const std::function<void()>& AHook)
+{
+    if (!AHook)
+        return {};
+    return [AHook](TFbTransaction&) { AHook(); };
+}
+} // namespace
+
+void TfrmVeloraCollection::CloneSelectedRecords(const QList<qint64>& ASources)
+{
+    if (ASources.isEmpty() || !DMVelora)
+        return;
+    if (FDetailsEdit || FMainGridEdit)
+        FDataSetEvents->SaveGridEdits();
+    SetMultiInsert(false);
+    TFbConnection* connection = DMVelora->ADConnection1;
+    const TSaveStatements probe = RecordWriteProbe(FOnRecordWrite);
+    QList<qint64> copies;
+    if (!RunRecordWrite(int(ASources.size()), [&](const std::atomic_bool* AStop, QStringList& AReconcile) {
+            return CloneCollectionRecords(*connection, ASources, copies, AReconcile, AStop, probe);
+        }))
+        return;
+    if (FOnRecordInserted)
+        FOnRecordInserted();
+    // The copies take their places in the order and the filter: the page is read again.
+    TLoadRequest request = TLoadRequest::PageOnly(true, -1);
+    request.StatusTree = true;
+    request.ViewBy = true;
+    request.FilterCaption = true;
+    FLoader->Load(request);
+}
+
+void TfrmVeloraCollection::acnDeleteExecute()
+{
+    if (!tabCollectionList->Active() || tabCollectionList->IsEmpty() || !DMVelora)
+        return;
+    if (FDetailsEdit || FMainGridEdit)
+        FDataSetEvents->SaveGridEdits();
+    SetMultiInsert(false);
+    const QList<qint64> records = StatusTargetIds();
+    if (records.isEmpty())
+        return;
+    if (Settings && Settings->ConformationDelete) {
+        const QString question = records.size() > 1
+            ? QStringLiteral("Are you sure that you want to delete all selected (%1) records ?").arg(records.size())
+            : QStringLiteral("Are you sure that you want to delete the selected record?");
+        if (!TMessageService::Confirm(question, window()))
+            return;
+    }
+    TFbConnection* connection = DMVelora->ADConnection1;
+    const TSaveStatements probe = RecordWriteProbe(FOnRecordWrite);
+    int deleted = 0;
+    if (!RunRecordWrite(int(records.size()), [&](const std::atomic_bool* AStop, QStringList& AReconcile) {
+            return DeleteCollectionRecords(*connection, records, deleted, AReconcile, AStop, probe);
+        }))
+        return;
+
+    // The rows leave the page as the database lost them: no pending change is left. The
+    // page never holds pending changes between actions, so committing its cache marks
+    // these deletions alone as done.
+    int removed = 0;
+    {
+        TDisableControlsScope controls(tabCollectionList);
+        const QSet<qint64> gone(records.begin(), records.end());
+        const TField* idField = tabCollectionList->FieldByName(QStringLiteral("ID"));
+        for (int row = tabCollectionList->RecordCount() - 1; row >= 0; --row) {
+            const QVariant id = tabCollectionList->RowValue(row, idField->Index());
+            if (id.isNull() || !gone.contains(id.toLongLong()))
+                continue;
+            tabCollectionList->SetRecNo(row + 1);
+            tabCollectionList->Delete();
+            ++removed;
+        }
+        tabCollectionList->CommitUpdates();
+    }
+    if (FLoader->FRecCount >= 0)
+        FLoader->FRecCount = std::max<qint64>(0, FLoader->FRecCount - deleted);
+    FLoader->FRecCountView = std::max<qint64>(0, FLoader->FRecCountView - removed);
+    FLoader->SetNumberOfRecordsCaption(true);
+    if (FOnRecordInserted)
+        FOnRecordInserted();
+    TLoadRequest request;
+    request.StatusTree = true;
+    request.ViewBy = true;
+    request.RecountIfChecksLost = true;
+    request.FilterCaption = true;
+    // A page emptied while records remain shows the records that are left.
+    if (tabCollectionList->IsEmpty() && FLoader->FRecCount > 0) {
+        request.Page = TLoadRequest::lpKnownCount;
+        request.KnownCount = FLoader->FRecCount;
+    }
+    FLoader->Load(request);
+    InvalidateDetails();
+}
+
+// ---- Keywords -------------------------------------------------------------------------
+
+void TfrmVeloraCollection::EditKeywords()
+{
+    if (!tabCollectionList->Active() || tabCollectionList->IsEmpty() || !DMVelora)
+        return;
+    SetMultiInsert(false);
+    if (SelectedRows(GridView(FActiveView)).size() < 2)
+        EditKeywordsSingle();
+    else
+        EditKeywordsMulti(StatusTargetIds());
+}
+
+namespace {
+bool RunKeywordPicker(
+    TfrmVeloraMultiSelectKeywords& APicker, const std::function<bool(TfrmVeloraMultiSelectKeywords&)>& ARun)
+{
+    if (ARun)
+        return ARun(APicker);
+    return APicker.exec() == QDialog::Accepted;
+}
+} // namespace
+
+void TfrmVeloraCollection::EditKeywordsSingle()
+{
+    const TField* idField = tabCollectionList->FindField(QStringLiteral("ID"));
+    if (!idField || idField->IsNull())
+        return;
+    const qint64 id = idField->AsLargeInt();
+    // The keywords shown are read again: another window may have changed them.
+    FKeywordsRecord = -1;
+    SetKeywordsDetails();
+    QStringList given;
+    if (const TField* keyId = tabKeywords->Active() ? tabKeywords->FindField(QStringLiteral("KEY_ID")) : nullptr)
+        for (int row = 0; row < tabKeywords->RecordCount(); ++row)
+            given << tabKeywords->RowValue(row, keyId->Index()).toString().trimmed();
+    TfrmVeloraMultiSelectKeywords picker(DMVelora->ADConnection1, &given, 0, window());
+    if (!RunKeywordPicker(picker, FOnKeywordPicker))
+        return;
+    QVector<TKeywordLinkChange> changes;
+    for (const TKeywordPick& pick : picker.Chosen())
+        changes.append({ pick.Id, true });
+    // An in-place edit is saved on its own first: this write must not carry it along.
+    if (FDetailsEdit || FMainGridEdit)
+        FDataSetEvents->SaveGridEdits();
+    TFbConnection* connection = DMVelora->ADConnection1;
+    const TSaveStatements probe = RecordWriteProbe(FOnRecordWrite);
+    const QDateTime stamp = QDateTime::currentDateTime();
+    QList<qint64> touched;
+    const bool written = RunRecordWrite(1, [&](const std::atomic_bool* AStop, QStringList& AReconcile) {
+        return WriteKeywordLinks(*connection, { id }, changes, true, stamp, touched, AReconcile, AStop, probe);
+    });
+    if (written)
+        ShowStoredKeywordStamps(touched, stamp);
+    FKeywordsRecord = -1;
+    SetKeywordsDetails();
+    if (written && GetViewByIndex() == vbKeywords)
+        FLoader->RefrestDataSetFilteredBy(true);
+}
+
+void TfrmVeloraCollection::EditKeywordsMulti(const QList<qint64>& ARecords)
+{
+    TfrmVeloraMultiSelectKeywords picker(DMVelora->ADConnection1, nullptr, 1, window());
+    if (!RunKeywordPicker(picker, FOnKeywordPicker))
+        return;
+    QVector<TKeywordLinkChange> changes;
+    for (const TKeywordPick& pick : picker.Chosen())
+        changes.append({ pick.Id, pick.Selected == 1 });
+    const bool removeExisting = picker.RemoveExisting();
+    if (changes.isEmpty() && !removeExisting)
+        return;
+    if (FDetailsEdit || FMainGridEdit)
+        FDataSetEvents->SaveGridEdits();
+    TFbConnection* connection = DMVelora->ADConnection1;
+    const TSaveStatements probe = RecordWriteProbe(FOnRecordWrite);
+    const QDateTime stamp = QDateTime::currentDateTime();
+    QList<qint64> touched;
+    const bool written
+        = RunRecordWrite(int(ARecords.size()), [&](const std::atomic_bool* AStop, QStringList& AReconcile) {
+              return WriteKeywordLinks(
+                  *connection, ARecords, changes, removeExisting, stamp, touched, AReconcile, AStop, probe);
+          });
+    if (written)
+        ShowStoredKeywordStamps(touched, stamp);
+    FKeywordsRecord = -1;
+    SetKeywordsDetails();
+    if (written && GetViewByIndex() == vbKeywords)
+        FLoader->RefrestDataSetFilteredBy(true);
+    FocusGrid();
+}
+
+void TfrmVeloraCollection::ShowStoredKeywordStamps(const QList<qint64>& ARecords, const QDateTime& AStamp)
+{
+    if (ARecords.isEmpty() || !tabCollectionList->Active())
+        return;
+    const TField* idField = tabCollectionList->FindField(QStringLiteral("ID"));
+    TField* nimboEdit = tabCollectionList->FindField(QStringLiteral("RECORD_LAST_NIMBO_DATA_EDIT"));
+    TField* lastEdit = tabCollectionList->FindField(QStringLiteral("RECORD_LAST_EDIT"));
+    if (!idField || !nimboEdit || !lastEdit
+        || (tabCollectionList->State() != dsBrowse && tabCollectionList->State() != dsInactive))
+        return;
+    // The values are stored already: written as display values they become the rows'
+    // stored values, with no pending change and no post.
+    struct TShownAsStored
+    {
+        TField* Field;
+        bool DisplayOnly;
+        TProviderFlags Flags;
+        ~TShownAsStored()
+        {
+            Field->SetDisplayOnly(DisplayOnly);
+            Field->SetProviderFlags(Flags);
+        }
+    };
+    const TShownAsStored restoreNimbo { nimboEdit, nimboEdit->DisplayOnly(), nimboEdit->ProviderFlags() };
+    const TShownAsStored restoreLast { lastEdit, lastEdit->DisplayOnly(), lastEdit->ProviderFlags() };
+    nimboEdit->SetDisplayOnly(true);
+    lastEdit->SetDisplayOnly(true);
+    const QSet<qint64> targets(ARecords.begin(), ARecords.end());
+    const QDateTime day(AStamp.date(), QTime(0, 0));
+    const int current = tabCollectionList->RecNo();
+    TDisableControlsScope controls(tabCollectionList);
+    for (int row = 0; row < tabCollectionList->RecordCount(); ++row) {
+        const QVariant id = tabCollectionList->RowValue(row, idField->Index());
+        if (id.isNull() || !targets.contains(id.toLongLong()))
+            continue;
+        tabCollectionList->SetRowValue(row, nimboEdit->Index(), AStamp);
+        tabCollectionList->SetRowValue(row, lastEdit->Index(), day);
+    }
+    if (current > 0)
+        tabCollectionList->SetRecNo(current);
 }

@@ -382,10 +382,14 @@ TEST_F(CollectionAddSingle, ADoubleClickOpensTheRecordAndACloneCopiesAllButItsId
 
     FEditor->acnSaveAndClose->trigger();
     ASSERT_FALSE(FEditor->isVisible());
-    for (const char* column : { "NAME", "COU_ID", "SERIES", "ISSUED_YEAR", "RECORD_ADDED", "UNIQUE_GUID" })
+    for (const char* column : { "NAME", "COU_ID", "SERIES", "ISSUED_YEAR" })
         EXPECT_EQ(Stored(cloneId, QString::fromLatin1(column)), Stored(sourceId, QString::fromLatin1(column)))
             << column;
+    // The copy is a record of its own: new GUID, added today, never edited.
     EXPECT_TRUE(Stored(cloneId, QStringLiteral("UNIQUE_NUMBER")).isNull());
+    EXPECT_NE(Stored(cloneId, QStringLiteral("UNIQUE_GUID")), Stored(sourceId, QStringLiteral("UNIQUE_GUID")));
+    EXPECT_EQ(Stored(cloneId, QStringLiteral("RECORD_ADDED")).toDateTime().date(), QDate::currentDate());
+    EXPECT_TRUE(Stored(cloneId, QStringLiteral("RECORD_LAST_EDIT")).isNull());
 }
 
 TEST_F(CollectionAddSingle, WebLinksOpenOnlyAsWebOrMailLinks)
