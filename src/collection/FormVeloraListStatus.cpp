@@ -1,23 +1,12 @@
 #include "collection/FormVeloraListStatus.h"
 
-#include "collection/FormVeloraListStatusAddGroup.h"
-#include "collection/FormVeloraListStatusAddStatus.h"
 #include "data/DataModuleVelora.h"
 #include "framework/TesExceptionGuard.h"
-#include "framework/TesResourceString.h"
 #include "platform/db/DataSet.h"
-#include "platform/db/FbConnection.h"
-#include "platform/db/SaveTransaction.h"
 #include "platform/ui/MessageService.h"
-#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -46,6 +35,9 @@ TfrmVeloraListStatus::TfrmVeloraListStatus(TDMVelora* ADMVelora, QWidget* AOwner
     setObjectName(QStringLiteral("frmVeloraListStatus"));
     setWindowTitle(QStringLiteral("Edit Statuses"));
     setStyleSheet(QStringLiteral("QDialog { background: white; }"));
+    QFont windowFont = font();
+    windowFont.setFamily(QStringLiteral("Segoe UI"));
+    setFont(windowFont);
 
     tabStatusGroup = FStatusLists.tabStatusGroup;
     tabStatusGroup->setObjectName(QStringLiteral("tabStatusGroup"));
