@@ -6,6 +6,7 @@
 #include "browse/StatusTree.h"
 #include "browse/ViewByList.h"
 #include "collection/CollectionGridView.h"
+#include "collection/StatusListEditing.h"
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
 #include "data/DataModuleVeloraTemp.h"

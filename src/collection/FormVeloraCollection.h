@@ -24,6 +24,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
@@ -45,10 +46,12 @@ class TPropertyGrid;
 class TCollectionDataSetEvents;
 class ICollectionGridView;
 class TStatusTree;
+class TStatusListEditing;
 class TViewByList;
 class TfrmVeloraCollectionAddSingle;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TfrmVeloraListCountry;
 class TfrmVeloraMultiSelectStatus;
 class TfrmVeloraListFilterBuilder;
 class TfrmVeloraMultiSelectFieldsSortGrid;
@@ -209,6 +212,8 @@ public:
     void tmrDetailsKeyDownTimer();
     // Button 1 of a country editor: the country list editor.
     void CountryEditorButtonClick(int AButtonIndex);
+    // Runs the country list editor instead of its modal loop (tests).
+    std::function<void(TfrmVeloraListCountry&)> FOnCountryEditor;
     void ImageClick();
     void tvImagesDblClick();
     // Refreshes of the pane so far (each one reads the record once).
@@ -292,6 +297,27 @@ public:
     QTreeWidget* dbgStatus = nullptr;
     QPushButton* btnStatusCustomize = nullptr;
     QTimer* tmrStatusListCheck = nullptr;
+
+    // The status list actions on that tree; each writes its change at once.
+    void acnAddGroupExecute();
+    void acnInsertGroupExecute();
+    void acnAddStatusExecute();
+    void acnInsertStatusExecute();
+    void acnStatusEditExecute();
+    void acnStatusDeleteExecute();
+    // Runs inside a status list action's transaction before it commits (tests make it fail).
+    std::function<void()> FOnStatusListWrite;
+    TDataSet* tabStatusGroup = nullptr;
+    TDataSet* tabStatusList = nullptr;
+    QAction* acnAddGroup = nullptr;
+    QAction* acnInsertGroup = nullptr;
+    QAction* acnAddStatus = nullptr;
+    QAction* acnInsertStatus = nullptr;
+    QAction* acnStatusEdit = nullptr;
+    QAction* acnStatusDelete = nullptr;
+    QAction* acnStatusCustomize = nullptr;
+    QMenu* pmStatusGroup = nullptr;
+    QMenu* pmStatusList = nullptr;
 
     // --- Fields.
     bool FFormShow = false;
@@ -558,6 +584,7 @@ private:
 
     // FormVeloraCollectionStatus.cpp
     void CreateStatusHandlers();
+    void CreateStatusListActions();
     void EditStatusesSingle();
     void EditStatusesMulti(int ACount);
     // The status refresh after every assignment.
@@ -574,6 +601,16 @@ private:
     qint64 FStatusCheckId = -1;
     bool FStatusCheckValue = false;
     bool FFillingStatusTree = false;
+    // The details tree's status list editing (shared with the status editor window).
+    std::unique_ptr<TStatusListEditing> FStatusLists;
+    enum TStatusListRefresh { slrNone, slrNavigation };
+    // Runs one status list action on the tree's current row, writes its change and
+    // refreshes the tree (and with slrNavigation the navigation and the status filter).
+    void RunStatusListAction(const std::function<qint64(QString&)>& AAction, TStatusListRefresh ARefresh);
+    // The navigation's status tree and the status filter after the status list changed;
+    // the page reloads when a checked status is gone.
+    void StatusNavigationRefresh();
+    void FillStatusTree(qint64 AFocusId);
 
     TCollectionLoader* FLoader;
     std::unique_ptr<ICollectionGridView> FGridViews[cvCardPicture + 1];

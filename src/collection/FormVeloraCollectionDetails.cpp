@@ -6,7 +6,9 @@
 #include "browse/CollectionDataSetEvents.h"
 #include "collection/CollectionDetailsRows.h"
 #include "collection/FormVeloraCollection.h"
+#include "collection/FormVeloraListCountry.h"
 #include "data/DataModuleVelora.h"
+#include "data/DataModuleVeloraList.h"
 #include "framework/FormVeloraDlgPicture.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesMainWindow.h"
@@ -351,11 +353,16 @@ void TfrmVeloraCollection::tmrDetailsKeyDownTimer()
 void TfrmVeloraCollection::CountryEditorButtonClick(int AButtonIndex)
 {
     // Button 0 is the drop-down itself; 1 the ellipsis beside it. Nothing is reloaded
-    // here: the list editor's save reopens the lists.
-    if (AButtonIndex != 1 || !VeloraMainWindow)
+    // here: the list editor's save reopens the country list the drop-downs show.
+    if (AButtonIndex != 1 || !DMVelora || !DMVeloraList || !DMVelora->ADConnection1->Connected())
         return;
-    if (!VeloraMainWindow->OpenListEditor(leCountries))
-        TMessageService::Information(TesResourceString::AreaNotBuiltYet(QStringLiteral("Countries")), window());
+    if (!DMVeloraList->tabCountry->Active())
+        DMVeloraList->SetDataSetCountry(true);
+    TfrmVeloraListCountry editor(DMVelora, DMVeloraList, window());
+    if (FOnCountryEditor)
+        FOnCountryEditor(editor);
+    else
+        editor.exec();
 }
 
 void TfrmVeloraCollection::ImageClick()

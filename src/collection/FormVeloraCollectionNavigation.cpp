@@ -186,11 +186,5 @@ void TfrmVeloraCollection::StatusListChanged()
         return;
     SetStatusGrid();
     SetStatusDetails();
-    // A checked status that is gone (or one of several) changes which records show.
-    const QString before = FStatusTree->StatusClause();
-    const bool kept = FStatusTree->SetViewByStatusGrid(true);
-    if (!kept || FStatusTree->StatusClause() != before)
-        NavigationReload(-1);
-    else
-        SetFilterCaption();
+    StatusNavigationRefresh();
 }

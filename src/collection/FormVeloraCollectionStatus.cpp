@@ -7,11 +7,13 @@
 #include "collection/CollectionStatusAssign.h"
 #include "collection/FormVeloraCollection.h"
 #include "collection/FormVeloraMultiSelectStatus.h"
+#include "collection/StatusListEditing.h"
 #include "data/DataModuleVelora.h"
 #include "framework/DataModuleTessel.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesMainWindow.h"
+#include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
 #include "framework/TesTypes.h"
 #include "platform/db/DataSet.h"
@@ -25,6 +27,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -39,8 +42,6 @@ namespace {
 const QString StatusNameField = QStringLiteral("STATUS_NAME");
 const QString StatusIdField = QStringLiteral("STATUS_ID");
 constexpr int StatusIconSide = 32;
-
-enum TStatusItemRole : int { srId = Qt::UserRole, srSysIndex };
 
 // Hands the mouse presses and moves of one view's viewport to the window.
 class TStatusMouseFilter : public QObject
@@ -157,16 +158,74 @@ void TfrmVeloraCollection::CreateStatusHandlers()
             // Groups have no check; a fill of the tree changes nothing.
             if (FFillingStatusTree || !AItem->parent())
                 return;
-            FStatusCheckId = AItem->data(0, srId).toLongLong();
+            FStatusCheckId = AItem->data(0, strId).toLongLong();
             FStatusCheckValue = AItem->checkState(0) == Qt::Checked;
             tmrStatusListCheck->stop();
             tmrStatusListCheck->start();
         });
-        connect(btnStatusCustomize, &QPushButton::clicked, this, Guarded([] {
-            if (VeloraMainWindow)
-                VeloraMainWindow->OpenListEditor(leStatus);
-        }));
+        CreateStatusListActions();
     }
+}
+
+void TfrmVeloraCollection::CreateStatusListActions()
+{
+    tabStatusGroup = new TDataSet(this);
+    tabStatusGroup->setObjectName(QStringLiteral("tabStatusGroup"));
+    tabStatusList = new TDataSet(this);
+    tabStatusList->setObjectName(QStringLiteral("tabStatusList"));
+    FStatusLists = std::make_unique<TStatusListEditing>(tabStatusGroup, tabStatusList);
+
+    const auto action = [this](QAction*& AAction, const char* AName, const QString& ACaption,
+                            void (TfrmVeloraCollection::*AHandler)()) {
+        AAction = new QAction(ACaption, this);
+        AAction->setObjectName(QString::fromLatin1(AName));
+        connect(AAction, &QAction::triggered, this, Guarded(this, AHandler));
+    };
+    action(acnAddGroup, "acnAddGroup", QStringLiteral("Add Group"), &TfrmVeloraCollection::acnAddGroupExecute);
+    action(
+        acnInsertGroup, "acnInsertGroup", QStringLiteral("Insert Group"), &TfrmVeloraCollection::acnInsertGroupExecute);
+    action(acnAddStatus, "acnAddStatus", QStringLiteral("Add Status"), &TfrmVeloraCollection::acnAddStatusExecute);
+    action(acnInsertStatus, "acnInsertStatus", QStringLiteral("Insert Status"),
+        &TfrmVeloraCollection::acnInsertStatusExecute);
+    action(acnStatusEdit, "acnStatusEdit", QStringLiteral("Edit"), &TfrmVeloraCollection::acnStatusEditExecute);
+    action(acnStatusDelete, "acnStatusDelete", QStringLiteral("Delete"), &TfrmVeloraCollection::acnStatusDeleteExecute);
+    acnStatusCustomize = new QAction(QStringLiteral("Customize..."), this);
+    acnStatusCustomize->setObjectName(QStringLiteral("acnStatusCustomize"));
+    // Both "Customize..." commands open the status editor through the main window, which
+    // refreshes this window after it.
+    const auto customize = Guarded([] {
+        if (VeloraMainWindow)
+            VeloraMainWindow->OpenListEditor(leStatus);
+    });
+    connect(acnStatusCustomize, &QAction::triggered, this, customize);
+    connect(btnStatusCustomize, &QPushButton::clicked, this, customize);
+
+    const auto menu = [this](const char* AName, QAction* AAdd, QAction* AInsert) {
+        auto* result = new QMenu(this);
+        result->setObjectName(QString::fromLatin1(AName));
+        result->addActions({ AAdd, AInsert });
+        result->addSeparator();
+        result->addAction(acnStatusEdit);
+        result->addSeparator();
+        result->addAction(acnStatusDelete);
+        result->addSeparator();
+        result->addAction(acnStatusCustomize);
+        return result;
+    };
+    pmStatusGroup = menu("pmStatusGroup", acnAddGroup, acnInsertGroup);
+    pmStatusList = menu("pmStatusList", acnAddStatus, acnInsertStatus);
+    dbgStatus->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(dbgStatus, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+        QTreeWidgetItem* item = dbgStatus->itemAt(APos);
+        if (!item)
+            return;
+        dbgStatus->setCurrentItem(item);
+        (item->parent() ? pmStatusList : pmStatusGroup)->popup(dbgStatus->viewport()->mapToGlobal(APos));
+    });
+    connect(dbgStatus, &QTreeWidget::currentItemChanged, this, [this] {
+        if (!FFillingStatusTree)
+            FStatusLists->FollowTree(dbgStatus);
+    });
 }
 
 // ---- Details tab status tree ----------------------------------------------------
@@ -175,34 +234,19 @@ void TfrmVeloraCollection::SetStatusGrid()
 {
     if (!dbgStatus || !DMVelora || !DMVelora->ADConnection1->Connected())
         return;
-    const TWaitCursor wait;
-    TFbConnection* connection = DMVelora->ADConnection1;
-    const TFbResult groups = connection->Select(QStringLiteral(
-        "SELECT STAT.ID, STAT.NAME FROM STM_STATUS AS STAT WHERE (STAT.IS_GROUP = 1) ORDER BY STAT.POS"));
-    const TFbResult statuses = connection->Select(
-        QStringLiteral("SELECT STAT.ID, STAT.NAME, STAT.GROUP_ID, STAT.SYS, STAT.SYS_INDEX FROM STM_STATUS AS STAT "
-                       "WHERE (STAT.IS_GROUP = 0) ORDER BY STAT.GROUP_ID, STAT.POS"));
+    const qint64 focus = dbgStatus->currentItem() ? dbgStatus->currentItem()->data(0, strId).toLongLong() : -1;
+    const auto fill = qScopeGuard([this, focus] { FillStatusTree(focus); });
+    FStatusLists->Open(DMVelora->ADConnection1);
+}
+
+void TfrmVeloraCollection::FillStatusTree(qint64 AFocusId)
+{
     FFillingStatusTree = true;
-    const auto done = qScopeGuard([this] { FFillingStatusTree = false; });
-    dbgStatus->clear();
-    QFont bold = dbgStatus->font();
-    bold.setBold(true);
-    for (const auto& group : groups.Rows) {
-        auto* groupItem = new QTreeWidgetItem(dbgStatus, { group.at(1).toString().trimmed() });
-        groupItem->setFont(0, bold);
-        groupItem->setFlags(Qt::ItemIsEnabled);
-        for (const auto& status : statuses.Rows) {
-            if (status.at(2) != group.at(0))
-                continue;
-            auto* item = new QTreeWidgetItem(groupItem, { status.at(1).toString().trimmed() });
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-            item->setData(0, srId, status.at(0).toLongLong());
-            if (status.at(3).toInt() == 1)
-                item->setData(0, srSysIndex, status.at(4).toString().trimmed());
-            item->setCheckState(0, Qt::Unchecked);
-        }
+    {
+        const auto done = qScopeGuard([this] { FFillingStatusTree = false; });
+        FStatusLists->FillTree(dbgStatus, AFocusId, { true, false });
     }
-    dbgStatus->expandAll();
+    FStatusLists->FollowTree(dbgStatus);
 }
 
 void TfrmVeloraCollection::SetStatusDetails()
@@ -225,7 +269,7 @@ void TfrmVeloraCollection::SetStatusDetails()
         QTreeWidgetItem* group = dbgStatus->topLevelItem(g);
         for (int s = 0; s < group->childCount(); ++s) {
             QTreeWidgetItem* item = group->child(s);
-            item->setCheckState(0, linked.contains(item->data(0, srId).toLongLong()) ? Qt::Checked : Qt::Unchecked);
+            item->setCheckState(0, linked.contains(item->data(0, strId).toLongLong()) ? Qt::Checked : Qt::Unchecked);
         }
     }
 }
@@ -237,8 +281,8 @@ void TfrmVeloraCollection::tmrStatusListCheckTimer()
         return;
     QString sysIndex;
     for (QTreeWidgetItem* item : dbgStatus->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive))
-        if (item->parent() && item->data(0, srId).toLongLong() == FStatusCheckId)
-            sysIndex = item->data(0, srSysIndex).toString();
+        if (item->parent() && item->data(0, strId).toLongLong() == FStatusCheckId)
+            sysIndex = item->data(0, strSysIndex).toString();
     const QList<qint64> targets = StatusTargetIds();
     if (targets.isEmpty())
         return;
@@ -253,6 +297,80 @@ void TfrmVeloraCollection::tmrStatusListCheckTimer()
     StatusRefresh();
     if (!written)
         SetStatusDetails();
+}
+
+// ---- Status list actions on the details tree ---------------------------------------
+
+void TfrmVeloraCollection::RunStatusListAction(
+    const std::function<qint64(QString&)>& AAction, TStatusListRefresh ARefresh)
+{
+    if (!dbgStatus || !FStatusLists->Active())
+        return;
+    FStatusLists->FollowTree(dbgStatus);
+    QString deleteIds;
+    const qint64 focus = AAction(deleteIds);
+    if (focus < 0)
+        return;
+    TSaveStatements probe;
+    if (FOnStatusListWrite)
+        probe = [this](TFbTransaction&) { FOnStatusListWrite(); };
+    const qint64 before = dbgStatus->currentItem() ? dbgStatus->currentItem()->data(0, strId).toLongLong() : -1;
+    // A failed write leaves the datasets as the database holds them again.
+    const bool saved = FStatusLists->Save(window(), objectName(), deleteIds, FReconcileErrors, probe);
+    FillStatusTree(saved ? focus : before);
+    SetStatusDetails();
+    if (ARefresh == slrNavigation)
+        StatusNavigationRefresh();
+}
+
+void TfrmVeloraCollection::StatusNavigationRefresh()
+{
+    const QString before = FStatusTree->StatusClause();
+    const bool kept = SetViewByStatusGrid(true);
+    // A checked status that is gone (or one of several) changes which records show.
+    if (!kept || FStatusTree->StatusClause() != before)
+        NavigationReload(-1);
+    else
+        SetFilterCaption();
+    SetStatusFilter();
+}
+
+void TfrmVeloraCollection::acnAddGroupExecute()
+{
+    RunStatusListAction([this](QString&) { return FStatusLists->AddGroup(window()); }, slrNone);
+}
+
+void TfrmVeloraCollection::acnInsertGroupExecute()
+{
+    RunStatusListAction([this](QString&) { return FStatusLists->InsertGroup(window()); }, slrNone);
+}
+
+void TfrmVeloraCollection::acnAddStatusExecute()
+{
+    RunStatusListAction([this](QString&) { return FStatusLists->AddStatus(window()); }, slrNone);
+}
+
+void TfrmVeloraCollection::acnInsertStatusExecute()
+{
+    RunStatusListAction(
+        [this](QString&) { return FStatusLists->InsertStatus(window(), TStatusListEditing::IsGroupLevel(dbgStatus)); },
+        slrNone);
+}
+
+void TfrmVeloraCollection::acnStatusEditExecute()
+{
+    RunStatusListAction(
+        [this](QString&) { return FStatusLists->Edit(window(), TStatusListEditing::IsGroupLevel(dbgStatus)); },
+        slrNavigation);
+}
+
+void TfrmVeloraCollection::acnStatusDeleteExecute()
+{
+    RunStatusListAction(
+        [this](QString& AIds) {
+            return FStatusLists->Delete(window(), TStatusListEditing::IsGroupLevel(dbgStatus), AIds);
+        },
+        slrNavigation);
 }
 
 // ---- Status icons ----------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collection/ListEditorRules.h"
+#include "collection/StatusListEditing.h"
 
 #include <QDialog>
 #include <QString>
@@ -18,7 +19,8 @@ class TDataSet;
 // (add, insert, rename, delete, move) is held in the two datasets and in FDeleteIDs until
 // "Save and close" writes them in one transaction: first the record links of the deleted
 // statuses, then the groups, then the statuses. Positions stay dense within each level.
-// System statuses can be neither renamed nor deleted, nor a group that holds one.
+// System statuses can be neither renamed nor deleted, nor a group that holds one. The
+// rules themselves are TStatusListEditing's, shared with the Collection window.
 //
 // Ownership: made without owner for one modal use and freed by the caller; owns its
 // datasets. The main data module must outlive it. Result: Accepted after a successful
@@ -80,19 +82,11 @@ public:
 private:
     bool GroupLevel() const;
     void SyncCurrentRow();
-    void RebuildTree(int AFocusId);
-    int CurrentId(TDataSet* ADataSet) const;
-    // The rows of one level (all groups, or the statuses of AGroupId).
-    QList<quint64> LevelRows(TDataSet* ADataSet, const QVariant& AGroupId) const;
-    QVector<int> LevelPositions(TDataSet* ADataSet, const QVariant& AGroupId) const;
-    // Gives each row of the level the position AMap returns for its own (only rows whose
-    // position changes are edited, so untouched rows stay unchanged).
-    void Renumber(TDataSet* ADataSet, const QVariant& AGroupId, const std::function<int(int)>& AMap);
-    int NameLimit() const;
-    bool AskName(const QString& ACaption, const QString& ALabel, const QString& APreset, QString& AName);
-    bool AskStatusName(const QString& ACaption, const QString& ALabel, bool AGroupFixed, QString& AName);
-    void InsertRow(TDataSet* ADataSet, const QString& AName, const QVariant& AGroupId, bool AIsGroup, int APos);
+    void RebuildTree(qint64 AFocusId);
+    // Shows the result of one action: the tree again, focused on AFocusId (-1: unchanged).
+    void Changed(qint64 AFocusId);
 
+    TStatusListEditing FStatusLists;
     TDMVelora* FDMVelora;
     bool FStatusesChanged = false;
     bool FRebuilding = false;

@@ -4,6 +4,7 @@
 #include "collection/CollectionDetailsRows.h"
 #include "collection/CollectionViewColumns.h"
 #include "collection/FormVeloraCollection.h"
+#include "collection/FormVeloraListCountry.h"
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
 #include "framework/FormVeloraDlgPicture.h"
@@ -115,12 +116,6 @@ public:
     bool Downloading(bool) override { return false; }
     QWidget* ResidentEditor() const override { return nullptr; }
     QWidget* MainWidget() override { return nullptr; }
-    bool OpenListEditor(TListEditor AKind) override
-    {
-        FOpened << AKind;
-        return true;
-    }
-    QList<TListEditor> FOpened;
 };
 
 class CollectionDetails : public ::testing::Test
@@ -389,13 +384,18 @@ TEST_F(CollectionDetails, ARowEditedInThePaneIsSavedWithItsDerivedColumns)
     EXPECT_EQ(Stored(Id, "CUSTOM1").toString(), QStringLiteral("Left behind"));
 
     // The country is chosen from the list: its ID is stored and its name copied. The
-    // editor's button asks the main window for the country list editor.
+    // editor's button shows the country list editor, and the edit goes on after it.
     auto* Country = qobject_cast<QComboBox*>(OpenRow("vgDetailsCOU_NAME"));
     ASSERT_NE(Country, nullptr);
     QToolButton* Button = GridEditorButton(Country);
     ASSERT_NE(Button, nullptr);
+    int countryEditors = 0;
+    FWindow->FOnCountryEditor = [&](TfrmVeloraListCountry& AEditor) {
+        ++countryEditors;
+        AEditor.btnCancelClick();
+    };
     Button->click();
-    EXPECT_EQ(FHost.FOpened, QList<TListEditor> { leCountries });
+    EXPECT_EQ(countryEditors, 1);
     EXPECT_NE(Grid->ActiveEditor(), nullptr);
     const QString Other = Country->itemText(Country->currentIndex() == 0 ? 1 : 0);
     Country->setCurrentIndex(Country->findText(Other));
