@@ -176,6 +176,7 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     CreateOutputActions();
     CreateRecordActions();
     CreateStatusHandlers();
+    CreateMultiEditActions();
     BindRibbonActions();
 }
 
@@ -389,6 +390,8 @@ void TfrmVeloraCollection::BindRibbonActions()
         { "acnCollectionExportBMP", acnExportViewBMP },
         { "acnCollectionGoToNimbo", acnGoToNimbo },
         { "acnCollectionEditStatus", acnEditStatus },
+        { "acnCollectionEditMulti", acnEditMulti },
+        { "acnCollectionEditMultiTable", acnEditMultiTable },
         { "acnExportTXT", acnExportDataToTXT },
         { "acnExportHTML", acnExportDataToHTML },
         { "acnExportImages", acnExportImages },

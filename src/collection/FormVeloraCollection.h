@@ -48,6 +48,8 @@ class TfrmVeloraCollectionAddSingle;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TfrmVeloraMultiSelectStatus;
+class TfrmVeloraCollectionMultiEdit;
+class TfrmVeloraCollectionMultiEditTable;
 struct TStatusIconGeometry;
 struct TStatusLinkChange;
 
@@ -257,6 +259,18 @@ public:
     QTreeWidget* dbgStatus = nullptr;
     QPushButton* btnStatusCustomize = nullptr;
     QTimer* tmrStatusListCheck = nullptr;
+
+    // --- Multi-record edits (FormVeloraCollectionMultiEditActions.cpp).
+    // "Edit Multi Stamps": the dialog's ticked fields go into every selected record (the
+    // current one when fewer than two are selected), saved in one transaction.
+    void acnEditMultiExecute();
+    // "Edit Multi Stamps (Table)": every record of the page in the table editor.
+    void acnEditMultiTableExecute();
+    // Run the dialogs instead of their modal loops (tests): true for OK.
+    std::function<bool(TfrmVeloraCollectionMultiEdit&)> FOnMultiEdit;
+    std::function<bool(TfrmVeloraCollectionMultiEditTable&)> FOnMultiEditTable;
+    QAction* acnEditMulti = nullptr;
+    QAction* acnEditMultiTable = nullptr;
 
     // --- Fields.
     bool FFormShow = false;
@@ -494,6 +508,9 @@ private:
     // Shows the prepared editor; its end refreshes the navigation lists.
     void ShowSingleEditor(TfrmVeloraCollectionAddSingle* AEditor, bool AClone, const QString& ASourceID);
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+    // FormVeloraCollectionMultiEditActions.cpp
+    void CreateMultiEditActions();
 
     // FormVeloraCollectionStatus.cpp
     void CreateStatusHandlers();
