@@ -350,11 +350,37 @@ void MultiEditTableBeforePost(TDataSet& ARecord, TDMVeloraList* ALists, QSet<QSt
     ApplyCatalogueChangeStamp(&ARecord);
 }
 
+namespace {
+// A row the grid posted with nothing but the last-edit stamp changed (a cell given back
+// its own value) is not a change of the record: it is reverted, so it is not written.
+void RevertUnchangedRows(TDataSet& APage)
+{
+    const TBookmark current = APage.GetBookmark();
+    for (int row = 0; row < APage.RecordCount(); ++row) {
+        if (APage.RowStatus(row) != usModified)
+            continue;
+        APage.SetRecNo(row + 1);
+        bool changed = false;
+        for (int index = 0; index < APage.FieldCount() && !changed; ++index) {
+            const TField* field = APage.Fields(index);
+            if (field->DisplayOnly() || field->FieldName() == QLatin1String("RECORD_LAST_EDIT"))
+                continue;
+            changed = FieldChanged(field);
+        }
+        if (!changed)
+            APage.RevertRecord();
+    }
+    if (APage.BookmarkValid(current))
+        APage.GotoBookmark(current);
+}
+} // namespace
+
 TSaveResult SaveMultiEditTable(TFbConnection& AConnection, TDataSet& APage, QStringList& AReconcileErrors)
 {
     TSaveResult result;
     try {
         APage.CheckBrowseMode();
+        RevertUnchangedRows(APage);
     } catch (const std::exception& e) {
         result.ErrorText = ErrorTextOf(e);
         return result;

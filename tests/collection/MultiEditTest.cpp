@@ -5,6 +5,7 @@
 #include "collection/CollectionViewColumns.h"
 #include "collection/FormVeloraCollection.h"
 #include "collection/FormVeloraCollectionMultiEdit.h"
+#include "collection/FormVeloraCollectionMultiEditTable.h"
 #include "collection/MultiEditRules.h"
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -435,4 +437,201 @@ TEST_F(MultiEdit, TickingTheGroupedFieldReloadsTheViewByList)
     EXPECT_TRUE(QTest::qWaitFor(
         [list] { return list->Active() && list->Locate(QStringLiteral("ID"), QStringLiteral("Brand New Group")); },
         30000));
+}
+
+// ---- The multi-record edit table --------------------------------------------------
+
+namespace {
+
+class MultiEditTable : public MultiEdit
+{
+protected:
+    // Opens the table editor on the page; AWork edits and answers OK (true) or Cancel.
+    void RunTable(const std::function<bool(TfrmVeloraCollectionMultiEditTable&)>& AWork)
+    {
+        FWindow->FOnMultiEditTable = [&](TfrmVeloraCollectionMultiEditTable& AEditor) {
+            AEditor.tmrFormShowTimer();
+            EXPECT_EQ(AEditor.dsCollectionList->rowCount(), FWindow->tabCollectionList->RecordCount())
+                << "every record of the page, whatever the selection";
+            return AWork(AEditor);
+        };
+        FWindow->acnEditMultiTableExecute();
+    }
+    // Types a value into a cell as the grid hands it over.
+    static void SetCell(
+        TfrmVeloraCollectionMultiEditTable& AEditor, int ARow, const char* AField, const QVariant& AValue)
+    {
+        TDataSetModel* model = AEditor.dsCollectionList;
+        const int column = model->ColumnOf(QString::fromLatin1(AField));
+        ASSERT_GE(column, 0) << AField;
+        ASSERT_TRUE(model->setData(model->index(ARow, column), AValue)) << AField;
+    }
+    void Reload()
+    {
+        FWindow->FormActivate(true);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return FWindow->tabCollectionList->Active(); }, 30000));
+    }
+};
+
+} // namespace
+
+TEST_F(MultiEditTable, BeforePostRulesOfAnEditedRow)
+{
+    const QVariant germany = CountryId("Germany");
+    struct TCase
+    {
+        const char* Name;
+        const char* Field;
+        QVariant Value;
+        QList<std::pair<const char*, QVariant>> Expected;
+        bool CatalogueStamp;
+    };
+    const QList<TCase> cases = {
+        { "scott alone: key, no stamp", "SCOTT_NUMBER", QStringLiteral("77b"), { { "SCOTT_NUMBER_K", 77 } }, false },
+        { "michel keys its digit run, never its text", "MICHEL_NUMBER", QStringLiteral("12a"),
+            { { "MICHEL_NUMBER_K", 12 } }, true },
+        { "michel without digits has no key", "MICHEL_NUMBER", QStringLiteral("abc"),
+            { { "MICHEL_NUMBER_K", QVariant() } }, true },
+        { "name: first letter and sort text", "NAME", QStringLiteral("zebra"),
+            { { "NAME", QStringLiteral("Zebra") }, { "NAME_SORT", QStringLiteral("Zebra") } }, true },
+        { "country writes its name", "COU_ID", germany, { { "COU_NAME", QStringLiteral("Germany") } }, true },
+        { "an unknown country empties both", "COU_ID", 999999, { { "COU_ID", QVariant() }, { "COU_NAME", QVariant() } },
+            true },
+        { "condition is no catalogue data", "CONDITION", QStringLiteral("Good"),
+            { { "CONDITION", QStringLiteral("Good") } }, false },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Connection()->Execute(QStringLiteral("UPDATE STM_COLLECTION SET RECORD_LAST_NIMBO_DATA_EDIT = NULL"));
+        Reload();
+        const qint64 id = IdOfRow(0);
+        RunTable([&](TfrmVeloraCollectionMultiEditTable& AEditor) {
+            SetCell(AEditor, 0, c.Field, c.Value);
+            AEditor.acnSaveCloseExecute();
+            return AEditor.result() == QDialog::Accepted;
+        });
+        EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+        for (const auto& [column, value] : c.Expected)
+            EXPECT_EQ(Stored(id, QString::fromLatin1(column)), value) << column;
+        EXPECT_EQ(!Stored(id, QStringLiteral("RECORD_LAST_NIMBO_DATA_EDIT")).isNull(), c.CatalogueStamp);
+    }
+}
+
+TEST_F(MultiEditTable, ATypedColourIsOfferedAtOnceAndTheListIsReloadedAfterTheSave)
+{
+    FLists->SetDataSetColor(true);
+    const qint64 id = IdOfRow(2);
+    RunTable([&](TfrmVeloraCollectionMultiEditTable& AEditor) {
+        SetCell(AEditor, 2, "COLOR", QStringLiteral("Chartreuse"));
+        EXPECT_TRUE(FLists->tabColor->Locate(QStringLiteral("COLOR"), QStringLiteral("Chartreuse")));
+        EXPECT_TRUE(AEditor.ChangedColumns().contains(QStringLiteral("COLOR")));
+        AEditor.acnSaveCloseExecute();
+        return true;
+    });
+    EXPECT_EQ(Stored(id, QStringLiteral("COLOR")).toString(), QStringLiteral("Chartreuse"));
+    // Reopened from the database: the row is a stored value now, not a pending one.
+    EXPECT_TRUE(FLists->tabColor->Locate(QStringLiteral("COLOR"), QStringLiteral("Chartreuse")));
+    EXPECT_FALSE(FLists->tabColor->UpdatesPending());
+}
+
+TEST_F(MultiEditTable, TheSaveWritesExactlyTheChangedRowsAndPostsDoNotSaveOnTheirOwn)
+{
+    Connection()->Execute(QStringLiteral("UPDATE STM_COLLECTION SET RECORD_LAST_EDIT = DATE '2001-02-03'"));
+    Reload();
+    const auto changedRows = [this] {
+        return Connection()
+            ->SelectValue(QStringLiteral(
+                "SELECT COUNT(*) FROM STM_COLLECTION WHERE RECORD_LAST_EDIT IS DISTINCT FROM DATE '2001-02-03'"))
+            .toLongLong();
+    };
+    const qint64 first = IdOfRow(1);
+    const qint64 second = IdOfRow(3);
+    RunTable([&](TfrmVeloraCollectionMultiEditTable& AEditor) {
+        SetCell(AEditor, 1, "CUSTOM1", QStringLiteral("one"));
+        SetCell(AEditor, 1, "CUSTOM2", QStringLiteral("two"));
+        SetCell(AEditor, 3, "DENOMINATION", QStringLiteral("5 c"));
+        // Edited but given back its own value: nothing to write.
+        const QVariant name
+            = AEditor.dsCollectionList->index(5, AEditor.dsCollectionList->ColumnOf("NAME")).data(Qt::EditRole);
+        SetCell(AEditor, 5, "NAME", name);
+        EXPECT_EQ(changedRows(), 0) << "posted rows wait for Save and Close";
+        AEditor.acnSaveCloseExecute();
+        return AEditor.result() == QDialog::Accepted;
+    });
+    EXPECT_EQ(changedRows(), 2);
+    EXPECT_EQ(Stored(first, QStringLiteral("CUSTOM2")).toString(), QStringLiteral("two"));
+    EXPECT_EQ(Stored(second, QStringLiteral("DENOMINATION")).toString(), QStringLiteral("5 c"));
+    EXPECT_FALSE(FWindow->tabCollectionList->UpdatesPending());
+}
+
+TEST_F(MultiEditTable, AFailedSaveKeepsTheEditsSoTheRowCanBeMendedAndSavedAgain)
+{
+    const qint64 refused = IdOfRow(2);
+    const qint64 other = IdOfRow(0);
+    Connection()->ExecuteScript(QStringLiteral("CREATE EXCEPTION E_REFUSED 'refused by the test'; "
+                                               "SET TERM ^ ; CREATE TRIGGER T_REFUSE FOR STM_COLLECTION BEFORE UPDATE "
+                                               "AS BEGIN IF (NEW.CUSTOM1 = 'bad') THEN EXCEPTION E_REFUSED; END^ "
+                                               "SET TERM ; ^"));
+    RunTable([&](TfrmVeloraCollectionMultiEditTable& AEditor) {
+        SetCell(AEditor, 0, "CUSTOM1", QStringLiteral("fine"));
+        SetCell(AEditor, 2, "CUSTOM1", QStringLiteral("bad"));
+        AEditor.acnSaveCloseExecute();
+        EXPECT_NE(AEditor.result(), QDialog::Accepted);
+        EXPECT_TRUE(TestMessages::LastText().contains(QStringLiteral("refused by the test")))
+            << TestMessages::LastText().toStdString();
+        EXPECT_TRUE(Stored(other, QStringLiteral("CUSTOM1")).toString() != QLatin1String("fine"))
+            << "nothing of the failed save stays";
+        EXPECT_TRUE(FWindow->tabCollectionList->UpdatesPending()) << "the edits stay for a retry";
+        SetCell(AEditor, 2, "CUSTOM1", QStringLiteral("good"));
+        AEditor.acnSaveCloseExecute();
+        return AEditor.result() == QDialog::Accepted;
+    });
+    EXPECT_EQ(Stored(other, QStringLiteral("CUSTOM1")).toString(), QStringLiteral("fine"));
+    EXPECT_EQ(Stored(refused, QStringLiteral("CUSTOM1")).toString(), QStringLiteral("good"));
+}
+
+TEST_F(MultiEditTable, CancelLeavesNoPendingChangeBehind)
+{
+    const qint64 id = IdOfRow(1);
+    const QVariant before = Stored(id, QStringLiteral("CUSTOM1"));
+    RunTable([&](TfrmVeloraCollectionMultiEditTable& AEditor) {
+        SetCell(AEditor, 1, "CUSTOM1", QStringLiteral("kept?"));
+        TestMessages::Queue(QMessageBox::No);
+        AEditor.acnCancelChangesExecute();
+        EXPECT_TRUE(FWindow->tabCollectionList->UpdatesPending()) << "No changes nothing";
+        return false; // Cancel and Close
+    });
+    EXPECT_FALSE(FWindow->tabCollectionList->UpdatesPending());
+    EXPECT_EQ(PageValue(1, "CUSTOM1"), before);
+    EXPECT_EQ(Stored(id, QStringLiteral("CUSTOM1")), before);
+
+    RunTable([&](TfrmVeloraCollectionMultiEditTable& AEditor) {
+        SetCell(AEditor, 1, "CUSTOM1", QStringLiteral("dropped"));
+        AEditor.acnCancelChangesExecute(); // answered Yes
+        EXPECT_FALSE(FWindow->tabCollectionList->UpdatesPending());
+        return false;
+    });
+    EXPECT_EQ(PageValue(1, "CUSTOM1"), before);
+}
+
+TEST_F(MultiEditTable, TheGridLayoutIsKeptAndDefaultsComeBack)
+{
+    {
+        TfrmVeloraCollectionMultiEditTable editor;
+        ASSERT_TRUE(editor.tvListDetailsPicture->ColumnVisible(QStringLiteral("NAME")));
+        ASSERT_FALSE(editor.tvListDetailsPicture->ColumnVisible(QStringLiteral("CUSTOM1")));
+        editor.tvListDetailsPicture->SetColumnVisible(QStringLiteral("NAME"), false);
+        editor.tvListDetailsPicture->SetColumnVisible(QStringLiteral("CUSTOM1"), true);
+        editor.acnShowImagesExecute();
+        EXPECT_TRUE(editor.acnShowImages->isChecked());
+    }
+    TfrmVeloraCollectionMultiEditTable editor;
+    EXPECT_FALSE(editor.tvListDetailsPicture->ColumnVisible(QStringLiteral("NAME")));
+    EXPECT_TRUE(editor.tvListDetailsPicture->ColumnVisible(QStringLiteral("CUSTOM1")));
+    EXPECT_TRUE(editor.acnShowImages->isChecked());
+    EXPECT_EQ(editor.tvListDetailsPicture->DataRowHeight(), 80);
+    editor.acnGridRestoreDefaults->trigger();
+    EXPECT_TRUE(editor.tvListDetailsPicture->ColumnVisible(QStringLiteral("NAME")));
+    EXPECT_FALSE(editor.tvListDetailsPicture->ColumnVisible(QStringLiteral("CUSTOM1")));
+    EXPECT_FALSE(editor.acnShowImages->isChecked());
 }
