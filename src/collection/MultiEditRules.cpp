@@ -10,6 +10,7 @@
 #include "platform/db/FbError.h"
 
 #include <QDate>
+#include <QHash>
 
 namespace {
 
@@ -227,9 +228,16 @@ TMultiEditResult RunMultiEdit(TFbConnection& AConnection, TDataSet& APage, const
             APage.Cancel();
         APage.CancelUpdates();
     };
+    // Each record is found by a bookmark taken in one pass, not by a search of the page
+    // per record: a large selection would otherwise cost the page's size for each record.
+    QHash<qint64, TBookmark> rows;
+    const TField* idField = APage.FieldByName(QStringLiteral("ID"));
+    for (APage.First(); !APage.Eof(); APage.Next())
+        rows.insert(idField->AsLargeInt(), APage.GetBookmark());
     int done = 0;
     for (const qint64 id : AIds) {
-        if (APage.Locate(QStringLiteral("ID"), id)) {
+        const auto row = rows.constFind(id);
+        if (row != rows.constEnd() && APage.GotoBookmark(row.value())) {
             try {
                 APage.Edit();
                 ApplyMultiEditChoice(&APage, AChoice, ACountries);
