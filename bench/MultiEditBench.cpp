@@ -72,9 +72,10 @@ void BM_Floor_Updates(benchmark::State& AState)
         QElapsedTimer timer;
         timer.start();
         auto transaction = GDM->ADConnection1->StartTransaction();
-        auto update = GDM->ADConnection1->Prepare(QStringLiteral("UPDATE STM_COLLECTION SET CUSTOM1 = ?, CONDITION "
-                                                                 "= ?, QUANTITY = ?, RECORD_LAST_EDIT = ? WHERE ID = ?"),
-            transaction.get());
+        auto update
+            = GDM->ADConnection1->Prepare(QStringLiteral("UPDATE STM_COLLECTION SET CUSTOM1 = ?, CONDITION "
+                                                         "= ?, QUANTITY = ?, RECORD_LAST_EDIT = ? WHERE ID = ?"),
+                transaction.get());
         const QDate today = QDate::currentDate();
         for (qint64 id : GRecords)
             update->Execute(*transaction, { values.Custom1, values.Condition, values.Quantity, today, id });

@@ -29,6 +29,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -380,6 +381,12 @@ void TfrmVeloraCollectionMultiEditTable::LoadVisibleLookups(bool AShowProgress)
         dsCollectionList->setObjectName(QStringLiteral("dsCollectionList"));
         tvListDetailsPicture->setModel(dsCollectionList);
         connect(dsCollectionList, &TDataSetModel::CurrentRowChanged, tmrDetails, [this] { tmrDetails->start(); });
+        // The page's current row follows the grid's, so the details show the row the user is on.
+        connect(tvListDetailsPicture->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            Guarded([this](const QModelIndex& ACurrent) {
+                if (ACurrent.isValid())
+                    dsCollectionList->SetCurrentRow(ACurrent.row());
+            }));
         connect(dsCollectionList, &TDataSetModel::EditFailed, this,
             Guarded([this](const QString& AMessage) { TMessageService::Error(AMessage, this); }));
         SetImageColumnState();

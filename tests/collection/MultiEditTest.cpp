@@ -20,9 +20,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -634,4 +637,29 @@ TEST_F(MultiEditTable, TheGridLayoutIsKeptAndDefaultsComeBack)
     EXPECT_TRUE(editor.tvListDetailsPicture->ColumnVisible(QStringLiteral("NAME")));
     EXPECT_FALSE(editor.tvListDetailsPicture->ColumnVisible(QStringLiteral("CUSTOM1")));
     EXPECT_FALSE(editor.acnShowImages->isChecked());
+}
+
+TEST_F(MultiEditTable, TheDetailsFollowTheRowAndAColumnBroughtIntoViewGetsItsList)
+{
+    const qint64 id = IdOfRow(1);
+    Connection()->Execute(QStringLiteral("INSERT INTO STM_KEYWORDS (NAME) VALUES ('Zz Birds')"));
+    Connection()->Execute(QStringLiteral("INSERT INTO STM_KEYWORDS (NAME) VALUES ('Aa Ships')"));
+    Connection()->Execute(QStringLiteral("DELETE FROM STM_COL_KEY_LINK WHERE COL_ID = ?"), { id });
+    Connection()->Execute(QStringLiteral("INSERT INTO STM_COL_KEY_LINK (COL_ID, KEY_ID) SELECT ?, ID FROM STM_KEYWORDS "
+                                         "WHERE NAME IN ('Zz Birds', 'Aa Ships')"),
+        { id });
+    FLists->tabPostmark->Close();
+    RunTable([&](TfrmVeloraCollectionMultiEditTable& AEditor) {
+        AEditor.tvListDetailsPicture->setCurrentIndex(AEditor.dsCollectionList->index(1, 0));
+        EXPECT_TRUE(AEditor.tmrDetails->isActive());
+        AEditor.tmrDetailsTimer();
+        EXPECT_EQ(AEditor.labNameYear->text(), PageValue(1, "NAME_YEAR").toString());
+        AEditor.PCDetails->setCurrentIndex(1);
+        EXPECT_EQ(AEditor.labAssignedKeywords->text(), QStringLiteral("Aa Ships, Zz Birds"));
+
+        EXPECT_FALSE(FLists->tabPostmark->Active());
+        AEditor.tvListDetailsPicture->SetColumnVisible(QStringLiteral("POSTMARK"), true);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return FLists->tabPostmark->Active(); }, 30000));
+        return false;
+    });
 }
