@@ -277,6 +277,14 @@ TEST_F(MultiEdit, TypingTicksEmptyingUnticksAndUntickingEmpties)
     EXPECT_EQ(dialog.GetFieldName(4), QStringLiteral("DENOMINATION"));
     EXPECT_TRUE(dialog.GetFieldName(99).isEmpty());
 
+    // A closed list opens when the user first reaches for its box.
+    Connection()->Execute(QStringLiteral("UPDATE STM_COLLECTION SET COLOR = 'Sepia' WHERE ID = ?"), { IdOfRow(0) });
+    FLists->tabColor->Close();
+    auto* color = qobject_cast<QComboBox*>(dialog.Editor(18));
+    QTest::keyClick(color->lineEdit(), Qt::Key_R);
+    EXPECT_TRUE(FLists->tabColor->Active());
+    EXPECT_GE(color->findText(QStringLiteral("Sepia")), 0);
+
     dialog.SetEditText(18, QStringLiteral("Red"));
     dialog.FlagBox(4)->setChecked(true);
     dialog.chkRemovePrimaryImages->setChecked(true);
