@@ -82,6 +82,7 @@ void TfrmVeloraCollection::acnEditMultiExecute()
         bool stopped = false;
         auto* stop = NewNamed<QPushButton>(QStringLiteral("btnStop"), QStringLiteral("Stop"), &progress);
         progress.layout()->addWidget(stop);
+        progress.setFixedHeight(progress.height() + stop->sizeHint().height() + 8);
         connect(stop, &QPushButton::clicked, &progress, [&stopped] { stopped = true; });
         const TDisabledFormControls disabled(BusyMainForm(), this);
         progress.ShowBusy();

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -340,6 +341,26 @@ TEST_F(MultiEdit, StopBeforeTheSaveWritesNothing)
                   ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION WHERE CUSTOM1 = 'stopped'"))
                   .toLongLong(),
         0);
+}
+
+TEST_F(MultiEdit, StopInTheProgressBoxWritesNothing)
+{
+    SelectRows({ 0, 1 });
+    RunDialog([this](TfrmVeloraCollectionMultiEdit& ADialog) {
+        ADialog.SetEditText(45, QStringLiteral("stopped"));
+        // The user presses Stop as soon as the progress box shows.
+        QTimer::singleShot(0, FWindow.get(), [this] {
+            if (auto* stop = FWindow->findChild<QPushButton*>(QStringLiteral("btnStop")))
+                stop->click();
+        });
+    });
+    EXPECT_FALSE(FWindow->tabCollectionList->UpdatesPending());
+    EXPECT_NE(PageValue(0, "CUSTOM1").toString(), QStringLiteral("stopped"));
+    EXPECT_EQ(Connection()
+                  ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION WHERE CUSTOM1 = 'stopped'"))
+                  .toLongLong(),
+        0);
+    EXPECT_TRUE(FWindow->tabCollectionList->State() == dsBrowse);
 }
 
 TEST_F(MultiEdit, PictureRemovalAndItsRollBackWhenTheSaveFails)
