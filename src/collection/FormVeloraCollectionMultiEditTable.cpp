@@ -1,6 +1,8 @@
 #include "collection/FormVeloraCollectionMultiEditTable.h"
 
 #include "browse/CollectionFields.h"
+#include "browse/CollectionFilterState.h"
+#include "browse/CollectionQueryBuilder.h"
 #include "collection/CollectionDetailsRows.h"
 #include "collection/CollectionViewColumns.h"
 #include "collection/MultiEditRules.h"
@@ -147,6 +149,10 @@ void TfrmVeloraCollectionMultiEditTable::CreateControls()
     tvListDetailsPicture = NewNamed<TGridTableView>(QStringLiteral("tvListDetailsPicture"), splDetail);
     tvListDetailsPicture->SetShowIndicator(true);
     tvListDetailsPicture->setSortingEnabled(false);
+    // The marks show the Collection window's order, mapped as its own views map it.
+    tvListDetailsPicture->SetSortKeyFunction([](const QString& AFieldName) {
+        return SortKeyOfField(AFieldName.trimmed().toUpper(), SortSettingsFromSettings());
+    });
     tvListDetailsPicture->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
         | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     connect(acnColumnCustomization, &QAction::toggled, this,
