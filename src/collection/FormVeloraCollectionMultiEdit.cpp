@@ -24,6 +24,7 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -79,8 +80,15 @@ TfrmVeloraCollectionMultiEdit::TfrmVeloraCollectionMultiEdit(QWidget* AParent)
     }
 
     PC1 = NewNamed<QTabWidget>(QStringLiteral("PC1"), this);
-    PC1->addTab(CreatePage(0), QStringLiteral("General"));
-    PC1->addTab(CreatePage(1), QStringLiteral("Personal / Images"));
+    // The pages scroll: the form is taller than the dialog on small screens.
+    for (const auto& [pageIndex, caption] :
+        { std::pair { 0, QStringLiteral("General") }, std::pair { 1, QStringLiteral("Personal / Images") } }) {
+        auto* scroll = new QScrollArea(PC1);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(CreatePage(pageIndex));
+        PC1->addTab(scroll, caption);
+    }
     PC1->setCurrentIndex(0);
     stbMain = NewNamed<QStatusBar>(QStringLiteral("stbMain"), this);
 
