@@ -107,7 +107,11 @@ void TCollectionDataSetEvents::Attach()
         if (OnRecordInserted)
             OnRecordInserted();
     };
-    FDataSet->BeforePost = [this](TDataSet& ADataSet) { FDataSetState = CollectionBeforePost(ADataSet); };
+    FDataSet->BeforePost = [this](TDataSet& ADataSet) {
+        if (BeforePostRules)
+            BeforePostRules(ADataSet);
+        FDataSetState = CollectionBeforePost(ADataSet);
+    };
     FDataSet->AfterPost = [this](TDataSet& ADataSet) { AfterPost(ADataSet); };
 }
 

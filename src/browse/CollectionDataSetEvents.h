@@ -112,6 +112,9 @@ public:
     std::function<void()> EndGridEditing; // SetGridEditing(false)
     std::function<void(bool)> SetDetailsHandlers; // detach (false) / attach (true) the details pane's handlers
     std::function<void()> ReloadViewBy; // RefrestDataSetFilteredBy(true)
+    // Rules of an editor that works on the page itself (the multi-record edit table) while
+    // it is open; they run before the window's own, in the same BeforePost.
+    std::function<void(TDataSet&)> BeforePostRules;
 
 private:
     void AfterPost(TDataSet& ADataSet);

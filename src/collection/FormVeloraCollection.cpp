@@ -186,6 +186,7 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     CreateOutputActions();
     CreateRecordActions();
     CreateStatusHandlers();
+    CreateMultiEditActions();
     BindRibbonActions();
 }
 
@@ -409,6 +410,8 @@ void TfrmVeloraCollection::BindRibbonActions()
         { "acnCollectionExportBMP", acnExportViewBMP },
         { "acnCollectionGoToNimbo", acnGoToNimbo },
         { "acnCollectionEditStatus", acnEditStatus },
+        { "acnCollectionEditMulti", acnEditMulti },
+        { "acnCollectionEditMultiTable", acnEditMultiTable },
         { "acnExportTXT", acnExportDataToTXT },
         { "acnExportHTML", acnExportDataToHTML },
         { "acnExportImages", acnExportImages },

@@ -58,6 +58,8 @@ class TfrmVeloraMultiSelectFieldsSortGrid;
 class QToolButton;
 class TfrmVeloraMultiSelectKeywords;
 struct TSaveResult;
+class TfrmVeloraCollectionMultiEdit;
+class TfrmVeloraCollectionMultiEditTable;
 struct TStatusIconGeometry;
 struct TStatusLinkChange;
 
@@ -318,6 +320,18 @@ public:
     QAction* acnStatusCustomize = nullptr;
     QMenu* pmStatusGroup = nullptr;
     QMenu* pmStatusList = nullptr;
+
+    // --- Multi-record edits (FormVeloraCollectionMultiEditActions.cpp).
+    // "Edit Multi Stamps": the dialog's ticked fields go into every selected record (the
+    // current one when fewer than two are selected), saved in one transaction.
+    void acnEditMultiExecute();
+    // "Edit Multi Stamps (Table)": every record of the page in the table editor.
+    void acnEditMultiTableExecute();
+    // Run the dialogs instead of their modal loops (tests): true for OK.
+    std::function<bool(TfrmVeloraCollectionMultiEdit&)> FOnMultiEdit;
+    std::function<bool(TfrmVeloraCollectionMultiEditTable&)> FOnMultiEditTable;
+    QAction* acnEditMulti = nullptr;
+    QAction* acnEditMultiTable = nullptr;
 
     // --- Fields.
     bool FFormShow = false;
@@ -581,6 +595,9 @@ private:
     // The stored values of records just written, shown on the page without a pending change.
     void ShowStoredKeywordStamps(const QList<qint64>& ARecords, const QDateTime& AStamp);
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+    // FormVeloraCollectionMultiEditActions.cpp
+    void CreateMultiEditActions();
 
     // FormVeloraCollectionStatus.cpp
     void CreateStatusHandlers();
