@@ -191,8 +191,7 @@ TGridEditResult TCollectionDataSetEvents::SaveGridEditsCore()
         Result.Outcome = gePostFailed;
         Result.ErrorText = TesResourceString::PostingDataError(FormName, FDataSet->Name(), QString::fromUtf8(E.what()));
         TMessageService::Error(Result.ErrorText);
-        if (!FKeepEditsOnFailure)
-            FDataSet->RevertRecord();
+        FDataSet->RevertRecord();
         return Result;
     }
 
@@ -208,8 +207,7 @@ TGridEditResult TCollectionDataSetEvents::SaveGridEditsCore()
         Result.ErrorText
             = Reconcile.isEmpty() ? Saved.ErrorText : TesResourceString::ApplyingDataReport(FormName, Reconcile);
         TMessageService::Error(Result.ErrorText);
-        if (!FKeepEditsOnFailure)
-            FDataSet->CancelUpdates();
+        FDataSet->CancelUpdates();
         return Result;
     }
     Result.Outcome = geSaved;

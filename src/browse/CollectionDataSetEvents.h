@@ -98,10 +98,6 @@ public:
     bool FDetailsEdit = false;
     bool FMainGridEdit = false;
     TDataSetState FDataSetState = dsInactive;
-    // Set by an interactive editor for its save: a failed save keeps the record's edits
-    // (the row stays in edit state, or its change stays pending) so the user can mend
-    // them and save again; the editor drops them itself when the user gives up.
-    bool FKeepEditsOnFailure = false;
     // Component name shown after "Form: " in messages.
     QString FormName = QStringLiteral("frmVeloraCollection");
 

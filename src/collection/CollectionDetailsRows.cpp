@@ -1,7 +1,6 @@
 #include "collection/CollectionDetailsRows.h"
 
 #include "browse/CollectionFields.h"
-#include "framework/VeloraLinks.h"
 
 #include <QStringList>
 
@@ -69,18 +68,4 @@ QString DetailsNameYear(const QString& AName, const QString& AYearText)
     if (AName.isEmpty())
         return QString();
     return AYearText.isEmpty() ? AName : AName + QStringLiteral(" (") + AYearText + QLatin1Char(')');
-}
-
-QUrl DetailsLinkUrl(const QString& AText)
-{
-    const QString text = AText.trimmed();
-    if (text.isEmpty())
-        return QUrl();
-    QUrl url(text, QUrl::StrictMode);
-    // "www.example.com" and "example.com/page" are web addresses typed without a scheme.
-    if (url.scheme().isEmpty())
-        url = QUrl(QStringLiteral("http://") + text, QUrl::StrictMode);
-    if (!url.isValid() || url.isLocalFile() || !IsOpenableWebLink(url))
-        return QUrl();
-    return url;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QUrl>
 #include <QVector>
 
 // The rows of the details pane's grid, grouped in categories. Only where each field
@@ -29,7 +28,3 @@ bool DetailsRowNeverEdited(const QString& ARowName);
 // The caption under the picture: the name, with the year in brackets when there is one;
 // nothing without a name.
 QString DetailsNameYear(const QString& AName, const QString& AYearText);
-
-// The address a link row opens: a text without a scheme is taken as a web address; only
-// http, https and mailto come back, anything else (a file, a program) is an empty QUrl.
-QUrl DetailsLinkUrl(const QString& AText);

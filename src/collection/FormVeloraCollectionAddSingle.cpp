@@ -663,17 +663,7 @@ void TfrmVeloraCollectionAddSingle::CloneRecord(const QString& ASourceID)
 
 void TfrmVeloraCollectionAddSingle::OpenLink(QLineEdit* AEdit)
 {
-    const QString text = AEdit->text().trimmed();
-    if (text.isEmpty())
-        return;
-    // Only web and mail links go on, through the one guard; a file or a program named in
-    // a record is never started from here.
-    const QUrl url = QUrl::fromUserInput(text);
-    if (!IsOpenableWebLink(url)) {
-        TMessageService::Warning(TesResourceString::CannotOpenUrl(text), this);
-        return;
-    }
-    FOnOpenLink(url);
+    OpenRecordLink(AEdit->text(), this, FOnOpenLink);
 }
 
 void TfrmVeloraCollectionAddSingle::FirstLetterUpper(QLineEdit* AEdit)

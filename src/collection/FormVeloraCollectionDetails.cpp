@@ -141,15 +141,7 @@ void TfrmVeloraCollection::CreateDetails()
         const QString row = vgDetails->FocusedRowName();
         if (AColumn != 1 || vgDetails->ActiveEditor() || vgDetails->Row(row).EditorKind != TGridEditorKind::Hyperlink)
             return;
-        const QString text = vgDetails->RowText(row);
-        if (text.trimmed().isEmpty())
-            return;
-        // Only web and mail addresses leave the program; anything else is refused.
-        const QUrl url = DetailsLinkUrl(text);
-        if (url.isEmpty())
-            TMessageService::Error(TesResourceString::CannotOpenUrl(text), window());
-        else
-            OpenLinkOrTell(url, window());
+        OpenRecordLink(vgDetails->RowText(row), window());
     }));
     connect(tvImages, &TGridCardView::CardDoubleClicked, this, Guarded([this](int ARow, const QString&) {
         if (ARow >= 0)

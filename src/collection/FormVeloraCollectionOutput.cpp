@@ -336,15 +336,7 @@ void TfrmVeloraCollection::OpenWebLink(const QString& AFieldName)
     if (!tabCollectionList->Active() || tabCollectionList->RecordCount() == 0)
         return;
     const TField* field = tabCollectionList->FindField(AFieldName);
-    const QString link = field ? field->AsString().trimmed() : QString();
-    if (link.isEmpty())
-        return;
-    // A link typed without a scheme is meant for the web.
-    QUrl url = QUrl::fromUserInput(link);
-    if (FOnOpenLink)
-        FOnOpenLink(url);
-    else
-        OpenLinkOrTell(url, this);
+    OpenRecordLink(field ? field->AsString() : QString(), this, FOnOpenLink);
 }
 
 // ---- Debug page ---------------------------------------------------------------------

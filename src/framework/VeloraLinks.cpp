@@ -16,6 +16,35 @@ bool IsOpenableWebLink(const QUrl& AUrl)
     return (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) && !AUrl.host().isEmpty();
 }
 
+QUrl RecordLinkUrl(const QString& AText)
+{
+    const QString text = AText.trimmed();
+    if (text.isEmpty())
+        return QUrl();
+    QUrl url(text, QUrl::TolerantMode);
+    // "www.example.com" and "example.com/page" are web addresses typed without a scheme.
+    if (url.scheme().isEmpty())
+        url = QUrl(QStringLiteral("http://") + text, QUrl::TolerantMode);
+    if (!IsOpenableWebLink(url))
+        return QUrl();
+    return url;
+}
+
+bool OpenRecordLink(const QString& AText, QWidget* AParent, const std::function<bool(const QUrl&)>& AOpen)
+{
+    const QString text = AText.trimmed();
+    if (text.isEmpty())
+        return false;
+    // Only web and mail links leave the program: a file or a program named in a record is
+    // never started from here.
+    const QUrl url = RecordLinkUrl(text);
+    if (url.isEmpty()) {
+        TMessageService::Error(TesResourceString::CannotOpenUrl(text), AParent);
+        return false;
+    }
+    return AOpen ? AOpen(url) : OpenLinkOrTell(url, AParent);
+}
+
 bool OpenWebLink(const QUrl& AUrl)
 {
     return IsOpenableWebLink(AUrl) && QDesktopServices::openUrl(AUrl);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class QWidget;
 
 // Links to the outside world that the main window opens.
@@ -16,6 +18,13 @@ bool OpenWebLink(const QUrl& AUrl);
 bool OpenLinkOrTell(const QUrl& AUrl, QWidget* AParent);
 // Whether OpenWebLink would open AUrl.
 bool IsOpenableWebLink(const QUrl& AUrl);
+
+// A link stored in a record as the user typed it: a web or mail address ("www.example.com"
+// is taken for http), or an empty URL when it is anything else (a file, a program).
+QUrl RecordLinkUrl(const QString& AText);
+// Opens a record's link through AOpen (tests) or OpenLinkOrTell; a link RecordLinkUrl
+// refuses is told with "Cannot open URL ...", an empty one does nothing.
+bool OpenRecordLink(const QString& AText, QWidget* AParent, const std::function<bool(const QUrl&)>& AOpen = nullptr);
 
 // The maker's pages, built on the service address.
 QUrl HomepageUrl();

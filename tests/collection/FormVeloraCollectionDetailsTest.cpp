@@ -75,32 +75,12 @@ TEST(CollectionDetailsRows, ThirteenCategoriesOfFiftyFourRowsWithTheFieldTableCa
     EXPECT_FALSE(DetailsRowNeverEdited(QStringLiteral("vgDetailsNAME")));
 }
 
-TEST(CollectionDetailsRows, CaptionAndLinkRules)
+TEST(CollectionDetailsRows, CaptionRule)
 {
     EXPECT_EQ(
         DetailsNameYear(QStringLiteral("Penny Black"), QStringLiteral("1840")), QStringLiteral("Penny Black (1840)"));
     EXPECT_EQ(DetailsNameYear(QStringLiteral("Penny Black"), QString()), QStringLiteral("Penny Black"));
     EXPECT_EQ(DetailsNameYear(QString(), QStringLiteral("1840")), QString());
-
-    const struct
-    {
-        const char* Text;
-        const char* Url; // empty: refused
-    } links[] = {
-        { "https://example.com/stamp?id=1", "https://example.com/stamp?id=1" },
-        { " http://example.com ", "http://example.com" },
-        { "www.example.com/page", "http://www.example.com/page" },
-        { "mailto:dealer@example.com", "mailto:dealer@example.com" },
-        { "file:///etc/passwd", "" },
-        { "/etc/passwd", "" },
-        { "javascript:alert(1)", "" },
-        { "ftp://example.com/file", "" },
-        { "C:\\Windows\\notepad.exe", "" },
-        { "", "" },
-    };
-    for (const auto& link : links)
-        EXPECT_EQ(DetailsLinkUrl(QString::fromLatin1(link.Text)).toString(), QString::fromLatin1(link.Url))
-            << link.Text;
 }
 
 namespace {

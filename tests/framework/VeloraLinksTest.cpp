@@ -32,6 +32,31 @@ TEST(VeloraLinks, OnlyWebAndMailLinksOpen)
         EXPECT_EQ(IsOpenableWebLink(QUrl(QString::fromLatin1(c.Url))), c.Openable) << c.Url;
 }
 
+// A link as a record holds it: typed without a scheme it is a web address; only web and
+// mail addresses come back, so no file or program is ever started from a record.
+TEST(VeloraLinks, RecordLinksBecomeWebOrMailAddressesOnly)
+{
+    const struct
+    {
+        const char* Text;
+        const char* Url; // empty: refused
+    } links[] = {
+        { "https://example.com/stamp?id=1", "https://example.com/stamp?id=1" },
+        { " http://example.com ", "http://example.com" },
+        { "www.example.com/page", "http://www.example.com/page" },
+        { "mailto:dealer@example.com", "mailto:dealer@example.com" },
+        { "file:///etc/passwd", "" },
+        { "/etc/passwd", "" },
+        { "javascript:alert(1)", "" },
+        { "ftp://example.com/file", "" },
+        { "C:\\Windows\\notepad.exe", "" },
+        { "", "" },
+    };
+    for (const auto& link : links)
+        EXPECT_EQ(RecordLinkUrl(QString::fromLatin1(link.Text)).toString(), QString::fromLatin1(link.Url)) << link.Text;
+    EXPECT_EQ(RecordLinkUrl(QStringLiteral("https://example.org/a b")).host(), QStringLiteral("example.org"));
+}
+
 TEST(VeloraLinks, MakerPagesFollowTheServiceAddress)
 {
     qputenv("VELORA_SERVICE_URL", "http://127.0.0.1:8080/");
