@@ -94,7 +94,11 @@ bool TfrmVeloraCollection::SetDataSetFilteredBy(bool ALocate)
 
 bool TfrmVeloraCollection::SetViewByStatusGrid(bool ALocate)
 {
-    return FStatusTree->SetViewByStatusGrid(ALocate);
+    const bool kept = FStatusTree->SetViewByStatusGrid(ALocate);
+    // The Statistics window's tree follows, so both show the same statuses and counts.
+    if (VeloraMainWindow)
+        VeloraMainWindow->StatusTreeRebuilt(this);
+    return kept;
 }
 
 bool TfrmVeloraCollection::ListCountsLater()

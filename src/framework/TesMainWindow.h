@@ -72,6 +72,9 @@ public:
     virtual ICollectionPage* CollectionPage() { return nullptr; }
     // The status tree of AFrom changed its checks; every other group window hears of it.
     virtual void StatusChecksChanged(QWidget* AFrom, const QList<int>& ACheckedIds) { }
+    // The status tree of AFrom was rebuilt; the other group windows rebuild theirs, so
+    // that every tree shows the same statuses and counts.
+    virtual void StatusTreeRebuilt(QWidget* AFrom) { }
 };
 
 inline ITesMainWindow* VeloraMainWindow = nullptr;

@@ -36,6 +36,8 @@ public:
     // The status groups or statuses were changed and saved elsewhere: rebuild what shows
     // them, and reload when the chosen statuses no longer give the same records.
     virtual void StatusListChanged() { }
+    // Another window rebuilt its status tree: this window rebuilds its own (checks kept).
+    virtual void StatusTreeRebuilt() { }
 };
 
 // Base of the windows that live on a hidden page of the main window's tab host.

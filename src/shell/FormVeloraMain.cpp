@@ -17,6 +17,7 @@
 #include "framework/TesSystem.h"
 #include "framework/TesTDI.h"
 #include "framework/VeloraLinks.h"
+#include "output/FormVeloraStatistics.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Backstage.h"
@@ -96,6 +97,8 @@ QWidget* CreateGroupWindow(int AGroupIndex, TfrmVeloraMain* AOwner)
         }
         return collection;
     }
+    if (AGroupIndex == TfrmVeloraMain::giStatistics)
+        return new TfrmVeloraStatistics(AOwner);
     const TGroupInfo& info = GroupInfos[AGroupIndex];
     return new TfrmVeloraAreaPlaceholder(
         QString::fromLatin1(info.ObjectName), QString::fromLatin1(info.Caption), AOwner);

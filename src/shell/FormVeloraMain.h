@@ -82,6 +82,7 @@ public:
     bool OpenWebSearchDialog(TWebSearchDialog AKind) override;
     ICollectionPage* CollectionPage() override;
     void StatusChecksChanged(QWidget* AFrom, const QList<int>& ACheckedIds) override;
+    void StatusTreeRebuilt(QWidget* AFrom) override;
 
     // IVeloraHomeHost
     void ClearStatusBarTexts() override;

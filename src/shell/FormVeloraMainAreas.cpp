@@ -82,3 +82,11 @@ void TfrmVeloraMain::StatusChecksChanged(QWidget* AFrom, const QList<int>& AChec
             if (auto* group = dynamic_cast<ITesGroupWindow*>(window))
                 group->StatusChecksChanged(ACheckedIds);
 }
+
+void TfrmVeloraMain::StatusTreeRebuilt(QWidget* AFrom)
+{
+    // The Statistics window's tree shows the same statuses and counts as the Collection's.
+    if (QWidget* statistics = FfrmVeloraStatistics.data(); statistics && statistics != AFrom)
+        if (auto* group = dynamic_cast<ITesGroupWindow*>(statistics))
+            group->StatusTreeRebuilt();
+}

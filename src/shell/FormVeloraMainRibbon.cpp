@@ -297,6 +297,9 @@ void TfrmVeloraMain::CreateRibbon()
     search->AddLargeButton(
         AreaAction(QStringLiteral("acnStatisticsAdvancedFilter"), QStringLiteral("Advanced Filter"), II::iiFilter));
     search->AddSmallButton(AreaAction(QStringLiteral("acnStatisticsClearFilter"), QStringLiteral("Clear Filter")));
+    rtModulStatistics->AddGroup(QStringLiteral("Printing"))
+        ->AddLargeButton(
+            AreaAction(QStringLiteral("acnStatisticsPrintPreview"), QStringLiteral("Print Preview"), II::iiPrint));
 
     rtData = Ribbon->AddTab(QStringLiteral("rtData"), QStringLiteral("Data"), QStringLiteral("D"));
     TRibbonGroup* lookups = rtData->AddGroup(QStringLiteral("Lookup Data"));

@@ -14,6 +14,7 @@
 #include "framework/TesFolders.h"
 #include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
+#include "output/FormVeloraStatistics.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/FbConnection.h"
@@ -23,7 +24,6 @@
 #include "platform/ui/GridTableView.h"
 #include "platform/ui/NavigationPane.h"
 #include "platform/ui/Ribbon.h"
-#include "shell/FormVeloraAreaPlaceholder.h"
 #include "shell/FormVeloraDlgAbout.h"
 #include "shell/FormVeloraHome.h"
 #include "shell/VeloraStartup.h"
@@ -83,9 +83,17 @@ protected:
         return FWindow;
     }
 
-    TfrmVeloraAreaPlaceholder* Placeholder(int AGroup) const
+    TfrmVeloraStatistics* Statistics() const
     {
-        return qobject_cast<TfrmVeloraAreaPlaceholder*>(FWindow->GroupWindow(AGroup));
+        return qobject_cast<TfrmVeloraStatistics*>(FWindow->GroupWindow(TfrmVeloraMain::giStatistics));
+    }
+
+    // Shows the Statistics group and waits for its first load.
+    TfrmVeloraStatistics* ShowStatistics()
+    {
+        FWindow->NavBar->SetActiveGroupIndex(TfrmVeloraMain::giStatistics);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return Statistics() && Statistics()->FormShown(); }, 30000));
+        return Statistics();
     }
 
     int ComboIndexOf(QComboBox* ACombo, const QString& APath) const
@@ -195,12 +203,13 @@ TEST_F(MainWindow, TabHostKeepsOneWindowPerGroupAndShowsOnlyItsRibbonTab)
 TEST_F(MainWindow, RefreshReloadsOnlyTheActiveWindow)
 {
     Create();
-    FWindow->NavBar->SetActiveGroupIndex(TfrmVeloraMain::giStatistics);
+    ASSERT_TRUE(ShowStatistics());
+    const int loads = Statistics()->LoadCount();
     FWindow->RefreshActiveForm();
     FWindow->NavBar->SetActiveGroupIndex(TfrmVeloraMain::giCollection);
-    EXPECT_EQ(Placeholder(TfrmVeloraMain::giStatistics)->ForcedActivateCount(), 1);
+    EXPECT_EQ(Statistics()->LoadCount(), loads + 1);
     FWindow->RefreshActiveForm();
-    EXPECT_EQ(Placeholder(TfrmVeloraMain::giStatistics)->ForcedActivateCount(), 1);
+    EXPECT_EQ(Statistics()->LoadCount(), loads + 1);
 }
 
 TEST_F(MainWindow, TheDataActionsOpenTheListEditors)
@@ -259,7 +268,8 @@ TEST_F(MainWindow, DatabaseComboOpensAPathWithApostrophes)
     const QString other = TTestDatabase::Copy(TTestDatabase::tdEmpty, QStringLiteral("O'Brien's - 'best'.fdb"));
     AddDatabaseToList(other, false);
     Create();
-    FWindow->NavBar->SetActiveGroupIndex(TfrmVeloraMain::giStatistics);
+    ASSERT_TRUE(ShowStatistics());
+    const int loads = Statistics()->LoadCount();
     QComboBox* combo = FWindow->cbDatabaseList;
     ASSERT_EQ(combo->count(), 2);
     EXPECT_EQ(combo->currentData().toString(), FPath);
@@ -275,7 +285,9 @@ TEST_F(MainWindow, DatabaseComboOpensAPathWithApostrophes)
         EXPECT_EQ(each->currentData().toString(), other);
         EXPECT_EQ(each->currentIndex(), 0); // the main database comes first
     }
-    EXPECT_EQ(Placeholder(TfrmVeloraMain::giStatistics)->ForcedActivateCount(), 1);
+    // The active window counts the other database's records.
+    EXPECT_EQ(Statistics()->LoadCount(), loads + 1);
+    EXPECT_EQ(Statistics()->DatabaseName(), DMVelora->FDatabaseName);
     EXPECT_TRUE(FWindow->Ribbon->IsTabVisible(FWindow->rtModulStatistics));
 }
 
@@ -287,7 +299,8 @@ TEST_F(MainWindow, AFailedChangeLeavesLabelCombosAndConnectionInAgreement)
     garbage.close();
     AddDatabaseToList(garbage.fileName(), false);
     Create();
-    FWindow->NavBar->SetActiveGroupIndex(TfrmVeloraMain::giStatistics);
+    ASSERT_TRUE(ShowStatistics());
+    const int loads = Statistics()->LoadCount();
     const QString label = FWindow->labCurrentDatabase->text();
     FWindow->cbEditDatabaseList->setCurrentIndex(ComboIndexOf(FWindow->cbEditDatabaseList, garbage.fileName()));
     FWindow->btnEditOpen->click();
@@ -301,7 +314,7 @@ TEST_F(MainWindow, AFailedChangeLeavesLabelCombosAndConnectionInAgreement)
     EXPECT_EQ(TIniFile(Settings->IniDatabaseUserSettings)
                   .ReadString(QStringLiteral("DatabaseMain"), QStringLiteral("DatabaseName"), QString()),
         FPath);
-    EXPECT_EQ(Placeholder(TfrmVeloraMain::giStatistics)->ForcedActivateCount(), 0);
+    EXPECT_EQ(Statistics()->LoadCount(), loads);
 }
 
 TEST_F(MainWindow, AChangedDatabaseGetsItsStartLookupsReopened)
@@ -449,13 +462,12 @@ TEST_F(MainWindow, ARequestToEndCancelsTheDialogAndClosesWithoutAsking)
     EXPECT_TRUE(QFile::exists(GeneralIni()));
 }
 
-TEST_F(MainWindow, AnAreaNotBuiltYetClearsTheStatusLineOfTheWindowBefore)
+TEST_F(MainWindow, TheStatisticsWindowClearsTheStatusLineOfTheWindowBefore)
 {
     Create();
     FWindow->SetStatusBarText(0, QStringLiteral("Showing 1000 of 5000 Records"));
     FWindow->SetStatusBarText(1, QStringLiteral("1 selected"));
-    FWindow->NavBar->SetActiveGroupIndex(TfrmVeloraMain::giStatistics);
-    ASSERT_TRUE(Placeholder(TfrmVeloraMain::giStatistics));
+    ASSERT_TRUE(ShowStatistics());
     EXPECT_EQ(FWindow->StatusBarPanel[0]->text(), QString());
     EXPECT_EQ(FWindow->StatusBarPanel[1]->text(), QString());
 }

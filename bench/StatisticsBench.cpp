@@ -1,0 +1,171 @@
+// The Statistics window on a large collection: for each of its 24 groupings, from the
+// choice of the field to the chart shown, against the engine's own time for the same
+// grouped statement.
+//
+//   velora-db generate /tmp/big.fdb 1000000 --pictures 0
+//   VELORA_BENCH_DB=/tmp/big.fdb ./StatisticsBench
+//
+// "BM_Engine_<n>" opens the grouped statement of grouping n on the connection alone;
+// "BM_Chart_<n>" right after it runs the window's own load (the statement on a worker,
+// the loading box turning, chart and table filled). "engine_ratio" is the chart's time
+// over the engine's; "max_ui_gap_ms" the longest time the window's event loop went
+// without running a 10 ms timer during the load (it repaints throughout when small).
+// "BM_Stop" starts the slowest grouping and clicks Stop after 50 ms: its time is how long
+// the window takes to be free again.
+
+#include "data/DataModuleVelora.h"
+#include "data/DataModuleVeloraList.h"
+#include "data/DataModuleVeloraTemp.h"
+#include "framework/FormVeloraDlgLoading.h"
+#include "framework/TesSettings.h"
+#include "framework/TesBusyScope.h"
+#include "output/FormVeloraStatistics.h"
+#include "output/StatisticsChart.h"
+#include "output/StatisticsGroupings.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/FbConnection.h"
+#include "support/BenchCollection.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+TfrmVeloraStatistics* GWindow = nullptr;
+std::map<int, double> GEngine; // milliseconds per grouping
+
+void Engine(benchmark::State& AState, int AIndex)
+{
+    TDataSet rows;
+    rows.SetConnection(DMVelora->ADConnection1);
+    rows.SetSQL(StatisticsGroupingSql(AIndex, QString()));
+    QElapsedTimer clock;
+    qint64 nanoseconds = 0;
+    for (auto _ : AState) {
+        clock.start();
+        rows.Close();
+        rows.Open();
+        benchmark::DoNotOptimize(rows.RecordCount());
+        nanoseconds += clock.nsecsElapsed();
+    }
+    AState.counters["groups"] = rows.RecordCount();
+    if (AState.iterations() > 0)
+        GEngine[AIndex] = double(nanoseconds) / 1e6 / double(AState.iterations());
+}
+
+void Chart(benchmark::State& AState, int AIndex)
+{
+    GWindow->cbViewBy->setCurrentIndex(AIndex);
+    QElapsedTimer clock;
+    qint64 nanoseconds = 0;
+    qint64 maxGap = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { maxGap = qMax(maxGap, sinceTick.restart()); });
+    for (auto _ : AState) {
+        clock.start();
+        sinceTick.start();
+        ticker.start();
+        GWindow->cbViewByPropertiesEditValueChanged();
+        ticker.stop();
+        benchmark::DoNotOptimize(GWindow->tvStatisticsChart->PageLabels().size());
+        nanoseconds += clock.nsecsElapsed();
+    }
+    AState.counters["groups"] = GWindow->tvStatisticsChart->Items().size();
+    AState.counters["max_ui_gap_ms"] = double(maxGap);
+    const auto engine = GEngine.find(AIndex);
+    if (engine != GEngine.end() && AState.iterations() > 0)
+        AState.counters["engine_ratio"] = double(nanoseconds) / 1e6 / double(AState.iterations()) / engine->second;
+    if (!GWindow->LastError().isEmpty())
+        AState.SkipWithError(qPrintable(GWindow->LastError()));
+}
+
+void Stop(benchmark::State& AState)
+{
+    GWindow->cbViewBy->setCurrentIndex(sgStatus);
+    QElapsedTimer clock;
+    qint64 nanoseconds = 0;
+    for (auto _ : AState) {
+        QTimer::singleShot(50, [&clock] {
+            if (TBusyScope* busy = TBusyScope::Current())
+                if (TfrmVeloraDlgLoading* dialog = busy->Dialog()) {
+                    clock.start();
+                    dialog->btnStop->click();
+                }
+        });
+        clock.invalidate();
+        GWindow->cbViewByPropertiesEditValueChanged();
+        if (clock.isValid())
+            nanoseconds += clock.nsecsElapsed();
+    }
+    if (AState.iterations() > 0)
+        AState.counters["free_after_stop_ms"] = double(nanoseconds) / 1e6 / double(AState.iterations());
+}
+
+void RegisterBenchmarks()
+{
+    bool capped = false;
+    const int cap = qEnvironmentVariableIntValue("VELORA_BENCH_ITERATIONS", &capped);
+    const int iterations = capped && cap > 0 ? cap : 2;
+    const QStringList captions = StatisticsGroupingCaptions();
+    for (int index = 0; index < StatisticsGroupingCount; ++index) {
+        const std::string name = QStringLiteral("%1_%2")
+                                     .arg(index, 2, 10, QLatin1Char('0'))
+                                     .arg(QString(captions.at(index)).remove(QLatin1Char(' ')))
+                                     .toStdString();
+        benchmark::RegisterBenchmark(("BM_Engine_" + name).c_str(), [index](benchmark::State& S) { Engine(S, index); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(iterations);
+        benchmark::RegisterBenchmark(("BM_Chart_" + name).c_str(), [index](benchmark::State& S) { Chart(S, index); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(iterations)
+            ->UseRealTime();
+    }
+    benchmark::RegisterBenchmark("BM_Stop", Stop)->Unit(benchmark::kMillisecond)->Iterations(iterations)->UseRealTime();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TBenchCollection collection;
+    if (!collection.Open())
+        return 2;
+    auto lists = std::make_unique<TDMVeloraList>(DMVelora);
+    DMVeloraList = lists.get();
+    auto temp = std::make_unique<TDMVeloraTemp>();
+    DMVeloraTemp = temp.get();
+    {
+        TfrmVeloraStatistics window;
+        GWindow = &window;
+        window.show();
+        QElapsedTimer first;
+        first.start();
+        window.tmrFormShowTimer();
+        std::fprintf(
+            stderr, "first load: %lld ms, %d groups\n", first.elapsed(), int(window.tvStatisticsChart->Items().size()));
+        RegisterBenchmarks();
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        GWindow = nullptr;
+    }
+    DMVeloraTemp = nullptr;
+    DMVeloraList = nullptr;
+    DMVelora->ADConnection1->Close();
+    DMVelora = nullptr;
+    Settings = nullptr;
+    return 0;
+}

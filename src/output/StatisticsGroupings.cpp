@@ -1,0 +1,198 @@
+#include "output/StatisticsGroupings.h"
+
+#include "browse/CollectionFields.h"
+#include "browse/CollectionQueryBuilder.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetIndex.h"
+#include "platform/ini/IniFile.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString Section = QStringLiteral("Statistics");
+
+struct TGroupingParts
+{
+    QString Head;
+    QString Group;
+    QString Having;
+};
+
+// A column of STM_COLLECTION grouped by its own value.
+TGroupingParts ColumnParts(const QString& AColumn, bool AConstantColumns)
+{
+    TGroupingParts parts;
+    parts.Head = QStringLiteral("SELECT ")
+        + (AConstantColumns ? QStringLiteral("  0 AS CHECKED,   1 AS SORT, ") : QString())
+        + QStringLiteral("  %1 AS ID,   COUNT(%1) AS REC_COUNT,   %1 AS NAME FROM   STM_COLLECTION COL ").arg(AColumn);
+    parts.Group = QStringLiteral("  %1 ").arg(AColumn);
+    parts.Having = QStringLiteral("  COUNT(%1) > 0 ").arg(AColumn);
+    return parts;
+}
+
+bool GroupingParts(int AIndex, TGroupingParts& AParts)
+{
+    if (AIndex == sgStatus) {
+        // By the status's ID and name: two statuses of one name are two groups.
+        AParts.Head = QStringLiteral(
+            "SELECT   STA.ID AS ID,   COUNT(STA.ID) AS REC_COUNT,   STA.NAME FROM   STM_COL_STA_LINK LNK   INNER JOIN "
+            "STM_COLLECTION COL ON (LNK.COL_ID = COL.ID)   INNER JOIN STM_STATUS STA ON (LNK.STA_ID = STA.ID) ");
+        AParts.Group = QStringLiteral("  STA.ID, ") + QStringLiteral("  STA.NAME ");
+        AParts.Having = QStringLiteral("  COUNT(STA.ID) > 0 ");
+        return true;
+    }
+    const TCollectionField* field = GroupableField(AIndex - 1);
+    if (!field)
+        return false;
+    switch (field->GroupKind) {
+    case gkYear:
+        AParts.Head = QStringLiteral("SELECT   CAST(%1 AS VARCHAR(50)) AS ID,   COUNT(%1) AS REC_COUNT,   CAST(%1 AS "
+                                     "VARCHAR(50)) AS NAME FROM   STM_COLLECTION COL ")
+                          .arg(field->Column);
+        AParts.Group = QStringLiteral("  %1 ").arg(field->Column);
+        AParts.Having = QStringLiteral("  COUNT(%1) > 0 ").arg(field->Column);
+        return true;
+    case gkKeywords:
+        AParts.Head = QStringLiteral(
+            "SELECT   KEW.ID AS ID,   COUNT(KEW.NAME) AS REC_COUNT,   KEW.NAME AS NAME FROM   STM_COLLECTION COL   "
+            "INNER JOIN STM_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID)   INNER JOIN STM_KEYWORDS KEW ON (LIN.KEY_ID = "
+            "KEW.ID) ");
+        AParts.Group = QStringLiteral("  KEW.ID, ") + QStringLiteral("  KEW.NAME ");
+        AParts.Having = QStringLiteral("  COUNT(KEW.NAME) > 0 ");
+        return true;
+    case gkCountry:
+        // The counts read by name: each record keeps a copy of its country's name.
+        AParts = ColumnParts(QStringLiteral("COU_NAME"), false);
+        return true;
+    case gkValue:
+        AParts = ColumnParts(field->Column, AIndex == sgIssuedBy || AIndex == sgPurchaseFrom);
+        return true;
+    }
+    return false;
+}
+
+int InList(int AValue, int ACount, int ADefault)
+{
+    return AValue >= 0 && AValue < ACount ? AValue : ADefault;
+}
+
+} // namespace
+
+QStringList StatisticsGroupingCaptions()
+{
+    QStringList captions { QStringLiteral("Status") };
+    for (const TCollectionField* field : GroupableFields())
+        captions << field->Caption;
+    return captions;
+}
+
+QString StatisticsGroupingSql(int AIndex, const QString& AWhere)
+{
+    TGroupingParts parts;
+    if (!GroupingParts(AIndex, parts))
+        return QString();
+    return parts.Head + AWhere + QStringLiteral("GROUP BY ") + parts.Group + QStringLiteral("HAVING ") + parts.Having;
+}
+
+QString BuildStatisticsFilter(const TCollectionFilterState& AState)
+{
+    const QString groups[] = {
+        BuildStatusClause(AState.CheckedStatusIds),
+        BuildFieldListClause(AState),
+        BuildStatusFilterClause(AState.StatusFilterIds),
+        BuildSearchClause(AState.SearchText, AState.SearchPlaceholder, AState.SearchField),
+    };
+    QString result;
+    for (const QString& group : groups) {
+        if (group.trimmed().isEmpty())
+            continue;
+        result += (result.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + group;
+    }
+    return result;
+}
+
+QStringList StatisticsSearchFieldCaptions()
+{
+    QStringList captions = SearchFieldCaptions();
+    captions.first() = QStringLiteral("Filter By All Fields");
+    if (captions.size() > 1)
+        captions.last() = QStringLiteral("Index");
+    return captions;
+}
+
+QVector<TStatisticsItem> SortStatisticsItems(QVector<TStatisticsItem> AItems, bool AByCount)
+{
+    const auto nameDescending = [](const TStatisticsItem& A, const TStatisticsItem& B) {
+        return CompareFieldValues(ftString, A.Name, B.Name) > 0;
+    };
+    std::stable_sort(AItems.begin(), AItems.end(), nameDescending);
+    if (AByCount)
+        std::stable_sort(AItems.begin(), AItems.end(),
+            [](const TStatisticsItem& A, const TStatisticsItem& B) { return A.Count > B.Count; });
+    return AItems;
+}
+
+QStringList UniqueCategoryLabels(const QStringList& ANames)
+{
+    QStringList labels;
+    labels.reserve(ANames.size());
+    QSet<QString> used;
+    for (const QString& name : ANames) {
+        QString label = name;
+        while (used.contains(label))
+            label += QChar(0x200B);
+        used.insert(label);
+        labels << label;
+    }
+    return labels;
+}
+
+QStringList StatisticsItemsPerPageCaptions()
+{
+    return { QStringLiteral("all"), QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"),
+        QStringLiteral("40"), QStringLiteral("50") };
+}
+
+int StatisticsItemsPerPage(int AItemIndex)
+{
+    return AItemIndex >= 1 && AItemIndex <= 5 ? AItemIndex * 10 : 0;
+}
+
+int ScrollCategories(int AFirst, int ALines, int ACount, int APerPage)
+{
+    if (APerPage <= 0 || ACount <= APerPage)
+        return 0;
+    return std::clamp(AFirst + ALines, 0, ACount - APerPage);
+}
+
+int WheelScrollLines(int AAngleDelta)
+{
+    return AAngleDelta > 0 ? -1 : (AAngleDelta < 0 ? 1 : 0);
+}
+
+TStatisticsSettings ReadStatisticsSettings(const QString& AIniPath)
+{
+    TStatisticsSettings settings;
+    if (AIniPath.isEmpty())
+        return settings;
+    const TIniFile ini(AIniPath);
+    const TStatisticsSettings defaults;
+    settings.Sort = InList(ini.ReadInteger(Section, QStringLiteral("SORT"), defaults.Sort), 2, defaults.Sort);
+    settings.Items = InList(ini.ReadInteger(Section, QStringLiteral("ITEMS"), defaults.Items),
+        int(StatisticsItemsPerPageCaptions().size()), defaults.Items);
+    settings.View = InList(ini.ReadInteger(Section, QStringLiteral("VIEW"), defaults.View), 4, defaults.View);
+    return settings;
+}
+
+void WriteStatisticsSettings(const QString& AIniPath, const TStatisticsSettings& ASettings)
+{
+    if (AIniPath.isEmpty())
+        return;
+    TIniFile ini(AIniPath);
+    ini.BeginUpdate();
+    ini.WriteInteger(Section, QStringLiteral("SORT"), ASettings.Sort);
+    ini.WriteInteger(Section, QStringLiteral("ITEMS"), ASettings.Items);
+    ini.WriteInteger(Section, QStringLiteral("VIEW"), ASettings.View);
+    ini.EndUpdate();
+}

@@ -1,0 +1,349 @@
+#include "output/FormVeloraStatistics.h"
+
+#include "TestMessages.h"
+#include "ViewByListTestFixture.h"
+#include "browse/FilterPanel.h"
+#include "browse/StatusTree.h"
+#include "data/DataModuleVeloraList.h"
+#include "data/DataModuleVeloraTemp.h"
+#include "framework/TesSettings.h"
+#include "framework/TesUserSettings.h"
+#include "output/StatisticsChart.h"
+#include "platform/db/DataSet.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/GridTableView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+// The Statistics window on the small collection of ViewByListTestFixture: what it counts,
+// what the filters and the status tree change, its caption, its options and its chart.
+
+namespace {
+
+std::string Text(const QString& AText)
+{
+    return AText.toStdString();
+}
+
+class StatisticsWindow : public ViewByListTestFixture
+{
+protected:
+    void SetUp() override
+    {
+        ViewByListTestFixture::SetUp();
+        ASSERT_TRUE(PrepareUserFolders(*Settings));
+        // Every test starts as a first run: no options or layouts of an earlier test.
+        for (const QString& file :
+            { Settings->IniGeneralUserSettings, Settings->IniGridUserSettings, Settings->IniGridUserSettingsDefault })
+            QFile::remove(file);
+        FLists = std::make_unique<TDMVeloraList>(DMVelora);
+        DMVeloraList = FLists.get();
+        FTemp = std::make_unique<TDMVeloraTemp>();
+        DMVeloraTemp = FTemp.get();
+        TestMessages::Reset();
+    }
+
+    void TearDown() override
+    {
+        FWindow.reset();
+        DMVeloraTemp = nullptr;
+        FTemp.reset();
+        DMVeloraList = nullptr;
+        FLists.reset();
+    }
+
+    TfrmVeloraStatistics* Create()
+    {
+        FWindow = std::make_unique<TfrmVeloraStatistics>();
+        FWindow->resize(900, 600);
+        FWindow->show();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return FWindow->FormShown(); }, 30000));
+        EXPECT_TRUE(FWindow->tabStatistics->Active());
+        return FWindow.get();
+    }
+
+    // The chart's categories and counts, "name=count" in the chart's order.
+    QString Chart() const
+    {
+        QStringList items;
+        for (const TStatisticsItem& item : FWindow->tvStatisticsChart->Items())
+            items << QStringLiteral("%1=%2").arg(item.Name).arg(item.Count);
+        return items.join(QStringLiteral(", "));
+    }
+
+    void Group(int AIndex)
+    {
+        FWindow->cbViewBy->setCurrentIndex(AIndex);
+        emit FWindow->cbViewBy->activated(AIndex);
+    }
+
+    QString CaptionColour() const { return FWindow->labFilterCaption->styleSheet(); }
+
+    std::unique_ptr<TDMVeloraList> FLists;
+    std::unique_ptr<TDMVeloraTemp> FTemp;
+    std::unique_ptr<TfrmVeloraStatistics> FWindow;
+};
+
+} // namespace
+
+TEST_F(StatisticsWindow, FirstLoadCountsByCountryWithTheOptionsOfAFreshStart)
+{
+    // A thousand more records show the footer's thousands separator.
+    Connection()->Execute(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 1000) DO BEGIN "
+                       "INSERT INTO STM_COLLECTION (NAME, COU_NAME) VALUES ('Stamp', 'Chile'); I = I + "
+                       "1; END END"));
+    Create();
+    EXPECT_EQ(FWindow->windowTitle(), QStringLiteral("Statistics"));
+    EXPECT_EQ(FWindow->cbViewBy->currentText(), QStringLiteral("Country"));
+    EXPECT_EQ(FWindow->parSortBy->currentText(), QStringLiteral("by Name"));
+    EXPECT_EQ(FWindow->parItemsPerPage->currentText(), QStringLiteral("20"));
+    EXPECT_EQ(FWindow->tvStatisticsChart->CategoriesPerPage(), 20);
+    EXPECT_EQ(FWindow->tvStatisticsChart->Diagram(), sdBar);
+    EXPECT_TRUE(FWindow->acnViewBar->isChecked());
+    EXPECT_EQ(FWindow->pcStatistics->currentWidget(), FWindow->tsDiagram);
+    EXPECT_EQ(Text(Chart()), "Germany=2, Chile=1000, Austria=2");
+    EXPECT_EQ(FWindow->tvStatisticsTable->FooterText(QStringLiteral("REC_COUNT")), QStringLiteral("1,004"));
+    // The table reads by value, ascending.
+    EXPECT_EQ(FWindow->dsStatistics->index(0, FWindow->dsStatistics->ColumnOf(QStringLiteral("NAME"))).data(),
+        QVariant(QStringLiteral("Austria")));
+    EXPECT_TRUE(FWindow->LastError().isEmpty());
+    EXPECT_EQ(FWindow->DatabaseName(), DMVelora->FDatabaseName);
+
+    Group(sgKeywords);
+    EXPECT_EQ(Text(Chart()), "Ships=2, Birds=3");
+    FWindow->parSortBy->setCurrentIndex(1);
+    EXPECT_EQ(Text(Chart()), "Birds=3, Ships=2");
+    EXPECT_EQ(FWindow->tvStatisticsTable->FooterText(QStringLiteral("REC_COUNT")), QStringLiteral("5"));
+}
+
+TEST_F(StatisticsWindow, StatusTreeRestrictsTheCountsAndSetsTheCaption)
+{
+    Create();
+    EXPECT_FALSE(FWindow->labFilterCaption->isVisible());
+    const int loads = FWindow->LoadCount();
+    FWindow->FStatusTree->SetChecked(Have, true);
+    // The tree settles for a second before it asks for the reload.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FWindow->LoadCount() > loads && !FWindow->Loading(); }, 30000));
+    EXPECT_EQ(Text(Chart()), "Germany=1, Austria=1");
+    EXPECT_TRUE(FWindow->labFilterCaption->isVisible());
+    EXPECT_EQ(FWindow->labFilterCaption->text(), QStringLiteral("Status: Have"));
+    EXPECT_TRUE(CaptionColour().contains(QStringLiteral("#000080"))) << Text(CaptionColour());
+
+    // An open filter panel is a filter too: the caption turns red.
+    FWindow->acnAdvancedFilter->trigger();
+    EXPECT_TRUE(FWindow->panFilter->IsOpen());
+    EXPECT_TRUE(CaptionColour().contains(QStringLiteral("#ff0000"))) << Text(CaptionColour());
+    FWindow->acnAdvancedFilter->trigger();
+    EXPECT_TRUE(CaptionColour().contains(QStringLiteral("#000080"))) << Text(CaptionColour());
+
+    // Clear Filter checks "all" again and counts the whole collection.
+    FWindow->acnClearFilter->trigger();
+    EXPECT_EQ(Text(Chart()), "Germany=2, Austria=2");
+    EXPECT_FALSE(FWindow->labFilterCaption->isVisible());
+    EXPECT_TRUE(FWindow->FStatusTree->IsChecked(StatusAllId));
+}
+
+TEST_F(StatisticsWindow, SearchBoxFiltersButItsPlaceholderNever)
+{
+    Create();
+    EXPECT_EQ(FWindow->dbeFilterString->placeholderText(), QStringLiteral("Filter Records"));
+    EXPECT_EQ(FWindow->panFilter->dbeFilterFields->itemText(0), QStringLiteral("Filter By All Fields"));
+    const struct
+    {
+        const char* Typed;
+        const char* Chart;
+    } cases[] = {
+        { "Aus", "Austria=2" },
+        { "Filter Records", "Germany=2, Austria=2" },
+        { "", "Germany=2, Austria=2" },
+    };
+    for (const auto& c : cases) {
+        FWindow->dbeFilterString->setText(QString::fromUtf8(c.Typed));
+        FWindow->btnSearchClick();
+        EXPECT_EQ(Text(Chart()), c.Chart) << c.Typed;
+    }
+}
+
+TEST_F(StatisticsWindow, AFailedGroupedQueryShowsItsError)
+{
+    Connection()->Execute(QStringLiteral("ALTER TABLE STM_COLLECTION DROP HINGED"));
+    Create();
+    Group(20);
+    ASSERT_EQ(FWindow->cbViewBy->currentText(), QStringLiteral("Hinged"));
+    EXPECT_FALSE(FWindow->tabStatistics->Active());
+    EXPECT_TRUE(FWindow->LastError().contains(QStringLiteral("HINGED"))) << Text(FWindow->LastError());
+    EXPECT_EQ(TestMessages::LastText(), FWindow->LastError());
+    EXPECT_TRUE(FWindow->tvStatisticsChart->Items().isEmpty());
+    // The next grouping loads as before.
+    Group(sgCountry);
+    EXPECT_EQ(Text(Chart()), "Germany=2, Austria=2");
+}
+
+TEST_F(StatisticsWindow, OptionsFallBackToDefaultsAndAreSaved)
+{
+    TIniFile(Settings->IniGeneralUserSettings).WriteString(QStringLiteral("Statistics"), QStringLiteral("SORT"), "1");
+    TIniFile(Settings->IniGeneralUserSettings).WriteString(QStringLiteral("Statistics"), QStringLiteral("ITEMS"), "9");
+    TIniFile(Settings->IniGeneralUserSettings).WriteString(QStringLiteral("Statistics"), QStringLiteral("VIEW"), "7");
+    Create();
+    EXPECT_EQ(FWindow->parSortBy->currentIndex(), 1);
+    EXPECT_EQ(FWindow->parItemsPerPage->currentIndex(), 2);
+    EXPECT_EQ(FWindow->tvStatisticsChart->CategoriesPerPage(), 20);
+    EXPECT_EQ(FWindow->tvStatisticsChart->Diagram(), sdBar);
+    EXPECT_TRUE(FWindow->acnViewBar->isChecked());
+
+    FWindow->acnViewPie->trigger();
+    EXPECT_EQ(FWindow->tvStatisticsChart->Diagram(), sdPie);
+    EXPECT_FALSE(FWindow->acnViewBar->isChecked());
+    FWindow->parItemsPerPage->setCurrentIndex(0);
+    EXPECT_EQ(FWindow->tvStatisticsChart->CategoriesPerPage(), 0);
+    FWindow.reset();
+    const TIniFile ini(Settings->IniGeneralUserSettings);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Statistics"), QStringLiteral("SORT"), QString()), QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Statistics"), QStringLiteral("ITEMS"), QString()), QStringLiteral("0"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Statistics"), QStringLiteral("VIEW"), QString()), QStringLiteral("3"));
+}
+
+TEST_F(StatisticsWindow, TwoKeywordsOfOneNameAreTwoBars)
+{
+    Connection()->Execute(QStringLiteral("INSERT INTO STM_KEYWORDS (NAME) VALUES ('Birds')"));
+    const int second = Value(QStringLiteral("SELECT MAX(ID) FROM STM_KEYWORDS")).toInt();
+    Link(QStringLiteral("STM_COL_KEY_LINK"), QStringLiteral("KEY_ID"), { { R4, second } });
+    Create();
+    Group(sgKeywords);
+    EXPECT_EQ(Text(Chart()), "Ships=2, Birds=3, Birds=1");
+    for (TStatisticsDiagram diagram : { sdBar, sdColumn, sdLine }) {
+        FWindow->tvStatisticsChart->SetDiagram(diagram);
+        QBarCategoryAxis* axis = nullptr;
+        for (QAbstractAxis* each : FWindow->tvStatisticsChart->Chart()->axes())
+            if (auto* categories = qobject_cast<QBarCategoryAxis*>(each))
+                axis = categories;
+        ASSERT_TRUE(axis) << diagram;
+        EXPECT_EQ(axis->count(), 3) << diagram;
+    }
+}
+
+TEST_F(StatisticsWindow, CollectionRebuildsReachTheStatusTree)
+{
+    Create();
+    TDataSet* list = FWindow->FStatusTree->tabViewByStatusList;
+    auto countOf = [list](int AId) {
+        for (int row = 0; row < list->RecordCount(); ++row)
+            if (list->RowValue(row, list->FieldByName(QStringLiteral("ID"))->Index()).toInt() == AId)
+                return list->RowValue(row, list->FieldByName(QStringLiteral("REC_COUNT"))->Index()).toLongLong();
+        return qint64(-1);
+    };
+    EXPECT_EQ(countOf(Have), 2);
+    Link(QStringLiteral("STM_COL_STA_LINK"), QStringLiteral("STA_ID"), { { R4, Have } });
+    FWindow->StatusTreeRebuilt();
+    EXPECT_EQ(countOf(Have), 3);
+}
+
+TEST_F(StatisticsWindow, PrintPreviewShowsTheChartOrTheTable)
+{
+    Create();
+    for (QWidget* page : { FWindow->tsDiagram, FWindow->tsTableView }) {
+        FWindow->pcStatistics->setCurrentWidget(page);
+        int pages = -1;
+        QString name;
+        // The preview is modal: it is read and closed from inside its own event loop.
+        QTimer::singleShot(0, [&] {
+            QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 30000);
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            name = dialog->objectName();
+            if (auto* preview = dialog->findChild<QPrintPreviewWidget*>()) {
+                preview->updatePreview();
+                pages = preview->pageCount();
+            }
+            dialog->reject();
+        });
+        FWindow->acnPrintPreview->trigger();
+        EXPECT_EQ(pages, 1) << Text(page->objectName());
+        EXPECT_EQ(name,
+            page == FWindow->tsDiagram ? QStringLiteral("dlgStatisticsPrintPreview")
+                                       : QStringLiteral("dlgGridPrintPreview"));
+    }
+    // The chart's picture on paper is the chart, not an empty page.
+    QImage paper(800, 600, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    {
+        QPainter painter(&paper);
+        FWindow->tvStatisticsChart->PaintInto(painter, QRectF(0, 0, 800, 600));
+    }
+    int inked = 0;
+    for (int y = 0; y < paper.height(); y += 4)
+        for (int x = 0; x < paper.width(); x += 4)
+            inked += paper.pixelColor(x, y) != QColor(Qt::white) ? 1 : 0;
+    EXPECT_GT(inked, 200);
+}
+
+// The chart alone: pages of categories, their scroll bar, and the wheel over the chart only.
+TEST(StatisticsChart, PagesScrollByBarAndWheelOverTheChartOnly)
+{
+    QWidget window;
+    auto* other = new QLineEdit(&window);
+    auto* chart = new TStatisticsChart(&window);
+    chart->setGeometry(0, 30, 600, 400);
+    window.resize(600, 430);
+    window.show();
+    QVector<TStatisticsItem> items;
+    for (int i = 0; i < 25; ++i)
+        items.append({ QString::number(i), QStringLiteral("Item %1").arg(i, 2, 10, QLatin1Char('0')), i + 1 });
+    chart->SetItems(items);
+    chart->SetCategoriesPerPage(10);
+    EXPECT_EQ(chart->PageLabels().size(), 10);
+    EXPECT_EQ(chart->PageLabels().first(), QStringLiteral("Item 00"));
+    ASSERT_TRUE(chart->ActiveScrollBar());
+    EXPECT_EQ(chart->ActiveScrollBar()->orientation(), Qt::Vertical);
+    EXPECT_EQ(chart->ActiveScrollBar()->maximum(), 15);
+
+    auto wheel = [](QWidget* ATarget, int ADelta) {
+        const QPointF at(ATarget->width() / 2.0, ATarget->height() / 2.0);
+        QWheelEvent event(at, ATarget->mapToGlobal(at), QPoint(), QPoint(0, ADelta), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(ATarget, &event);
+    };
+    QWidget* viewport = chart->ChartView()->viewport();
+    wheel(viewport, -15); // a touchpad's small step down
+    EXPECT_EQ(chart->FirstCategory(), 1);
+    wheel(viewport, -120);
+    EXPECT_EQ(chart->FirstCategory(), 2);
+    EXPECT_EQ(chart->ActiveScrollBar()->value(), 2);
+    wheel(viewport, 240);
+    EXPECT_EQ(chart->FirstCategory(), 1);
+    wheel(other, -120); // elsewhere in the program: the chart stays
+    EXPECT_EQ(chart->FirstCategory(), 1);
+
+    chart->ActiveScrollBar()->setValue(15);
+    EXPECT_EQ(chart->PageLabels().first(), QStringLiteral("Item 15"));
+    EXPECT_EQ(chart->PageLabels().size(), 10);
+    chart->SetDiagram(sdColumn);
+    EXPECT_EQ(chart->ActiveScrollBar()->orientation(), Qt::Horizontal);
+    EXPECT_EQ(chart->FirstCategory(), 15);
+    chart->SetCategoriesPerPage(0);
+    EXPECT_EQ(chart->ActiveScrollBar(), nullptr);
+    EXPECT_EQ(chart->PageLabels().size(), 25);
+    EXPECT_EQ(chart->FirstCategory(), 0);
+}

@@ -1,0 +1,338 @@
+#include "output/StatisticsGroupings.h"
+
+#include "ViewByListTestFixture.h"
+#include "browse/CollectionFields.h"
+#include "platform/db/DataSet.h"
+#include "platform/ini/IniFile.h"
+
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// The grouped counts of the Statistics window: their SQL to the letter, run on a small
+// collection of known counts, under the filters; the chart's order and paging; the options.
+
+namespace {
+
+using TCounts = QMap<QString, qint64>;
+
+std::string Text(const QString& AText)
+{
+    return AText.toStdString();
+}
+
+// name -> count of a grouped query; a name met twice is told by a "#2" suffix. Names are
+// folded to lower case: the collection's texts group without regard to case, and which
+// spelling names a group is the engine's choice.
+TCounts RunCounts(TFbConnection* AConnection, const QString& ASql)
+{
+    TDataSet data;
+    data.SetConnection(AConnection);
+    data.SetSQL(ASql);
+    data.Open();
+    TCounts counts;
+    const int name = data.FieldByName(QStringLiteral("NAME"))->Index();
+    const int count = data.FieldByName(QStringLiteral("REC_COUNT"))->Index();
+    for (int row = 0; row < data.RecordCount(); ++row) {
+        QString key = data.RowValue(row, name).toString().toLower();
+        while (counts.contains(key))
+            key += QStringLiteral("#2");
+        counts.insert(key, data.RowValue(row, count).toLongLong());
+    }
+    return counts;
+}
+
+std::string Dump(const TCounts& ACounts)
+{
+    QStringList items;
+    for (auto it = ACounts.begin(); it != ACounts.end(); ++it)
+        items << QStringLiteral("%1=%2").arg(it.key().toLower()).arg(it.value());
+    items.sort();
+    return Text(items.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+TEST(StatisticsGroupingSql, TextsAreKeptToTheLetter)
+{
+    const QString where = QStringLiteral(" WHERE (COL.ISSUED_YEAR = '1990') ");
+    const struct
+    {
+        int Index;
+        const char* Sql;
+    } cases[] = {
+        // Statuses by ID and name, so that two statuses of one name stay two groups.
+        { sgStatus,
+            "SELECT   STA.ID AS ID,   COUNT(STA.ID) AS REC_COUNT,   STA.NAME FROM   STM_COL_STA_LINK LNK   INNER JOIN "
+            "STM_COLLECTION COL ON (LNK.COL_ID = COL.ID)   INNER JOIN STM_STATUS STA ON (LNK.STA_ID = STA.ID)  WHERE "
+            "(COL.ISSUED_YEAR = '1990') GROUP BY   STA.ID,   STA.NAME HAVING   COUNT(STA.ID) > 0 " },
+        { sgCountry,
+            "SELECT   COU_NAME AS ID,   COUNT(COU_NAME) AS REC_COUNT,   COU_NAME AS NAME FROM   STM_COLLECTION COL  "
+            "WHERE (COL.ISSUED_YEAR = '1990') GROUP BY   COU_NAME HAVING   COUNT(COU_NAME) > 0 " },
+        { 2,
+            "SELECT   SERIES AS ID,   COUNT(SERIES) AS REC_COUNT,   SERIES AS NAME FROM   STM_COLLECTION COL  WHERE "
+            "(COL.ISSUED_YEAR = '1990') GROUP BY   SERIES HAVING   COUNT(SERIES) > 0 " },
+        { sgYearOfIssue,
+            "SELECT   CAST(ISSUED_YEAR AS VARCHAR(50)) AS ID,   COUNT(ISSUED_YEAR) AS REC_COUNT,   CAST(ISSUED_YEAR AS "
+            "VARCHAR(50)) AS NAME FROM   STM_COLLECTION COL  WHERE (COL.ISSUED_YEAR = '1990') GROUP BY   ISSUED_YEAR "
+            "HAVING   COUNT(ISSUED_YEAR) > 0 " },
+        { sgKeywords,
+            "SELECT   KEW.ID AS ID,   COUNT(KEW.NAME) AS REC_COUNT,   KEW.NAME AS NAME FROM   STM_COLLECTION COL   "
+            "INNER JOIN STM_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID)   INNER JOIN STM_KEYWORDS KEW ON (LIN.KEY_ID = "
+            "KEW.ID)  WHERE (COL.ISSUED_YEAR = '1990') GROUP BY   KEW.ID,   KEW.NAME HAVING   COUNT(KEW.NAME) > 0 " },
+        { 11,
+            "SELECT   SIZE AS ID,   COUNT(SIZE) AS REC_COUNT,   SIZE AS NAME FROM   STM_COLLECTION COL  WHERE "
+            "(COL.ISSUED_YEAR = '1990') GROUP BY   SIZE HAVING   COUNT(SIZE) > 0 " },
+        { sgIssuedBy,
+            "SELECT   0 AS CHECKED,   1 AS SORT,   ISSUED_BY AS ID,   COUNT(ISSUED_BY) AS REC_COUNT,   ISSUED_BY AS "
+            "NAME "
+            "FROM   STM_COLLECTION COL  WHERE (COL.ISSUED_YEAR = '1990') GROUP BY   ISSUED_BY HAVING   "
+            "COUNT(ISSUED_BY) > 0 " },
+        { sgPurchaseFrom,
+            "SELECT   0 AS CHECKED,   1 AS SORT,   PURCHASE_FROM AS ID,   COUNT(PURCHASE_FROM) AS REC_COUNT,   "
+            "PURCHASE_FROM AS NAME FROM   STM_COLLECTION COL  WHERE (COL.ISSUED_YEAR = '1990') GROUP BY   "
+            "PURCHASE_FROM HAVING   COUNT(PURCHASE_FROM) > 0 " },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Text(StatisticsGroupingSql(c.Index, where)), c.Sql) << c.Index;
+    // Without a filter the head runs straight into the grouping.
+    EXPECT_EQ(Text(StatisticsGroupingSql(sgCountry, QString())),
+        "SELECT   COU_NAME AS ID,   COUNT(COU_NAME) AS REC_COUNT,   COU_NAME AS NAME FROM   STM_COLLECTION COL GROUP "
+        "BY   COU_NAME HAVING   COUNT(COU_NAME) > 0 ");
+    EXPECT_TRUE(StatisticsGroupingSql(-1, QString()).isEmpty());
+    EXPECT_TRUE(StatisticsGroupingSql(StatisticsGroupingCount, QString()).isEmpty());
+}
+
+TEST(StatisticsGroupingSql, CaptionsFollowTheTableOfFields)
+{
+    const QStringList captions = StatisticsGroupingCaptions();
+    ASSERT_EQ(captions.size(), StatisticsGroupingCount);
+    EXPECT_EQ(captions.first(), QStringLiteral("Status"));
+    EXPECT_EQ(captions.at(sgCountry), QStringLiteral("Country"));
+    EXPECT_EQ(captions.at(sgYearOfIssue), QStringLiteral("Year of Issue"));
+    EXPECT_EQ(captions.at(sgKeywords), QStringLiteral("Keywords"));
+    EXPECT_EQ(captions.at(sgIssuedBy), QStringLiteral("Issued By"));
+    EXPECT_EQ(captions.last(), QStringLiteral("Purchase From"));
+    const QStringList search = StatisticsSearchFieldCaptions();
+    EXPECT_EQ(search.first(), QStringLiteral("Filter By All Fields"));
+    EXPECT_EQ(search.last(), QStringLiteral("Index"));
+    EXPECT_EQ(search.size(), SearchFieldCaptions().size());
+}
+
+// The fixture's collection (ViewByListTestFixture): five records, one without any value.
+class StatisticsCounts : public ViewByListTestFixture
+{
+protected:
+    TCounts Counts(int AIndex, const QString& AWhere = QString())
+    {
+        return RunCounts(Connection(), StatisticsGroupingSql(AIndex, AWhere));
+    }
+};
+
+TEST_F(StatisticsCounts, EveryGroupingCountsTheFixture)
+{
+    // Every plain column not set by the fixture: R1 and R2 hold "1", R3 "2", R4 and R5 nothing.
+    for (const TCollectionField* field : GroupableFields())
+        if (field->GroupKind == gkValue && field->Column != QLatin1String("SERIES")
+            && field->Column != QLatin1String("COLOR")) {
+            const QString column = field->Column == QLatin1String("SIZE") ? QStringLiteral("\"SIZE\"") : field->Column;
+            Connection()->Execute(
+                QStringLiteral("UPDATE STM_COLLECTION SET %1 = '1' WHERE ID IN (%2, %3)").arg(column).arg(R1).arg(R2));
+            Connection()->Execute(
+                QStringLiteral("UPDATE STM_COLLECTION SET %1 = '2' WHERE ID = %2").arg(column).arg(R3));
+        }
+    const TCounts plain { { QStringLiteral("1"), 2 }, { QStringLiteral("2"), 1 } };
+    for (int index = 0; index < StatisticsGroupingCount; ++index) {
+        SCOPED_TRACE(Text(StatisticsGroupingCaptions().at(index)));
+        TCounts expected = plain;
+        switch (index) {
+        case sgStatus:
+            // A record counts once per status; R4 has none.
+            expected = { { QStringLiteral("Have"), 2 }, { QStringLiteral("Wish"), 1 }, { QStringLiteral("Trade"), 1 } };
+            break;
+        case sgCountry:
+            expected = { { QStringLiteral("Austria"), 2 }, { QStringLiteral("Germany"), 2 } };
+            break;
+        case 2: // Series: an empty text is a group, NULL none
+            expected = { { QStringLiteral("birds"), 2 }, { QString(), 1 }, { QStringLiteral("all"), 1 } };
+            break;
+        case sgYearOfIssue:
+            expected = { { QStringLiteral("1990"), 2 }, { QStringLiteral("1991"), 2 } };
+            break;
+        case sgKeywords:
+            expected = { { QStringLiteral("Birds"), 3 }, { QStringLiteral("Ships"), 2 } };
+            break;
+        case 9: // Color
+            expected = { { QStringLiteral("red"), 3 }, { QStringLiteral("blue"), 1 } };
+            break;
+        default:
+            break;
+        }
+        EXPECT_EQ(Dump(Counts(index)), Dump(expected));
+    }
+}
+
+TEST_F(StatisticsCounts, TheFiltersOfTheWindowRestrictTheCounts)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(TCollectionFilterState&)> Set;
+        int Index;
+        TCounts Expected;
+    };
+    const TCase cases[] = {
+        { "nothing chosen: the whole collection", [](TCollectionFilterState&) {}, sgCountry,
+            { { QStringLiteral("Austria"), 2 }, { QStringLiteral("Germany"), 2 } } },
+        { "status tree: Have", [this](TCollectionFilterState& S) { S.CheckedStatusIds = { Have }; }, sgCountry,
+            { { QStringLiteral("Austria"), 1 }, { QStringLiteral("Germany"), 1 } } },
+        { "status tree: undefined alone leaves no status group",
+            [](TCollectionFilterState& S) { S.CheckedStatusIds = { StatusUndefinedId }; }, sgStatus, {} },
+        { "year range", [](TCollectionFilterState& S) { S.YearFrom = S.YearTo = QStringLiteral("1991"); }, sgKeywords,
+            { { QStringLiteral("Birds"), 1 }, { QStringLiteral("Ships"), 2 } } },
+        { "status list of the panel",
+            [this](TCollectionFilterState& S) {
+                S.StatusFilterIds = { Wish, Trade };
+            },
+            sgStatus, { { QStringLiteral("Wish"), 1 }, { QStringLiteral("Trade"), 1 } } },
+        { "search box", [](TCollectionFilterState& S) { S.SearchText = QStringLiteral("Germ"); }, sgYearOfIssue,
+            { { QStringLiteral("1991"), 2 } } },
+        { "the placeholder never searches",
+            [](TCollectionFilterState& S) { S.SearchText = QStringLiteral("Filter Records"); }, sgCountry,
+            { { QStringLiteral("Austria"), 2 }, { QStringLiteral("Germany"), 2 } } },
+        { "view-by list and filter builder are not this window's",
+            [](TCollectionFilterState& S) {
+                S.ViewByIndex = vbCountry;
+                S.ViewByChecks = { TViewByCheck { ViewBySortValue, QStringLiteral("99999"), 0 } };
+                S.FilterBuilderEnabled = true;
+                S.FilterBuilderText = QStringLiteral("(1 = 0)");
+            },
+            sgCountry, { { QStringLiteral("Austria"), 2 }, { QStringLiteral("Germany"), 2 } } },
+        { "every group at once",
+            [this](TCollectionFilterState& S) {
+                S.CheckedStatusIds = { Have, Trade };
+                S.YearFrom = QStringLiteral("1991");
+                S.SearchText = QStringLiteral("Germ");
+            },
+            sgStatus, { { QStringLiteral("Have"), 1 }, { QStringLiteral("Trade"), 1 } } },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCollectionFilterState state;
+        state.SearchPlaceholder = QString::fromLatin1(StatisticsSearchPlaceholder);
+        c.Set(state);
+        const QString where = BuildStatisticsFilter(state);
+        EXPECT_EQ(Dump(Counts(c.Index, where)), Dump(c.Expected)) << Text(where);
+    }
+}
+
+TEST_F(StatisticsCounts, TwoStatusesOfOneNameAreTwoGroups)
+{
+    const int group = Value(QStringLiteral("SELECT GROUP_ID FROM STM_STATUS WHERE ID = %1").arg(Have)).toInt();
+    Connection()->Execute(QStringLiteral("INSERT INTO STM_STATUS (NAME, GROUP_ID, IS_GROUP, POS, SYS) VALUES "
+                                         "('Have', ?, 0, 99, 0)"),
+        { group });
+    const int other = Value(QStringLiteral("SELECT MAX(ID) FROM STM_STATUS")).toInt();
+    Link(QStringLiteral("STM_COL_STA_LINK"), QStringLiteral("STA_ID"), { { R4, other } });
+
+    TDataSet data;
+    data.SetConnection(Connection());
+    data.SetSQL(StatisticsGroupingSql(sgStatus, QString()));
+    data.Open();
+    QMap<int, qint64> byId;
+    for (int row = 0; row < data.RecordCount(); ++row)
+        byId.insert(data.RowValue(row, data.FieldByName(QStringLiteral("ID"))->Index()).toInt(),
+            data.RowValue(row, data.FieldByName(QStringLiteral("REC_COUNT"))->Index()).toLongLong());
+    EXPECT_EQ(byId.value(Have), 2);
+    EXPECT_EQ(byId.value(other), 1);
+    EXPECT_EQ(byId.size(), 4);
+}
+
+TEST(StatisticsChartOrder, ByNameDescendingOrByCount)
+{
+    const QVector<TStatisticsItem> items { { QStringLiteral("1"), QStringLiteral("austria"), 5 },
+        { QStringLiteral("2"), QStringLiteral("Chile"), 9 }, { QStringLiteral("3"), QStringLiteral("Brazil"), 5 },
+        { QStringLiteral("4"), QStringLiteral("Denmark"), 1 } };
+    auto names = [](const QVector<TStatisticsItem>& AItems) {
+        QStringList result;
+        for (const TStatisticsItem& item : AItems)
+            result << item.Name;
+        return Text(result.join(QLatin1Char(',')));
+    };
+    // Text compares without regard to case, as the table does.
+    EXPECT_EQ(names(SortStatisticsItems(items, false)), "Denmark,Chile,Brazil,austria");
+    EXPECT_EQ(names(SortStatisticsItems(items, true)), "Chile,Brazil,austria,Denmark");
+}
+
+TEST(StatisticsChartOrder, EqualNamesKeepTheirOwnCategories)
+{
+    const QStringList labels = UniqueCategoryLabels(
+        { QStringLiteral("Birds"), QStringLiteral("Ships"), QStringLiteral("Birds"), QStringLiteral("Birds") });
+    ASSERT_EQ(labels.size(), 4);
+    EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), 4);
+    for (int i : { 0, 2, 3 })
+        EXPECT_EQ(QString(labels.at(i)).remove(QChar(0x200B)), QStringLiteral("Birds"));
+    EXPECT_EQ(labels.at(0), QStringLiteral("Birds"));
+}
+
+TEST(StatisticsChartPaging, ScrollAndWheel)
+{
+    const struct
+    {
+        int First, Lines, Count, PerPage, Expected;
+    } scrolls[] = {
+        { 0, 1, 25, 10, 1 }, { 0, -1, 25, 10, 0 }, // not before the first
+        { 15, 1, 25, 10, 15 }, // the last page stays full
+        { 14, 5, 25, 10, 15 }, { 3, 1, 25, 0, 0 }, // "all": no paging
+        { 0, 1, 8, 10, 0 }, // one page holds everything
+    };
+    for (const auto& s : scrolls)
+        EXPECT_EQ(ScrollCategories(s.First, s.Lines, s.Count, s.PerPage), s.Expected)
+            << s.First << " " << s.Lines << " " << s.Count << " " << s.PerPage;
+    // Wheels and touchpads: only the sign of the step counts.
+    const std::pair<int, int> wheels[] = { { 120, -1 }, { 240, -1 }, { 15, -1 }, { -120, 1 }, { -7, 1 }, { 0, 0 } };
+    for (const auto& [delta, lines] : wheels)
+        EXPECT_EQ(WheelScrollLines(delta), lines) << delta;
+    const std::pair<int, int> pages[] = { { 0, 0 }, { 1, 10 }, { 2, 20 }, { 5, 50 }, { 6, 0 }, { -1, 0 } };
+    for (const auto& [item, perPage] : pages)
+        EXPECT_EQ(StatisticsItemsPerPage(item), perPage) << item;
+}
+
+TEST(StatisticsSettings, DefaultsBadValuesAndRoundTrip)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("General.ini"));
+    const auto read = [&] {
+        const TStatisticsSettings s = ReadStatisticsSettings(path);
+        return std::make_tuple(s.Sort, s.Items, s.View);
+    };
+    EXPECT_EQ(read(), std::make_tuple(0, 2, int(sdBar))) << "no file";
+
+    const struct
+    {
+        const char* Sort;
+        const char* Items;
+        const char* View;
+        std::tuple<int, int, int> Expected;
+    } cases[] = {
+        { "1", "5", "3", { 1, 5, sdPie } },
+        { "2", "6", "4", { 0, 2, sdBar } },
+        { "-1", "-1", "-1", { 0, 2, sdBar } },
+        { "x", "", "2.5", { 0, 2, sdBar } },
+        { "0", "0", "2", { 0, 0, sdLine } },
+    };
+    for (const auto& c : cases) {
+        TIniFile ini(path);
+        ini.WriteString(QStringLiteral("Statistics"), QStringLiteral("SORT"), QString::fromLatin1(c.Sort));
+        ini.WriteString(QStringLiteral("Statistics"), QStringLiteral("ITEMS"), QString::fromLatin1(c.Items));
+        ini.WriteString(QStringLiteral("Statistics"), QStringLiteral("VIEW"), QString::fromLatin1(c.View));
+        EXPECT_EQ(read(), c.Expected) << c.Sort << " " << c.Items << " " << c.View;
+    }
+
+    TIniFile(path).WriteString(QStringLiteral("Main"), QStringLiteral("KEEP"), QStringLiteral("me"));
+    WriteStatisticsSettings(path, { 1, 4, sdColumn });
+    EXPECT_EQ(read(), std::make_tuple(1, 4, int(sdColumn)));
+    EXPECT_EQ(TIniFile(path).ReadString(QStringLiteral("Main"), QStringLiteral("KEEP"), QString()), "me");
+}
