@@ -6,7 +6,7 @@
 namespace {
 
 // A few filter states of each list are worth keeping; more only holds memory.
-constexpr int MaxEntries = 32;
+constexpr int MaxEntries = 64;
 
 QString KeyOf(const TFbConnection* AConnection, const QString& ASql)
 {
@@ -20,10 +20,16 @@ QString KeyOf(const TDataSet* ADataSet)
 
 } // namespace
 
+QHash<QString, TCountsCache::TEntry>& TCountsCache::Entries()
+{
+    static QHash<QString, TEntry> entries;
+    return entries;
+}
+
 bool TCountsCache::OpenKept(TDataSet* ADataSet)
 {
-    const auto found = FEntries.constFind(KeyOf(ADataSet));
-    if (found == FEntries.constEnd() || found->DataVersion != TFbConnection::DataVersion()
+    const auto found = Entries().constFind(KeyOf(ADataSet));
+    if (found == Entries().constEnd() || found->DataVersion != TFbConnection::DataVersion()
         || !ADataSet->Params.isEmpty())
         return false;
     if (ADataSet->Active())
@@ -54,12 +60,12 @@ void TCountsCache::Keep(
     // Kept only when nothing changed while it ran.
     if (!AFetch.Error.isEmpty() || ADataVersion != TFbConnection::DataVersion())
         return;
-    if (FEntries.size() >= MaxEntries)
-        FEntries.clear();
-    FEntries.insert(KeyOf(AConnection, ASql), { ADataVersion, AFetch });
+    if (Entries().size() >= MaxEntries)
+        Entries().clear();
+    Entries().insert(KeyOf(AConnection, ASql), { ADataVersion, AFetch });
 }
 
 void TCountsCache::Clear()
 {
-    FEntries.clear();
+    Entries().clear();
 }

@@ -10,7 +10,9 @@ class TfrmVeloraDlgLoading;
 
 // Results of the aggregate statements beside the page (record counts, view-by and
 // status-tree counts), kept per statement until the program commits a change to any data
-// (TFbConnection::DataVersion): navigation that changes no data never counts again.
+// (TFbConnection::DataVersion): navigation that changes no data never counts again. The
+// kept results are shared by every cache of the program, so the Statistics window's
+// status tree takes the counts the Collection window's tree has just fetched.
 //
 // Ownership: a value owned by the list or loader that uses it. Threading: user-interface
 // thread; the fetch of a missing result runs on the dataset's background fetch.
@@ -27,7 +29,7 @@ public:
     // Keeps AFetch, fetched elsewhere for ASql on the file of AConnection while the data
     // stood at ADataVersion (TFbConnection::DataVersion); a failed fetch is not kept.
     void Keep(const TFbConnection* AConnection, const QString& ASql, quint64 ADataVersion, const TDataSetFetch& AFetch);
-    // Forgets every kept result.
+    // Forgets every kept result (of every cache).
     void Clear();
 
 private:
@@ -36,5 +38,5 @@ private:
         quint64 DataVersion = 0;
         TDataSetFetch Fetch;
     };
-    QHash<QString, TEntry> FEntries;
+    static QHash<QString, TEntry>& Entries();
 };

@@ -153,7 +153,12 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     connect(FViewByList, &TViewByList::ReloadRequested, this,
         Guarded([this] { NavigationReload(FViewByList->KnownCheckedCount()); }));
     connect(FViewByList, &TViewByList::CountsArrived, this, Guarded(this, &TfrmVeloraCollection::ListCountsArrived));
-    connect(FStatusTree, &TStatusTree::CountsArrived, this, Guarded(this, &TfrmVeloraCollection::ListCountsArrived));
+    connect(FStatusTree, &TStatusTree::CountsArrived, this, Guarded([this](bool AChecksKept) {
+        // The Statistics window's tree follows, from the counts just kept.
+        if (VeloraMainWindow)
+            VeloraMainWindow->StatusTreeRebuilt(this);
+        ListCountsArrived(AChecksKept);
+    }));
     connect(FViewByList, &TViewByList::CountsFailed, this,
         Guarded([this](const QString& AMessage) { ShowLoadError(AMessage); }));
     connect(FStatusTree, &TStatusTree::CountsFailed, this,

@@ -63,4 +63,16 @@ TEST_F(CountsCacheTest, AFailedFetchRaisesAndIsNotKept)
     EXPECT_THROW(FCache.OpenDataSet(&FDataSet, nullptr), EDataSetError);
 }
 
+// Two windows' lists with the same statement: the second takes what the first fetched.
+TEST_F(CountsCacheTest, KeptResultsAreSharedByEveryCache)
+{
+    const QString first = Fetch(Fresh);
+    TCountsCache other;
+    TDataSet list;
+    list.SetConnection(FVelora.DM().ADConnection1);
+    list.SetSQL(Fresh);
+    ASSERT_TRUE(other.OpenKept(&list));
+    EXPECT_EQ(list.FieldByName(QStringLiteral("V"))->AsString(), first);
+}
+
 } // namespace
