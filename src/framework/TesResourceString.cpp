@@ -467,11 +467,6 @@ QString AutomaticImportAboutLine()
 {
     return QStringLiteral("Automatic import powered by Nimbo - free online database.");
 }
-QString AreaNotBuiltYet(const QString& AAreaCaption)
-{
-    return QStringLiteral("The %1 area is not built yet.").arg(AAreaCaption);
-}
-
 QString CouldNotCreateFile(const QString& AFileName)
 {
     return QStringLiteral("Could not create file") + QStringLiteral(": ") + QuotedStr(AFileName);

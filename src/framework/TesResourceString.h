@@ -158,8 +158,6 @@ QString CannotManageDatabaseWhileDownloading();
 // the line names the engine only.
 QString DatabaseEngineAboutLine(const QString& AEngineVersion);
 QString AutomaticImportAboutLine();
-// The empty page shown for an area of the program that is not there yet.
-QString AreaNotBuiltYet(const QString& AAreaCaption);
 
 // ---- Exports -------------------------------------------------------------------
 QString CouldNotCreateFile(const QString& AFileName); // "Could not create file: 'name'"

@@ -10,6 +10,7 @@
 #include "data/VeloraDataBaseManagment.h"
 #include "data/VeloraDatabaseOpen.h"
 #include "framework/DataModuleTessel.h"
+#include "framework/FormVeloraDlgPicture.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesResourceString.h"
@@ -27,7 +28,6 @@
 #include "platform/ui/NavigationPaneSplitter.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/WaitCursor.h"
-#include "shell/FormVeloraAreaPlaceholder.h"
 #include "shell/FormVeloraDatabaseBackupRestore.h"
 #include "shell/FormVeloraDatabaseManage.h"
 #include "shell/FormVeloraDlgAbout.h"
@@ -69,8 +69,7 @@ const TGroupInfo GroupInfos[] = {
     { "TfrmVeloraStatistics", "frmVeloraStatistics", "Statistics" },
 };
 
-// The window of a navigation group. The areas plug their real windows in here as they
-// arrive (return new TfrmVeloraCollection(AOwner), ...); until then an honest empty page.
+// The window of a navigation group.
 QWidget* CreateGroupWindow(int AGroupIndex, TfrmVeloraMain* AOwner)
 {
     if (AGroupIndex == TfrmVeloraMain::giHome)
@@ -97,11 +96,7 @@ QWidget* CreateGroupWindow(int AGroupIndex, TfrmVeloraMain* AOwner)
         }
         return collection;
     }
-    if (AGroupIndex == TfrmVeloraMain::giStatistics)
-        return new TfrmVeloraStatistics(AOwner);
-    const TGroupInfo& info = GroupInfos[AGroupIndex];
-    return new TfrmVeloraAreaPlaceholder(
-        QString::fromLatin1(info.ObjectName), QString::fromLatin1(info.Caption), AOwner);
+    return new TfrmVeloraStatistics(AOwner);
 }
 
 // The Home window is a plain window; the others are group windows of the tab host.
@@ -564,10 +559,7 @@ void TfrmVeloraMain::RunAction(THomeAction AAction)
 
 void TfrmVeloraMain::ShowPicture(const QByteArray& APicture, const QString& ACaption)
 {
-    Q_UNUSED(APicture);
-    Q_UNUSED(ACaption);
-    // PICTURES: the picture window shows the record's picture here once it exists.
-    TMessageService::Information(TesResourceString::AreaNotBuiltYet(QStringLiteral("Picture")), this);
+    ShowPictureDialog(APicture, ACaption, this);
 }
 
 // ---- Main window services ----------------------------------------------------

@@ -5,6 +5,7 @@
 #include "data/DataModuleVelora.h"
 #include "data/VeloraDataBaseManagment.h"
 #include "framework/DataModuleTessel.h"
+#include "framework/FormVeloraDlgPicture.h"
 #include "framework/TesFolders.h"
 #include "framework/TesSettings.h"
 #include "output/FormVeloraExportDataToHTML.h"
@@ -19,7 +20,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -200,4 +203,27 @@ TEST_F(MainWindowAreas, TheHtmlAndPictureExportsOpenWithTheHandOver)
         EXPECT_EQ(caption, QStringLiteral("Main Form Items (5)")) << kind;
         EXPECT_TRUE(seen.isNull());
     }
+}
+
+// A picture clicked on the Home tab opens in the picture window, with its caption.
+TEST_F(MainWindowAreas, AHomePictureOpensInThePictureWindow)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(image.save(&buffer, "JPG"));
+    FWindow->ShowPicture(jpeg, QStringLiteral("Penny Black  (1840)"));
+    QPointer<TfrmVeloraDlgPicture> viewer;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&viewer] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<TfrmVeloraDlgPicture*>(top); dialog && dialog->isVisible())
+                    viewer = dialog;
+            return !viewer.isNull();
+        },
+        30000));
+    EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Penny Black  (1840)"));
+    viewer->close();
 }
