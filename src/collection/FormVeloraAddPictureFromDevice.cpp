@@ -1,6 +1,7 @@
 #include "collection/FormVeloraAddPictureFromDevice.h"
 
 #include "data/DataModuleVelora.h"
+#include "framework/TesActions.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesPicture.h"
 #include "framework/TesResourceString.h"
@@ -109,9 +110,7 @@ void TfrmVeloraAddPictureFromDevice::CreateActions()
 {
     using T = TfrmVeloraAddPictureFromDevice;
     auto action = [this](const char* AName, const char* ACaption, void (T::*AHandler)()) {
-        QAction* result = NewNamedAction(this, QString::fromLatin1(AName), QString::fromLatin1(ACaption));
-        connect(result, &QAction::triggered, this, Guarded(this, AHandler));
-        return result;
+        return NewGuardedAction(this, AName, ACaption, AHandler);
     };
     acnSaveAndClose = action("acnSaveAndClose", "Save and Close", &T::acnSaveAndCloseExecute);
     acnCancel = action("acnCancel", "Cancel", &T::acnCancelExecute);

@@ -10,6 +10,7 @@
 #include "data/DataModuleVeloraList.h"
 #include "data/VeloraDerivedColumns.h"
 #include "data/VeloraRecordActions.h"
+#include "framework/TesActions.h"
 #include "framework/TesDataSetHelpers.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesFunctions.h"
@@ -131,11 +132,8 @@ TfrmVeloraCollectionAddSingle::~TfrmVeloraCollectionAddSingle()
 
 void TfrmVeloraCollectionAddSingle::CreateActions()
 {
-    auto action = [this](const char* AName, const char* ACaption, void (TfrmVeloraCollectionAddSingle::*AHandler)()) {
-        QAction* result = NewNamedAction(this, QString::fromLatin1(AName), QString::fromLatin1(ACaption));
-        if (AHandler)
-            connect(result, &QAction::triggered, this, Guarded(this, AHandler));
-        return result;
+    auto action = [this](const char* AName, const char* ACaption, auto AHandler) {
+        return NewGuardedAction(this, AName, ACaption, AHandler);
     };
     using T = TfrmVeloraCollectionAddSingle;
     acnSaveAndClose = action("acnSaveAndClose", "Save and Close", &T::acnSaveAndCloseExecute);
@@ -148,14 +146,10 @@ void TfrmVeloraCollectionAddSingle::CreateActions()
     acnAddImageFromDevice = action("acnAddImageFromDevice", "Add Image from Device", &T::acnAddImageFromDeviceExecute);
     acnAddPictureFile2 = action("acnAddPictureFile2", "Add Picture from File", &T::acnAddPictureFile2Execute);
     acnRemovePicture2 = action("acnRemovePicture2", "Remove Picture", &T::RemoveCurrentPicture);
-    acnPictureFirst = NewNamedAction(this, QStringLiteral("acnPictureFirst"), QStringLiteral("Move Picture to First"));
-    acnPictureUp = NewNamedAction(this, QStringLiteral("acnPictureUp"), QStringLiteral("Move Picture Up"));
-    acnPictureDown = NewNamedAction(this, QStringLiteral("acnPictureDown"), QStringLiteral("Move Picture Down"));
-    acnPictureLast = NewNamedAction(this, QStringLiteral("acnPictureLast"), QStringLiteral("Move Picture to Last"));
-    connect(acnPictureFirst, &QAction::triggered, this, Guarded([this] { MovePicture(pmFirst); }));
-    connect(acnPictureUp, &QAction::triggered, this, Guarded([this] { MovePicture(pmUp); }));
-    connect(acnPictureDown, &QAction::triggered, this, Guarded([this] { MovePicture(pmDown); }));
-    connect(acnPictureLast, &QAction::triggered, this, Guarded([this] { MovePicture(pmLast); }));
+    acnPictureFirst = action("acnPictureFirst", "Move Picture to First", [this] { MovePicture(pmFirst); });
+    acnPictureUp = action("acnPictureUp", "Move Picture Up", [this] { MovePicture(pmUp); });
+    acnPictureDown = action("acnPictureDown", "Move Picture Down", [this] { MovePicture(pmDown); });
+    acnPictureLast = action("acnPictureLast", "Move Picture to Last", [this] { MovePicture(pmLast); });
     acnKeywordsAdd = action("acnKeywordsAdd", "Tag Keywords", &T::acnKeywordsAddExecute);
     acnKeywordsRemove = action("acnKeywordsRemove", "Remove Tag", &T::acnKeywordsRemoveExecute);
     acnKeywordsEdit = action("acnKeywordsEdit", "Edit Keywords", &T::acnKeywordsEditExecute);
