@@ -27,6 +27,7 @@
 #include "platform/db/FbConnection.h"
 #include "platform/ui/MessageService.h"
 #include "support/BenchCollection.h"
+#include "support/BenchRun.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -451,8 +452,7 @@ void RegisterBenchmarks()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenPlatform();
     QApplication app(argc, argv);
     TBenchCollection collection;
     if (!collection.Open())
@@ -463,11 +463,6 @@ int main(int argc, char** argv)
             GDM->ADConnection1->Execute(statement);
 
     RegisterBenchmarks();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    GDM->ADConnection1->Close();
-    DMVelora = nullptr;
-    Settings = nullptr;
+    RunBenchmarks(argc, argv);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "platform/db/FbConnection.h"
 #include "platform/ui/MessageService.h"
 #include "support/BenchCollection.h"
+#include "support/BenchRun.h"
 
 #include <QApplication>
 #include <QDir>
@@ -140,8 +141,7 @@ BENCHMARK(ExportText)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenPlatform();
     QApplication app(argc, argv);
     QTemporaryDir folder;
     GFolder = folder.path();
@@ -150,11 +150,6 @@ int main(int argc, char** argv)
         return 2;
     GDM = collection.DataModule();
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    GDM->ADConnection1->Close();
-    DMVelora = nullptr;
-    Settings = nullptr;
+    RunBenchmarks(argc, argv);
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "platform/db/FbConnection.h"
 #include "platform/ui/MessageService.h"
 #include "support/BenchCollection.h"
+#include "support/BenchRun.h"
 #include "webimport/NimboDownload.h"
 #include "webimport/NimboImport.h"
 
@@ -141,7 +142,7 @@ BENCHMARK(BM_ImportWholeRun)->Iterations(3)->Unit(benchmark::kMillisecond)->UseR
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenPlatform();
     QApplication app(argc, argv);
     TBenchCollection collection;
     if (!collection.Open())
@@ -152,9 +153,7 @@ int main(int argc, char** argv)
     DMVeloraList->SetDataSetKeywordsSys(true);
     auto temp = std::make_unique<TDMVeloraTemp>();
     DMVeloraTemp = temp.get();
-    const int count = qEnvironmentVariableIsSet("VELORA_BENCH_RECORDS")
-        ? qEnvironmentVariableIntValue("VELORA_BENCH_RECORDS")
-        : 2000;
+    const int count = int(BenchRecordCount(2000));
     const qint64 size
         = GDM->ADConnection1->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION")).toLongLong();
     std::fprintf(stderr, "Collection: %lld records; downloading %d from the test server...\n", size, count);
@@ -163,15 +162,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(argc, argv);
     DMVeloraTemp = nullptr;
     temp.reset();
     DMVeloraList = nullptr;
     lists.reset();
-    GDM->ADConnection1->Close();
-    DMVelora = nullptr;
-    Settings = nullptr;
     return 0;
 }

@@ -22,6 +22,7 @@
 #include "platform/ui/CheckListDropDown.h"
 #include "platform/ui/MessageService.h"
 #include "support/BenchCollection.h"
+#include "support/BenchRun.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -149,8 +150,7 @@ void RegisterBenchmarks()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenPlatform();
     QApplication app(argc, argv);
     TBenchCollection collection;
     if (!collection.Open())
@@ -168,15 +168,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "first load: %lld ms, %lld records\n", first.elapsed(),
             static_cast<long long>(window.Loader()->FRecCount));
         RegisterBenchmarks();
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        RunBenchmarks(argc, argv);
         GWindow = nullptr;
     }
     DMVeloraTemp = nullptr;
     DMVeloraList = nullptr;
-    DMVelora->ADConnection1->Close();
-    DMVelora = nullptr;
-    Settings = nullptr;
     return 0;
 }
