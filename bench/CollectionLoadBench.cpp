@@ -26,7 +26,6 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ui/MessageService.h"
-#include "support/BenchCollection.h"
 #include "support/BenchRun.h"
 
 #include <QApplication>
@@ -452,17 +451,15 @@ void RegisterBenchmarks()
 
 int main(int argc, char** argv)
 {
-    UseOffscreenPlatform();
-    QApplication app(argc, argv);
-    TBenchCollection collection;
-    if (!collection.Open())
+    TBenchProgram program(argc, argv);
+    if (!program.Open())
         return 2;
-    GDM = collection.DataModule();
+    GDM = program.DataModule();
     for (const QString& statement : qEnvironmentVariable("VELORA_BENCH_PREPARE").split(QLatin1Char(';')))
         if (!statement.trimmed().isEmpty())
             GDM->ADConnection1->Execute(statement);
 
     RegisterBenchmarks();
-    RunBenchmarks(argc, argv);
+    program.Run();
     return 0;
 }

@@ -18,7 +18,6 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ui/MessageService.h"
-#include "support/BenchCollection.h"
 #include "support/BenchRun.h"
 
 #include <QAction>
@@ -121,12 +120,10 @@ void BM_Save_CountryRename(benchmark::State& AState)
 
 int main(int argc, char** argv)
 {
-    UseOffscreenPlatform();
-    QApplication app(argc, argv);
-    TBenchCollection collection;
-    if (!collection.Open())
+    TBenchProgram program(argc, argv);
+    if (!program.Open())
         return 2;
-    GDM = collection.DataModule();
+    GDM = program.DataModule();
     std::unique_ptr<TDMVeloraList> lists(new TDMVeloraList(GDM));
     GLists = lists.get();
     GLists->SetDataSetApplicationStart();
@@ -142,7 +139,7 @@ int main(int argc, char** argv)
         ->Iterations(5)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    RunBenchmarks(argc, argv);
+    program.Run();
     lists.reset();
     return 0;
 }

@@ -14,7 +14,6 @@
 #include "output/ExportText.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ui/MessageService.h"
-#include "support/BenchCollection.h"
 #include "support/BenchRun.h"
 
 #include <QApplication>
@@ -141,15 +140,13 @@ BENCHMARK(ExportText)
 
 int main(int argc, char** argv)
 {
-    UseOffscreenPlatform();
-    QApplication app(argc, argv);
+    TBenchProgram program(argc, argv);
+    if (!program.Open())
+        return 2;
     QTemporaryDir folder;
     GFolder = folder.path();
-    TBenchCollection collection;
-    if (!collection.Open())
-        return 2;
-    GDM = collection.DataModule();
+    GDM = program.DataModule();
 
-    RunBenchmarks(argc, argv);
+    program.Run();
     return 0;
 }

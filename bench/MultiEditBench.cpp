@@ -16,7 +16,6 @@
 #include "framework/TesSettings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
-#include "support/BenchCollection.h"
 #include "support/BenchRun.h"
 
 #include <QApplication>
@@ -123,12 +122,10 @@ void BM_MultiEdit_ThreeFields(benchmark::State& AState)
 
 int main(int argc, char** argv)
 {
-    UseOffscreenPlatform();
-    QApplication app(argc, argv);
-    TBenchCollection collection;
-    if (!collection.Open())
+    TBenchProgram program(argc, argv);
+    if (!program.Open())
         return 2;
-    GDM = collection.DataModule();
+    GDM = program.DataModule();
     const TBenchSelection selection = SelectSpreadRecords(*GDM->ADConnection1, BenchRecordCount(10000));
     GStep = selection.Step;
     GRecords = selection.Ids;
@@ -141,6 +138,6 @@ int main(int argc, char** argv)
         ->Iterations(5)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    RunBenchmarks(argc, argv);
+    program.Run();
     return 0;
 }

@@ -19,7 +19,6 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ui/MessageService.h"
-#include "support/BenchCollection.h"
 #include "support/BenchRun.h"
 #include "webimport/NimboDownload.h"
 #include "webimport/NimboImport.h"
@@ -142,12 +141,10 @@ BENCHMARK(BM_ImportWholeRun)->Iterations(3)->Unit(benchmark::kMillisecond)->UseR
 
 int main(int argc, char** argv)
 {
-    UseOffscreenPlatform();
-    QApplication app(argc, argv);
-    TBenchCollection collection;
-    if (!collection.Open())
+    TBenchProgram program(argc, argv);
+    if (!program.Open())
         return 2;
-    GDM = collection.DataModule();
+    GDM = program.DataModule();
     auto lists = std::make_unique<TDMVeloraList>(GDM);
     DMVeloraList = lists.get();
     DMVeloraList->SetDataSetKeywordsSys(true);
@@ -162,7 +159,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    RunBenchmarks(argc, argv);
+    program.Run();
     DMVeloraTemp = nullptr;
     temp.reset();
     DMVeloraList = nullptr;

@@ -21,7 +21,6 @@
 #include "platform/db/FbConnection.h"
 #include "platform/ui/CheckListDropDown.h"
 #include "platform/ui/MessageService.h"
-#include "support/BenchCollection.h"
 #include "support/BenchRun.h"
 
 #include <QApplication>
@@ -150,10 +149,8 @@ void RegisterBenchmarks()
 
 int main(int argc, char** argv)
 {
-    UseOffscreenPlatform();
-    QApplication app(argc, argv);
-    TBenchCollection collection;
-    if (!collection.Open())
+    TBenchProgram program(argc, argv);
+    if (!program.Open())
         return 2;
     auto lists = std::make_unique<TDMVeloraList>(DMVelora);
     DMVeloraList = lists.get();
@@ -168,7 +165,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "first load: %lld ms, %lld records\n", first.elapsed(),
             static_cast<long long>(window.Loader()->FRecCount));
         RegisterBenchmarks();
-        RunBenchmarks(argc, argv);
+        program.Run();
         GWindow = nullptr;
     }
     DMVeloraTemp = nullptr;

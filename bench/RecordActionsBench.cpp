@@ -14,7 +14,6 @@
 #include "data/DataModuleVelora.h"
 #include "data/VeloraRecordActions.h"
 #include "platform/db/FbConnection.h"
-#include "support/BenchCollection.h"
 #include "support/BenchRun.h"
 
 #include <QApplication>
@@ -95,12 +94,10 @@ void BM_Delete(benchmark::State& AState)
 
 int main(int argc, char** argv)
 {
-    UseOffscreenPlatform();
-    QApplication app(argc, argv);
-    TBenchCollection collection;
-    if (!collection.Open())
+    TBenchProgram program(argc, argv);
+    if (!program.Open())
         return 2;
-    GDM = collection.DataModule();
+    GDM = program.DataModule();
     GSelection = SelectSpreadRecords(Db(), BenchRecordCount(10000)).Ids;
 
     // Every selected record gets a picture, a keyword and a status; what is added here goes
@@ -136,7 +133,7 @@ int main(int argc, char** argv)
 
     benchmark::RegisterBenchmark("BM_Clone", BM_Clone)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_Delete", BM_Delete)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-    RunBenchmarks(argc, argv);
+    program.Run();
 
     Db().Execute(QStringLiteral("DELETE FROM STM_IMAGE WHERE ID > ?"), { images });
     Db().Execute(QStringLiteral("DELETE FROM STM_COL_KEY_LINK WHERE ID > ?"), { keywords });

@@ -14,7 +14,6 @@
 #include "framework/TesSettings.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ui/MessageService.h"
-#include "support/BenchCollection.h"
 #include "support/BenchRun.h"
 
 #include <QApplication>
@@ -85,12 +84,10 @@ void BM_Write_StatusOnSelection(benchmark::State& AState)
 
 int main(int argc, char** argv)
 {
-    UseOffscreenPlatform();
-    QApplication app(argc, argv);
-    TBenchCollection collection;
-    if (!collection.Open())
+    TBenchProgram program(argc, argv);
+    if (!program.Open())
         return 2;
-    GDM = collection.DataModule();
+    GDM = program.DataModule();
     GStatus = SystemStatusId(*GDM->ADConnection1, QStringLiteral("3"));
     GRecords = SelectSpreadRecords(*GDM->ADConnection1, BenchRecordCount(10000)).Ids;
 
@@ -102,7 +99,7 @@ int main(int argc, char** argv)
         ->Iterations(5)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    RunBenchmarks(argc, argv);
+    program.Run();
     RemoveLinks();
     return 0;
 }

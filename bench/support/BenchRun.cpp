@@ -20,6 +20,12 @@ void RunBenchmarks(int& argc, char** argv)
     benchmark::Shutdown();
 }
 
+TBenchProgram::TBenchProgram(int& argc, char** argv)
+    : FArgc(argc)
+    , FArgv(argv)
+    , FApplication(argc, argv)
+{ }
+
 qint64 BenchRecordCount(qint64 ADefault)
 {
     return qEnvironmentVariableIsSet("VELORA_BENCH_RECORDS") ? qEnvironmentVariable("VELORA_BENCH_RECORDS").toLongLong()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "support/BenchCollection.h"
+
+#include <QApplication>
 #include <QList>
 
 namespace benchmark {
@@ -15,6 +18,31 @@ void UseOffscreenPlatform();
 
 // Runs the benchmarks registered so far with the options of the command line.
 void RunBenchmarks(int& argc, char** argv);
+
+// A benchmark program on the collection VELORA_BENCH_DB names: the offscreen application
+// and the collection, which closes when the program ends (data modules made after it go
+// first).
+class TBenchProgram
+{
+public:
+    TBenchProgram(int& argc, char** argv);
+    // False, with the reason on standard error, when the collection does not open.
+    bool Open() { return FCollection.Open(); }
+    TDMVelora* DataModule() const { return FCollection.DataModule(); }
+    // Runs the benchmarks registered so far.
+    void Run() { RunBenchmarks(FArgc, FArgv); }
+
+private:
+    struct TPlatform
+    {
+        TPlatform() { UseOffscreenPlatform(); }
+    };
+    int& FArgc;
+    char** FArgv;
+    TPlatform FPlatform;
+    QApplication FApplication;
+    TBenchCollection FCollection;
+};
 
 // The number of records VELORA_BENCH_RECORDS asks for, ADefault when it is not set.
 qint64 BenchRecordCount(qint64 ADefault);
