@@ -268,19 +268,25 @@ void TRecordPictureList::RemoveMain()
     });
 }
 
-bool TRecordPictureList::RemoveCurrent()
+bool TRecordPictureList::TakeCurrent(TBookmark& ACurrent)
 {
     if (FList->IsEmpty())
         return false;
     if (Editing(FList))
         FList->Post();
-    const TBookmark current = FList->GetBookmark();
+    ACurrent = FList->GetBookmark();
+    return true;
+}
+
+bool TRecordPictureList::RemoveCurrent()
+{
+    TBookmark current = 0;
+    if (!TakeCurrent(current))
+        return false;
     const TSnapshot snapshot = Take();
     Guard(snapshot, [&] {
-        QList<TBookmark> order;
-        for (const TRowCopy& row : snapshot.Rows)
-            if (row.Mark != current)
-                order << row.Mark;
+        QList<TBookmark> order = snapshot.Order();
+        order.removeAll(current);
         Renumber(order);
         GotoRow(current);
         FList->Delete();
@@ -290,11 +296,9 @@ bool TRecordPictureList::RemoveCurrent()
 
 bool TRecordPictureList::MoveCurrent(TPictureMove AMove)
 {
-    if (FList->IsEmpty())
+    TBookmark current = 0;
+    if (!TakeCurrent(current))
         return false;
-    if (Editing(FList))
-        FList->Post();
-    const TBookmark current = FList->GetBookmark();
     const TSnapshot snapshot = Take();
     QList<TBookmark> order = snapshot.Order();
     const int from = int(order.indexOf(current)) + 1;

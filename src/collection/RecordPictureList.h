@@ -76,6 +76,8 @@ private:
     void SetMain(const QVariant& AImage);
     // Inserts a row holding AImage (position set by Renumber).
     TBookmark InsertRow(const QVariant& AImage);
+    // The current further picture, its pending edit posted; false when there is none.
+    bool TakeCurrent(TBookmark& ACurrent);
     // Makes AMark the list's current row; raises when the row is gone.
     void GotoRow(TBookmark AMark);
     void SetRow(TBookmark AMark, const QString& AField, const QVariant& AValue);
