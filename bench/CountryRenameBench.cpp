@@ -18,7 +18,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ui/MessageService.h"
-#include "support/BenchCollection.h"
+#include "support/BenchRun.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,7 +84,7 @@ void BM_Floor_CountryNameUpdate(benchmark::State& AState)
         transaction->Commit();
         total += timer.nsecsElapsed() / 1e6;
     }
-    GFloorMs = total / double(AState.iterations());
+    GFloorMs = MeanMs(AState, total);
 }
 
 // The country editor's rename and "Save and close".
@@ -113,28 +113,21 @@ void BM_Save_CountryRename(benchmark::State& AState)
             break;
         }
     }
-    if (AState.iterations() > 0 && GFloorMs > 0)
-        AState.counters["floor_ratio"] = total / double(AState.iterations()) / GFloorMs;
+    ReportFloorRatio(AState, total, GFloorMs);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    TBenchCollection collection;
-    if (!collection.Open())
+    TBenchProgram program(argc, argv);
+    if (!program.Open())
         return 2;
-    GDM = collection.DataModule();
+    GDM = program.DataModule();
     std::unique_ptr<TDMVeloraList> lists(new TDMVeloraList(GDM));
     GLists = lists.get();
     GLists->SetDataSetApplicationStart();
-    const qint64 wanted = qEnvironmentVariableIsSet("VELORA_BENCH_RECORDS")
-        ? qEnvironmentVariable("VELORA_BENCH_RECORDS").toLongLong()
-        : 100000;
-    const qint64 records = PrepareCountry(wanted);
+    const qint64 records = PrepareCountry(BenchRecordCount(100000));
     const qint64 total
         = GDM->ADConnection1->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION")).toLongLong();
     std::fprintf(stderr, "%lld records, %lld of them in the renamed country\n", qint64(total), qint64(records));
@@ -146,12 +139,7 @@ int main(int argc, char** argv)
         ->Iterations(5)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    program.Run();
     lists.reset();
-    GDM->ADConnection1->Close();
-    DMVelora = nullptr;
-    Settings = nullptr;
     return 0;
 }

@@ -14,7 +14,7 @@
 #include "output/ExportText.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ui/MessageService.h"
-#include "support/BenchCollection.h"
+#include "support/BenchRun.h"
 
 #include <QApplication>
 #include <QDir>
@@ -140,21 +140,13 @@ BENCHMARK(ExportText)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TBenchProgram program(argc, argv);
+    if (!program.Open())
+        return 2;
     QTemporaryDir folder;
     GFolder = folder.path();
-    TBenchCollection collection;
-    if (!collection.Open())
-        return 2;
-    GDM = collection.DataModule();
+    GDM = program.DataModule();
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    GDM->ADConnection1->Close();
-    DMVelora = nullptr;
-    Settings = nullptr;
+    program.Run();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/GridExportTable.h"
 #include "platform/ui/GridExportWriters.h"
 #include "platform/ui/GridTableView.h"
+#include "support/BenchRun.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -159,10 +160,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--rows=", 7) == 0)
             GRows = std::atoi(argv[i] + 7);
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    UseOffscreenPlatform();
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(argc, argv);
     return 0;
 }

@@ -16,7 +16,7 @@
 #include "framework/TesSettings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
-#include "support/BenchCollection.h"
+#include "support/BenchRun.h"
 
 #include <QApplication>
 #include <QDate>
@@ -83,7 +83,7 @@ void BM_Floor_Updates(benchmark::State& AState)
         transaction->Commit();
         total += timer.nsecsElapsed() / 1e6;
     }
-    GFloorMs = total / double(AState.iterations());
+    GFloorMs = MeanMs(AState, total);
 }
 
 // The program's run: edit every record in the page, then one apply and commit.
@@ -112,10 +112,9 @@ void BM_MultiEdit_ThreeFields(benchmark::State& AState)
         }
     }
     if (AState.iterations() > 0) {
-        const double ms = total / double(AState.iterations());
+        const double ms = MeanMs(AState, total);
         AState.counters["records_per_second"] = ms > 0 ? GRecords.size() / (ms / 1000.0) : 0;
-        if (GFloorMs > 0)
-            AState.counters["floor_ratio"] = ms / GFloorMs;
+        ReportFloorRatio(AState, total, GFloorMs);
     }
 }
 
@@ -123,24 +122,13 @@ void BM_MultiEdit_ThreeFields(benchmark::State& AState)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    TBenchCollection collection;
-    if (!collection.Open())
+    TBenchProgram program(argc, argv);
+    if (!program.Open())
         return 2;
-    GDM = collection.DataModule();
-    const qint64 wanted = qEnvironmentVariableIsSet("VELORA_BENCH_RECORDS")
-        ? qEnvironmentVariable("VELORA_BENCH_RECORDS").toLongLong()
-        : 10000;
-    const qint64 total
-        = GDM->ADConnection1->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION")).toLongLong();
-    GStep = qMax<qint64>(1, total / qMax<qint64>(1, wanted));
-    const TFbResult ids = GDM->ADConnection1->Select(
-        QStringLiteral("SELECT ID FROM STM_COLLECTION WHERE MOD(ID, ?) = 0 ORDER BY ID ROWS ?"), { GStep, wanted });
-    for (const auto& row : ids.Rows)
-        GRecords << row.at(0).toLongLong();
-    std::fprintf(stderr, "%lld records, %lld of them selected\n", qint64(total), qint64(GRecords.size()));
+    GDM = program.DataModule();
+    const TBenchSelection selection = SelectSpreadRecords(*GDM->ADConnection1, BenchRecordCount(10000));
+    GStep = selection.Step;
+    GRecords = selection.Ids;
 
     benchmark::RegisterBenchmark("BM_Floor_Updates", BM_Floor_Updates)
         ->Iterations(5)
@@ -150,11 +138,6 @@ int main(int argc, char** argv)
         ->Iterations(5)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    GDM->ADConnection1->Close();
-    DMVelora = nullptr;
-    Settings = nullptr;
+    program.Run();
     return 0;
 }

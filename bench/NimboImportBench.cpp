@@ -19,7 +19,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ui/MessageService.h"
-#include "support/BenchCollection.h"
+#include "support/BenchRun.h"
 #include "webimport/NimboDownload.h"
 #include "webimport/NimboImport.h"
 
@@ -141,20 +141,16 @@ BENCHMARK(BM_ImportWholeRun)->Iterations(3)->Unit(benchmark::kMillisecond)->UseR
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    TBenchCollection collection;
-    if (!collection.Open())
+    TBenchProgram program(argc, argv);
+    if (!program.Open())
         return 2;
-    GDM = collection.DataModule();
+    GDM = program.DataModule();
     auto lists = std::make_unique<TDMVeloraList>(GDM);
     DMVeloraList = lists.get();
     DMVeloraList->SetDataSetKeywordsSys(true);
     auto temp = std::make_unique<TDMVeloraTemp>();
     DMVeloraTemp = temp.get();
-    const int count = qEnvironmentVariableIsSet("VELORA_BENCH_RECORDS")
-        ? qEnvironmentVariableIntValue("VELORA_BENCH_RECORDS")
-        : 2000;
+    const int count = int(BenchRecordCount(2000));
     const qint64 size
         = GDM->ADConnection1->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION")).toLongLong();
     std::fprintf(stderr, "Collection: %lld records; downloading %d from the test server...\n", size, count);
@@ -163,15 +159,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    program.Run();
     DMVeloraTemp = nullptr;
     temp.reset();
     DMVeloraList = nullptr;
     lists.reset();
-    GDM->ADConnection1->Close();
-    DMVelora = nullptr;
-    Settings = nullptr;
     return 0;
 }

@@ -21,7 +21,7 @@
 #include "platform/db/FbConnection.h"
 #include "platform/ui/CheckListDropDown.h"
 #include "platform/ui/MessageService.h"
-#include "support/BenchCollection.h"
+#include "support/BenchRun.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -149,11 +149,8 @@ void RegisterBenchmarks()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    TBenchCollection collection;
-    if (!collection.Open())
+    TBenchProgram program(argc, argv);
+    if (!program.Open())
         return 2;
     auto lists = std::make_unique<TDMVeloraList>(DMVelora);
     DMVeloraList = lists.get();
@@ -168,15 +165,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "first load: %lld ms, %lld records\n", first.elapsed(),
             static_cast<long long>(window.Loader()->FRecCount));
         RegisterBenchmarks();
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        program.Run();
         GWindow = nullptr;
     }
     DMVeloraTemp = nullptr;
     DMVeloraList = nullptr;
-    DMVelora->ADConnection1->Close();
-    DMVelora = nullptr;
-    Settings = nullptr;
     return 0;
 }

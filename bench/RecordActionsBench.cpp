@@ -14,7 +14,7 @@
 #include "data/DataModuleVelora.h"
 #include "data/VeloraRecordActions.h"
 #include "platform/db/FbConnection.h"
-#include "support/BenchCollection.h"
+#include "support/BenchRun.h"
 
 #include <QApplication>
 
@@ -94,24 +94,11 @@ void BM_Delete(benchmark::State& AState)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    TBenchCollection collection;
-    if (!collection.Open())
+    TBenchProgram program(argc, argv);
+    if (!program.Open())
         return 2;
-    GDM = collection.DataModule();
-    const qint64 wanted = qEnvironmentVariableIsSet("VELORA_BENCH_RECORDS")
-        ? qEnvironmentVariable("VELORA_BENCH_RECORDS").toLongLong()
-        : 10000;
-    const qint64 total = Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION")).toLongLong();
-    const qint64 step = qMax<qint64>(1, total / qMax<qint64>(1, wanted));
-    for (const auto& row : Db().Select(QStringLiteral("SELECT ID FROM STM_COLLECTION WHERE MOD(ID, ?) = 0 ORDER "
-                                                      "BY ID ROWS ?"),
-                                   { step, wanted })
-                               .Rows)
-        GSelection << row.at(0).toLongLong();
-    std::fprintf(stderr, "%lld records, %lld of them selected\n", qint64(total), qint64(GSelection.size()));
+    GDM = program.DataModule();
+    GSelection = SelectSpreadRecords(Db(), BenchRecordCount(10000)).Ids;
 
     // Every selected record gets a picture, a keyword and a status; what is added here goes
     // again at the end (rows above the IDs there are now).
@@ -146,13 +133,10 @@ int main(int argc, char** argv)
 
     benchmark::RegisterBenchmark("BM_Clone", BM_Clone)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_Delete", BM_Delete)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    program.Run();
 
     Db().Execute(QStringLiteral("DELETE FROM STM_IMAGE WHERE ID > ?"), { images });
     Db().Execute(QStringLiteral("DELETE FROM STM_COL_KEY_LINK WHERE ID > ?"), { keywords });
     Db().Execute(QStringLiteral("DELETE FROM STM_COL_STA_LINK WHERE ID > ?"), { statuses });
-    GDM->ADConnection1->Close();
     return 0;
 }

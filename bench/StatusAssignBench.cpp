@@ -14,7 +14,7 @@
 #include "framework/TesSettings.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ui/MessageService.h"
-#include "support/BenchCollection.h"
+#include "support/BenchRun.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -55,7 +55,7 @@ void BM_Floor_StatusInserts(benchmark::State& AState)
         transaction->Commit();
         total += timer.nsecsElapsed() / 1e6;
     }
-    GFloorMs = total / double(AState.iterations());
+    GFloorMs = MeanMs(AState, total);
 }
 
 // The program's write for the selected records.
@@ -77,33 +77,19 @@ void BM_Write_StatusOnSelection(benchmark::State& AState)
             break;
         }
     }
-    if (AState.iterations() > 0 && GFloorMs > 0)
-        AState.counters["floor_ratio"] = total / double(AState.iterations()) / GFloorMs;
+    ReportFloorRatio(AState, total, GFloorMs);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    TBenchCollection collection;
-    if (!collection.Open())
+    TBenchProgram program(argc, argv);
+    if (!program.Open())
         return 2;
-    GDM = collection.DataModule();
-    const qint64 wanted = qEnvironmentVariableIsSet("VELORA_BENCH_RECORDS")
-        ? qEnvironmentVariable("VELORA_BENCH_RECORDS").toLongLong()
-        : 10000;
+    GDM = program.DataModule();
     GStatus = SystemStatusId(*GDM->ADConnection1, QStringLiteral("3"));
-    const qint64 total
-        = GDM->ADConnection1->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION")).toLongLong();
-    const qint64 step = qMax<qint64>(1, total / qMax<qint64>(1, wanted));
-    const TFbResult ids = GDM->ADConnection1->Select(
-        QStringLiteral("SELECT ID FROM STM_COLLECTION WHERE MOD(ID, ?) = 0 ORDER BY ID ROWS ?"), { step, wanted });
-    for (const auto& row : ids.Rows)
-        GRecords << row.at(0).toLongLong();
-    std::fprintf(stderr, "%lld records, %lld of them selected\n", qint64(total), qint64(GRecords.size()));
+    GRecords = SelectSpreadRecords(*GDM->ADConnection1, BenchRecordCount(10000)).Ids;
 
     benchmark::RegisterBenchmark("BM_Floor_StatusInserts", BM_Floor_StatusInserts)
         ->Iterations(5)
@@ -113,12 +99,7 @@ int main(int argc, char** argv)
         ->Iterations(5)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    program.Run();
     RemoveLinks();
-    GDM->ADConnection1->Close();
-    DMVelora = nullptr;
-    Settings = nullptr;
     return 0;
 }

@@ -72,12 +72,17 @@ bool TRecordPictureList::HasMain() const
     return main && !main->IsNull() && !main->AsBytes().isEmpty();
 }
 
-QList<TBookmark> TRecordPictureList::Order() const
+QList<TBookmark> TRecordPictureList::TSnapshot::Order() const
 {
     QList<TBookmark> result;
-    for (const TRowCopy& row : Take().Rows)
+    for (const TRowCopy& row : Rows)
         result << row.Mark;
     return result;
+}
+
+QList<TBookmark> TRecordPictureList::Order() const
+{
+    return Take().Order();
 }
 
 QList<TBookmark> TRecordPictureList::Marks() const
@@ -127,9 +132,7 @@ void TRecordPictureList::Restore(const TSnapshot& ASnapshot)
     }
     if (Editing(FList))
         FList->Cancel();
-    QList<TBookmark> known;
-    for (const TRowCopy& row : ASnapshot.Rows)
-        known << row.Mark;
+    const QList<TBookmark> known = ASnapshot.Order();
     for (const TBookmark mark : Marks())
         if (!known.contains(mark) && FList->GotoBookmark(mark))
             FList->Delete();
@@ -190,10 +193,15 @@ TBookmark TRecordPictureList::InsertRow(const QVariant& AImage)
     return FList->GetBookmark();
 }
 
-void TRecordPictureList::SetRow(TBookmark AMark, const QString& AField, const QVariant& AValue)
+void TRecordPictureList::GotoRow(TBookmark AMark)
 {
     if (!FList->GotoBookmark(AMark))
         throw EDataSetError(QStringLiteral("%1: The picture row is gone.").arg(FList->Name()));
+}
+
+void TRecordPictureList::SetRow(TBookmark AMark, const QString& AField, const QVariant& AValue)
+{
+    GotoRow(AMark);
     FList->Edit();
     FList->FieldByName(AField)->SetValue(AValue);
     FList->Post();
@@ -202,8 +210,7 @@ void TRecordPictureList::SetRow(TBookmark AMark, const QString& AField, const QV
 void TRecordPictureList::Renumber(const QList<TBookmark>& AOrder)
 {
     for (int i = 0; i < AOrder.size(); ++i) {
-        if (!FList->GotoBookmark(AOrder.at(i)))
-            throw EDataSetError(QStringLiteral("%1: The picture row is gone.").arg(FList->Name()));
+        GotoRow(AOrder.at(i));
         const TField* pos = FList->FieldByName(Pos);
         if (!pos->IsNull() && pos->AsLargeInt() == i + 1)
             continue;
@@ -211,13 +218,20 @@ void TRecordPictureList::Renumber(const QList<TBookmark>& AOrder)
     }
 }
 
+void TRecordPictureList::PromoteFirst(const TSnapshot& ASnapshot, QList<TBookmark>& AOrder)
+{
+    const TBookmark first = AOrder.takeFirst();
+    SetMain(ASnapshot.Rows.first().Image);
+    Renumber(AOrder);
+    GotoRow(first);
+    FList->Delete();
+}
+
 void TRecordPictureList::AddMain(const QByteArray& AJpeg)
 {
     const TSnapshot snapshot = Take();
     Guard(snapshot, [&] {
-        QList<TBookmark> order;
-        for (const TRowCopy& row : snapshot.Rows)
-            order << row.Mark;
+        QList<TBookmark> order = snapshot.Order();
         if (HasMain()) {
             order.prepend(InsertRow(snapshot.Main));
             Renumber(order);
@@ -232,9 +246,7 @@ void TRecordPictureList::Append(const QByteArray& AJpeg)
 {
     const TSnapshot snapshot = Take();
     Guard(snapshot, [&] {
-        QList<TBookmark> order;
-        for (const TRowCopy& row : snapshot.Rows)
-            order << row.Mark;
+        QList<TBookmark> order = snapshot.Order();
         order << InsertRow(AJpeg);
         Renumber(order);
         FList->GotoBookmark(order.last());
@@ -249,36 +261,34 @@ void TRecordPictureList::RemoveMain()
             SetMain(QVariant());
             return;
         }
-        QList<TBookmark> order;
-        for (const TRowCopy& row : snapshot.Rows)
-            order << row.Mark;
-        const TBookmark first = order.takeFirst();
-        SetMain(snapshot.Rows.first().Image);
-        Renumber(order);
-        if (!FList->GotoBookmark(first))
-            throw EDataSetError(QStringLiteral("%1: The picture row is gone.").arg(FList->Name()));
-        FList->Delete();
+        QList<TBookmark> order = snapshot.Order();
+        PromoteFirst(snapshot, order);
         if (!order.isEmpty())
             FList->GotoBookmark(order.first());
     });
 }
 
-bool TRecordPictureList::RemoveCurrent()
+bool TRecordPictureList::TakeCurrent(TBookmark& ACurrent)
 {
     if (FList->IsEmpty())
         return false;
     if (Editing(FList))
         FList->Post();
-    const TBookmark current = FList->GetBookmark();
+    ACurrent = FList->GetBookmark();
+    return true;
+}
+
+bool TRecordPictureList::RemoveCurrent()
+{
+    TBookmark current = 0;
+    if (!TakeCurrent(current))
+        return false;
     const TSnapshot snapshot = Take();
     Guard(snapshot, [&] {
-        QList<TBookmark> order;
-        for (const TRowCopy& row : snapshot.Rows)
-            if (row.Mark != current)
-                order << row.Mark;
+        QList<TBookmark> order = snapshot.Order();
+        order.removeAll(current);
         Renumber(order);
-        if (!FList->GotoBookmark(current))
-            throw EDataSetError(QStringLiteral("%1: The picture row is gone.").arg(FList->Name()));
+        GotoRow(current);
         FList->Delete();
     });
     return true;
@@ -286,15 +296,11 @@ bool TRecordPictureList::RemoveCurrent()
 
 bool TRecordPictureList::MoveCurrent(TPictureMove AMove)
 {
-    if (FList->IsEmpty())
+    TBookmark current = 0;
+    if (!TakeCurrent(current))
         return false;
-    if (Editing(FList))
-        FList->Post();
-    const TBookmark current = FList->GetBookmark();
     const TSnapshot snapshot = Take();
-    QList<TBookmark> order;
-    for (const TRowCopy& row : snapshot.Rows)
-        order << row.Mark;
+    QList<TBookmark> order = snapshot.Order();
     const int from = int(order.indexOf(current)) + 1;
     const int to = PictureMoveTarget(AMove, from, int(order.size()));
     if (to == 0)
@@ -302,12 +308,7 @@ bool TRecordPictureList::MoveCurrent(TPictureMove AMove)
     Guard(snapshot, [&] {
         if (to < 0 && !HasMain()) {
             // Nothing to change places with: further picture 1 becomes the main picture.
-            const TBookmark first = order.takeFirst();
-            SetMain(snapshot.Rows.first().Image);
-            Renumber(order);
-            if (!FList->GotoBookmark(first))
-                throw EDataSetError(QStringLiteral("%1: The picture row is gone.").arg(FList->Name()));
-            FList->Delete();
+            PromoteFirst(snapshot, order);
             return;
         }
         if (to < 0) {

@@ -63,6 +63,8 @@ private:
     {
         QVariant Main;
         QList<TRowCopy> Rows;
+        // The further pictures' rows in their order.
+        QList<TBookmark> Order() const;
     };
     QList<TBookmark> Marks() const;
     TSnapshot Take() const;
@@ -74,7 +76,14 @@ private:
     void SetMain(const QVariant& AImage);
     // Inserts a row holding AImage (position set by Renumber).
     TBookmark InsertRow(const QVariant& AImage);
+    // The current further picture, its pending edit posted; false when there is none.
+    bool TakeCurrent(TBookmark& ACurrent);
+    // Makes AMark the list's current row; raises when the row is gone.
+    void GotoRow(TBookmark AMark);
     void SetRow(TBookmark AMark, const QString& AField, const QVariant& AValue);
+    // Further picture 1 (the first of AOrder, taken from it) becomes the main picture and
+    // its row goes; the rest of AOrder is renumbered.
+    void PromoteFirst(const TSnapshot& ASnapshot, QList<TBookmark>& AOrder);
     // POS 1, 2, ... in the order of AOrder, each row posted only when it changes.
     void Renumber(const QList<TBookmark>& AOrder);
 

@@ -15,6 +15,19 @@ void CheckStop(const std::atomic_bool* AStop)
         throw std::runtime_error("Stopped by the user.");
 }
 
+// One write of the record actions in one transaction: AWrite, then the caller's
+// ABeforeCommit, and a last look at the stop before the commit.
+TSaveResult CommitRecordWrite(TFbConnection& AConnection, QStringList& AReconcileErrors, const std::atomic_bool* AStop,
+    const TSaveStatements& ABeforeCommit, const TSaveStatements& AWrite)
+{
+    return ApplyUpdatesAndCommit(AConnection, {}, AReconcileErrors, [&](TFbTransaction& ATransaction) {
+        AWrite(ATransaction);
+        if (ABeforeCommit)
+            ABeforeCommit(ATransaction);
+        CheckStop(AStop);
+    });
+}
+
 QString Quoted(const QString& AColumn)
 {
     return QLatin1Char('"') + AColumn + QLatin1Char('"');
@@ -52,11 +65,8 @@ TSaveResult DeleteCollectionRecords(TFbConnection& AConnection, const QList<qint
             statuses->Execute(ATransaction, { id });
             deleted += int(record->Execute(ATransaction, { id }));
         }
-        if (ABeforeCommit)
-            ABeforeCommit(ATransaction);
-        CheckStop(AStop);
     };
-    const TSaveResult result = ApplyUpdatesAndCommit(AConnection, {}, AReconcileErrors, write);
+    const TSaveResult result = CommitRecordWrite(AConnection, AReconcileErrors, AStop, ABeforeCommit, write);
     ADeleted = result.Ok ? deleted : 0;
     return result;
 }
@@ -93,10 +103,11 @@ TSaveResult CloneCollectionRecords(TFbConnection& AConnection, const QList<qint6
         = QStringLiteral("INSERT INTO STM_COLLECTION (ID, RECORD_ADDED, UNIQUE_GUID, %1) SELECT CAST(? AS INTEGER), "
                          "CAST(? AS TIMESTAMP), CAST(? AS VARCHAR(40)), %1 FROM STM_COLLECTION WHERE ID = ?")
               .arg(copied);
+    // Nothing to copy: an empty save, without the caller's statements.
+    if (ASources.isEmpty())
+        return ApplyUpdatesAndCommit(AConnection, {}, AReconcileErrors);
     const QDateTime today(QDate::currentDate(), QTime(0, 0));
     auto write = [&](TFbTransaction& ATransaction) {
-        if (ASources.isEmpty())
-            return;
         // One call takes the IDs of every copy; unused ones (missing sources) stay unused,
         // as after any rolled-back insert.
         const qint64 last = AConnection.GenId(QStringLiteral("STM_COLLECTION_ID_GEN"), ASources.size());
@@ -119,11 +130,8 @@ TSaveResult CloneCollectionRecords(TFbConnection& AConnection, const QList<qint6
             images->Execute(ATransaction, { id, source });
             newIds << id;
         }
-        if (ABeforeCommit)
-            ABeforeCommit(ATransaction);
-        CheckStop(AStop);
     };
-    const TSaveResult result = ApplyUpdatesAndCommit(AConnection, {}, AReconcileErrors, write);
+    const TSaveResult result = CommitRecordWrite(AConnection, AReconcileErrors, AStop, ABeforeCommit, write);
     if (result.Ok)
         ANewIds = newIds;
     return result;
@@ -173,11 +181,8 @@ TSaveResult WriteKeywordLinks(TFbConnection& AConnection, const QList<qint64>& A
             if (touchedRecord && stamp->Execute(ATransaction, { AStamp, day, id }) > 0)
                 touched << id;
         }
-        if (ABeforeCommit)
-            ABeforeCommit(ATransaction);
-        CheckStop(AStop);
     };
-    const TSaveResult result = ApplyUpdatesAndCommit(AConnection, {}, AReconcileErrors, write);
+    const TSaveResult result = CommitRecordWrite(AConnection, AReconcileErrors, AStop, ABeforeCommit, write);
     if (result.Ok)
         ATouched = touched;
     return result;

@@ -1,4 +1,4 @@
-#include "TestDatabase.h"
+#include "CollectionWindowFixture.h"
 #include "TestMessages.h"
 #include "browse/CollectionFields.h"
 #include "collection/CollectionDetailsRows.h"
@@ -85,58 +85,19 @@ TEST(CollectionDetailsRows, CaptionRule)
 
 namespace {
 
-class TDetailsHost : public ITesMainWindow
-{
-public:
-    TDetailsHost() { VeloraMainWindow = this; }
-    ~TDetailsHost() override { VeloraMainWindow = nullptr; }
-    void SetStatusBarText(int, const QString&) override { }
-    void SetDatabaseLabel(const QString&) override { }
-    void RefreshActiveForm() override { }
-    bool Downloading(bool) override { return false; }
-    QWidget* ResidentEditor() const override { return nullptr; }
-    QWidget* MainWidget() override { return nullptr; }
-};
-
-class CollectionDetails : public ::testing::Test
+class CollectionDetails : public CollectionWindowTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(PrepareUserFolders(*Settings));
-        FVelora.OpenCopy(TTestDatabase::tdSample);
-        FLists = std::make_unique<TDMVeloraList>(DMVelora);
-        DMVeloraList = FLists.get();
-        FLists->SetDataSetApplicationStart();
-        TestMessages::Reset();
+        ASSERT_NO_FATAL_FAILURE(OpenSample());
         Open();
     }
     void Open()
     {
-        FWindow = std::make_unique<TfrmVeloraCollection>();
-        FWindow->tmrFormShowTimer();
-        FWindow->SetActiveView(cvDetail);
-        FWindow->show();
+        OpenWindow();
         ASSERT_TRUE(FWindow->tabCollectionList->Active());
         ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->tmrFormShow->isActive(); }, 30000));
-    }
-    void TearDown() override
-    {
-        FWindow.reset();
-        DMVeloraList = nullptr;
-        FLists.reset();
-    }
-
-    TFbConnection* Connection() const { return DMVelora->ADConnection1; }
-    QVariant Stored(qint64 AId, const char* AColumn) const
-    {
-        return Connection()->SelectValue(
-            QStringLiteral("SELECT %1 FROM STM_COLLECTION WHERE ID = ?").arg(QString::fromLatin1(AColumn)), { AId });
-    }
-    TDataSet* Page() const { return FWindow->tabCollectionList; }
-    qint64 IdOfRow(int ARow) const
-    {
-        return Page()->RowValue(ARow, Page()->FieldByName(QStringLiteral("ID"))->Index()).toLongLong();
     }
     int RowOfId(qint64 AId) const
     {
@@ -181,10 +142,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->FDetailsEdit; }, 30000));
     }
 
-    TTestVelora FVelora;
-    TDetailsHost FHost;
-    std::unique_ptr<TDMVeloraList> FLists;
-    std::unique_ptr<TfrmVeloraCollection> FWindow;
+    TQuietMainWindow FHost;
 };
 
 } // namespace

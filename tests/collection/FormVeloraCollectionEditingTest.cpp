@@ -1,4 +1,4 @@
-#include "TestDatabase.h"
+#include "CollectionWindowFixture.h"
 #include "TestMessages.h"
 #include "browse/StatusTree.h"
 #include "browse/ViewByList.h"
@@ -38,60 +38,19 @@
 
 namespace {
 
-class TEditingHost : public ITesMainWindow
-{
-public:
-    TEditingHost() { VeloraMainWindow = this; }
-    ~TEditingHost() override { VeloraMainWindow = nullptr; }
-    void SetStatusBarText(int, const QString&) override { }
-    void SetDatabaseLabel(const QString&) override { }
-    void RefreshActiveForm() override { }
-    bool Downloading(bool) override { return false; }
-    QWidget* ResidentEditor() const override { return nullptr; }
-    QWidget* MainWidget() override { return nullptr; }
-};
-
-class CollectionEditing : public ::testing::Test
+class CollectionEditing : public CollectionWindowTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(PrepareUserFolders(*Settings));
         Settings->MainDataStatusEdit = true;
         Settings->MainDataSetDblClickTableEdit = true;
-        FVelora.OpenCopy(TTestDatabase::tdSample);
-        // The lookup lists as the program has them: the start lists open, the others on use.
-        FLists = std::make_unique<TDMVeloraList>(DMVelora);
-        DMVeloraList = FLists.get();
-        FLists->SetDataSetApplicationStart();
-        TestMessages::Reset();
-        FWindow = std::make_unique<TfrmVeloraCollection>();
-        FWindow->tmrFormShowTimer();
-        FWindow->SetActiveView(cvDetail);
-        FWindow->show();
+        ASSERT_NO_FATAL_FAILURE(OpenSample());
+        OpenWindow();
         ASSERT_TRUE(FWindow->tabCollectionList->Active());
         FTable = FWindow->tvListDetails;
     }
 
-    void TearDown() override
-    {
-        FWindow.reset();
-        DMVeloraList = nullptr;
-        FLists.reset();
-    }
-
-    TFbConnection* Connection() const { return DMVelora->ADConnection1; }
-    QVariant Stored(qint64 AId, const QString& AColumn) const
-    {
-        return Connection()->SelectValue(
-            QStringLiteral("SELECT %1 FROM STM_COLLECTION WHERE ID = ?").arg(AColumn), { AId });
-    }
-    qint64 IdOfRow(int ARow) const
-    {
-        return FWindow->tabCollectionList
-            ->RowValue(ARow, FWindow->tabCollectionList->FieldByName(QStringLiteral("ID"))->Index())
-            .toLongLong();
-    }
     QModelIndex Cell(int ARow, const char* AField) const
     {
         return FWindow->dsCollectionList->index(ARow, FWindow->dsCollectionList->ColumnOf(QString::fromLatin1(AField)));
@@ -153,10 +112,7 @@ protected:
     void LeaveRow(int AToRow) { FTable->setCurrentIndex(Cell(AToRow, "NAME")); }
     bool Editable() const { return FTable->editTriggers() != QAbstractItemView::NoEditTriggers; }
 
-    TTestVelora FVelora;
-    TEditingHost FHost;
-    std::unique_ptr<TDMVeloraList> FLists;
-    std::unique_ptr<TfrmVeloraCollection> FWindow;
+    TQuietMainWindow FHost;
     TGridTableView* FTable = nullptr;
 };
 

@@ -1,4 +1,4 @@
-#include "TestDatabase.h"
+#include "CollectionWindowFixture.h"
 #include "TestMessages.h"
 #include "browse/FilterPanel.h"
 #include "browse/StatusTree.h"
@@ -31,15 +31,12 @@
 
 namespace {
 
-class CollectionFilter : public ::testing::Test
+class CollectionFilter : public CollectionWindowTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(PrepareUserFolders(*Settings));
-        FVelora.OpenCopy(TTestDatabase::tdSample);
-        FLists = std::make_unique<TDMVeloraList>(DMVelora);
-        DMVeloraList = FLists.get();
+        ASSERT_NO_FATAL_FAILURE(OpenSample(lsOnUse));
         FTemp = std::make_unique<TDMVeloraTemp>();
         DMVeloraTemp = FTemp.get();
         FWindow = std::make_unique<TfrmVeloraCollection>();
@@ -54,8 +51,7 @@ protected:
         FWindow.reset();
         DMVeloraTemp = nullptr;
         FTemp.reset();
-        DMVeloraList = nullptr;
-        FLists.reset();
+        CollectionWindowTest::TearDown();
     }
 
     void connect()
@@ -66,7 +62,6 @@ protected:
         });
     }
 
-    TFbConnection* Connection() const { return DMVelora->ADConnection1; }
     qint64 RecCount() const { return FWindow->Loader()->FRecCount; }
     qint64 Count(const QString& AWhere) const
     {
@@ -100,10 +95,7 @@ protected:
         return -1;
     }
 
-    TTestVelora FVelora;
-    std::unique_ptr<TDMVeloraList> FLists;
     std::unique_ptr<TDMVeloraTemp> FTemp;
-    std::unique_ptr<TfrmVeloraCollection> FWindow;
     qint64 FTotal = 0;
     int FOpens = 0;
 };

@@ -1,4 +1,4 @@
-#include "TestDatabase.h"
+#include "CollectionWindowFixture.h"
 #include "TestMessages.h"
 #include "collection/FormVeloraCollection.h"
 #include "data/DataModuleVelora.h"
@@ -43,16 +43,9 @@ namespace {
 
 constexpr qint64 SampleCount = 53;
 
-class TOutputHost : public ITesMainWindow
+class TOutputHost : public TQuietMainWindow
 {
 public:
-    TOutputHost() { VeloraMainWindow = this; }
-    ~TOutputHost() override { VeloraMainWindow = nullptr; }
-    void SetStatusBarText(int, const QString&) override { }
-    void SetDatabaseLabel(const QString&) override { }
-    void RefreshActiveForm() override { }
-    bool Downloading(bool) override { return false; }
-    QWidget* ResidentEditor() const override { return nullptr; }
     QWidget* MainWidget() override { return FMainWidget; }
     bool OpenOutputWindow(TOutputWindow AKind, const TOutputHandOver& AHandOver) override
     {

@@ -1,4 +1,4 @@
-#include "TestDatabase.h"
+#include "CollectionWindowFixture.h"
 #include "TestMessages.h"
 #include "browse/StatusTree.h"
 #include "collection/CollectionViewColumns.h"
@@ -33,43 +33,22 @@
 
 namespace {
 
-class CollectionRecordActions : public ::testing::Test
+class CollectionRecordActions : public CollectionWindowTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(PrepareUserFolders(*Settings));
-        FVelora.OpenCopy(TTestDatabase::tdSample);
-        FLists = std::make_unique<TDMVeloraList>(DMVelora);
-        DMVeloraList = FLists.get();
-        FLists->SetDataSetApplicationStart();
-        TestMessages::Reset();
+        ASSERT_NO_FATAL_FAILURE(OpenSample());
         Connection()->Execute(QStringLiteral("DELETE FROM STM_COL_KEY_LINK"));
         Connection()->Execute(
             QStringLiteral("UPDATE STM_COLLECTION SET RECORD_LAST_NIMBO_DATA_EDIT = TIMESTAMP '2001-02-03 04:05:06'"));
         FKeyword = Connection()
                        ->SelectValue(QStringLiteral("SELECT FIRST 1 ID FROM STM_KEYWORDS ORDER BY NAME"))
                        .toLongLong();
-        FWindow = std::make_unique<TfrmVeloraCollection>();
-        FWindow->tmrFormShowTimer();
-        FWindow->SetActiveView(cvDetail);
-        FWindow->resize(1200, 800);
-        FWindow->show();
+        OpenWindow(QSize(1200, 800));
         ASSERT_TRUE(QTest::qWaitFor([this] { return Page()->Active() && Page()->RecordCount() >= 6; }, 30000));
     }
-    void TearDown() override
-    {
-        FWindow.reset();
-        DMVeloraList = nullptr;
-        FLists.reset();
-    }
 
-    TFbConnection* Connection() const { return DMVelora->ADConnection1; }
-    TDataSet* Page() const { return FWindow->tabCollectionList; }
-    qint64 IdOfRow(int ARow) const
-    {
-        return Page()->RowValue(ARow, Page()->FieldByName(QStringLiteral("ID"))->Index()).toLongLong();
-    }
     QVariant PageValue(qint64 AId, const char* AField) const
     {
         const int id = Page()->FieldByName(QStringLiteral("ID"))->Index();
@@ -87,23 +66,6 @@ protected:
     {
         return Count(QStringLiteral("SELECT COUNT(*) FROM STM_COL_KEY_LINK WHERE COL_ID = ?"), { ARecord });
     }
-    // Selects rows as the user does: a click on the first, Ctrl+clicks on the others.
-    void SelectRows(const QList<int>& ARows)
-    {
-        TGridTableView* table = FWindow->tvListDetails;
-        const int column = table->ModelColumnOf(table->ColumnIndex(QStringLiteral("NAME")));
-        for (int i = 0; i < ARows.size(); ++i) {
-            const QModelIndex index = table->model()->index(ARows.at(i), column);
-            table->scrollTo(index);
-            QTest::mouseClick(table->viewport(), Qt::LeftButton, i == 0 ? Qt::NoModifier : Qt::ControlModifier,
-                table->visualRect(index).center());
-        }
-        ASSERT_EQ(table->SelectedRowsInOrder(), ARows);
-    }
-
-    TTestVelora FVelora;
-    std::unique_ptr<TDMVeloraList> FLists;
-    std::unique_ptr<TfrmVeloraCollection> FWindow;
     qint64 FKeyword = 0;
 };
 

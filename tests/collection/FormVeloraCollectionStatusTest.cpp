@@ -1,5 +1,5 @@
+#include "CollectionWindowFixture.h"
 #include "StatusNameDialogAnswer.h"
-#include "TestDatabase.h"
 #include "TestMessages.h"
 #include "browse/StatusTree.h"
 #include "collection/CollectionStatusAssign.h"
@@ -32,47 +32,25 @@
 
 namespace {
 
-class CollectionStatus : public ::testing::Test
+class CollectionStatus : public CollectionWindowTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(PrepareUserFolders(*Settings));
-        FVelora.OpenCopy(TTestDatabase::tdSample);
-        FLists = std::make_unique<TDMVeloraList>(DMVelora);
-        DMVeloraList = FLists.get();
-        FLists->SetDataSetApplicationStart();
-        TestMessages::Reset();
+        ASSERT_NO_FATAL_FAILURE(OpenSample());
         FHave = SystemStatusId(*Connection(), "1");
         FWish = SystemStatusId(*Connection(), "2");
         FTrade = SystemStatusId(*Connection(), "3");
         // A known start: record 0 has have and wish, record 1 trade, the rest nothing.
         Connection()->Execute(QStringLiteral("DELETE FROM STM_COL_STA_LINK"));
         Connection()->Execute(QStringLiteral("UPDATE STM_COLLECTION SET RECORD_LAST_EDIT = DATE '2001-02-03'"));
-        FWindow = std::make_unique<TfrmVeloraCollection>();
-        FWindow->tmrFormShowTimer();
-        FWindow->SetActiveView(cvDetail);
-        FWindow->resize(1200, 800);
-        FWindow->show();
+        OpenWindow(QSize(1200, 800));
         ASSERT_TRUE(QTest::qWaitFor([this] { return Page()->Active() && Page()->RecordCount() >= 4; }, 30000));
         Link(IdOfRow(0), FHave);
         Link(IdOfRow(0), FWish);
         Link(IdOfRow(1), FTrade);
         FWindow->FormActivate(true);
         ASSERT_TRUE(QTest::qWaitFor([this] { return Page()->Active() && StatusIdOfRow(0) == "1,2"; }, 30000));
-    }
-    void TearDown() override
-    {
-        FWindow.reset();
-        DMVeloraList = nullptr;
-        FLists.reset();
-    }
-
-    TFbConnection* Connection() const { return DMVelora->ADConnection1; }
-    TDataSet* Page() const { return FWindow->tabCollectionList; }
-    qint64 IdOfRow(int ARow) const
-    {
-        return Page()->RowValue(ARow, Page()->FieldByName(QStringLiteral("ID"))->Index()).toLongLong();
     }
     QString StatusIdOfRow(int ARow) const
     {
@@ -104,23 +82,6 @@ protected:
                 "SELECT COUNT(*) FROM STM_COLLECTION WHERE RECORD_LAST_EDIT IS DISTINCT FROM DATE '2001-02-03'"))
             .toLongLong();
     }
-    // Selects rows as the user does: a click on the first, Ctrl+clicks on the others.
-    void SelectRows(const QList<int>& ARows)
-    {
-        TGridTableView* table = FWindow->tvListDetails;
-        const int column = table->ModelColumnOf(table->ColumnIndex(QStringLiteral("NAME")));
-        for (int i = 0; i < ARows.size(); ++i) {
-            const QModelIndex index = table->model()->index(ARows.at(i), column);
-            table->scrollTo(index);
-            QTest::mouseClick(table->viewport(), Qt::LeftButton, i == 0 ? Qt::NoModifier : Qt::ControlModifier,
-                table->visualRect(index).center());
-        }
-        ASSERT_EQ(table->SelectedRowsInOrder(), ARows);
-    }
-
-    TTestVelora FVelora;
-    std::unique_ptr<TDMVeloraList> FLists;
-    std::unique_ptr<TfrmVeloraCollection> FWindow;
     qint64 FHave = 0, FWish = 0, FTrade = 0;
 };
 

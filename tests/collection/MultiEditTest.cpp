@@ -1,4 +1,4 @@
-#include "TestDatabase.h"
+#include "CollectionWindowFixture.h"
 #include "TestMessages.h"
 #include "browse/CollectionFilterState.h"
 #include "browse/ViewByList.h"
@@ -37,60 +37,21 @@
 
 namespace {
 
-class MultiEdit : public ::testing::Test
+class MultiEdit : public CollectionWindowTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(PrepareUserFolders(*Settings));
-        FVelora.OpenCopy(TTestDatabase::tdSample);
-        FLists = std::make_unique<TDMVeloraList>(DMVelora);
-        DMVeloraList = FLists.get();
-        FLists->SetDataSetApplicationStart();
-        TestMessages::Reset();
-        FWindow = std::make_unique<TfrmVeloraCollection>();
-        FWindow->tmrFormShowTimer();
-        FWindow->SetActiveView(cvDetail);
-        FWindow->show();
+        ASSERT_NO_FATAL_FAILURE(OpenSample());
+        OpenWindow();
         ASSERT_TRUE(FWindow->tabCollectionList->Active());
         ASSERT_GE(FWindow->tabCollectionList->RecordCount(), 10);
     }
 
-    void TearDown() override
-    {
-        FWindow.reset();
-        DMVeloraList = nullptr;
-        FLists.reset();
-    }
-
-    TFbConnection* Connection() const { return DMVelora->ADConnection1; }
-    QVariant Stored(qint64 AId, const QString& AColumn) const
-    {
-        return Connection()->SelectValue(
-            QStringLiteral("SELECT %1 FROM STM_COLLECTION WHERE ID = ?").arg(AColumn), { AId });
-    }
-    qint64 IdOfRow(int ARow) const
-    {
-        TDataSet* page = FWindow->tabCollectionList;
-        return page->RowValue(ARow, page->FieldByName(QStringLiteral("ID"))->Index()).toLongLong();
-    }
     QVariant PageValue(int ARow, const char* AColumn) const
     {
         TDataSet* page = FWindow->tabCollectionList;
         return page->RowValue(ARow, page->FieldByName(QString::fromLatin1(AColumn))->Index());
-    }
-    // Selects rows as the user does: a click on the first, Ctrl+clicks on the others.
-    void SelectRows(const QList<int>& ARows)
-    {
-        TGridTableView* table = FWindow->tvListDetails;
-        const int column = table->ModelColumnOf(table->ColumnIndex(QStringLiteral("NAME")));
-        for (int i = 0; i < ARows.size(); ++i) {
-            const QModelIndex index = table->model()->index(ARows.at(i), column);
-            table->scrollTo(index);
-            QTest::mouseClick(table->viewport(), Qt::LeftButton, i == 0 ? Qt::NoModifier : Qt::ControlModifier,
-                table->visualRect(index).center());
-        }
-        ASSERT_EQ(table->SelectedRowsInOrder(), ARows);
     }
     // Runs "Edit Multi Stamps" with the dialog filled by AFill; false: Cancel.
     void RunDialog(const std::function<void(TfrmVeloraCollectionMultiEdit&)>& AFill, bool AOk = true)
@@ -106,10 +67,6 @@ protected:
         return Connection()->SelectValue(
             QStringLiteral("SELECT ID FROM STM_COUNTRY WHERE NAME = ?"), { QString::fromLatin1(AName) });
     }
-
-    TTestVelora FVelora;
-    std::unique_ptr<TDMVeloraList> FLists;
-    std::unique_ptr<TfrmVeloraCollection> FWindow;
 };
 
 // A page of its own over the collection, as the window's page is written: key ID, changes

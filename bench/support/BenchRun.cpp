@@ -1,0 +1,59 @@
+#include "BenchRun.h"
+
+#include "platform/db/FbConnection.h"
+
+#include <QByteArray>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+void UseOffscreenPlatform()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+void RunBenchmarks(int& argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
+
+TBenchProgram::TBenchProgram(int& argc, char** argv)
+    : FArgc(argc)
+    , FArgv(argv)
+    , FApplication(argc, argv)
+{ }
+
+qint64 BenchRecordCount(qint64 ADefault)
+{
+    return qEnvironmentVariableIsSet("VELORA_BENCH_RECORDS") ? qEnvironmentVariable("VELORA_BENCH_RECORDS").toLongLong()
+                                                             : ADefault;
+}
+
+TBenchSelection SelectSpreadRecords(TFbConnection& AConnection, qint64 AWanted)
+{
+    TBenchSelection selection;
+    selection.Total = AConnection.SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION")).toLongLong();
+    selection.Step = qMax<qint64>(1, selection.Total / qMax<qint64>(1, AWanted));
+    const TFbResult ids
+        = AConnection.Select(QStringLiteral("SELECT ID FROM STM_COLLECTION WHERE MOD(ID, ?) = 0 ORDER BY ID ROWS ?"),
+            { selection.Step, AWanted });
+    for (const auto& row : ids.Rows)
+        selection.Ids << row.at(0).toLongLong();
+    std::fprintf(
+        stderr, "%lld records, %lld of them selected\n", qint64(selection.Total), qint64(selection.Ids.size()));
+    return selection;
+}
+
+double MeanMs(const benchmark::State& AState, double ATotalMs)
+{
+    return AState.iterations() > 0 ? ATotalMs / double(AState.iterations()) : 0;
+}
+
+void ReportFloorRatio(benchmark::State& AState, double ATotalMs, double AFloorMs)
+{
+    if (AState.iterations() > 0 && AFloorMs > 0)
+        AState.counters["floor_ratio"] = MeanMs(AState, ATotalMs) / AFloorMs;
+}
