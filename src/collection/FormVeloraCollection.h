@@ -60,6 +60,7 @@ class TfrmVeloraMultiSelectKeywords;
 struct TSaveResult;
 class TfrmVeloraCollectionMultiEdit;
 class TfrmVeloraCollectionMultiEditTable;
+struct TKeywordLinkChange;
 struct TStatusIconGeometry;
 struct TStatusLinkChange;
 
@@ -588,6 +589,9 @@ private:
     void CloneSelectedRecords(const QList<qint64>& ASources);
     void EditKeywordsSingle();
     void EditKeywordsMulti(const QList<qint64>& ARecords);
+    // Writes the keyword changes of ARecords with their stamps and shows them.
+    void WriteRecordKeywords(
+        const QList<qint64>& ARecords, const QVector<TKeywordLinkChange>& AChanges, bool ARemoveExisting);
     // Runs a write of the record actions: for more than one record on a worker behind the
     // loading box, whose Stop rolls it all back. A failure is told; a stop is not. True
     // when committed.

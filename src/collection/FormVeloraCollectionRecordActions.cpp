@@ -327,22 +327,7 @@ void TfrmVeloraCollection::EditKeywordsSingle()
     QVector<TKeywordLinkChange> changes;
     for (const TKeywordPick& pick : picker.Chosen())
         changes.append({ pick.Id, true });
-    // An in-place edit is saved on its own first: this write must not carry it along.
-    if (FDetailsEdit || FMainGridEdit)
-        FDataSetEvents->SaveGridEdits();
-    TFbConnection* connection = DMVelora->ADConnection1;
-    const TSaveStatements probe = RecordWriteProbe(FOnRecordWrite);
-    const QDateTime stamp = QDateTime::currentDateTime();
-    QList<qint64> touched;
-    const bool written = RunRecordWrite(1, [&](const std::atomic_bool* AStop, QStringList& AReconcile) {
-        return WriteKeywordLinks(*connection, { id }, changes, true, stamp, touched, AReconcile, AStop, probe);
-    });
-    if (written)
-        ShowStoredKeywordStamps(touched, stamp);
-    FKeywordsRecord = -1;
-    SetKeywordsDetails();
-    if (written && GetViewByIndex() == vbKeywords)
-        FLoader->RefrestDataSetFilteredBy(true);
+    WriteRecordKeywords({ id }, changes, true);
 }
 
 void TfrmVeloraCollection::EditKeywordsMulti(const QList<qint64>& ARecords)
@@ -356,6 +341,14 @@ void TfrmVeloraCollection::EditKeywordsMulti(const QList<qint64>& ARecords)
     const bool removeExisting = picker.RemoveExisting();
     if (changes.isEmpty() && !removeExisting)
         return;
+    WriteRecordKeywords(ARecords, changes, removeExisting);
+    FocusGrid();
+}
+
+void TfrmVeloraCollection::WriteRecordKeywords(
+    const QList<qint64>& ARecords, const QVector<TKeywordLinkChange>& AChanges, bool ARemoveExisting)
+{
+    // An in-place edit is saved on its own first: this write must not carry it along.
     if (FDetailsEdit || FMainGridEdit)
         FDataSetEvents->SaveGridEdits();
     TFbConnection* connection = DMVelora->ADConnection1;
@@ -365,7 +358,7 @@ void TfrmVeloraCollection::EditKeywordsMulti(const QList<qint64>& ARecords)
     const bool written
         = RunRecordWrite(int(ARecords.size()), [&](const std::atomic_bool* AStop, QStringList& AReconcile) {
               return WriteKeywordLinks(
-                  *connection, ARecords, changes, removeExisting, stamp, touched, AReconcile, AStop, probe);
+                  *connection, ARecords, AChanges, ARemoveExisting, stamp, touched, AReconcile, AStop, probe);
           });
     if (written)
         ShowStoredKeywordStamps(touched, stamp);
@@ -373,7 +366,6 @@ void TfrmVeloraCollection::EditKeywordsMulti(const QList<qint64>& ARecords)
     SetKeywordsDetails();
     if (written && GetViewByIndex() == vbKeywords)
         FLoader->RefrestDataSetFilteredBy(true);
-    FocusGrid();
 }
 
 void TfrmVeloraCollection::ShowStoredKeywordStamps(const QList<qint64>& ARecords, const QDateTime& AStamp)

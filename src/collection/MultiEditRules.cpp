@@ -28,15 +28,6 @@ bool Blank(const QVariant& AValue)
     return AValue.isNull() || AValue.toString().trimmed().isEmpty();
 }
 
-QString ErrorTextOf(const std::exception& AError)
-{
-    if (const auto* fb = dynamic_cast<const EFbError*>(&AError))
-        return fb->Message();
-    if (const auto* ds = dynamic_cast<const EDataSetError*>(&AError))
-        return ds->Message();
-    return QString::fromUtf8(AError.what());
-}
-
 void SetIfPresent(TDataSet* ARecord, const QString& AColumn, const QVariant& AValue)
 {
     if (TField* field = ARecord->FindField(AColumn))

@@ -19,6 +19,8 @@ public:
     QString Text;
 };
 
+} // namespace
+
 QString ErrorTextOf(const std::exception& AError)
 {
     if (const auto* fb = dynamic_cast<const EFbError*>(&AError))
@@ -27,7 +29,6 @@ QString ErrorTextOf(const std::exception& AError)
         return ds->Message();
     return QString::fromUtf8(AError.what());
 }
-} // namespace
 
 TSaveResult ApplyUpdatesAndCommit(TFbConnection& AConnection, const QList<TDataSet*>& ADataSets,
     QStringList& AReconcileErrors, const TSaveStatements& AFurther, const TSaveStatements& ABefore)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 
 class TDataSet;
@@ -11,6 +12,10 @@ class TFbConnection;
 class TFbTransaction;
 
 // Outcome of one save. On failure the datasets still hold every pending change.
+// The engine's or the dataset layer's own message of AError (without the layers'
+// prefixes); what() for any other exception.
+QString ErrorTextOf(const std::exception& AError);
+
 struct TSaveResult
 {
     bool Ok = false;
