@@ -11,6 +11,7 @@
 #include "data/DataModuleVeloraList.h"
 #include "data/DataModuleVeloraTemp.h"
 #include "framework/DataModuleTessel.h"
+#include "framework/TesActions.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesMainWindow.h"
@@ -386,45 +387,46 @@ void TfrmVeloraCollection::BindRibbonActions()
         return;
     // The main window's Collection tab carries stand-ins by these names; each follows
     // the window's own action and runs it.
-    const std::pair<const char*, QAction*> bindings[] = {
-        { "acnCollectionGridViewDetail", acnGridViewDetail },
-        { "acnCollectionGridViewDetailPicture", acnGridViewDetailPicture },
-        { "acnCollectionGridViewCardDetailPicture", acnGridViewCardDetailPicture },
-        { "acnCollectionGridViewCardPicture", acnGridViewCardPicture },
-        { "acnCollectionImageSmall", acnGridPictureSmall },
-        { "acnCollectionImageMedium", acnGridPictureMedium },
-        { "acnCollectionImageLarge", acnGridPictureLarge },
-        { "acnCollectionColumnCustomization", acnGridViewColumnCustomization },
-        { "acnCollectionShowGridLines", acnShowGridLines },
-        { "acnCollectionShowIndicator", acnShowIndicator },
-        { "acnCollectionAutoWidth", acnAutoWidth },
-        { "acnCollectionRestoreDefaults", acnGridRestoreDefaults },
-        { "acnCollectionShowDetail", acnShowDetail },
-        { "acnCollectionAddAutomatic", acnAddWebSearch },
-        { "acnCollectionAdd", acnAddSingle },
-        { "acnCollectionClone", acnAddSingleClone },
-        { "acnCollectionEdit", acnEditSingle },
-        { "acnCollectionEditKeyword", acnEditKeywords },
-        { "acnCollectionDelete", acnDelete },
-        { "acnCollectionPrintPreview", acnPrintPreview },
-        { "acnCollectionPrintView", acnPrintCurrentView },
-        { "acnCollectionExportExcel", acnExportViewXLSX },
-        { "acnCollectionExportXML", acnExportViewXML },
-        { "acnCollectionExportHTML", acnExportViewHTML },
-        { "acnCollectionExportJPG", acnExportViewJPG },
-        { "acnCollectionExportBMP", acnExportViewBMP },
-        { "acnCollectionGoToNimbo", acnGoToNimbo },
-        { "acnCollectionEditStatus", acnEditStatus },
-        { "acnCollectionEditMulti", acnEditMulti },
-        { "acnCollectionEditMultiTable", acnEditMultiTable },
-        { "acnExportTXT", acnExportDataToTXT },
-        { "acnExportHTML", acnExportDataToHTML },
-        { "acnExportImages", acnExportImages },
-        { "acnCollectionAdvancedFilter", acnAdvancedSearch },
-        { "acnCollectionClearFilter", acnClearSearch },
-        { "acnCollectionFilterBuilder", acnFilterBuilder },
-        { "acnCollectionAdvancedSort", acnAdvancedSort },
-    };
+    BindStandInActions(main,
+        {
+            { "acnCollectionGridViewDetail", acnGridViewDetail },
+            { "acnCollectionGridViewDetailPicture", acnGridViewDetailPicture },
+            { "acnCollectionGridViewCardDetailPicture", acnGridViewCardDetailPicture },
+            { "acnCollectionGridViewCardPicture", acnGridViewCardPicture },
+            { "acnCollectionImageSmall", acnGridPictureSmall },
+            { "acnCollectionImageMedium", acnGridPictureMedium },
+            { "acnCollectionImageLarge", acnGridPictureLarge },
+            { "acnCollectionColumnCustomization", acnGridViewColumnCustomization },
+            { "acnCollectionShowGridLines", acnShowGridLines },
+            { "acnCollectionShowIndicator", acnShowIndicator },
+            { "acnCollectionAutoWidth", acnAutoWidth },
+            { "acnCollectionRestoreDefaults", acnGridRestoreDefaults },
+            { "acnCollectionShowDetail", acnShowDetail },
+            { "acnCollectionAddAutomatic", acnAddWebSearch },
+            { "acnCollectionAdd", acnAddSingle },
+            { "acnCollectionClone", acnAddSingleClone },
+            { "acnCollectionEdit", acnEditSingle },
+            { "acnCollectionEditKeyword", acnEditKeywords },
+            { "acnCollectionDelete", acnDelete },
+            { "acnCollectionPrintPreview", acnPrintPreview },
+            { "acnCollectionPrintView", acnPrintCurrentView },
+            { "acnCollectionExportExcel", acnExportViewXLSX },
+            { "acnCollectionExportXML", acnExportViewXML },
+            { "acnCollectionExportHTML", acnExportViewHTML },
+            { "acnCollectionExportJPG", acnExportViewJPG },
+            { "acnCollectionExportBMP", acnExportViewBMP },
+            { "acnCollectionGoToNimbo", acnGoToNimbo },
+            { "acnCollectionEditStatus", acnEditStatus },
+            { "acnCollectionEditMulti", acnEditMulti },
+            { "acnCollectionEditMultiTable", acnEditMultiTable },
+            { "acnExportTXT", acnExportDataToTXT },
+            { "acnExportHTML", acnExportDataToHTML },
+            { "acnExportImages", acnExportImages },
+            { "acnCollectionAdvancedFilter", acnAdvancedSearch },
+            { "acnCollectionClearFilter", acnClearSearch },
+            { "acnCollectionFilterBuilder", acnFilterBuilder },
+            { "acnCollectionAdvancedSort", acnAdvancedSort },
+        });
     // The grids share the main window's context menu, which runs the same actions.
     if (QMenu* popup = main->findChild<QMenu*>(QStringLiteral("PopupMenuCollectionGrid"))) {
         for (int view = cvDetail; view <= cvCardPicture; ++view) {
@@ -433,23 +435,6 @@ void TfrmVeloraCollection::BindRibbonActions()
             connect(area, &QWidget::customContextMenuRequested, popup,
                 [area, popup](const QPoint& APos) { popup->popup(area->viewport()->mapToGlobal(APos)); });
         }
-    }
-    for (const auto& [name, own] : bindings) {
-        QAction* stand = main->findChild<QAction*>(QString::fromLatin1(name));
-        if (!stand)
-            continue;
-        QAction* mine = own;
-        auto follow = [stand, mine] {
-            stand->setEnabled(mine->isEnabled());
-            stand->setCheckable(mine->isCheckable());
-            stand->setChecked(mine->isChecked());
-        };
-        follow();
-        connect(mine, &QAction::changed, stand, follow);
-        connect(stand, &QAction::triggered, mine, [mine, follow] {
-            mine->trigger();
-            follow();
-        });
     }
 }
 

@@ -11,6 +11,7 @@
 #include "framework/FormVeloraDlgPicture.h"
 #include "framework/FormVeloraDlgProgress.h"
 #include "framework/TesExceptionGuard.h"
+#include "framework/TesGridLayouts.h"
 #include "framework/TesMainWindow.h"
 #include "framework/TesPicture.h"
 #include "framework/TesResourceString.h"
@@ -265,27 +266,7 @@ QString TfrmVeloraCollectionMultiEditTable::GridLayoutSection()
 
 void TfrmVeloraCollectionMultiEditTable::LoadSaveGridLayouts(int AAction)
 {
-    if (!Settings)
-        return;
-    const TWaitCursor wait;
-    try {
-        switch (AAction) {
-        case 0:
-            SaveGridLayout(*tvListDetailsPicture, Settings->IniGridUserSettings, GridLayoutSection());
-            break;
-        case 1:
-            SaveGridLayout(*tvListDetailsPicture, Settings->IniGridUserSettingsDefault, GridLayoutSection());
-            RestoreGridLayout(*tvListDetailsPicture, Settings->IniGridUserSettings, GridLayoutSection());
-            break;
-        case 2:
-            RestoreGridLayout(*tvListDetailsPicture, Settings->IniGridUserSettingsDefault, GridLayoutSection());
-            break;
-        default:
-            break;
-        }
-    } catch (const std::exception&) {
-        // A layout that cannot be stored or read leaves the grid as it is.
-    }
+    LoadSaveGridLayout(*tvListDetailsPicture, GridLayoutSection(), AAction);
     if (AAction != 0)
         SetImageColumnState();
 }

@@ -5,7 +5,9 @@
 
 #include <QAction>
 
+#include <initializer_list>
 #include <type_traits>
+#include <utility>
 
 // A named action of AOwner whose trigger runs AHandler (a member function of AOwner or any
 // callable) with no exception leaving the handler.
@@ -19,3 +21,8 @@ QAction* NewGuardedAction(TOwner* AOwner, const char* AName, const char* ACaptio
         QObject::connect(action, &QAction::triggered, AOwner, Guarded(std::move(AHandler)));
     return action;
 }
+
+// The main window's ribbon carries stand-in actions by name for the group windows; each
+// stand-in in AMain named in ABindings follows the window's own action (enabled,
+// checkable, checked) and runs it. Names AMain lacks are skipped.
+void BindStandInActions(QObject* AMain, std::initializer_list<std::pair<const char*, QAction*>> ABindings);

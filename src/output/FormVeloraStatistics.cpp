@@ -6,8 +6,10 @@
 #include "data/DataModuleVelora.h"
 #include "framework/DataSetOpenThread.h"
 #include "framework/FormVeloraDlgLoading.h"
+#include "framework/TesActions.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesExceptionGuard.h"
+#include "framework/TesGridLayouts.h"
 #include "framework/TesMainWindow.h"
 #include "framework/TesSettings.h"
 #include "output/StatisticsChart.h"
@@ -263,32 +265,16 @@ void TfrmVeloraStatistics::BindRibbonActions()
         return;
     // The main window's Statistics tab carries stand-ins by these names; each follows
     // the window's own action and runs it.
-    const std::pair<const char*, QAction*> bindings[] = {
-        { "acnStatisticsBar", acnViewBar },
-        { "acnStatisticsColumn", acnViewColumn },
-        { "acnStatisticsLine", acnViewLine },
-        { "acnStatisticsPie", acnViewPie },
-        { "acnStatisticsAdvancedFilter", acnAdvancedFilter },
-        { "acnStatisticsClearFilter", acnClearFilter },
-        { "acnStatisticsPrintPreview", acnPrintPreview },
-    };
-    for (const auto& [name, own] : bindings) {
-        QAction* stand = main->findChild<QAction*>(QString::fromLatin1(name));
-        if (!stand)
-            continue;
-        QAction* mine = own;
-        auto follow = [stand, mine] {
-            stand->setEnabled(mine->isEnabled());
-            stand->setCheckable(mine->isCheckable());
-            stand->setChecked(mine->isChecked());
-        };
-        follow();
-        connect(mine, &QAction::changed, stand, follow);
-        connect(stand, &QAction::triggered, mine, [mine, follow] {
-            mine->trigger();
-            follow();
+    BindStandInActions(main,
+        {
+            { "acnStatisticsBar", acnViewBar },
+            { "acnStatisticsColumn", acnViewColumn },
+            { "acnStatisticsLine", acnViewLine },
+            { "acnStatisticsPie", acnViewPie },
+            { "acnStatisticsAdvancedFilter", acnAdvancedFilter },
+            { "acnStatisticsClearFilter", acnClearFilter },
+            { "acnStatisticsPrintPreview", acnPrintPreview },
         });
-    }
 }
 
 void TfrmVeloraStatistics::InitFields()
@@ -668,23 +654,5 @@ void TfrmVeloraStatistics::LoadSaveLayoutSettings(int AAction)
 
 void TfrmVeloraStatistics::LoadSaveGridLayouts(int AAction)
 {
-    if (!Settings)
-        return;
-    const TWaitCursor wait;
-    // Layout storage never stops the window: a layout that cannot be stored or read
-    // leaves the table as it is.
-    try {
-        switch (AAction) {
-        case 0:
-            SaveGridLayout(*tvStatisticsTable, Settings->IniGridUserSettings, GridLayoutSection());
-            break;
-        case 1:
-            SaveGridLayout(*tvStatisticsTable, Settings->IniGridUserSettingsDefault, GridLayoutSection());
-            RestoreGridLayout(*tvStatisticsTable, Settings->IniGridUserSettings, GridLayoutSection());
-            break;
-        case 2:
-            RestoreGridLayout(*tvStatisticsTable, Settings->IniGridUserSettingsDefault, GridLayoutSection());
-            break;
-        }
-    } catch (const std::exception&) { }
+    LoadSaveGridLayout(*tvStatisticsTable, GridLayoutSection(), AAction);
 }
