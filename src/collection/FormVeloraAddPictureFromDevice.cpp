@@ -109,15 +109,14 @@ TfrmVeloraAddPictureFromDevice::~TfrmVeloraAddPictureFromDevice()
 void TfrmVeloraAddPictureFromDevice::CreateActions()
 {
     using T = TfrmVeloraAddPictureFromDevice;
-    auto action = [this](const char* AName, const char* ACaption, void (T::*AHandler)()) {
-        return NewGuardedAction(this, AName, ACaption, AHandler);
-    };
-    acnSaveAndClose = action("acnSaveAndClose", "Save and Close", &T::acnSaveAndCloseExecute);
-    acnCancel = action("acnCancel", "Cancel", &T::acnCancelExecute);
-    acnAddImageFromFile = action("acnAddImageFromFile", "Add Image from File", &T::acnAddImageFromFileExecute);
-    acnRemoveImage = action("acnRemoveImage", "Remove Image", &T::acnRemoveImageExecute);
-    acnAddImageFromDevice = action("acnAddImageFromDevice", "Add Image from Device", &T::acnAddImageFromDeviceExecute);
-    acnStop = action("acnStop", "Stop", &T::acnStopExecute);
+    acnSaveAndClose = NewGuardedAction(this, "acnSaveAndClose", "Save and Close", &T::acnSaveAndCloseExecute);
+    acnCancel = NewGuardedAction(this, "acnCancel", "Cancel", &T::acnCancelExecute);
+    acnAddImageFromFile
+        = NewGuardedAction(this, "acnAddImageFromFile", "Add Image from File", &T::acnAddImageFromFileExecute);
+    acnRemoveImage = NewGuardedAction(this, "acnRemoveImage", "Remove Image", &T::acnRemoveImageExecute);
+    acnAddImageFromDevice
+        = NewGuardedAction(this, "acnAddImageFromDevice", "Add Image from Device", &T::acnAddImageFromDeviceExecute);
+    acnStop = NewGuardedAction(this, "acnStop", "Stop", &T::acnStopExecute);
 }
 
 void TfrmVeloraAddPictureFromDevice::CreateControls()

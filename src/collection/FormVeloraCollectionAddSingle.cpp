@@ -132,29 +132,31 @@ TfrmVeloraCollectionAddSingle::~TfrmVeloraCollectionAddSingle()
 
 void TfrmVeloraCollectionAddSingle::CreateActions()
 {
-    auto action = [this](const char* AName, const char* ACaption, auto AHandler) {
-        return NewGuardedAction(this, AName, ACaption, AHandler);
-    };
     using T = TfrmVeloraCollectionAddSingle;
-    acnSaveAndClose = action("acnSaveAndClose", "Save and Close", &T::acnSaveAndCloseExecute);
-    acnSaveAndNew = action("acnSaveAndNew", "Save and New", &T::acnSaveAndNewExecute);
-    acnSaveAndNewClone = action("acnSaveAndNewClone", "Save and New (Clone)", &T::acnSaveAndNewCloneExecute);
-    acnDelete = action("acnDelete", "Delete", &T::DeleteRecord);
-    acnCancelAndClose = action("acnCancelAndClose", "Cancel and Close", &T::acnCancelAndCloseExecute);
-    acnAddImageFromFile = action("acnAddImageFromFile", "Add Image from File", &T::acnAddImageFromFileExecute);
-    acnRemoveImage = action("acnRemoveImage", "Remove Image", &T::RemoveMainPicture);
-    acnAddImageFromDevice = action("acnAddImageFromDevice", "Add Image from Device", &T::acnAddImageFromDeviceExecute);
-    acnAddPictureFile2 = action("acnAddPictureFile2", "Add Picture from File", &T::acnAddPictureFile2Execute);
-    acnRemovePicture2 = action("acnRemovePicture2", "Remove Picture", &T::RemoveCurrentPicture);
-    acnPictureFirst = action("acnPictureFirst", "Move Picture to First", [this] { MovePicture(pmFirst); });
-    acnPictureUp = action("acnPictureUp", "Move Picture Up", [this] { MovePicture(pmUp); });
-    acnPictureDown = action("acnPictureDown", "Move Picture Down", [this] { MovePicture(pmDown); });
-    acnPictureLast = action("acnPictureLast", "Move Picture to Last", [this] { MovePicture(pmLast); });
-    acnKeywordsAdd = action("acnKeywordsAdd", "Tag Keywords", &T::acnKeywordsAddExecute);
-    acnKeywordsRemove = action("acnKeywordsRemove", "Remove Tag", &T::acnKeywordsRemoveExecute);
-    acnKeywordsEdit = action("acnKeywordsEdit", "Edit Keywords", &T::acnKeywordsEditExecute);
-    acnSave = action("acnSave", "Save", &T::acnSaveExecute);
-    acnCancel = action("acnCancel", "Cancel", &T::acnCancelExecute);
+    acnSaveAndClose = NewGuardedAction(this, "acnSaveAndClose", "Save and Close", &T::acnSaveAndCloseExecute);
+    acnSaveAndNew = NewGuardedAction(this, "acnSaveAndNew", "Save and New", &T::acnSaveAndNewExecute);
+    acnSaveAndNewClone
+        = NewGuardedAction(this, "acnSaveAndNewClone", "Save and New (Clone)", &T::acnSaveAndNewCloneExecute);
+    acnDelete = NewGuardedAction(this, "acnDelete", "Delete", &T::DeleteRecord);
+    acnCancelAndClose = NewGuardedAction(this, "acnCancelAndClose", "Cancel and Close", &T::acnCancelAndCloseExecute);
+    acnAddImageFromFile
+        = NewGuardedAction(this, "acnAddImageFromFile", "Add Image from File", &T::acnAddImageFromFileExecute);
+    acnRemoveImage = NewGuardedAction(this, "acnRemoveImage", "Remove Image", &T::RemoveMainPicture);
+    acnAddImageFromDevice
+        = NewGuardedAction(this, "acnAddImageFromDevice", "Add Image from Device", &T::acnAddImageFromDeviceExecute);
+    acnAddPictureFile2
+        = NewGuardedAction(this, "acnAddPictureFile2", "Add Picture from File", &T::acnAddPictureFile2Execute);
+    acnRemovePicture2 = NewGuardedAction(this, "acnRemovePicture2", "Remove Picture", &T::RemoveCurrentPicture);
+    acnPictureFirst
+        = NewGuardedAction(this, "acnPictureFirst", "Move Picture to First", [this] { MovePicture(pmFirst); });
+    acnPictureUp = NewGuardedAction(this, "acnPictureUp", "Move Picture Up", [this] { MovePicture(pmUp); });
+    acnPictureDown = NewGuardedAction(this, "acnPictureDown", "Move Picture Down", [this] { MovePicture(pmDown); });
+    acnPictureLast = NewGuardedAction(this, "acnPictureLast", "Move Picture to Last", [this] { MovePicture(pmLast); });
+    acnKeywordsAdd = NewGuardedAction(this, "acnKeywordsAdd", "Tag Keywords", &T::acnKeywordsAddExecute);
+    acnKeywordsRemove = NewGuardedAction(this, "acnKeywordsRemove", "Remove Tag", &T::acnKeywordsRemoveExecute);
+    acnKeywordsEdit = NewGuardedAction(this, "acnKeywordsEdit", "Edit Keywords", &T::acnKeywordsEditExecute);
+    acnSave = NewGuardedAction(this, "acnSave", "Save", &T::acnSaveExecute);
+    acnCancel = NewGuardedAction(this, "acnCancel", "Cancel", &T::acnCancelExecute);
     acnFirst = NewNamedAction(this, QStringLiteral("acnFirst"), QStringLiteral("First"));
     acnPrior = NewNamedAction(this, QStringLiteral("acnPrior"), QStringLiteral("Previous"));
     acnNext = NewNamedAction(this, QStringLiteral("acnNext"), QStringLiteral("Next"));
