@@ -523,6 +523,14 @@ TEST_F(CollectionOutput, GoToNimboAndWebLinksGoThroughTheLinkGuard)
     FWindow->acnOpenWebLink1->trigger();
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened.at(1).host(), QStringLiteral("example.org"));
+    // A path in a link field names a file or a program: it is never handed on.
+    for (const char* path : { "/usr/bin/xterm", "file:///etc/passwd" }) {
+        TestMessages::Reset();
+        page->FieldByName(QStringLiteral("WEB_LINK2"))->SetAsString(QString::fromLatin1(path));
+        FWindow->acnOpenWebLink2->trigger();
+        EXPECT_EQ(opened.size(), 2) << path;
+        EXPECT_EQ(TestMessages::LastText(), QStringLiteral("Cannot open URL ") + QString::fromLatin1(path));
+    }
     page->Cancel();
 }
 
