@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -228,80 +229,6 @@ void FetchFloor(benchmark::State& AState, TScenario AScenario, TStatement AState
         GFloors[ScenarioNames[AScenario]] = double(nanoseconds) / 1e6 / double(AState.iterations());
 }
 
-void BM_Floor_FirstPage(benchmark::State& S)
-{
-    FetchFloor(S, scFirstPage, stPage);
-}
-void BM_Load_FirstPage(benchmark::State& S)
-{
-    LoadPage(S, scFirstPage);
-}
-void BM_Floor_CountryViewBy(benchmark::State& S)
-{
-    FetchFloor(S, scCountry, stPage);
-}
-void BM_Load_CountryViewBy(benchmark::State& S)
-{
-    LoadPage(S, scCountry);
-}
-void BM_Floor_SearchAllFields(benchmark::State& S)
-{
-    FetchFloor(S, scSearch, stPage);
-}
-void BM_Load_SearchAllFields(benchmark::State& S)
-{
-    LoadPage(S, scSearch);
-}
-void BM_Floor_LastPage(benchmark::State& S)
-{
-    FetchFloor(S, scLastPage, stPage);
-}
-void BM_Load_LastPage(benchmark::State& S)
-{
-    LoadPage(S, scLastPage);
-}
-void BM_IdsFirst_FirstPage(benchmark::State& S)
-{
-    FetchFloor(S, scFirstPage, stIdsFirst);
-}
-void BM_IdsFirst_CountryViewBy(benchmark::State& S)
-{
-    FetchFloor(S, scCountry, stIdsFirst);
-}
-void BM_IdsFirst_SearchAllFields(benchmark::State& S)
-{
-    FetchFloor(S, scSearch, stIdsFirst);
-}
-void BM_IdsFirst_LastPage(benchmark::State& S)
-{
-    FetchFloor(S, scLastPage, stIdsFirst);
-}
-
-void BM_CoalesceCountryFilter_CountryViewBy(benchmark::State& S)
-{
-    FetchFloor(S, scCountry, stPageCoalesceCountry);
-}
-void BM_Floor_StatusTick(benchmark::State& S)
-{
-    FetchFloor(S, scStatus, stPage);
-}
-void BM_Load_StatusTick(benchmark::State& S)
-{
-    LoadPage(S, scStatus);
-}
-void BM_Floor_SortDescending(benchmark::State& S)
-{
-    FetchFloor(S, scSortDescending, stPage);
-}
-void BM_Load_SortDescending(benchmark::State& S)
-{
-    LoadPage(S, scSortDescending);
-}
-void BM_IdsFirst_SortDescending(benchmark::State& S)
-{
-    FetchFloor(S, scSortDescending, stIdsFirst);
-}
-
 // A status ticked as the window does it: the page, then the view-by list and the status
 // tree rebuilt for it. Their counts are new (data changed before each round), so they come
 // from their own attachment after the page. "lists_shown_ms" is the time until both are
@@ -384,18 +311,6 @@ void FetchCounts(benchmark::State& AState, const QString& ASql)
     AState.counters["rows"] = list.RecordCount();
     AState.counters["rss_mb"] = ResidentMegabytes();
 }
-void BM_Counts_ViewByCountry(benchmark::State& S)
-{
-    FetchCounts(S, ViewByListSql(vbCountry));
-}
-void BM_Counts_ViewByCountryForStatus(benchmark::State& S)
-{
-    FetchCounts(S, ViewByListSql(vbCountry, QStringLiteral(" WHERE ") + BuildStatusClause({ HaveStatusId })));
-}
-void BM_Counts_StatusTree(benchmark::State& S)
-{
-    FetchCounts(S, StatusListSql());
-}
 
 } // namespace
 
@@ -408,33 +323,43 @@ void RegisterBenchmarks()
     struct TEntry
     {
         const char* Name;
-        void (*Function)(benchmark::State&);
+        std::function<void(benchmark::State&)> Function;
         int Iterations;
         bool Load;
     };
+    // Each page is measured against its floor, which runs just before it.
+    const auto floor = [](TScenario AScenario, TStatement AStatement) {
+        return [=](benchmark::State& AState) { FetchFloor(AState, AScenario, AStatement); };
+    };
+    const auto load
+        = [](TScenario AScenario) { return [=](benchmark::State& AState) { LoadPage(AState, AScenario); }; };
+    const auto counts
+        = [](const QString& ASql) { return [=](benchmark::State& AState) { FetchCounts(AState, ASql); }; };
     const TEntry entries[] = {
-        { "BM_Floor_FirstPage", BM_Floor_FirstPage, 5, false },
-        { "BM_Load_FirstPage", BM_Load_FirstPage, 5, true },
-        { "BM_Floor_CountryViewBy", BM_Floor_CountryViewBy, 5, false },
-        { "BM_Load_CountryViewBy", BM_Load_CountryViewBy, 5, true },
-        { "BM_Floor_SearchAllFields", BM_Floor_SearchAllFields, 3, false },
-        { "BM_Load_SearchAllFields", BM_Load_SearchAllFields, 3, true },
-        { "BM_Floor_LastPage", BM_Floor_LastPage, 3, false },
-        { "BM_Load_LastPage", BM_Load_LastPage, 3, true },
-        { "BM_IdsFirst_FirstPage", BM_IdsFirst_FirstPage, 5, false },
-        { "BM_IdsFirst_CountryViewBy", BM_IdsFirst_CountryViewBy, 5, false },
-        { "BM_IdsFirst_SearchAllFields", BM_IdsFirst_SearchAllFields, 3, false },
-        { "BM_IdsFirst_LastPage", BM_IdsFirst_LastPage, 3, false },
-        { "BM_CoalesceCountryFilter_CountryViewBy", BM_CoalesceCountryFilter_CountryViewBy, 3, false },
-        { "BM_Floor_StatusTick", BM_Floor_StatusTick, 3, false },
-        { "BM_Load_StatusTick", BM_Load_StatusTick, 3, true },
+        { "BM_Floor_FirstPage", floor(scFirstPage, stPage), 5, false },
+        { "BM_Load_FirstPage", load(scFirstPage), 5, true },
+        { "BM_Floor_CountryViewBy", floor(scCountry, stPage), 5, false },
+        { "BM_Load_CountryViewBy", load(scCountry), 5, true },
+        { "BM_Floor_SearchAllFields", floor(scSearch, stPage), 3, false },
+        { "BM_Load_SearchAllFields", load(scSearch), 3, true },
+        { "BM_Floor_LastPage", floor(scLastPage, stPage), 3, false },
+        { "BM_Load_LastPage", load(scLastPage), 3, true },
+        { "BM_IdsFirst_FirstPage", floor(scFirstPage, stIdsFirst), 5, false },
+        { "BM_IdsFirst_CountryViewBy", floor(scCountry, stIdsFirst), 5, false },
+        { "BM_IdsFirst_SearchAllFields", floor(scSearch, stIdsFirst), 3, false },
+        { "BM_IdsFirst_LastPage", floor(scLastPage, stIdsFirst), 3, false },
+        { "BM_CoalesceCountryFilter_CountryViewBy", floor(scCountry, stPageCoalesceCountry), 3, false },
+        { "BM_Floor_StatusTick", floor(scStatus, stPage), 3, false },
+        { "BM_Load_StatusTick", load(scStatus), 3, true },
         { "BM_Load_StatusTickWithLists", BM_Load_StatusTickWithLists, 2, true },
-        { "BM_Floor_SortDescending", BM_Floor_SortDescending, 1, false },
-        { "BM_Load_SortDescending", BM_Load_SortDescending, 1, true },
-        { "BM_IdsFirst_SortDescending", BM_IdsFirst_SortDescending, 1, false },
-        { "BM_Counts_ViewByCountry", BM_Counts_ViewByCountry, 3, false },
-        { "BM_Counts_ViewByCountryForStatus", BM_Counts_ViewByCountryForStatus, 3, false },
-        { "BM_Counts_StatusTree", BM_Counts_StatusTree, 3, false },
+        { "BM_Floor_SortDescending", floor(scSortDescending, stPage), 1, false },
+        { "BM_Load_SortDescending", load(scSortDescending), 1, true },
+        { "BM_IdsFirst_SortDescending", floor(scSortDescending, stIdsFirst), 1, false },
+        { "BM_Counts_ViewByCountry", counts(ViewByListSql(vbCountry)), 3, false },
+        { "BM_Counts_ViewByCountryForStatus",
+            counts(ViewByListSql(vbCountry, QStringLiteral(" WHERE ") + BuildStatusClause({ HaveStatusId }))), 3,
+            false },
+        { "BM_Counts_StatusTree", counts(StatusListSql()), 3, false },
     };
     bool capped = false;
     const int cap = qEnvironmentVariableIntValue("VELORA_BENCH_ITERATIONS", &capped);
