@@ -37,28 +37,14 @@
 
 namespace {
 
-class MainWindowAreas : public ::testing::Test
+class MainWindowAreas : public MainWindowTest
 {
 protected:
     void SetUp() override
     {
-        FTessel = std::make_unique<TDMTessel>();
-        DMTessel = FTessel.get();
-        qputenv("VELORA_SERVICE_URL", "http://127.0.0.1:1");
-        ASSERT_TRUE(PrepareQuietMainWindowStart(FVelora.OpenCopy(TTestDatabase::tdEmpty)));
-        FWindow = new TfrmVeloraMain;
-        frmVeloraMain = FWindow;
-        FWindow->show();
+        ASSERT_TRUE(PrepareMainWindow());
+        CreateMainWindow();
     }
-    void TearDown() override
-    {
-        delete FWindow.data();
-        DMTessel = nullptr;
-    }
-
-    TTestVelora FVelora;
-    std::unique_ptr<TDMTessel> FTessel;
-    QPointer<TfrmVeloraMain> FWindow;
 };
 
 } // namespace

@@ -39,35 +39,29 @@ namespace {
 
 constexpr int Deadline = 30000;
 
-class MainWindowNimbo : public ::testing::Test
+class MainWindowNimbo : public MainWindowTest
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(FServer.Start());
         FServer.SetPacketSize(10);
-        qputenv("VELORA_SERVICE_URL", FServer.BaseUrl().toUtf8());
-        FTessel = std::make_unique<TDMTessel>();
-        DMTessel = FTessel.get();
-        ASSERT_TRUE(PrepareQuietMainWindowStart(FVelora.OpenCopy(TTestDatabase::tdEmpty)));
+        ASSERT_TRUE(PrepareMainWindow(TTestDatabase::tdEmpty, FServer.BaseUrl().toUtf8()));
         FList = std::make_unique<TDMVeloraList>(&FVelora.DM());
         DMVeloraList = FList.get();
         FTemp = std::make_unique<TDMVeloraTemp>();
         DMVeloraTemp = FTemp.get();
-        FWindow = new TfrmVeloraMain;
-        frmVeloraMain = FWindow;
-        FWindow->show();
+        CreateMainWindow();
         FWindow->tmrNimboSearch()->setInterval(20);
         TestMessages::Reset();
     }
     void TearDown() override
     {
-        delete FWindow.data();
+        MainWindowTest::TearDown();
         DMVeloraTemp = nullptr;
         FTemp.reset();
         DMVeloraList = nullptr;
         FList.reset();
-        DMTessel = nullptr;
         qunsetenv("VELORA_SERVICE_URL");
     }
 
@@ -100,11 +94,8 @@ protected:
     }
 
     TCatalogTestServer FServer { TCatalogGenerated { 95 } };
-    TTestVelora FVelora;
-    std::unique_ptr<TDMTessel> FTessel;
     std::unique_ptr<TDMVeloraList> FList;
     std::unique_ptr<TDMVeloraTemp> FTemp;
-    QPointer<TfrmVeloraMain> FWindow;
 };
 
 // Hidden, the download runs in the yellow panel; finished, the panel turns green and

@@ -54,34 +54,18 @@
 
 namespace {
 
-class MainWindow : public ::testing::Test
+class MainWindow : public MainWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        FTessel = std::make_unique<TDMTessel>();
-        DMTessel = FTessel.get();
-        // Web services only on 127.0.0.1 (nobody listens there: no update, no refresh), and
-        // no welcome dialog, which would wait for an answer.
-        qputenv("VELORA_SERVICE_URL", "http://127.0.0.1:1");
-        FPath = FVelora.OpenCopy(TTestDatabase::tdEmpty);
-        ASSERT_TRUE(PrepareQuietMainWindowStart(FPath));
-    }
+    void SetUp() override { ASSERT_TRUE(PrepareMainWindow()); }
 
     void TearDown() override
     {
-        delete FWindow.data();
-        DMTessel = nullptr;
+        MainWindowTest::TearDown();
         ForgetProgramEndRequest();
     }
 
-    TfrmVeloraMain* Create()
-    {
-        FWindow = new TfrmVeloraMain;
-        frmVeloraMain = FWindow;
-        FWindow->show();
-        return FWindow;
-    }
+    TfrmVeloraMain* Create() { return CreateMainWindow(); }
 
     TfrmVeloraStatistics* Statistics() const
     {
@@ -111,11 +95,6 @@ protected:
         QFile file(AFileName);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-
-    TTestVelora FVelora;
-    std::unique_ptr<TDMTessel> FTessel;
-    QPointer<TfrmVeloraMain> FWindow;
-    QString FPath;
 };
 
 double Luminance(const QColor& AColor)
