@@ -83,6 +83,23 @@ protected:
     qint64 RecCount() const { return FWindow->Loader()->FRecCount; }
     int PageRows() const { return FWindow->tabCollectionList->RecordCount(); }
 
+    // The row of the view-by list whose text starts with APrefix ("Germany  ("), or -1.
+    int ViewByRow(const QString& APrefix) const
+    {
+        const QAbstractItemModel* list = FWindow->dsViewByChecks;
+        for (int row = 0; row < list->rowCount(); ++row)
+            if (list->index(row, 0).data().toString().startsWith(APrefix))
+                return row;
+        return -1;
+    }
+    // The records of one country name, as the database counts them.
+    static qint64 RecordsOfCountry(const QString& AName)
+    {
+        return DMVelora->ADConnection1
+            ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION WHERE COU_NAME = ?"), { AName })
+            .toLongLong();
+    }
+
     // Removes one record behind the window's back, so that only a reload can see it.
     void DeleteOneRecord()
     {
@@ -194,15 +211,9 @@ TEST_F(CollectionWindow, CheckingACountryInTheViewByListShowsItsRecords)
     FirstLoad();
     QAbstractItemModelTester tester(FWindow->dsViewByChecks);
     QAbstractItemModel* list = FWindow->dsViewByChecks;
-    int germany = -1;
-    for (int row = 0; row < list->rowCount(); ++row)
-        if (list->index(row, 0).data().toString().startsWith(QStringLiteral("Germany  (")))
-            germany = row;
+    const int germany = ViewByRow(QStringLiteral("Germany  ("));
     ASSERT_GE(germany, 0);
-    const qint64 expected = DMVelora->ADConnection1
-                                ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION WHERE COU_NAME = ?"),
-                                    { QStringLiteral("Germany") })
-                                .toLongLong();
+    const qint64 expected = RecordsOfCountry(QStringLiteral("Germany"));
     ASSERT_GT(expected, 0);
     ASSERT_LT(expected, SampleCount);
     EXPECT_EQ(list->index(germany, 0).data().toString(), QStringLiteral("Germany  (%1)").arg(expected));
@@ -232,21 +243,13 @@ TEST_F(CollectionWindow, ALargeCollectionShowsThePageBeforeItsListCounts)
     FirstLoad();
     EXPECT_GT(PageRows(), 0) << "the page is there when the load returns";
     QAbstractItemModel* list = FWindow->dsViewByChecks;
-    const auto rowOf = [list](const QString& APrefix) {
-        for (int row = 0; row < list->rowCount(); ++row)
-            if (list->index(row, 0).data().toString().startsWith(APrefix))
-                return row;
-        return -1;
-    };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(QStringLiteral("Germany  (")) >= 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ViewByRow(QStringLiteral("Germany  (")) >= 0; }, 30000));
     EXPECT_TRUE(QTest::qWaitFor([this] { return !FWindow->FStatusTree->CountsPending(); }, 30000));
     EXPECT_GT(FWindow->FStatusTree->Model()->rowCount(), 1);
 
-    const qint64 germans = DMVelora->ADConnection1
-                               ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION WHERE COU_NAME = ?"),
-                                   { QStringLiteral("Germany") })
-                               .toLongLong();
-    ASSERT_TRUE(list->setData(list->index(rowOf(QStringLiteral("Germany  (")), 0), Qt::Checked, Qt::CheckStateRole));
+    const qint64 germans = RecordsOfCountry(QStringLiteral("Germany"));
+    ASSERT_TRUE(
+        list->setData(list->index(ViewByRow(QStringLiteral("Germany  (")), 0), Qt::Checked, Qt::CheckStateRole));
     EXPECT_TRUE(QTest::qWaitFor([&] { return PageRows() == germans; }, 30000));
 
     // The German records go behind the window's back; the next rebuild of the list keeps
@@ -257,7 +260,7 @@ TEST_F(CollectionWindow, ALargeCollectionShowsThePageBeforeItsListCounts)
     request.ViewBy = true;
     FWindow->Loader()->Load(request);
     EXPECT_TRUE(QTest::qWaitFor([&] { return PageRows() > germans && !FWindow->FViewByList->CountsPending(); }, 30000));
-    EXPECT_EQ(rowOf(QStringLiteral("Germany  (")), -1);
+    EXPECT_EQ(ViewByRow(QStringLiteral("Germany  (")), -1);
     EXPECT_FALSE(FWindow->FViewByList->SelectionActive());
 }
 
@@ -272,15 +275,9 @@ TEST_F(CollectionWindow, ACheckDuringAPageLoadGivesOnePageThatAgreesWithItsFilte
     FirstLoad();
     ASSERT_EQ(PageRows(), 20);
     QAbstractItemModel* list = FWindow->dsViewByChecks;
-    int germany = -1;
-    for (int row = 0; row < list->rowCount(); ++row)
-        if (list->index(row, 0).data().toString().startsWith(QStringLiteral("Germany  (")))
-            germany = row;
+    const int germany = ViewByRow(QStringLiteral("Germany  ("));
     ASSERT_GE(germany, 0);
-    const qint64 expected = DMVelora->ADConnection1
-                                ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION WHERE COU_NAME = ?"),
-                                    { QStringLiteral("Germany") })
-                                .toLongLong();
+    const qint64 expected = RecordsOfCountry(QStringLiteral("Germany"));
     ASSERT_GT(expected, 0);
     ASSERT_LT(expected, 20);
 
