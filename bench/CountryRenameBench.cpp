@@ -22,7 +22,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 
@@ -72,47 +71,49 @@ qint64 PrepareCountry(qint64 ARecords)
 // The engine alone: the same UPDATE in a transaction of its own, committed.
 void BM_Floor_CountryNameUpdate(benchmark::State& AState)
 {
-    double total = 0;
-    for (auto _ : AState) {
-        const QString name = NextName();
-        QElapsedTimer timer;
-        timer.start();
-        auto transaction = GDM->ADConnection1->StartTransaction();
-        GDM->ADConnection1->Execute(
-            QStringLiteral("UPDATE STM_COUNTRY SET NAME = ? WHERE ID = ?"), { name, GCountry }, transaction.get());
-        GDM->ADConnection1->Execute(RenameCountryInRecordsSql(), { name, GCountry }, transaction.get());
-        transaction->Commit();
-        total += timer.nsecsElapsed() / 1e6;
-    }
+    QString name;
+    const double total = TimeRounds(
+        AState,
+        [&name] {
+            auto transaction = GDM->ADConnection1->StartTransaction();
+            GDM->ADConnection1->Execute(
+                QStringLiteral("UPDATE STM_COUNTRY SET NAME = ? WHERE ID = ?"), { name, GCountry }, transaction.get());
+            GDM->ADConnection1->Execute(RenameCountryInRecordsSql(), { name, GCountry }, transaction.get());
+            transaction->Commit();
+            return true;
+        },
+        [&name] {
+            name = NextName();
+            return true;
+        });
     GFloorMs = MeanMs(AState, total);
 }
 
 // The country editor's rename and "Save and close".
 void BM_Save_CountryRename(benchmark::State& AState)
 {
-    double total = 0;
-    for (auto _ : AState) {
-        AState.PauseTiming();
-        // The floor renamed the country behind the list's back.
-        GLists->SetDataSetCountry(true);
-        auto editor = std::make_unique<TfrmVeloraListCountry>(GDM, GLists);
-        const QString name = NextName();
-        if (!editor->LocateName(CurrentName())) {
-            AState.SkipWithError("the bench country is not in the list");
-            break;
-        }
-        editor->dbeName->setText(name);
-        editor->acnRename->trigger();
-        AState.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        const bool saved = editor->btnSaveExitClick();
-        total += timer.nsecsElapsed() / 1e6;
-        if (!saved) {
-            AState.SkipWithError("the save failed");
-            break;
-        }
-    }
+    std::unique_ptr<TfrmVeloraListCountry> editor;
+    const double total = TimeRounds(
+        AState,
+        [&] {
+            const bool saved = editor->btnSaveExitClick();
+            if (!saved)
+                AState.SkipWithError("the save failed");
+            return saved;
+        },
+        [&] {
+            // The floor renamed the country behind the list's back.
+            GLists->SetDataSetCountry(true);
+            editor = std::make_unique<TfrmVeloraListCountry>(GDM, GLists);
+            const QString name = NextName();
+            if (!editor->LocateName(CurrentName())) {
+                AState.SkipWithError("the bench country is not in the list");
+                return false;
+            }
+            editor->dbeName->setText(name);
+            editor->acnRename->trigger();
+            return true;
+        });
     ReportFloorRatio(AState, total, GFloorMs);
 }
 

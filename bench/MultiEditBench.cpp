@@ -20,7 +20,6 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -66,51 +65,51 @@ std::unique_ptr<TDataSet> OpenPage()
 // The engine alone: the same updates, one prepared statement, one transaction.
 void BM_Floor_Updates(benchmark::State& AState)
 {
-    double total = 0;
-    for (auto _ : AState) {
-        const TRoundValues values = NextValues();
-        QElapsedTimer timer;
-        timer.start();
-        auto transaction = GDM->ADConnection1->StartTransaction();
-        auto update
-            = GDM->ADConnection1->Prepare(QStringLiteral("UPDATE STM_COLLECTION SET CUSTOM1 = ?, CONDITION "
-                                                         "= ?, QUANTITY = ?, RECORD_LAST_EDIT = ? WHERE ID = ?"),
-                transaction.get());
-        const QDate today = QDate::currentDate();
-        for (qint64 id : GRecords)
-            update->Execute(*transaction, { values.Custom1, values.Condition, values.Quantity, today, id });
-        update.reset();
-        transaction->Commit();
-        total += timer.nsecsElapsed() / 1e6;
-    }
+    TRoundValues values;
+    const double total = TimeRounds(
+        AState,
+        [&] {
+            const QDate today = QDate::currentDate();
+            ExecuteForEachRecord(*GDM->ADConnection1,
+                QStringLiteral("UPDATE STM_COLLECTION SET CUSTOM1 = ?, CONDITION = ?, QUANTITY = ?, "
+                               "RECORD_LAST_EDIT = ? WHERE ID = ?"),
+                GRecords, [&](qint64 AId) {
+                    return QVariantList { values.Custom1, values.Condition, values.Quantity, today, AId };
+                });
+            return true;
+        },
+        [&] {
+            values = NextValues();
+            return true;
+        });
     GFloorMs = MeanMs(AState, total);
 }
 
 // The program's run: edit every record in the page, then one apply and commit.
 void BM_MultiEdit_ThreeFields(benchmark::State& AState)
 {
-    double total = 0;
-    for (auto _ : AState) {
-        AState.PauseTiming();
-        std::unique_ptr<TDataSet> page = OpenPage();
-        const TRoundValues values = NextValues();
-        TMultiEditChoice choice;
-        choice.TickField(45, values.Custom1);
-        choice.TickField(21, values.Condition);
-        choice.TickField(43, values.Quantity);
-        AState.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        page->DisableControls();
-        const TMultiEditResult result
-            = RunMultiEdit(*GDM->ADConnection1, *page, GRecords, choice, nullptr, QStringLiteral("frmBench"));
-        page->EnableControls();
-        total += timer.nsecsElapsed() / 1e6;
-        if (result.Outcome != moSaved) {
-            AState.SkipWithError(qPrintable(result.ErrorText));
-            break;
-        }
-    }
+    std::unique_ptr<TDataSet> page;
+    TMultiEditChoice choice;
+    const double total = TimeRounds(
+        AState,
+        [&] {
+            page->DisableControls();
+            const TMultiEditResult result
+                = RunMultiEdit(*GDM->ADConnection1, *page, GRecords, choice, nullptr, QStringLiteral("frmBench"));
+            page->EnableControls();
+            if (result.Outcome != moSaved)
+                AState.SkipWithError(qPrintable(result.ErrorText));
+            return result.Outcome == moSaved;
+        },
+        [&] {
+            page = OpenPage();
+            const TRoundValues values = NextValues();
+            choice = TMultiEditChoice();
+            choice.TickField(45, values.Custom1);
+            choice.TickField(21, values.Condition);
+            choice.TickField(43, values.Quantity);
+            return true;
+        });
     if (AState.iterations() > 0) {
         const double ms = MeanMs(AState, total);
         AState.counters["records_per_second"] = ms > 0 ? GRecords.size() / (ms / 1000.0) : 0;

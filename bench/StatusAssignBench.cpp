@@ -17,7 +17,6 @@
 #include "support/BenchRun.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <benchmark/benchmark.h>
@@ -31,52 +30,44 @@ QList<qint64> GRecords;
 qint64 GStatus = 0;
 double GFloorMs = 0;
 
-void RemoveLinks()
+// Before each round: the selection carries no link to the status.
+bool RemoveLinksRound()
 {
     GDM->ADConnection1->Execute(QStringLiteral("DELETE FROM STM_COL_STA_LINK WHERE STA_ID = ?"), { GStatus });
+    return true;
 }
 
 // The engine alone: the same number of inserts, one prepared statement, one transaction.
 void BM_Floor_StatusInserts(benchmark::State& AState)
 {
-    double total = 0;
-    for (auto _ : AState) {
-        AState.PauseTiming();
-        RemoveLinks();
-        AState.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        auto transaction = GDM->ADConnection1->StartTransaction();
-        auto insert = GDM->ADConnection1->Prepare(
-            QStringLiteral("INSERT INTO STM_COL_STA_LINK (COL_ID, STA_ID) VALUES (?, ?)"), transaction.get());
-        for (qint64 id : GRecords)
-            insert->Execute(*transaction, { id, GStatus });
-        insert.reset();
-        transaction->Commit();
-        total += timer.nsecsElapsed() / 1e6;
-    }
+    const double total = TimeRounds(
+        AState,
+        [] {
+            ExecuteForEachRecord(*GDM->ADConnection1,
+                QStringLiteral("INSERT INTO STM_COL_STA_LINK (COL_ID, STA_ID) VALUES (?, ?)"), GRecords,
+                [](qint64 AId) {
+                    return QVariantList { AId, GStatus };
+                });
+            return true;
+        },
+        RemoveLinksRound);
     GFloorMs = MeanMs(AState, total);
 }
 
 // The program's write for the selected records.
 void BM_Write_StatusOnSelection(benchmark::State& AState)
 {
-    double total = 0;
-    for (auto _ : AState) {
-        AState.PauseTiming();
-        RemoveLinks();
-        AState.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        QStringList reconcile;
-        const TSaveResult saved = WriteStatusLinks(
-            *GDM->ADConnection1, GRecords, { { GStatus, true, QStringLiteral("3") } }, false, reconcile);
-        total += timer.nsecsElapsed() / 1e6;
-        if (!saved.Ok) {
-            AState.SkipWithError(qPrintable(saved.ErrorText));
-            break;
-        }
-    }
+    const double total = TimeRounds(
+        AState,
+        [&AState] {
+            QStringList reconcile;
+            const TSaveResult saved = WriteStatusLinks(
+                *GDM->ADConnection1, GRecords, { { GStatus, true, QStringLiteral("3") } }, false, reconcile);
+            if (!saved.Ok)
+                AState.SkipWithError(qPrintable(saved.ErrorText));
+            return saved.Ok;
+        },
+        RemoveLinksRound);
     ReportFloorRatio(AState, total, GFloorMs);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/db/FbConnection.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -45,6 +46,38 @@ TBenchSelection SelectSpreadRecords(TFbConnection& AConnection, qint64 AWanted)
     std::fprintf(
         stderr, "%lld records, %lld of them selected\n", qint64(selection.Total), qint64(selection.Ids.size()));
     return selection;
+}
+
+double TimeRounds(benchmark::State& AState, const std::function<bool()>& AWork, const std::function<bool()>& APrepare)
+{
+    double total = 0;
+    for (auto _ : AState) {
+        if (APrepare) {
+            AState.PauseTiming();
+            const bool prepared = APrepare();
+            AState.ResumeTiming();
+            if (!prepared)
+                break;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const bool done = AWork();
+        total += double(timer.nsecsElapsed()) / 1e6;
+        if (!done)
+            break;
+    }
+    return total;
+}
+
+void ExecuteForEachRecord(TFbConnection& AConnection, const QString& ASql, const QList<qint64>& AIds,
+    const std::function<QVariantList(qint64)>& AParams)
+{
+    auto transaction = AConnection.StartTransaction();
+    auto statement = AConnection.Prepare(ASql, transaction.get());
+    for (qint64 id : AIds)
+        statement->Execute(*transaction, AParams(id));
+    statement.reset();
+    transaction->Commit();
 }
 
 double MeanMs(const benchmark::State& AState, double ATotalMs)

@@ -4,6 +4,10 @@
 
 #include <QApplication>
 #include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
 
 namespace benchmark {
 class State;
@@ -56,6 +60,16 @@ struct TBenchSelection
     QList<qint64> Ids;
 };
 TBenchSelection SelectSpreadRecords(TFbConnection& AConnection, qint64 AWanted);
+
+// Runs a benchmark's rounds: APrepare (may be empty) outside the timing, then AWork on a
+// wall clock. Either returns false to end the rounds (after AState.SkipWithError). Returns
+// the total of the timed parts in milliseconds.
+double TimeRounds(
+    benchmark::State& AState, const std::function<bool()>& AWork, const std::function<bool()>& APrepare = {});
+// The engine alone: ASql prepared once and run for each of AIds with the parameters
+// AParams gives, in one transaction, committed.
+void ExecuteForEachRecord(TFbConnection& AConnection, const QString& ASql, const QList<qint64>& AIds,
+    const std::function<QVariantList(qint64)>& AParams);
 
 // The mean time of a benchmark's rounds from the total of their timed parts.
 double MeanMs(const benchmark::State& AState, double ATotalMs);
