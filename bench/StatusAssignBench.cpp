@@ -91,6 +91,6 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     program.Run();
-    RemoveLinks();
+    RemoveLinksRound();
     return 0;
 }
