@@ -552,13 +552,7 @@ void TfrmVeloraCollectionAddSingle::PageRowChanged()
     if (FOwnMoves > 0 || !isVisible() || !FDataSet || FieldText(FDataSet, "ID") == FLoadedId)
         return;
     RunGuarded([this] {
-        if (FDataSet && FDataSet->Active() && !FDataSet->IsEmpty() && !IsEditing(FDataSet)) {
-            ++FOwnMoves;
-            FDataSet->Edit();
-            --FOwnMoves;
-        }
-        LoadRecordLinks();
-        LoadFields();
+        EditCurrent();
         SetLookupTexts();
     });
 }
