@@ -26,6 +26,12 @@ QHash<QString, TCountsCache::TEntry>& TCountsCache::Entries()
     return entries;
 }
 
+bool TCountsCache::IsKept(const TFbConnection* AConnection, const QString& ASql)
+{
+    const auto found = Entries().constFind(KeyOf(AConnection, ASql));
+    return found != Entries().constEnd() && found->DataVersion == TFbConnection::DataVersion();
+}
+
 bool TCountsCache::OpenKept(TDataSet* ADataSet)
 {
     const auto found = Entries().constFind(KeyOf(ADataSet));

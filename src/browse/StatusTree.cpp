@@ -258,16 +258,8 @@ bool TStatusTree::SetViewByStatusGridLater()
     TFbConnection* Connection = FDMVelora ? FDMVelora->ADConnection1 : nullptr;
     if (!Connection || !Connection->Connected())
         return true;
-    {
-        TDataSet Groups;
-        Groups.SetConnection(Connection);
-        Groups.SetSQL(StatusGroupSql());
-        TDataSet List;
-        List.SetConnection(Connection);
-        List.SetSQL(StatusListSql());
-        if (FCounts.OpenKept(&Groups) && FCounts.OpenKept(&List))
-            return SetViewByStatusGrid(true);
-    }
+    if (TCountsCache::IsKept(Connection, StatusGroupSql()) && TCountsCache::IsKept(Connection, StatusListSql()))
+        return SetViewByStatusGrid(true);
     // The tree keeps what it shows until the counts are in; a tree never built stays
     // empty, which filters nothing.
     const quint64 Version = TFbConnection::DataVersion();

@@ -271,13 +271,8 @@ bool TViewByList::SetDataSetFilteredByLater(bool ALocate, const QString& AStatus
     const QString Sql = ViewByListSql(FViewByIndex, WhereOfStatusClause(AStatusClause));
     if (Sql.isEmpty())
         return SetDataSetFilteredBy(ALocate, AStatusClause);
-    {
-        TDataSet Probe;
-        Probe.SetConnection(Connection);
-        Probe.SetSQL(Sql);
-        if (FCounts.OpenKept(&Probe))
-            return SetDataSetFilteredBy(ALocate, AStatusClause);
-    }
+    if (TCountsCache::IsKept(Connection, Sql))
+        return SetDataSetFilteredBy(ALocate, AStatusClause);
     FBackground->Cancel(false);
     if (!ALocate && tabFilteredBy->Active()) {
         // Another field: its values come with the counts; until then "(all)" alone, so
