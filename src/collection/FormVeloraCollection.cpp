@@ -116,6 +116,9 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     dsFilteredBy->setObjectName(QStringLiteral("dsFilteredBy"));
     FDataSetEvents = std::make_unique<TCollectionDataSetEvents>(tabCollectionList, DMVelora, DMVeloraList);
     FDataSetEvents->Attach();
+    if (DMVelora)
+        connect(DMVelora->ADConnection1, &TFbConnection::BeforeDisconnect, this,
+            [this] { RunGuarded([this] { ConnectionClosing(); }); });
 
     tmrFormShow = NewTimer(this, QStringLiteral("tmrFormShow"), 10);
     tmrExecuteExternalCall = NewTimer(this, QStringLiteral("tmrExecuteExternalCall"), 1);

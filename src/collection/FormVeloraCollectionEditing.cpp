@@ -185,7 +185,7 @@ void TfrmVeloraCollection::PostGridEdit()
     UpdateDetails();
 }
 
-bool TfrmVeloraCollection::AllowClose()
+bool TfrmVeloraCollection::SavePendingEdits()
 {
     if (!FMainGridEdit && !FDetailsEdit)
         return true;
@@ -205,6 +205,24 @@ void TfrmVeloraCollection::SavePendingEditBeforeLoad()
     // Runs inside the load that is starting: a view-by reload the save asks for waits in
     // the loader's queue until that load has ended.
     RunGuarded([this] { PostGridEdit(); });
+}
+
+void TfrmVeloraCollection::ConnectionClosing()
+{
+    // Whoever leaves the collection has had the pending edit saved before; one still held
+    // here would be written into the next collection, whose records share the IDs. It is
+    // dropped, and the rows of the old file with it: the next activation loads the page
+    // of whatever file is open then.
+    if (FMainGridEdit || FDetailsEdit)
+        CancelGridEdit();
+    if (tabCollectionList->Active()) {
+        if (IsEditing(tabCollectionList))
+            tabCollectionList->Cancel();
+        tabCollectionList->CancelUpdates();
+        tabCollectionList->Close();
+    }
+    tabTemp->Close();
+    InvalidateDetails();
 }
 
 void TfrmVeloraCollection::CancelGridEdit()
