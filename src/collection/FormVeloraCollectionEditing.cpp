@@ -189,11 +189,16 @@ bool TfrmVeloraCollection::SavePendingEdits()
 {
     if (!FMainGridEdit && !FDetailsEdit)
         return true;
-    // The open editor hands its text over first, as when its cell is left.
+    // The open editor hands its text over first, as when its cell is left: a table's
+    // through its delegate, a card's and the details pane's by closing with their value.
     for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
         if (QWidget* editor = view->indexWidget(view->currentIndex()))
             QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
     }
+    for (TGridCardView* cards : { tvListCardDetails, tvListCardPicture })
+        cards->CloseEditor(true);
+    if (vgDetails)
+        vgDetails->CloseEditor(true);
     RunGuarded([this] { PostGridEdit(); });
     return !FMainGridEdit && !FDetailsEdit && !tabCollectionList->UpdatesPending();
 }

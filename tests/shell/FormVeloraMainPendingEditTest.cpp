@@ -6,12 +6,16 @@
 #include "data/DataModuleVelora.h"
 #include "data/VeloraDataBaseManagment.h"
 #include "framework/TesSettings.h"
+#include "platform/TerminationSignals.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ui/Backstage.h"
+#include "platform/ui/GridCardView.h"
 #include "platform/ui/GridTableView.h"
 #include "platform/ui/NavigationPane.h"
+#include "platform/ui/PropertyGrid.h"
 #include "platform/ui/Ribbon.h"
 #include "shell/FormVeloraMain.h"
 #include "shell/VeloraStartup.h"
@@ -22,7 +26,10 @@
 #include <QDebug>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 
 // A record being edited in a cell of the Collection window when the user leaves its
@@ -50,7 +57,7 @@ protected:
         ForgetProgramEndRequest();
     }
 
-    // The main window on the Collection group, its page loaded, in the Detail view.
+    // The main window on the Collection group, its page loaded, in the view it opens with.
     TfrmVeloraCollection* OpenCollection()
     {
         CreateMainWindow();
@@ -60,7 +67,6 @@ protected:
             return nullptr;
         if (!QTest::qWaitFor([collection] { return collection->tabCollectionList->RecordCount() > 0; }, 30000))
             return nullptr;
-        collection->acnGridViewDetail->trigger();
         // Focus moves as on a desktop: the window is the active one.
         FWindow->activateWindow();
         if (!QTest::qWaitForWindowActive(FWindow))
@@ -68,21 +74,49 @@ protected:
         return collection;
     }
 
-    // Double-clicks the cell of AField on ARow and types AText into the editor that opens,
-    // without Enter.
-    static void TypeIntoCell(TfrmVeloraCollection* ACollection, int ARow, const char* AField, const QString& AText)
+    // Where a value is typed in place: a cell of the active table view, a card row of the
+    // active card view, or a row of the details pane (on the current record).
+    enum TPlace { plView, plDetails };
+
+    // Double-clicks AField of ARow where APlace says and types AText into the editor that
+    // opens, without Enter.
+    static void TypeInPlace(
+        TfrmVeloraCollection* ACollection, TPlace APlace, int ARow, const char* AField, const QString& AText)
     {
-        TGridTableView* table = ACollection->tvListDetails;
-        const QModelIndex cell = ACollection->dsCollectionList->index(
-            ARow, ACollection->dsCollectionList->ColumnOf(QString::fromLatin1(AField)));
-        ASSERT_TRUE(cell.isValid()) << AField;
-        table->scrollTo(cell);
-        const QPoint centre = table->visualRect(cell).center();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-        QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-        ASSERT_TRUE(QTest::qWaitFor([table, cell] { return table->indexWidget(cell) != nullptr; }, 5000));
+        const QString field = QString::fromLatin1(AField);
+        QWidget* surface = nullptr;
+        QPoint centre;
+        std::function<QWidget*()> editorOf;
+        if (APlace == plDetails) {
+            TPropertyGrid* details = ACollection->vgDetails;
+            ASSERT_TRUE(QTest::qWaitFor([details, ARow] { return details->ModelRow() == ARow; }, 5000));
+            details->SetFocusedRow(QStringLiteral("vgDetails") + field);
+            ASSERT_NE(details->currentItem(), nullptr);
+            details->scrollToItem(details->currentItem());
+            surface = details->viewport();
+            centre = details->visualItemRect(details->currentItem()).center();
+            editorOf = [details] { return details->ActiveEditor(); };
+        } else if (TGridTableView* table = ACollection->TableView(ACollection->ActiveView())) {
+            const QModelIndex cell
+                = ACollection->dsCollectionList->index(ARow, ACollection->dsCollectionList->ColumnOf(field));
+            ASSERT_TRUE(cell.isValid()) << AField;
+            table->scrollTo(cell);
+            surface = table->viewport();
+            centre = table->visualRect(cell).center();
+            editorOf = [table, cell] { return table->indexWidget(cell); };
+        } else {
+            TGridCardView* cards = ACollection->CardView(ACollection->ActiveView());
+            ASSERT_NE(cards, nullptr);
+            cards->ScrollToRow(ARow);
+            surface = cards->viewport();
+            centre = cards->CardRowRect(ARow, field).center();
+            editorOf = [cards] { return cards->ActiveEditor(); };
+        }
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseDClick(surface, Qt::LeftButton, Qt::NoModifier, centre);
+        ASSERT_TRUE(QTest::qWaitFor([&editorOf] { return editorOf() != nullptr; }, 5000)) << AField;
         // Lists of the values in use are editable combo boxes: the text goes to their line.
-        QWidget* widget = table->indexWidget(cell);
+        QWidget* widget = editorOf();
         auto* combo = qobject_cast<QComboBox*>(widget);
         auto* editor = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(widget);
         ASSERT_NE(editor, nullptr);
@@ -146,7 +180,8 @@ void PendingCellEdit::SwitchWithPendingEdit(bool ASaved)
     const QVariant secondBefore = StoredIn(FSecond, QStringLiteral("SERIES"), id);
     const QVariant secondStampBefore = StoredIn(FSecond, QStringLiteral("RECORD_LAST_NIMBO_DATA_EDIT"), id);
 
-    ASSERT_NO_FATAL_FAILURE(TypeIntoCell(collection, row, "SERIES", QStringLiteral("XDB test")));
+    collection->SetActiveView(cvDetail);
+    ASSERT_NO_FATAL_FAILURE(TypeInPlace(collection, plView, row, "SERIES", QStringLiteral("XDB test")));
     ASSERT_NO_FATAL_FAILURE(PickCurrentDatabase(FSecond));
 
     ASSERT_TRUE(QTest::qWaitFor(
@@ -189,6 +224,63 @@ TEST_F(PendingCellEdit, AnEditItsOwnCollectionRefusesIsToldAndDropped)
     ASSERT_FALSE(TestMessages::Shown().isEmpty());
     EXPECT_TRUE(TestMessages::LastText().contains(QStringLiteral("NO_XDB_SERIES")))
         << TestMessages::LastText().toStdString();
+}
+
+// The ways the program ends: the window's close button, "Exit" in the backstage and a
+// request to end from the system (a logout's SIGTERM). Each saves the text typed into a
+// record and not yet handed over, in any view or in the details pane.
+TEST_F(PendingCellEdit, TextTypedInPlaceIsSavedWhicheverWayTheProgramEnds)
+{
+    TTerminationSignals termination;
+    ASSERT_TRUE(termination.Install());
+    QObject::connect(&termination, &TTerminationSignals::TerminationRequested, [] { CloseProgramOnRequest(); });
+    const auto closeButton = [](TfrmVeloraMain* AWindow) { AWindow->close(); };
+    const auto exitButton = [](TfrmVeloraMain* AWindow) {
+        AWindow->BackstageView->Popup();
+        auto* button = AWindow->BackstageView->findChild<QToolButton*>(QStringLiteral("btnEditExit"));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([button] { return button->isVisible(); }, 5000));
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const auto sigterm = [](TfrmVeloraMain*) { ASSERT_EQ(std::raise(SIGTERM), 0); };
+    const struct
+    {
+        const char* Way;
+        std::function<void(TfrmVeloraMain*)> Close;
+        int View;
+        TPlace Place;
+    } cases[] = {
+        { "close button, Detail Picture view", closeButton, cvDetailPicture, plView },
+        { "close button, card view", closeButton, cvCardDetail, plView },
+        { "close button, details pane", closeButton, cvDetail, plDetails },
+        { "Exit, card view", exitButton, cvCardDetail, plView },
+        { "Exit, Detail view", exitButton, cvDetail, plView },
+        { "SIGTERM, card view", sigterm, cvCardDetail, plView },
+        { "SIGTERM, Detail view", sigterm, cvDetail, plView },
+        { "SIGTERM, details pane", sigterm, cvDetailPicture, plDetails },
+    };
+    int round = 0;
+    for (const auto& closing : cases) {
+        SCOPED_TRACE(closing.Way);
+        if (round++ > 0)
+            FPath = FVelora.OpenCopy(TTestDatabase::tdSample, QStringLiteral("Closed%1.fdb").arg(round));
+        TfrmVeloraCollection* collection = OpenCollection();
+        ASSERT_NE(collection, nullptr);
+        collection->SetActiveView(closing.View);
+        // The details pane shows the current record, the first after a load.
+        const int row = closing.Place == plDetails ? 0 : 1;
+        const qint64 id = IdOfRow(collection, row);
+        const QString typed = QStringLiteral("Kept %1").arg(round);
+        ASSERT_NO_FATAL_FAILURE(TypeInPlace(collection, closing.Place, row, "SERIES", typed));
+
+        closing.Close(FWindow);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->isVisible(); }, 30000));
+        EXPECT_EQ(StoredIn(FPath, QStringLiteral("SERIES"), id).toString(), typed);
+        EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+        delete FWindow.data();
+        ForgetProgramEndRequest();
+        TestMessages::Reset();
+    }
 }
 
 } // namespace
