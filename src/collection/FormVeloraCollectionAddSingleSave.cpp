@@ -26,9 +26,8 @@ bool TfrmVeloraCollectionAddSingle::SaveRecord(bool AAsk, bool AFromNavigation)
     MarkCollectionDisplayOnlyFields(FDataSet);
     const bool changed = IsRecordModified(FDataSet) || FbImagesChanged || FbKeywordsChanged || FbStatusChanged;
     if (!changed) {
-        ++FOwnMoves;
+        const TOwnMove ownMove(this);
         FDataSet->Cancel();
-        --FOwnMoves;
         return true;
     }
     // The picture and keyword marks stay through the question: a "Yes" saves exactly what
@@ -56,8 +55,7 @@ bool TfrmVeloraCollectionAddSingle::SaveRecord(bool AAsk, bool AFromNavigation)
     const bool statusChanged = FbStatusChanged;
 
     {
-        ++FOwnMoves;
-        const auto ownMoves = qScopeGuard([this] { --FOwnMoves; });
+        const TOwnMove ownMove(this);
         const TDisableControlsScope off(FDataSet);
         if (!IsEditing(FDataSet))
             FDataSet->Edit();
@@ -214,8 +212,7 @@ void TfrmVeloraCollectionAddSingle::DeleteRecord()
         return;
     FBinding->Revert();
     {
-        ++FOwnMoves;
-        const auto ownMoves = qScopeGuard([this] { --FOwnMoves; });
+        const TOwnMove ownMove(this);
         const TDisableControlsScope off1(FDataSet);
         const TDisableControlsScope off2(tabKeywordsAlready);
         const TDisableControlsScope off3(tabImages);
