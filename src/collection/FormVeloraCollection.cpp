@@ -193,6 +193,7 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     CreateRecordActions();
     CreateStatusHandlers();
     CreateMultiEditActions();
+    FollowCollectionOpen();
     BindRibbonActions();
 }
 

@@ -579,6 +579,10 @@ private:
     void SavePendingEditBeforeLoad();
     // FormVeloraCollectionRecordActions.cpp
     void CreateRecordActions();
+    // The record actions are offered only while a collection is open: without one nothing
+    // could be stored (the program runs on when a collection's file cannot be opened).
+    void FollowCollectionOpen();
+    void UpdateRecordActions();
     // Opens the current record in the record editor ("Edit Stamp").
     void acnEditSingleExecute();
     void acnAddSingleExecute();

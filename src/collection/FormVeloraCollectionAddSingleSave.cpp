@@ -20,8 +20,14 @@
 
 bool TfrmVeloraCollectionAddSingle::SaveRecord(bool AAsk, bool AFromNavigation)
 {
-    if (!FDataSet || !FDataSet->Active())
-        return true;
+    if (!FDataSet || !FDataSet->Active() || !DMVelora || !DMVelora->ADConnection1
+        || !DMVelora->ADConnection1->Connected()) {
+        // Nowhere to write: what the user typed stays in the editor, and the user is told.
+        if (!FBinding->Modified() && !FbImagesChanged && !FbKeywordsChanged && !FbStatusChanged)
+            return true;
+        TMessageService::Error(TesResourceString::RecordNotSavedNoDatabase(), this);
+        return false;
+    }
     CommitEdits();
     MarkCollectionDisplayOnlyFields(FDataSet);
     const bool changed = IsRecordModified(FDataSet) || FbImagesChanged || FbKeywordsChanged || FbStatusChanged;
@@ -43,9 +49,6 @@ bool TfrmVeloraCollectionAddSingle::SaveRecord(bool AAsk, bool AFromNavigation)
         if (answer != mrYes)
             return false;
     }
-    if (!DMVelora || !DMVelora->ADConnection1)
-        return false;
-
     const bool inserted = FDataSet->State() == dsInsert || FDataSet->UpdateStatus() == usInserted;
     QStringList changedColumns;
     for (const TGridEditColumn& column : GridEditColumns())

@@ -66,6 +66,25 @@ void TfrmVeloraCollection::CreateRecordActions()
     addActions({ acnAddSingle, acnAddSingleClone, acnEditSingle, acnDelete, acnEditKeywords });
 }
 
+void TfrmVeloraCollection::FollowCollectionOpen()
+{
+    if (DMVelora && DMVelora->ADConnection1) {
+        TFbConnection* connection = DMVelora->ADConnection1;
+        connect(connection, &TFbConnection::AfterConnect, this, &TfrmVeloraCollection::UpdateRecordActions);
+        connect(connection, &TFbConnection::AfterDisconnect, this, &TfrmVeloraCollection::UpdateRecordActions);
+    }
+    UpdateRecordActions();
+}
+
+void TfrmVeloraCollection::UpdateRecordActions()
+{
+    const bool open = DMVelora && DMVelora->ADConnection1 && DMVelora->ADConnection1->Connected();
+    for (QAction* action :
+        { acnAddSingle, acnAddSingleClone, acnEditSingle, acnDelete, acnEditKeywords, acnEditMulti, acnEditMultiTable })
+        if (action)
+            action->setEnabled(open);
+}
+
 TfrmVeloraCollectionAddSingle* TfrmVeloraCollection::SingleEditor()
 {
     if (VeloraMainWindow)
