@@ -196,6 +196,7 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     CreateRecordActions();
     CreateStatusHandlers();
     CreateMultiEditActions();
+    FollowCollectionOpen();
     BindRibbonActions();
 }
 
