@@ -504,7 +504,7 @@ QString ExportingImages()
 }
 QString PictureExportStopped(qint64 AWritten)
 {
-    return QStringLiteral("The export was stopped after %1 records.").arg(AWritten);
+    return QStringLiteral("The export was stopped after %1 records; no picture was written.").arg(AWritten);
 }
 QString ExportSettingNameRefused(const QString& AName)
 {
