@@ -456,6 +456,33 @@ TEST_F(ReportWindow, APdfExportFromTheMenuHoldsTheRecords)
     EXPECT_TRUE(words.contains(firstName.section(QLatin1Char(' '), 0, 0))) << words.toStdString();
 }
 
+// With no program on the desktop to show the exported PDF, the export still succeeded:
+// the user hears that as information, in words, not as an error about a URL.
+TEST_F(ReportWindow, AGoodExportWithoutAViewerIsNoError)
+{
+    FVelora.OpenCopy(TTestDatabase::tdSample);
+    WriteFile(ProgramReports() + QStringLiteral("List.vrpt"), TemplateXml(QStringLiteral("Stamp list")));
+    ShowWindow(QString(), QStringLiteral(" ORDER BY COL.ID"));
+    ASSERT_GT(FWindow->frxPreview->PageCount(), 0);
+    const QString target = UserReports() + QStringLiteral("album.pdf");
+    QTimer::singleShot(0, [&] {
+        (void)QTest::qWaitFor(
+            [] { return qobject_cast<TfrmVeloraMainReportExport*>(QApplication::activeModalWidget()); }, Deadline);
+        if (auto* box = qobject_cast<TfrmVeloraMainReportExport*>(QApplication::activeModalWidget())) {
+            box->edtFileName->setText(target);
+            QTest::mouseClick(box->btnOK, Qt::LeftButton, Qt::NoModifier, box->btnOK->rect().center());
+        }
+    });
+    FWindow->FExportActions.at(0)->trigger();
+    EXPECT_TRUE(QFileInfo(target).size() > 0);
+    ASSERT_EQ(TestMessages::Shown().size(), 1) << TestMessages::LastText().toStdString();
+    const TestMessages::TShown shown = TestMessages::Shown().first();
+    EXPECT_EQ(shown.Type, TMsgDlgType::mtInformation) << shown.Text.toStdString();
+    EXPECT_TRUE(shown.Text.contains(target)) << shown.Text.toStdString();
+    EXPECT_TRUE(shown.Text.contains(QStringLiteral("No program to show it was found"))) << shown.Text.toStdString();
+    EXPECT_FALSE(shown.Text.contains(QStringLiteral("URL"))) << shown.Text.toStdString();
+}
+
 // A page range limits the export; CSV takes the separator of its settings and is not
 // opened afterwards.
 TEST_F(ReportWindow, AnExportTakesThePageRangeAndTheFormatSettings)
