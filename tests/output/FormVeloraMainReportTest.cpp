@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -531,4 +532,41 @@ TEST_F(ReportWindow, TheShippedTemplatesPrintTheSampleCollection)
         EXPECT_GT(FWindow->frxPreview->PageCount(), 0) << file.toStdString();
         EXPECT_TRUE(TestMessages::Shown().isEmpty()) << file.toStdString() << TestMessages::LastText().toStdString();
     }
+}
+
+// The shipped Value List groups by country: chosen in the chooser over records in name
+// order, each country closes once, with all of its records.
+TEST_F(ReportWindow, TheValueListClosesEachCountryOnce)
+{
+    FVelora.OpenCopy(TTestDatabase::tdSample);
+    Settings->ApplicationPath = QFileInfo(TTestDatabase::ResourceFolder()).absolutePath() + QLatin1Char('/');
+    ShowWindow(QString(), QStringLiteral(" ORDER BY COL.NAME"));
+    FWindow->lcbReportList->setFocus();
+    QTest::keyClicks(FWindow->lcbReportList, QStringLiteral("Value"));
+    ASSERT_EQ(FWindow->lcbReportList->currentText(), QStringLiteral("Value List"));
+    WaitForPreview();
+    ASSERT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+
+    TDataSet counts;
+    counts.SetConnection(DMVelora->ADConnection1);
+    counts.SetSQL(QStringLiteral("SELECT COU_NAME, COUNT(*) AS N FROM STM_COLLECTION GROUP BY COU_NAME"));
+    counts.Open();
+    QMap<QString, int> expected;
+    for (counts.First(); !counts.Eof(); counts.Next())
+        expected[counts.FieldByName(QStringLiteral("COU_NAME"))->AsString()]
+            = counts.FieldByName(QStringLiteral("N"))->AsInteger();
+    ASSERT_GT(expected.size(), 1);
+
+    static const QRegularExpression footer(QStringLiteral("^(.*): (\\d+) records$"));
+    QMap<QString, int> closed;
+    int footers = 0;
+    for (const QString& line : ReportText(FWindow->frxPreview->Report()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = footer.match(line);
+        if (!match.hasMatch() || line.startsWith(QStringLiteral("Total: ")))
+            continue;
+        ++footers;
+        closed[match.captured(1)] = match.captured(2).toInt();
+    }
+    EXPECT_EQ(footers, expected.size());
+    EXPECT_EQ(closed, expected);
 }

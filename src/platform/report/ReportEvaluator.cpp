@@ -216,6 +216,15 @@ QString TReportExpressionText::Evaluate(const TReportContext& AContext) const
     return result;
 }
 
+QVariant TReportExpressionText::SortValue(const TReportContext& AContext) const
+{
+    if (FSegments.size() == 1 && FSegments.front().Kind == TKind::Field)
+        return AContext.Source && AContext.Record >= 0
+            ? AContext.Source->Value(AContext.Record, FSegments.front().Field)
+            : QVariant();
+    return Evaluate(AContext);
+}
+
 QString TReportExpressionText::FormatValue(const QVariant& AValue) const
 {
     if (!AValue.isValid() || AValue.isNull())
