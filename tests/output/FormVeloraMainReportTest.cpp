@@ -3,6 +3,7 @@
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "data/DataModuleVelora.h"
+#include "data/VeloraGenerateCollection.h"
 #include "framework/DataModuleTessel.h"
 #include "framework/FormVeloraDlgMsgWithStopButton.h"
 #include "framework/TesSettings.h"
@@ -12,6 +13,7 @@
 #include "platform/db/FbConnection.h"
 #include "platform/report/ReportDesignerWindow.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/ui/Ribbon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -569,4 +571,32 @@ TEST_F(ReportWindow, TheValueListClosesEachCountryOnce)
     }
     EXPECT_EQ(footers, expected.size());
     EXPECT_EQ(closed, expected);
+}
+
+// The report prepares on a worker from rows taken from the query, never from the query
+// itself: the query may close while the worker runs, and every record is still printed.
+TEST_F(ReportWindow, ThePreparationNeverReadsTheQuery)
+{
+    FVelora.OpenCopy(TTestDatabase::tdEmpty);
+    TGenerateCollectionOptions options;
+    options.Count = 3000;
+    GenerateCollection(DMVelora->ADConnection1, options);
+    WriteFile(ProgramReports() + QStringLiteral("List.vrpt"), TemplateXml(QStringLiteral("List"), "INDEX_AUTO_SHOW"));
+    ShowWindow(QString(), QStringLiteral(" ORDER BY COL.ID"));
+    TDataSet* data = FWindow->tabCollectionList;
+    ASSERT_EQ(data->RecordCount(), 3000);
+    QStringList numbers;
+    for (data->First(); !data->Eof(); data->Next())
+        numbers << data->FieldByName(QStringLiteral("INDEX_AUTO_SHOW"))->AsString();
+
+    bool finished = false;
+    QObject::connect(FWindow.get(), &TfrmVeloraMainReport::PreviewFinished, [&finished] { finished = true; });
+    QTest::mouseClick(FWindow->dxRibbon->findChild<QWidget*>(QStringLiteral("btnPreview")), Qt::LeftButton);
+    ASSERT_TRUE(FWindow->Preparing());
+    data->Close();
+    ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, Deadline));
+    ASSERT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+    QStringList printed = ReportText(FWindow->frxPreview->Report()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    printed.removeFirst(); // the title
+    EXPECT_EQ(printed, numbers);
 }
