@@ -419,6 +419,13 @@ void TfrmVeloraMainReport::acnPreviewExecute()
     try {
         reportTemplate = LoadReportTemplate(file);
     } catch (const EReportError& error) {
+        // The report of the template chosen before must not stand in for this one, nor
+        // be printed or exported as if it were.
+        frxPreview->Clear();
+        FReport.reset();
+        FTemplateName.clear();
+        pnlClient->setCurrentWidget(labChooseReport);
+        UpdateActions();
         ShowError(error.Message());
         return;
     }

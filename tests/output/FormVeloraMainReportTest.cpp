@@ -600,3 +600,41 @@ TEST_F(ReportWindow, ThePreparationNeverReadsTheQuery)
     printed.removeFirst(); // the title
     EXPECT_EQ(printed, numbers);
 }
+
+// Choosing a broken template after a good one takes the good one's report off the screen
+// and out of reach of Print and Export, until a template loads again.
+TEST_F(ReportWindow, ABrokenTemplateClearsThePreviousReport)
+{
+    WriteFile(ProgramReports() + QStringLiteral("Album.vrpt"), TemplateXml(QStringLiteral("Album")));
+    WriteFile(ProgramReports() + QStringLiteral("Broken.vrpt"), "<velora-report version=\"1\"><band");
+    ShowWindow();
+    ASSERT_GT(FWindow->frxPreview->PageCount(), 0);
+    QWidget* exportButton = FWindow->dxRibbon->findChild<QWidget*>(QStringLiteral("btnExport"));
+    ASSERT_TRUE(exportButton);
+    const auto outputEnabled = [&] {
+        QList<bool> enabled { FWindow->acnPrint->isEnabled(), FWindow->acnPrintDialog->isEnabled(),
+            exportButton->isEnabled() };
+        for (QAction* action : FWindow->FExportActions)
+            enabled << action->isEnabled();
+        return enabled;
+    };
+    const QList<bool> allOn(outputEnabled().size(), true);
+    const QList<bool> allOff(allOn.size(), false);
+    ASSERT_EQ(outputEnabled(), allOn);
+
+    FWindow->lcbReportList->setFocus();
+    QTest::keyClicks(FWindow->lcbReportList, QStringLiteral("B"));
+    ASSERT_EQ(FWindow->lcbReportList->currentText(), QStringLiteral("Broken"));
+    WaitForPreview();
+    ASSERT_EQ(TestMessages::Shown().size(), 1);
+    EXPECT_EQ(FWindow->frxPreview->PageCount(), 0);
+    EXPECT_EQ(FWindow->frxPreview->Report(), nullptr);
+    EXPECT_EQ(FWindow->pnlClient->currentWidget(), static_cast<QWidget*>(FWindow->labChooseReport));
+    EXPECT_EQ(outputEnabled(), allOff);
+    EXPECT_TRUE(FWindow->acnPreview->isEnabled());
+
+    QTest::keyClick(FWindow->lcbReportList, Qt::Key_Up);
+    WaitForPreview();
+    EXPECT_GT(FWindow->frxPreview->PageCount(), 0);
+    EXPECT_EQ(outputEnabled(), allOn);
+}
