@@ -306,6 +306,7 @@ private:
         style.Fill = AObject.Fill;
         style.Fit = AObject.Fit;
         style.Alignment = AObject.Alignment;
+        style.NumberFormat = AObject.NumberFormat;
         FResult.Styles.push_back(style);
         FLayouts.push_back(AObject.Kind == TReportObjectKind::Text ? Layout(AObject.Font) : nullptr);
         return int(FResult.Styles.size()) - 1;
@@ -335,6 +336,9 @@ private:
                 const QString text = compiled.Text->Evaluate(FContext);
                 if (object.HideIfEmpty && compiled.Text->ShowsNothing(FContext, text))
                     continue;
+                bool whole = false;
+                if (compiled.Text->NumberValue(FContext, &item.Number, &whole))
+                    item.NumberKind = whole ? TReportNumberKind::Whole : TReportNumberKind::Fraction;
                 const TReportTextLayout& layout = *FLayouts[size_t(compiled.Style)];
                 const qreal needed
                     = layout.Layout(text, item.Rect.width(), object.Alignment, object.WordWrap, item.Lines);
