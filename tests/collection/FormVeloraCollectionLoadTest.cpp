@@ -1,4 +1,5 @@
 #include "ConnectionHolder.h"
+#include "ModelTester.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "browse/FilterPanel.h"
@@ -19,7 +20,6 @@
 #include "platform/ui/GridCardView.h"
 #include "platform/ui/GridTableView.h"
 
-#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
@@ -123,10 +123,10 @@ TEST_F(CollectionWindow, FirstLoadFillsThePageAndTheStatusBar)
     EXPECT_FALSE(FWindow->tabCollectionList->Active());
     EXPECT_FALSE(FWindow->FormShown());
 
-    QAbstractItemModelTester pageTester(FWindow->dsCollectionList);
-    QAbstractItemModelTester viewByTester(FWindow->dsFilteredBy);
-    QAbstractItemModelTester viewByChecksTester(FWindow->dsViewByChecks);
-    QAbstractItemModelTester statusTester(FWindow->FStatusTree->Model());
+    const auto pageTester = WatchModel(FWindow->dsCollectionList);
+    const auto viewByTester = WatchModel(FWindow->dsFilteredBy);
+    const auto viewByChecksTester = WatchModel(FWindow->dsViewByChecks);
+    const auto statusTester = WatchModel(FWindow->FStatusTree->Model());
     FirstLoad();
     EXPECT_TRUE(FWindow->FormShown());
     ASSERT_TRUE(FWindow->tabCollectionList->Active());
@@ -209,7 +209,7 @@ TEST_F(CollectionWindow, ActivationReloadsOnlyWhenItsRuleSaysSo)
 TEST_F(CollectionWindow, CheckingACountryInTheViewByListShowsItsRecords)
 {
     FirstLoad();
-    QAbstractItemModelTester tester(FWindow->dsViewByChecks);
+    const auto tester = WatchModel(FWindow->dsViewByChecks);
     QAbstractItemModel* list = FWindow->dsViewByChecks;
     const int germany = ViewByRow(QStringLiteral("Germany  ("));
     ASSERT_GE(germany, 0);
