@@ -522,21 +522,3 @@ QVector<TCheckedRow> TViewByList::CheckedRows() const
                 tabFilteredBy->RowValue(Row, NameField).toString() };
     return Rows;
 }
-
-qint64 TViewByList::KnownCheckedCount() const
-{
-    if (!tabFilteredBy->Active())
-        return -1;
-    qint64 Sum = 0;
-    QSet<QString> Counted;
-    for (const TViewByCheck& Check : CollectViewByChecks(tabFilteredBy)) {
-        if (Check.IsAll() || Check.IsUndefined())
-            return -1;
-        // Rows that share a value are matched together and counted once.
-        if (!Counted.contains(Check.Id)) {
-            Counted.insert(Check.Id);
-            Sum += Check.RecCount;
-        }
-    }
-    return Sum;
-}

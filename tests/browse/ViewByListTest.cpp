@@ -246,7 +246,6 @@ TEST_F(ViewByListDatabase, EachCountryRowFiltersExactlyTheRecordsItCounts)
     FList.tmrViewByList->stop();
     ASSERT_EQ(FList.CheckedRows().size(), 1);
     EXPECT_EQ(FList.CheckedRows().first().Name, QStringLiteral("Austria"));
-    EXPECT_EQ(FList.KnownCheckedCount(), 3);
     EXPECT_EQ(countOf({ ViewBySortValue, A, 3 }), 3);
 }
 
@@ -292,7 +291,6 @@ TEST_F(ViewByListDatabase, ChecksAreKeptAcrossARebuild)
     EXPECT_TRUE(FList.SetViewByChecks());
     FList.tmrViewByList->stop();
     EXPECT_TRUE(FList.SelectionActive());
-    EXPECT_EQ(FList.KnownCheckedCount(), -1) << "undefined needs a count query";
 
     ASSERT_TRUE(FList.SetDataSetFilteredBy(true, QString()));
     QVector<TRow> Expected
@@ -305,10 +303,9 @@ TEST_F(ViewByListDatabase, ChecksAreKeptAcrossARebuild)
     EXPECT_EQ(FList.tabFilteredBy->FieldByName(QStringLiteral("ID"))->AsString(), QStringLiteral("undefined"))
         << "the current row stays";
 
-    // Unchecking undefined leaves the value: its count is known.
+    // Unchecking undefined leaves the value.
     FList.SetChecked(QStringLiteral("undefined"), ViewBySortUndefined, false);
     EXPECT_TRUE(FList.SetViewByChecks());
-    EXPECT_EQ(FList.KnownCheckedCount(), 1);
 
     // The checked series disappears: the list falls back to "all".
     Connection()->Execute(QStringLiteral("UPDATE STM_COLLECTION SET SERIES = 'Boats' WHERE SERIES = 'all'"));
@@ -327,7 +324,6 @@ TEST_F(ViewByListDatabase, ABurstOfChecksAsksForOneReload)
     EXPECT_TRUE(Reloads.wait(30000));
     QTest::qWait(100);
     EXPECT_EQ(Reloads.count(), 1);
-    EXPECT_EQ(FList.KnownCheckedCount(), 4);
     EXPECT_TRUE(FList.SelectionActive());
 }
 
