@@ -168,6 +168,7 @@ private:
     // One row per country ID, and none for records with a country name but no ID, so that
     // each row filters exactly the records it counts.
     void MergeCountryRows();
+    QString CountryName(const QString& AId) const;
     void WriteCountryCount(int ACount);
     void OnTimer();
 

@@ -24,7 +24,7 @@ TEST(ViewByList, FieldsInTheOrderOfTheCombo)
     EXPECT_EQ(ViewByIndexOfColumn(QStringLiteral("NOTE")), -1);
 }
 
-// The statements are kept to the letter.
+// The statements, to the letter.
 TEST(ViewByList, QueryTexts)
 {
     const struct
@@ -34,7 +34,7 @@ TEST(ViewByList, QueryTexts)
     } Cases[] = {
         { 0,
             "SELECT   0 AS CHECKED,   1 AS SORT,   CAST(COU_ID AS VARCHAR(10)) AS ID,   COUNT(COU_ID) AS REC_COUNT,   "
-            "COU_NAME AS NAME FROM   STM_COLLECTION COL GROUP BY   COU_ID,   COU_NAME HAVING   COUNT(COU_NAME) > 0 " },
+            "COU_NAME AS NAME FROM   STM_COLLECTION COL GROUP BY   COU_ID,   COU_NAME HAVING   COUNT(COU_ID) > 0 " },
         { 1,
             "SELECT   0 AS CHECKED,   1 AS SORT,   SERIES AS ID,   COUNT(SERIES) AS REC_COUNT,   SERIES AS NAME FROM   "
             "STM_COLLECTION COL GROUP BY   SERIES HAVING   COUNT(SERIES) > 0 " },

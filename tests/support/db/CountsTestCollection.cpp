@@ -44,6 +44,7 @@ void TCountsTestCollection::Fill(TFbConnection& AConnection)
     Germany = IdOf(AConnection, country, QStringLiteral("Germany"));
     Austria = IdOf(AConnection, country, QStringLiteral("Austria"));
     Italy = IdOf(AConnection, country, QStringLiteral("Italy"));
+    France = IdOf(AConnection, country, QStringLiteral("France"));
     Birds = IdOf(AConnection, keywords, QStringLiteral("Birds"));
     Ships = IdOf(AConnection, keywords, QStringLiteral("Ships"));
     Trains = IdOf(AConnection, keywords, QStringLiteral("Trains"));
@@ -66,10 +67,11 @@ void TCountsTestCollection::Fill(TFbConnection& AConnection)
     U1 = Record(AConnection, QStringLiteral("U1"), none, none);
     T1 = Record(AConnection, QStringLiteral("T1"), Italy, QStringLiteral("Italy"));
     T2 = Record(AConnection, QStringLiteral("T2"), Italy, QStringLiteral("Italy"));
+    F1 = Record(AConnection, QStringLiteral("F1"), France, none);
 
     const QString keyLink = QStringLiteral("STM_COL_KEY_LINK");
     const QString keyId = QStringLiteral("KEY_ID");
-    const int gone = T2 + 1000;
+    const int gone = F1 + 1000;
     for (const auto& [record, keyword] : std::initializer_list<std::pair<int, int>> { { G1, Birds }, { G2, Birds },
              { G2, Ships }, { G3, Ships }, { G5, Birds }, { A1, Birds }, { A1, Birds }, { A1, Trains }, { A2, Trains },
              { N1, Trains }, { gone, Birds }, { gone, Ships } })

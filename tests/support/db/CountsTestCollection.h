@@ -22,16 +22,17 @@ class TFbConnection;
 //  N1     | NULL    | Austria  | Trains          | Wish
 //  U1     | NULL    | NULL     | -               | -
 //  T1, T2 | Italy   | Italy    | -               | Trade
+//  F1     | France  | NULL     | -               | -
 // and links of Birds and Ships to a record ID that no record has.
 //
 // Germany's row must count six records (a page of four cannot hold them), Birds four
 // records, Birds and Ships together five, Have four.
 struct TCountsTestCollection
 {
-    int Germany = 0, Austria = 0, Italy = 0;
+    int Germany = 0, Austria = 0, Italy = 0, France = 0;
     int Birds = 0, Ships = 0, Trains = 0;
     int Have = 0, Wish = 0, Trade = 0;
-    int G1 = 0, G2 = 0, G3 = 0, G4 = 0, G5 = 0, G6 = 0, A1 = 0, A2 = 0, N1 = 0, U1 = 0, T1 = 0, T2 = 0;
+    int G1 = 0, G2 = 0, G3 = 0, G4 = 0, G5 = 0, G6 = 0, A1 = 0, A2 = 0, N1 = 0, U1 = 0, T1 = 0, T2 = 0, F1 = 0;
 
     // Writes the records into the open collection of AConnection (an empty one).
     void Fill(TFbConnection& AConnection);
