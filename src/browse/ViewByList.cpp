@@ -91,7 +91,8 @@ QString ViewByListSql(int AIndex, const QString& AWhere)
         break;
     }
     case gkKeywords:
-        HeadText = Head(QStringLiteral("CAST(KEW.ID AS VARCHAR(10))"), QStringLiteral("KEW.NAME"),
+        // A keyword linked twice to one record counts the record once, as its filter does.
+        HeadText = Head(QStringLiteral("CAST(KEW.ID AS VARCHAR(10))"), QStringLiteral("DISTINCT COL.ID"),
             QStringLiteral("KEW.NAME"),
             Collection + QStringLiteral("  INNER JOIN STM_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID)   INNER JOIN ")
                 + QStringLiteral("STM_KEYWORDS KEW ON (LIN.KEY_ID = KEW.ID) "));
