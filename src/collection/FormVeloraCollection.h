@@ -549,7 +549,9 @@ private:
     // FormVeloraCollectionNavigation.cpp
     QAbstractItemModel* NewViewByCheckModel();
     void ViewByChanged();
-    void NavigationReload(qint64 AKnownCount);
+    // Reloads the page for new checks of the status tree or the view-by list; with
+    // AViewByCounts the view-by list is counted again too (its counts follow the statuses).
+    void NavigationReload(bool AViewByCounts);
 
     // FormVeloraCollectionOutput.cpp
     void CreateOutputActions();
