@@ -29,6 +29,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/NamedWidget.h"
 #include "platform/ui/NavigationPane.h"
+#include "platform/ui/UiFont.h"
 
 #include <QAction>
 #include <QApplication>
@@ -179,7 +180,7 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
 
     // FormCreate
     MngGridEvents(false);
-    QFont font(QStringLiteral("Segoe UI"));
+    QFont font = UiFont();
     font.setPointSize(8);
     setFont(font);
     InitControls();
