@@ -195,6 +195,7 @@ void TfrmVeloraCollectionAddSingle::SetDataSet(TDataSet* ADataSet, TCollectionDa
 void TfrmVeloraCollectionAddSingle::ShowEditor()
 {
     setWindowModality(Qt::ApplicationModal);
+    RestorePlacement();
     show();
     raise();
     activateWindow();
@@ -541,6 +542,8 @@ void TfrmVeloraCollectionAddSingle::closeEvent(QCloseEvent* AEvent)
 
 void TfrmVeloraCollectionAddSingle::hideEvent(QHideEvent* AEvent)
 {
+    if (!AEvent->spontaneous())
+        StorePlacement();
     QDialog::hideEvent(AEvent);
 }
 
