@@ -40,6 +40,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -672,6 +673,11 @@ void TfrmVeloraCollectionAddSingle::FirstLetterUpper(QLineEdit* AEdit)
 
 bool TfrmVeloraCollectionAddSingle::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
+    if (AWatched == dbeImage && AEvent->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(AEvent)->button() == Qt::LeftButton) {
+        RunGuarded([this] { MainPictureClick(); });
+        return true;
+    }
     if (AEvent->type() == QEvent::FocusOut) {
         if (AWatched == dbeName)
             FirstLetterUpper(dbeName);

@@ -245,6 +245,8 @@ private:
     // the change; a failure is told and changes nothing.
     bool ChangePictures(const std::function<void(TRecordPictureList&)>& AChange);
     void ShowMainPicture();
+    // The main picture enlarged in the picture viewer, captioned with the name and year.
+    void MainPictureClick();
     void ShowCurrentPicture();
     void UpdatePictureActions();
 

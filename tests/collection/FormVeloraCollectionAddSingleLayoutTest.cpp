@@ -1,17 +1,20 @@
 #include "CollectionAddSingleFixture.h"
 #include "collection/FormVeloraCollection.h"
 #include "collection/FormVeloraCollectionAddSingle.h"
+#include "framework/FormVeloraDlgPicture.h"
 #include "framework/TesSettings.h"
 #include "platform/db/DataSet.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/NullableDateEdit.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -184,6 +187,37 @@ TEST_F(CollectionAddSingleLayout, YearsShowWithoutSeparatorAndTakeOnlyZeroTo9999
     OpenEdit(0);
     EXPECT_EQ(Edit("dbeIssuedYear")->text(), QStringLiteral("1999"));
     EXPECT_EQ(Edit("dbeIssuedYear2")->text(), QStringLiteral("1999"));
+    CloseEditor();
+}
+
+TEST_F(CollectionAddSingleLayout, AClickOnTheMainPictureShowsItEnlargedWithNameAndYear)
+{
+    int row = 0;
+    while (row < Page()->RecordCount()) {
+        Page()->SetRecNo(row + 1);
+        if (!Page()->FieldByName(QStringLiteral("IMAGE"))->IsNull())
+            break;
+        ++row;
+    }
+    ASSERT_LT(row, Page()->RecordCount());
+    OpenEdit(row);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FEditor));
+    QLabel* picture = FEditor->dbeImage;
+    ASSERT_TRUE(ClickLandsOn(FEditor, picture));
+    QTest::mouseClick(picture, Qt::LeftButton, {}, picture->rect().center());
+    QPointer<TfrmVeloraDlgPicture> viewer;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&viewer] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* shown = qobject_cast<TfrmVeloraDlgPicture*>(top); shown && shown->isVisible())
+                    viewer = shown;
+            return !viewer.isNull();
+        },
+        10000));
+    EXPECT_EQ(viewer->windowTitle(), Page()->FieldByName(QStringLiteral("NAME_YEAR"))->AsString().trimmed());
+    EXPECT_FALSE(viewer->Picture().isNull());
+    viewer->close();
+    ASSERT_TRUE(QTest::qWaitFor([&viewer] { return viewer.isNull(); }, 30000));
     CloseEditor();
 }
 
