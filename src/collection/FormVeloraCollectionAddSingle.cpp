@@ -40,6 +40,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -195,6 +196,7 @@ void TfrmVeloraCollectionAddSingle::SetDataSet(TDataSet* ADataSet, TCollectionDa
 void TfrmVeloraCollectionAddSingle::ShowEditor()
 {
     setWindowModality(Qt::ApplicationModal);
+    RestorePlacement();
     show();
     raise();
     activateWindow();
@@ -543,6 +545,8 @@ void TfrmVeloraCollectionAddSingle::closeEvent(QCloseEvent* AEvent)
 
 void TfrmVeloraCollectionAddSingle::hideEvent(QHideEvent* AEvent)
 {
+    if (!AEvent->spontaneous())
+        StorePlacement();
     QDialog::hideEvent(AEvent);
 }
 
@@ -676,6 +680,11 @@ void TfrmVeloraCollectionAddSingle::FirstLetterUpper(QLineEdit* AEdit)
 
 bool TfrmVeloraCollectionAddSingle::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
+    if (AWatched == dbeImage && AEvent->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(AEvent)->button() == Qt::LeftButton) {
+        RunGuarded([this] { MainPictureClick(); });
+        return true;
+    }
     if (AEvent->type() == QEvent::FocusOut) {
         if (AWatched == dbeName)
             FirstLetterUpper(dbeName);
