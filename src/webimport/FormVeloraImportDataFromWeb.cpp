@@ -26,6 +26,7 @@
 #include "platform/ui/RibbonGroup.h"
 #include "platform/ui/RibbonTab.h"
 #include "platform/ui/WaitCursor.h"
+#include "webimport/CheckColumnToggle.h"
 #include "webimport/FormVeloraImportDataFromWebImportFields.h"
 
 #include <QAction>
@@ -336,7 +337,10 @@ void TfrmVeloraImportDataFromWeb::CreateViews()
              "ISSUED_DATE_SHOW", "ISSUED_BY", "EXPIRY_YEAR", "EXPIRY_DATE_SHOW", "SIZE", "FORMAT", "EMISSION",
              "PERFORATION", "PRINTING_TYPE", "UNIQUE_NUMBER", "SERIES", "PRINT_RUN", "KEYWORDS" })
         tvListCardPicture->AddRow(Col(hidden, hidden, 100, false));
+    // Only the check box is editable: a click on it or Space ticks and unticks the row.
+    TCheckColumnToggle::Install(tvListDetailsPicture, CheckedField);
     for (TGridCardView* cards : { tvListCardDetails, tvListCardPicture }) {
+        TCheckColumnToggle::Install(cards, CheckedField);
         connect(cards, &TGridCardView::CardDoubleClicked, this,
             Guarded([this](int ARow, const QString&) { ShowRowPicture(ARow); }));
         cards->SetCardBorder(true);
@@ -365,7 +369,10 @@ void TfrmVeloraImportDataFromWeb::AttachViews(bool AAttach)
     if (AAttach && DMVeloraTemp && !FModel) {
         FModel = new TImportReviewModel(DMVeloraTemp->dsImportStampData, this);
         connect(FModel, &QAbstractItemModel::modelReset, this, Guarded([this] { UpdateRecordCountCaption(); }));
-        connect(FModel, &QAbstractItemModel::dataChanged, this, Guarded([this] { UpdateRecordCountCaption(); }));
+        // Queued: the model hears of a post before the import table's own after-post
+        // handler has counted the tick.
+        connect(FModel, &QAbstractItemModel::dataChanged, this, Guarded([this] { UpdateRecordCountCaption(); }),
+            Qt::QueuedConnection);
     }
     QAbstractItemModel* model = AAttach ? FModel : nullptr;
     tvListDetailsPicture->setModel(model);
