@@ -2,6 +2,7 @@
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraTemp.h"
 #include "db/TestDatabase.h"
+#include "framework/DataModuleTessel.h"
 #include "framework/TesFolders.h"
 #include "framework/TesSettings.h"
 #include "platform/db/DataSet.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
@@ -159,6 +161,9 @@ protected:
 
 TEST_F(ImportReviewWindow, StatusColumnShowsOnlyWhenSomeRowIsInTheCollection)
 {
+    TDMTessel tessel;
+    DMTessel = &tessel;
+    const auto noTessel = qScopeGuard([] { DMTessel = nullptr; });
     AddRows({ { "1", -1, true, "Mi: 1", "1", false }, { "2", -1, false, "", "", false } });
     TfrmVeloraImportDataFromWeb* window = Show();
     EXPECT_FALSE(window->FInCollectionFound);
@@ -173,8 +178,58 @@ TEST_F(ImportReviewWindow, StatusColumnShowsOnlyWhenSomeRowIsInTheCollection)
     EXPECT_TRUE(window->tvListCardDetails->RowVisible(QStringLiteral("IN_COLLECTION")));
     const QModelIndex status = window->tvListDetailsPicture->model()->index(
         2, Table()->FieldByName(QStringLiteral("IN_COLLECTION"))->Index());
-    EXPECT_EQ(status.data().toString(), QStringLiteral("Already in Collection"));
-    EXPECT_EQ(status.siblingAtRow(0).data().toString(), QStringLiteral("New Record"));
+    // The grids paint the edit value: it is the words, in both roles.
+    for (int role : { int(Qt::DisplayRole), int(Qt::EditRole) }) {
+        EXPECT_EQ(status.data(role).toString(), QStringLiteral("Already in Collection"));
+        EXPECT_EQ(status.siblingAtRow(0).data(role).toString(), QStringLiteral("New Record"));
+    }
+    // Green under the check and status cells of a new row, red for the one already
+    // there; the status row of "Card Detail" likewise.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    TGridTableView* table = window->tvListDetailsPicture;
+    const QColor green(187, 242, 181), red(255, 151, 151);
+    const auto tableColour = [table](int ARow, const char* AField) {
+        const QRect cell = table->visualRect(
+            table->model()->index(ARow, table->ModelColumnOf(table->ColumnIndex(QLatin1String(AField)))));
+        return QColor(table->viewport()->grab().toImage().pixel(cell.topLeft() + QPoint(3, 3)));
+    };
+    EXPECT_EQ(tableColour(1, "CHECKED"), green);
+    EXPECT_EQ(tableColour(2, "CHECKED"), red);
+    EXPECT_EQ(tableColour(1, "IN_COLLECTION"), green);
+    EXPECT_EQ(tableColour(2, "IN_COLLECTION"), red);
+    window->SetActiveView(irvCardDetails);
+    TGridCardView* cards = window->tvListCardDetails;
+    const auto cardColour = [cards](int ARow) {
+        const QRect cell = cards->CardRowRect(ARow, QStringLiteral("IN_COLLECTION"));
+        return QColor(cards->viewport()->grab().toImage().pixel(cell.topRight() + QPoint(-3, 3)));
+    };
+    EXPECT_EQ(cardColour(1), green);
+    EXPECT_EQ(cardColour(2), red);
+    window->SetActiveView(irvDetailsPicture);
+
+    // The check column's header shows a picture of what a click does next, and the
+    // other picture after the click.
+    const int checkColumn = table->ModelColumnOf(table->ColumnIndex(QStringLiteral("CHECKED")));
+    const auto headerPicture = [table, checkColumn] {
+        QHeaderView* header = table->horizontalHeader();
+        return header->viewport()
+            ->grab(QRect(
+                header->sectionViewportPosition(checkColumn), 0, header->sectionSize(checkColumn), header->height()))
+            .toImage();
+    };
+    const QImage checkAll = headerPicture();
+    EXPECT_FALSE(table->model()->headerData(checkColumn, Qt::Horizontal, Qt::DecorationRole).isNull());
+    QHeaderView* header = table->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+        QPoint(
+            header->sectionViewportPosition(checkColumn) + header->sectionSize(checkColumn) / 2, header->height() / 2));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Ticked().size() == 3; }, Deadline));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return headerPicture() != checkAll; }, Deadline));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+        QPoint(
+            header->sectionViewportPosition(checkColumn) + header->sectionSize(checkColumn) / 2, header->height() / 2));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Ticked().isEmpty(); }, Deadline));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return headerPicture() == checkAll; }, Deadline));
 
     // "Show Only New" hides the rows already there and the column with them.
     window->acnShowOnlyNew->trigger();
