@@ -96,7 +96,7 @@ TfrmVeloraMainReport::TfrmVeloraMainReport(QWidget* AParent)
     setObjectName(QStringLiteral("frmVeloraMainReport"));
     setWindowTitle(QStringLiteral("Print Preview"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    FOpenExportedFile = [this](const QString& AFileName) { OpenLinkOrTell(QUrl::fromLocalFile(AFileName), this); };
+    FOpenExportedFile = [this](const QString& AFileName) { OpenWrittenFile(AFileName, this); };
 
     cdsReportList = new TDataSet(this);
     cdsReportList->setObjectName(QStringLiteral("cdsReportList"));

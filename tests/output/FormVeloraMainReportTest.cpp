@@ -1,5 +1,6 @@
 #include "output/FormVeloraMainReport.h"
 
+#include "FileSizeLimit.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "data/DataModuleVelora.h"
@@ -9,6 +10,7 @@
 #include "framework/TesSettings.h"
 #include "output/FormVeloraMainReportExport.h"
 #include "output/FormVeloraMainReportSql.h"
+#include "platform/AtomicFile.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
 #include "platform/report/ReportDesignerWindow.h"
@@ -37,6 +39,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -69,6 +72,12 @@ void WriteFile(const QString& AFileName, const QByteArray& AContents)
     QFile file(AFileName);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << AFileName.toStdString();
     file.write(AContents);
+}
+
+QByteArray ReadAll(const QString& AFileName)
+{
+    QFile file(AFileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 // Every text of the prepared report, page by page, in one string.
@@ -452,6 +461,33 @@ TEST_F(ReportWindow, APdfExportFromTheMenuHoldsTheRecords)
     EXPECT_TRUE(words.contains(firstName.section(QLatin1Char(' '), 0, 0))) << words.toStdString();
 }
 
+// With no program on the desktop to show the exported PDF, the export still succeeded:
+// the user hears that as information, in words, not as an error about a URL.
+TEST_F(ReportWindow, AGoodExportWithoutAViewerIsNoError)
+{
+    FVelora.OpenCopy(TTestDatabase::tdSample);
+    WriteFile(ProgramReports() + QStringLiteral("List.vrpt"), TemplateXml(QStringLiteral("Stamp list")));
+    ShowWindow(QString(), QStringLiteral(" ORDER BY COL.ID"));
+    ASSERT_GT(FWindow->frxPreview->PageCount(), 0);
+    const QString target = UserReports() + QStringLiteral("album.pdf");
+    QTimer::singleShot(0, [&] {
+        (void)QTest::qWaitFor(
+            [] { return qobject_cast<TfrmVeloraMainReportExport*>(QApplication::activeModalWidget()); }, Deadline);
+        if (auto* box = qobject_cast<TfrmVeloraMainReportExport*>(QApplication::activeModalWidget())) {
+            box->edtFileName->setText(target);
+            QTest::mouseClick(box->btnOK, Qt::LeftButton, Qt::NoModifier, box->btnOK->rect().center());
+        }
+    });
+    FWindow->FExportActions.at(0)->trigger();
+    EXPECT_TRUE(QFileInfo(target).size() > 0);
+    ASSERT_EQ(TestMessages::Shown().size(), 1) << TestMessages::LastText().toStdString();
+    const TestMessages::TShown shown = TestMessages::Shown().first();
+    EXPECT_EQ(shown.Type, TMsgDlgType::mtInformation) << shown.Text.toStdString();
+    EXPECT_TRUE(shown.Text.contains(target)) << shown.Text.toStdString();
+    EXPECT_TRUE(shown.Text.contains(QStringLiteral("No program to show it was found"))) << shown.Text.toStdString();
+    EXPECT_FALSE(shown.Text.contains(QStringLiteral("URL"))) << shown.Text.toStdString();
+}
+
 // A page range limits the export; CSV takes the separator of its settings and is not
 // opened afterwards.
 TEST_F(ReportWindow, AnExportTakesThePageRangeAndTheFormatSettings)
@@ -486,6 +522,47 @@ TEST_F(ReportWindow, AnExportTakesThePageRangeAndTheFormatSettings)
         FWindow->ExportTo(TReportExportFormat::Pdf, UserReports() + QStringLiteral("no/such/folder/x.pdf"), {}));
     ASSERT_EQ(TestMessages::Shown().size(), 1);
     EXPECT_EQ(TestMessages::Shown().first().Type, TMsgDlgType::mtError);
+}
+
+// A disk that fills up: each format keeps the older file byte for byte, leaves nothing
+// beside it, tells the system's reason and is not reported as done.
+TEST_F(ReportWindow, AFullDiskKeepsTheOlderExportAndSaysWhy)
+{
+    if (!InFileSizeLimitedChild()) {
+        QString output;
+        EXPECT_TRUE(RunCurrentTestInChild(&output)) << output.toStdString();
+        return;
+    }
+    FVelora.OpenCopy(TTestDatabase::tdSample);
+    WriteFile(ProgramReports() + QStringLiteral("List.vrpt"), TemplateXml(QStringLiteral("List"), "INDEX_AUTO_SHOW"));
+    ShowWindow(QString(), QStringLiteral(" ORDER BY COL.ID"));
+    ASSERT_GT(FWindow->frxPreview->PageCount(), 0);
+    const QString folder = FUser.path();
+    const std::pair<TReportExportFormat, const char*> formats[] = {
+        { TReportExportFormat::Csv, "list.csv" },
+        { TReportExportFormat::Pdf, "list.pdf" },
+        { TReportExportFormat::Odt, "list.odt" },
+        { TReportExportFormat::Jpeg, "list.jpg" },
+    };
+    for (const auto& [format, name] : formats) {
+        SCOPED_TRACE(name);
+        const QString target = UserReports() + QLatin1String(name);
+        WriteFile(target, "older");
+        const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        TestMessages::Reset();
+        bool done = true;
+        {
+            const TFileSizeLimit diskFull(256);
+            done = FWindow->ExportTo(format, target, { 1, 1 });
+        }
+        EXPECT_FALSE(done);
+        EXPECT_EQ(ReadAll(target), QByteArray("older"));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
+        ASSERT_EQ(TestMessages::Shown().size(), 1);
+        EXPECT_EQ(TestMessages::Shown().first().Type, TMsgDlgType::mtError);
+        EXPECT_TRUE(TestMessages::LastText().contains(SystemErrorText(EFBIG)))
+            << TestMessages::LastText().toStdString();
+    }
 }
 
 // A shipped template edited in the designer is saved into the user's folder (the program's

@@ -200,7 +200,7 @@ void WritePackage(const TReportExportJob& AJob, const QByteArray& APackage)
 {
     CheckStopped(AJob);
     TReportExportFiles files;
-    QSaveFile& file = files.Add(AJob.FileName);
+    TAtomicFile& file = files.Add(AJob.FileName);
     Write(file, APackage);
     files.Commit();
 }
@@ -262,7 +262,7 @@ void WriteReportRtf(const TReportExportJob& AJob)
                .arg(firstSize.width() > firstSize.height() ? QStringLiteral("\\landscape") : QString());
 
     TReportExportFiles files;
-    QSaveFile& file = files.Add(AJob.FileName);
+    TAtomicFile& file = files.Add(AJob.FileName);
     Write(file, rtf.toLatin1());
     for (size_t k = 0; k < AJob.Pages.size(); ++k) {
         Step(AJob, int(k), int(AJob.Pages.size()));

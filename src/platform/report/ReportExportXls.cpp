@@ -482,7 +482,7 @@ void WriteReportXls(const TReportExportJob& AJob)
         throw TReportExportFailure { error };
     CheckStopped(AJob);
     TReportExportFiles files;
-    QSaveFile& file = files.Add(AJob.FileName);
+    TAtomicFile& file = files.Add(AJob.FileName);
     Write(file, document);
     files.Commit();
 }
