@@ -325,6 +325,9 @@ bool TCollectionLoader::LoadPage(bool ARecount, qint64 AKnownCount)
     }
     if (!error.isEmpty())
         FHost->ShowLoadError(error);
+    else if (!stale)
+        // The views dropped their selection with the old rows only as the load ended.
+        SetNumberOfRecordsCaption(true);
     if (wholeCall && !stale)
         FHost->DebugLine(QStringLiteral("SetDataSetMain: %1").arg(wholeCall->ElapsedMilliseconds()));
     return !stale;
