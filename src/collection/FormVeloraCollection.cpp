@@ -29,6 +29,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/NamedWidget.h"
 #include "platform/ui/NavigationPane.h"
+#include "platform/ui/UiFont.h"
 
 #include <QAction>
 #include <QApplication>
@@ -116,6 +117,9 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     dsFilteredBy->setObjectName(QStringLiteral("dsFilteredBy"));
     FDataSetEvents = std::make_unique<TCollectionDataSetEvents>(tabCollectionList, DMVelora, DMVeloraList);
     FDataSetEvents->Attach();
+    if (DMVelora)
+        connect(DMVelora->ADConnection1, &TFbConnection::BeforeDisconnect, this,
+            [this] { RunGuarded([this] { ConnectionClosing(); }); });
 
     tmrFormShow = NewTimer(this, QStringLiteral("tmrFormShow"), 10);
     tmrExecuteExternalCall = NewTimer(this, QStringLiteral("tmrExecuteExternalCall"), 1);
@@ -177,7 +181,7 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
 
     // FormCreate
     MngGridEvents(false);
-    QFont font(QStringLiteral("Segoe UI"));
+    QFont font = UiFont();
     font.setPointSize(8);
     setFont(font);
     InitControls();
@@ -193,6 +197,7 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     CreateRecordActions();
     CreateStatusHandlers();
     CreateMultiEditActions();
+    FollowCollectionOpen();
     BindRibbonActions();
 }
 
