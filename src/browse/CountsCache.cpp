@@ -26,10 +26,14 @@ QHash<QString, TCountsCache::TEntry>& TCountsCache::Entries()
     return entries;
 }
 
-bool TCountsCache::IsKept(const TFbConnection* AConnection, const QString& ASql)
+bool TCountsCache::IsKept(const TFbConnection* AConnection, const QString& ASql, TDataSetFetch* AFetch)
 {
     const auto found = Entries().constFind(KeyOf(AConnection, ASql));
-    return found != Entries().constEnd() && found->DataVersion == TFbConnection::DataVersion();
+    if (found == Entries().constEnd() || found->DataVersion != TFbConnection::DataVersion())
+        return false;
+    if (AFetch)
+        *AFetch = found->Fetch;
+    return true;
 }
 
 bool TCountsCache::OpenKept(TDataSet* ADataSet)

@@ -26,8 +26,9 @@ public:
     // Opens ADataSet from the kept result of its statement; false (dataset untouched)
     // when none is kept for the data as it stands.
     bool OpenKept(TDataSet* ADataSet);
-    // Whether a result of ASql on the file of AConnection is kept for the data as it stands.
-    static bool IsKept(const TFbConnection* AConnection, const QString& ASql);
+    // Whether a result of ASql on the file of AConnection is kept for the data as it
+    // stands; AFetch (may be null) then receives it.
+    static bool IsKept(const TFbConnection* AConnection, const QString& ASql, TDataSetFetch* AFetch = nullptr);
     // Keeps AFetch, fetched elsewhere for ASql on the file of AConnection while the data
     // stood at ADataVersion (TFbConnection::DataVersion); a failed fetch is not kept.
     void Keep(const TFbConnection* AConnection, const QString& ASql, quint64 ADataVersion, const TDataSetFetch& AFetch);

@@ -1,8 +1,8 @@
 #include "browse/StatusTree.h"
 
-#include "browse/BackgroundStatements.h"
 #include "browse/CheckedRowsKeeper.h"
 #include "browse/CollectionQueryBuilder.h"
+#include "browse/LaterCounts.h"
 #include "data/DataModuleVelora.h"
 #include "framework/TesBusyScope.h"
 #include "platform/db/FbConnection.h"
@@ -197,11 +197,7 @@ TStatusTree::TStatusTree(TDMVelora* ADMVelora, QObject* AParent)
     tabViewByStatusGroup->setObjectName(QStringLiteral("tabViewByStatusGroup"));
     tabViewByStatusList->setObjectName(QStringLiteral("tabViewByStatusList"));
     tmrViewByListStatus->setObjectName(QStringLiteral("tmrViewByListStatus"));
-    FBackground = new TBackgroundStatements(this);
-    // A count on its own attachment must not outlive the file it reads.
-    if (FDMVelora && FDMVelora->ADConnection1)
-        connect(
-            FDMVelora->ADConnection1, &TFbConnection::BeforeDisconnect, this, [this] { FBackground->Cancel(true); });
+    FLater = new TLaterCounts(FDMVelora ? FDMVelora->ADConnection1 : nullptr, this);
     tmrViewByListStatus->setSingleShot(true);
     tmrViewByListStatus->setInterval(1000);
     connect(tmrViewByListStatus, &QTimer::timeout, this, &TStatusTree::OnTimer);
@@ -245,7 +241,7 @@ bool TStatusTree::SetViewByStatusGrid(bool ALocate)
     if (!Connection || !Connection->Connected())
         return true;
     // Whatever a background fetch brings now is older than this tree.
-    FBackground->Cancel(false);
+    FLater->Cancel(false);
     // Both statements read every status link of the collection: kept while no data
     // changes, else fetched on a worker while the window paints and the loading box turns.
     TBusyScope* Busy = TBusyScope::Current();
@@ -260,23 +256,13 @@ bool TStatusTree::SetViewByStatusGridLater()
     TFbConnection* Connection = FDMVelora ? FDMVelora->ADConnection1 : nullptr;
     if (!Connection || !Connection->Connected())
         return true;
-    if (TCountsCache::IsKept(Connection, StatusGroupSql()) && TCountsCache::IsKept(Connection, StatusListSql()))
+    if (FLater->Kept({ StatusGroupSql(), StatusListSql() }))
         return SetViewByStatusGrid(true);
     // The tree keeps what it shows until the counts are in; a tree never built stays
     // empty, which filters nothing.
-    const quint64 Version = TFbConnection::DataVersion();
-    FBackground->Start(Connection->Params(), { StatusGroupSql(), StatusListSql() },
-        [this, Version](const QVector<TDataSetFetch>& AFetches) {
-            for (const TDataSetFetch& Fetch : AFetches)
-                if (!Fetch.Error.isEmpty()) {
-                    emit CountsFailed(Fetch.Error);
-                    return;
-                }
-            if (AFetches.size() < 2)
-                return;
-            TFbConnection* Connection = FDMVelora->ADConnection1;
-            FCounts.Keep(Connection, StatusGroupSql(), Version, AFetches.at(0));
-            FCounts.Keep(Connection, StatusListSql(), Version, AFetches.at(1));
+    FLater->Start(
+        { StatusGroupSql(), StatusListSql() },
+        [this](const QVector<TDataSetFetch>& AFetches) {
             bool Kept = true;
             try {
                 Kept = Rebuild(
@@ -287,13 +273,14 @@ bool TStatusTree::SetViewByStatusGridLater()
                 return;
             }
             emit CountsArrived(Kept);
-        });
+        },
+        [this](const QString& AMessage) { emit CountsFailed(AMessage); });
     return true;
 }
 
 bool TStatusTree::CountsPending() const
 {
-    return FBackground->Running();
+    return FLater->Running();
 }
 
 bool TStatusTree::Rebuild(

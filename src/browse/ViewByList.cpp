@@ -1,9 +1,9 @@
 #include "browse/ViewByList.h"
 
-#include "browse/BackgroundStatements.h"
 #include "browse/CheckedRowsKeeper.h"
 #include "browse/CollectionFields.h"
 #include "browse/CollectionQueryBuilder.h"
+#include "browse/LaterCounts.h"
 #include "data/DataModuleVelora.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/SaveTransaction.h"
@@ -210,11 +210,7 @@ TViewByList::TViewByList(TDMVelora* ADMVelora, QObject* AParent)
 {
     tabFilteredBy->setObjectName(QStringLiteral("tabFilteredBy"));
     tmrViewByList->setObjectName(QStringLiteral("tmrViewByList"));
-    FBackground = new TBackgroundStatements(this);
-    // A count on its own attachment must not outlive the file it reads.
-    if (FDMVelora && FDMVelora->ADConnection1)
-        connect(
-            FDMVelora->ADConnection1, &TFbConnection::BeforeDisconnect, this, [this] { FBackground->Cancel(true); });
+    FLater = new TLaterCounts(FDMVelora ? FDMVelora->ADConnection1 : nullptr, this);
     tmrViewByList->setSingleShot(true);
     tmrViewByList->setInterval(1000);
     connect(tmrViewByList, &QTimer::timeout, this, &TViewByList::OnTimer);
@@ -260,7 +256,7 @@ bool TViewByList::SetDataSetFilteredBy(bool ALocate, const QString& AStatusClaus
     if (!Connection || !Connection->Connected())
         return true;
     // Whatever a background fetch brings now is older than this list.
-    FBackground->Cancel(false);
+    FLater->Cancel(false);
     // The counts of unchanged data come from the cache; new ones are fetched on a worker.
     return Rebuild(ALocate, AStatusClause, [this, ADialog] { FCounts.OpenDataSet(tabFilteredBy, ADialog); });
 }
@@ -273,9 +269,9 @@ bool TViewByList::SetDataSetFilteredByLater(bool ALocate, const QString& AStatus
     const QString Sql = ViewByListSql(FViewByIndex, WhereOfStatusClause(AStatusClause));
     if (Sql.isEmpty())
         return SetDataSetFilteredBy(ALocate, AStatusClause);
-    if (TCountsCache::IsKept(Connection, Sql))
+    if (FLater->Kept({ Sql }))
         return SetDataSetFilteredBy(ALocate, AStatusClause);
-    FBackground->Cancel(false);
+    FLater->Cancel(false);
     if (!ALocate && tabFilteredBy->Active()) {
         // Another field: its values come with the counts; until then "(all)" alone, so
         // that nothing of the old field filters the page.
@@ -290,15 +286,10 @@ bool TViewByList::SetDataSetFilteredByLater(bool ALocate, const QString& AStatus
         }
         FInterim = false;
     }
-    const quint64 Version = TFbConnection::DataVersion();
-    FBackground->Start(
-        Connection->Params(), { Sql }, [this, Sql, Version, AStatusClause](const QVector<TDataSetFetch>& AFetches) {
+    FLater->Start(
+        { Sql },
+        [this, AStatusClause](const QVector<TDataSetFetch>& AFetches) {
             const TDataSetFetch Fetch = AFetches.value(0);
-            if (!Fetch.Error.isEmpty()) {
-                emit CountsFailed(Fetch.Error);
-                return;
-            }
-            FCounts.Keep(FDMVelora->ADConnection1, Sql, Version, Fetch);
             // The checks the user has now, which may have changed while the count ran.
             bool Kept = true;
             try {
@@ -308,13 +299,14 @@ bool TViewByList::SetDataSetFilteredByLater(bool ALocate, const QString& AStatus
                 return;
             }
             emit CountsArrived(Kept);
-        });
+        },
+        [this](const QString& AMessage) { emit CountsFailed(AMessage); });
     return true;
 }
 
 bool TViewByList::CountsPending() const
 {
-    return FBackground->Running();
+    return FLater->Running();
 }
 
 bool TViewByList::Rebuild(bool ALocate, const QString& AStatusClause, const std::function<void()>& AOpen)

@@ -15,12 +15,14 @@
 #include "platform/ui/CheckListDropDown.h"
 #include "platform/ui/NullableDateEdit.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -454,5 +456,37 @@ TEST_F(CollectionFilter, TheSearchClearButtonReloadsOnlyAfterAFilter)
         EXPECT_TRUE(FWindow->dbeFilterString->text().isEmpty());
         EXPECT_TRUE(FWindow->FFilterString.isEmpty());
         EXPECT_EQ(RecCount(), FTotal);
+    }
+}
+
+// The click that opens a check list ticks nothing, though the open list lies under the
+// pointer when the button comes up; a click in the open list ticks the item clicked.
+TEST_F(CollectionFilter, TheClickThatOpensACheckListTicksNothing)
+{
+    FWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow.get()));
+    if (!Panel()->IsOpen())
+        FWindow->acnAdvancedSearch->trigger();
+    FWindow->SetStatusFilter();
+    for (TCheckListDropDown* list : { FWindow->dbeFilterParStatus, FWindow->dbeFilterParCheck[0] }) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        // The panel opens as an animation: the list is clicked once it has its full height.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [list] { return list->isVisible() && list->height() >= list->minimumSizeHint().height(); }, 30000));
+        // Through the window, as the pointer's press and release arrive.
+        QTest::mouseClick(
+            FWindow->windowHandle(), Qt::LeftButton, Qt::NoModifier, list->mapTo(FWindow.get(), list->rect().center()));
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->view()->isVisible(); }, 30000));
+        ASSERT_GT(list->ItemCount(), 1);
+        EXPECT_TRUE(list->CheckedIndexes().isEmpty());
+
+        QAbstractItemView* view = list->view();
+        const QPoint second = view->visualRect(view->model()->index(1, 0)).center();
+        QWindow* popup = view->window()->windowHandle();
+        ASSERT_TRUE(popup);
+        QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, view->viewport()->mapTo(view->window(), second));
+        EXPECT_EQ(list->CheckedIndexes(), QList<int> { 1 });
+        EXPECT_TRUE(view->isVisible()) << "the list stays open for more ticks";
+        list->hidePopup();
     }
 }
