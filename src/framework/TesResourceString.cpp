@@ -336,6 +336,17 @@ QString NoRecordsSelected()
 {
     return QStringLiteral("No Records Selected.");
 }
+
+QString ImportRecordsAgainQuestion(int ACount)
+{
+    if (ACount == 1)
+        return QStringLiteral("1 of the chosen records is already in the collection.\n"
+                              "Import it again as a new record? (No imports only the new records.)");
+    return QStringLiteral("%1 of the chosen records are already in the collection.\n"
+                          "Import them again as new records? (No imports only the new records.)")
+        .arg(ACount);
+}
+
 // ---- Pictures ----------------------------------------------------------------
 
 QString InvalidImage()

@@ -113,6 +113,8 @@ QString NoRecordsFound(); // "No records found."
 QString DownloadFailed(const QString& AReason);
 // "Save and Close" of the review with no ticked row among those it would import.
 QString NoRecordsSelected(); // "No Records Selected."
+// Before an import whose chosen rows hold ACount records the collection already has.
+QString ImportRecordsAgainQuestion(int ACount);
 
 // ---- Pictures ----------------------------------------------------------------
 QString InvalidImage();
