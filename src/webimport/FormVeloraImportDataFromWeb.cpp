@@ -654,9 +654,15 @@ void TfrmVeloraImportDataFromWeb::UpdateRecordCountCaption()
         return;
     const QString shown = QString::number(table->RecordCount()) + QStringLiteral(" Records");
     const int checked = DMVeloraTemp->FCheckedCount;
-    stbPanel0->setText(checked > 0
-            ? shown + QStringLiteral("  /  ") + QString::number(checked) + QStringLiteral(" Selected Records")
-            : shown);
+    QString text = checked > 0
+        ? shown + QStringLiteral("  /  ") + QString::number(checked) + QStringLiteral(" Selected Records")
+        : shown;
+    // What the download could not read is said where the rows are chosen.
+    const QString notRead
+        = TesResourceString::RecordsNotRead(DMVeloraTemp->FiNimboUnreadableCount, DMVeloraTemp->FiNimboChangedCount);
+    if (!notRead.isEmpty())
+        text += QStringLiteral("  /  ") + notRead;
+    stbPanel0->setText(text);
 }
 
 TImportViewFilter TfrmVeloraImportDataFromWeb::ViewFilter() const
