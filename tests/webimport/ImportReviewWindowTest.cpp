@@ -1,3 +1,4 @@
+#include "ModelTester.h"
 #include "TestMessages.h"
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraTemp.h"
@@ -248,6 +249,7 @@ TEST_F(ImportReviewWindow, CheckActionsWorkOnWhatTheFiltersShow)
     AddRows({ { "1", -1, true, "Mi: 1", "1", false }, { "2", 1, true, "Mi: 2", "", false },
         { "3", -1, false, "Mi: 3", "3", false }, { "4", -1, true, "", "", false } });
     TfrmVeloraImportDataFromWeb* window = Show();
+    const auto reviewTester = WatchModel(window->tvListDetailsPicture->model());
 
     window->acnOnlyWithImages->trigger();
     window->acnShowOnlyNew->trigger();
