@@ -358,7 +358,10 @@ void TfrmVeloraCollection::CreateActions()
     acnAddSingle = NewNamedAction(this, QStringLiteral("acnAddSingle"), QStringLiteral("Add Stamp Manually"));
     acnAddWebSearch
         = NewNamedAction(this, QStringLiteral("acnAddWebSearch"), QStringLiteral("Add Stamps Automatically"));
+    // Within the window, like Ctrl+Alt+X: an action works as a shortcut only on a widget.
     acnAddWebSearch->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+A")));
+    acnAddWebSearch->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(acnAddWebSearch);
     connect(acnAddWebSearch, &QAction::triggered, this, Guarded(this, &TfrmVeloraCollection::acnAddWebSearchExecute));
 
     // A triggered checkable action has already toggled itself; the handlers set the
