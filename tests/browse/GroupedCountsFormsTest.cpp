@@ -66,4 +66,40 @@ TEST_F(GroupedCountsForms, StatusTreeCountsEachRecordOnce)
     EXPECT_EQ(shownGroups, expectedGroups);
 }
 
+// Each view-by row counts the records its filter selects: a country's records by ID, those
+// without a name of their own included; a keyword's existing records once each.
+TEST_F(GroupedCountsForms, ViewByRowsCountTheRecordsTheirFilterSelects)
+{
+    const struct
+    {
+        int Index;
+        const char* Plain;
+    } cases[] = {
+        { vbCountry,
+            "SELECT CAST(COL.COU_ID AS VARCHAR(10)) AS ID, COUNT(*) AS REC_COUNT FROM STM_COLLECTION COL %1 GROUP BY "
+            "COL.COU_ID HAVING COUNT(COL.COU_ID) > 0" },
+        { vbKeywords,
+            "SELECT CAST(KEW.ID AS VARCHAR(10)) AS ID, COUNT(DISTINCT COL.ID) AS REC_COUNT FROM STM_COLLECTION COL "
+            "INNER JOIN STM_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID) INNER JOIN STM_KEYWORDS KEW ON (LIN.KEY_ID = "
+            "KEW.ID) %1 GROUP BY KEW.ID" },
+        { vbYearOfIssue,
+            "SELECT CAST(ISSUED_YEAR AS VARCHAR(50)) AS ID, COUNT(ISSUED_YEAR) AS REC_COUNT FROM STM_COLLECTION COL %1 "
+            "GROUP BY ISSUED_YEAR HAVING COUNT(ISSUED_YEAR) > 0" },
+    };
+    Connection()->Execute(QStringLiteral("UPDATE STM_COLLECTION SET ISSUED_YEAR = MOD(ID, 3) + 1990"));
+    const QString wish = QStringLiteral(" WHERE (COL.ID IN (SELECT COL_ID FROM STM_COL_STA_LINK WHERE STA_ID = %1)) ")
+                             .arg(FRecords.Wish);
+    for (const QString& where : { QString(), wish })
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.Index) + where.toStdString());
+            const QMap<QString, qint64> plain = Counts(QString::fromLatin1(c.Plain).arg(where));
+            EXPECT_FALSE(plain.isEmpty());
+            EXPECT_EQ(Counts(ViewByListSql(c.Index, where)), plain);
+        }
+    // Germany: six records, two of them without the name.
+    EXPECT_EQ(Counts(ViewByListSql(vbCountry, QString())).value(QString::number(FRecords.Germany)), 6);
+    // Birds: four existing records, one of them linked twice.
+    EXPECT_EQ(Counts(ViewByListSql(vbKeywords, QString())).value(QString::number(FRecords.Birds)), 4);
+}
+
 } // namespace
