@@ -79,3 +79,18 @@ void TCountsCache::Clear()
 {
     Entries().clear();
 }
+
+QVector<QPair<QString, TDataSetFetch>> TCountsCache::KeptResults(const TFbConnection* AConnection)
+{
+    const QString prefix = KeyOf(AConnection, QString());
+    QVector<QPair<QString, TDataSetFetch>> results;
+    for (auto it = Entries().constBegin(); it != Entries().constEnd(); ++it)
+        if (it->DataVersion == TFbConnection::DataVersion() && it.key().startsWith(prefix))
+            results.append({ it.key().mid(prefix.size()), it->Fetch });
+    return results;
+}
+
+void TCountsCache::Adopt(const TFbConnection* AConnection, const QString& ASql, const TDataSetFetch& AFetch)
+{
+    TCountsCache().Keep(AConnection, ASql, TFbConnection::DataVersion(), AFetch);
+}

@@ -3,6 +3,8 @@
 #include "platform/db/DataSet.h"
 
 #include <QHash>
+#include <QPair>
+#include <QVector>
 #include <QString>
 
 class TFbConnection;
@@ -34,6 +36,12 @@ public:
     void Keep(const TFbConnection* AConnection, const QString& ASql, quint64 ADataVersion, const TDataSetFetch& AFetch);
     // Forgets every kept result (of every cache).
     void Clear();
+
+    // The results kept for the file of AConnection that hold for the data as it stands,
+    // statement by statement: what a later run may take over when the file is unchanged.
+    static QVector<QPair<QString, TDataSetFetch>> KeptResults(const TFbConnection* AConnection);
+    // Keeps AFetch as the result of ASql on the file of AConnection as it stands now.
+    static void Adopt(const TFbConnection* AConnection, const QString& ASql, const TDataSetFetch& AFetch);
 
 private:
     struct TEntry

@@ -68,6 +68,7 @@ int ViewByIndexOfColumn(const QString& AColumn)
 
 QString ViewByListSql(int AIndex, const QString& AWhere)
 {
+    const QString ConstantColumns = QStringLiteral("0 AS CHECKED,   1 AS SORT,   ");
     const QString Collection = QStringLiteral("STM_COLLECTION COL ");
     QString HeadText;
     QString Grouping;
@@ -77,28 +78,21 @@ QString ViewByListSql(int AIndex, const QString& AWhere)
         return QString();
     switch (Field->GroupKind) {
     case gkCountry:
-        HeadText = Head(QStringLiteral("CAST(COU_ID AS VARCHAR(10))"), QStringLiteral("COU_ID"),
-            QStringLiteral("COU_NAME"), Collection);
-        Grouping = QStringLiteral("  COU_ID, ") + QStringLiteral("  COU_NAME ");
-        // Records with an ID but no name are counted with their ID, which filters them.
-        Count = QStringLiteral("  COUNT(COU_ID) > 0 ");
-        break;
-    case gkYear: {
-        const QString Year = QStringLiteral("CAST(") + Field->Column + QStringLiteral(" AS VARCHAR(50))");
-        HeadText = Head(Year, Field->Column, Year, Collection);
-        Grouping = QStringLiteral("  ") + Field->Column + QStringLiteral(" ");
-        Count = QStringLiteral("  COUNT(") + Field->Column + QStringLiteral(") > 0 ");
-        break;
-    }
+        // Grouped by the integer ID ("+ 0" sorts it rather than walking its index record by
+        // record), the names joined to the few groups afterwards: grouping by the wide,
+        // collated name sorts a million keys. Records with an ID but no name of their own
+        // count with their ID, which is what filters them.
+        return QStringLiteral("SELECT   0 AS CHECKED,   1 AS SORT,   CAST(GRP.COU_ID AS VARCHAR(10)) AS ID,   "
+                              "GRP.REC_COUNT AS REC_COUNT,   COU.NAME AS NAME FROM   (SELECT COL.COU_ID + 0 AS "
+                              "COU_ID, COUNT(*) AS REC_COUNT FROM STM_COLLECTION COL ")
+            + AWhere
+            + QStringLiteral("GROUP BY 1) GRP LEFT OUTER JOIN STM_COUNTRY COU ON (COU.ID = GRP.COU_ID) WHERE "
+                             "(GRP.COU_ID IS NOT NULL) ");
+    case gkYear:
+        return BuildIntegerGroupCountsSql(ConstantColumns, Field->Column, AWhere);
     case gkKeywords:
-        // A keyword linked twice to one record counts the record once, as its filter does.
-        HeadText = Head(QStringLiteral("CAST(KEW.ID AS VARCHAR(10))"), QStringLiteral("DISTINCT COL.ID"),
-            QStringLiteral("KEW.NAME"),
-            Collection + QStringLiteral("  INNER JOIN STM_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID)   INNER JOIN ")
-                + QStringLiteral("STM_KEYWORDS KEW ON (LIN.KEY_ID = KEW.ID) "));
-        Grouping = QStringLiteral("  KEW.ID, ") + QStringLiteral("  KEW.NAME ");
-        Count = QStringLiteral("  COUNT(KEW.NAME) > 0 ");
-        break;
+        return BuildLinkGroupCountsSql(ConstantColumns, true, QStringLiteral("STM_COL_KEY_LINK"),
+            QStringLiteral("KEY_ID"), QStringLiteral("STM_KEYWORDS"), true, AWhere);
     case gkValue: {
         const QString Column = Field->Column;
         HeadText = Head(Column, Column, Column, Collection);
