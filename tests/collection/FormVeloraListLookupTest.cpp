@@ -263,4 +263,29 @@ TEST_F(ListLookupEditor, NamesAreInTheEnginesOrder)
     editor->btnCancelClick();
 }
 
+// With the system entries hidden, a click on the one row left shows its name.
+TEST_F(ListLookupEditor, AClickOnTheOnlyRowLeftShowsItsName)
+{
+    Connection()->Execute(QStringLiteral("INSERT INTO STM_KEYWORDS (NAME, SYS) VALUES ('Mine', 0)"));
+    FLists->SetDataSetKeywords(true);
+    TfrmVeloraListKeywords editor(&FVelora.DM(), FLists.get());
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    ASSERT_NE(editor.dbeName->text(), QStringLiteral("Mine"));
+    QCheckBox* hide = editor.chkSystemItems;
+    QTest::mouseClick(hide, Qt::LeftButton, {}, QPoint(hide->height() / 2, hide->height() / 2));
+    ASSERT_TRUE(hide->isChecked());
+    QTableView* list = editor.dbgList;
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    const QModelIndex only = list->model()->index(0, NameColumn(list));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(only).center());
+    EXPECT_EQ(editor.dbeName->text(), QStringLiteral("Mine"));
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    // Shown again, the system entries take their places and the row stays chosen.
+    QTest::mouseClick(hide, Qt::LeftButton, {}, QPoint(hide->height() / 2, hide->height() / 2));
+    ASSERT_GT(list->model()->rowCount(), 1);
+    EXPECT_EQ(editor.dbeName->text(), list->currentIndex().data().toString());
+    editor.btnCancelClick();
+}
+
 } // namespace
