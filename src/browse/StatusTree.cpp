@@ -124,6 +124,9 @@ public:
 
     QVariant data(const QModelIndex& AIndex, int ARole) const override
     {
+        // Views and combo boxes with no current item ask for "no index": nothing.
+        if (!AIndex.isValid())
+            return QVariant();
         if (!checkIndex(AIndex, CheckIndexOption::IndexIsValid))
             return QVariant();
         if (AIndex.internalId() == 0) {

@@ -355,6 +355,55 @@ TEST_F(CollectionFilter, BadYearsAndDatesAreRefused)
     EXPECT_TRUE(FWindow->tabCollectionList->Active());
 }
 
+// A date typed into the panel filters by that very day; a text that is no date is refused
+// in words and the date before it stays; an emptied date filters no more.
+TEST_F(CollectionFilter, TypedDatesFilterByTheDayTyped)
+{
+    Connection()->Execute(QStringLiteral(
+        "UPDATE STM_COLLECTION SET ISSUED_DATE = '1999-03-15' WHERE ID = (SELECT MIN(ID) FROM STM_COLLECTION)"));
+    Connection()->Execute(QStringLiteral(
+        "UPDATE STM_COLLECTION SET ISSUED_DATE = '2000-01-01' WHERE ID = (SELECT MAX(ID) FROM STM_COLLECTION)"));
+    FWindow->show();
+    FWindow->acnAdvancedSearch->trigger();
+    ASSERT_TRUE(Panel()->IsOpen());
+    ASSERT_EQ(FWindow->cbParFilterDate1->currentText(), QStringLiteral("Date of Issue"));
+    TNullableDateEdit* date = FWindow->dbeFilterParDate1;
+    const struct
+    {
+        const char* Keys;
+        qint64 Records;
+        bool Refused;
+    } cases[] = {
+        { "1999-03-15", 1, false },
+        { "2000-1-1", 1, false },
+        { "1999-02-30", 1, true },
+        { "", FTotal, false },
+        { "1999", FTotal, true },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Keys);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                if (!FWindow->isActiveWindow() && !FWindow->Loader()->FInProgress)
+                    FWindow->activateWindow();
+                return FWindow->isActiveWindow();
+            },
+            30000));
+        TestMessages::Reset();
+        QTest::mouseClick(date->lineEdit(), Qt::LeftButton);
+        QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+        if (*each.Keys)
+            QTest::keyClicks(date, QString::fromLatin1(each.Keys));
+        else
+            QTest::keyClick(date, Qt::Key_Delete);
+        QTest::mouseClick(Panel()->btnSearch, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return !FWindow->Loader()->Counting() && !FWindow->Loader()->LoadPending(); }, 30000));
+        EXPECT_EQ(RecCount(), each.Records);
+        EXPECT_EQ(TestMessages::Shown().size(), each.Refused ? 1 : 0) << TestMessages::LastText().toStdString();
+    }
+}
+
 // Home's "Search Records" opens the panel with the focus in the search box.
 TEST_F(CollectionFilter, SearchRecordsFromHomeOpensThePanel)
 {

@@ -1,6 +1,7 @@
 #include "output/FormVeloraStatistics.h"
 
 #include "PdfText.h"
+#include "QtWarningRecorder.h"
 #include "TestMessages.h"
 #include "ViewByListTestFixture.h"
 #include "browse/FilterPanel.h"
@@ -34,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -304,6 +306,28 @@ TEST_F(StatisticsWindow, PrintPreviewShowsTheChartOrTheTable)
 }
 
 // The chart alone: pages of categories, their scroll bar, and the wheel over the chart only.
+// Grouped every way, filtered by status and by the panel, the window leaves no model
+// warning on the console.
+TEST_F(StatisticsWindow, UseLeavesNoModelWarnings)
+{
+    TQtWarningRecorder warnings;
+    Create();
+    for (int index = 0; index < FWindow->cbViewBy->count(); ++index) {
+        Group(index);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return FWindow->tabStatistics->Active(); }, 30000));
+    }
+    QTreeView* tree = FWindow->tlViewByStatus;
+    ASSERT_GT(tree->model()->rowCount(), 0);
+    tree->setCurrentIndex(tree->model()->index(0, 0));
+    QTest::keyClick(tree, Qt::Key_Down);
+    QTest::keyClick(tree, Qt::Key_Space);
+    QTest::keyClicks(FWindow->dbeFilterString, QStringLiteral("a"));
+    QTest::keyClick(FWindow->dbeFilterString, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return FWindow->tabStatistics->Active(); }, 30000));
+    const QStringList invalid = warnings.Warnings(QStringLiteral("is not valid"));
+    EXPECT_TRUE(invalid.isEmpty()) << invalid.size() << " times: " << invalid.value(0).toStdString();
+}
+
 TEST(StatisticsChart, PagesScrollByBarAndWheelOverTheChartOnly)
 {
     QWidget window;
