@@ -1,4 +1,5 @@
 #include "CollectionWindowFixture.h"
+#include "FilterPanelChecks.h"
 #include "TestMessages.h"
 #include "browse/FilterPanel.h"
 #include "browse/StatusTree.h"
@@ -455,4 +456,18 @@ TEST_F(CollectionFilter, TheSearchClearButtonReloadsOnlyAfterAFilter)
         EXPECT_TRUE(FWindow->FFilterString.isEmpty());
         EXPECT_EQ(RecCount(), FTotal);
     }
+}
+
+// The panel opened by its arrow in a Collection window of the size it has in a main window
+// at that window's opening size.
+TEST_F(CollectionFilter, TheOpenPanelShowsWholeDatesACaptionedStatusListAndEvenRows)
+{
+    FWindow->resize(1025, 560);
+    FWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow.get()));
+    FWindow->SetStatusFilter();
+    QTest::mouseClick(Panel()->imgbtnFilter, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Panel()->panFilterParams->isVisible(); }, 5000));
+    QCoreApplication::processEvents();
+    FilterPanelChecks::ExpectUsable(Panel());
 }
