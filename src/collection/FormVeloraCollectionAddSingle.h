@@ -257,8 +257,24 @@ private:
     QList<QPair<QComboBox*, int>> FLookupLists;
     TLookupComboModel* FCountryModel = nullptr;
     // Set while the editor moves the page itself, so the move is not taken for one
-    // made in the Collection window.
+    // made in the Collection window. Raised only through TOwnMove, so an exception
+    // on the way never leaves the editor deaf to the Collection window's moves.
     int FOwnMoves = 0;
+    class TOwnMove
+    {
+    public:
+        explicit TOwnMove(TfrmVeloraCollectionAddSingle* AEditor)
+            : FEditor(AEditor)
+        {
+            ++FEditor->FOwnMoves;
+        }
+        ~TOwnMove() { --FEditor->FOwnMoves; }
+        TOwnMove(const TOwnMove&) = delete;
+        TOwnMove& operator=(const TOwnMove&) = delete;
+
+    private:
+        TfrmVeloraCollectionAddSingle* FEditor;
+    };
     // ID of the record the fields were loaded from.
     QString FLoadedId;
     bool FClosing = false;

@@ -27,8 +27,7 @@ bool TfrmVeloraCollectionAddSingle::ChangePictures(const std::function<void(TRec
     CommitEdits();
     TRecordPictureList pictures(FDataSet, tabImages);
     try {
-        ++FOwnMoves;
-        const auto ownMoves = qScopeGuard([this] { --FOwnMoves; });
+        const TOwnMove ownMove(this);
         AChange(pictures);
     } catch (const std::exception& E) {
         // The pictures are as they were before the action.

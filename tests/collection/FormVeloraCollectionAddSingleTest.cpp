@@ -420,3 +420,49 @@ TEST_F(CollectionAddSingle, WebLinksOpenOnlyAsWebOrMailLinks)
 }
 
 } // namespace
+
+namespace {
+
+// The program runs without a collection when its file could not be opened (another
+// program holds it): nothing can be stored, so no record action is offered.
+class CollectionWithoutDatabase : public CollectionWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(PrepareUserFolders(*Settings));
+        ASSERT_FALSE(DMVelora->ADConnection1->Connected());
+        OpenWindow(QSize(1200, 800));
+    }
+    TQuietMainWindow FHost;
+};
+
+TEST_F(CollectionWithoutDatabase, RecordActionsAreOffAndOpenNoEditor)
+{
+    for (QAction* action : { FWindow->acnAddSingle, FWindow->acnAddSingleClone, FWindow->acnEditSingle,
+             FWindow->acnDelete, FWindow->acnEditKeywords, FWindow->acnEditMulti, FWindow->acnEditMultiTable })
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    FWindow->acnAddSingle->trigger();
+    EXPECT_FALSE(FWindow->SingleEditor()->isVisible());
+    EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+}
+
+// The collection goes while a new record is in the editor: Save and Close says that it
+// cannot store the record and keeps the editor open with what was typed.
+TEST_F(CollectionAddSingle, ASaveWithoutACollectionSaysWhyAndKeepsTheEditorOpen)
+{
+    const qint64 stored = StoredCount();
+    FWindow->acnAddSingle->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return FEditor->isVisible(); }, 30000));
+    Page()->Close();
+    TestMessages::Reset();
+    Type(FEditor->dbeName, QStringLiteral("Kept Stamp"));
+    FEditor->acnSaveAndClose->trigger();
+    EXPECT_TRUE(FEditor->isVisible());
+    EXPECT_EQ(FEditor->dbeName->text(), QStringLiteral("Kept Stamp"));
+    ASSERT_EQ(TestMessages::Shown().size(), 1);
+    EXPECT_EQ(TestMessages::Shown().first().Type, TMsgDlgType::mtError);
+    EXPECT_EQ(StoredCount(), stored);
+}
+
+} // namespace
