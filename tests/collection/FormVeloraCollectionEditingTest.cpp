@@ -15,6 +15,7 @@
 #include "platform/db/FbConnection.h"
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/GridCardView.h"
+#include "platform/ui/GridEditors.h"
 #include "platform/ui/GridTableView.h"
 #include "platform/ui/NullableDateEdit.h"
 
@@ -27,7 +28,9 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -631,6 +634,46 @@ TEST_F(CollectionEditing, TheSearchHintIsReadWholeAtAnyWidthTheWindowTakes)
         QTest::qWait(1);
         // The text area of the box: its width less frame and margins.
         EXPECT_GE(Search->width() - 2 * Search->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 4, Needed);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// In a view of any row height, the country editor's button stands beside the name, not
+// over it, and is no taller than a line.
+TEST_F(CollectionEditing, TheCountryEditorsButtonLeavesTheNameInSight)
+{
+    for (const int view : { cvDetail, cvDetailPicture }) {
+        SCOPED_TRACE(view);
+        FWindow->SetActiveView(view);
+        FTable = view == cvDetail ? FWindow->tvListDetails : FWindow->tvListDetailsPicture;
+        const int Row = RowOfCountry("Germany");
+        ASSERT_GE(Row, 0);
+        DoubleClick(Row, "COU_NAME");
+        const QModelIndex Index = Cell(Row, "COU_NAME");
+        if (!FTable->indexWidget(Index))
+            FTable->edit(Index);
+        auto* Combo = qobject_cast<QComboBox*>(FTable->indexWidget(Index));
+        ASSERT_NE(Combo, nullptr);
+        QToolButton* Button = GridEditorButton(Combo);
+        ASSERT_NE(Button, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Button->isVisible() && Combo->width() > 0; }, 30000));
+        QStyleOptionComboBox Option;
+        Option.initFrom(Combo);
+        const QRect Field
+            = Combo->style()->subControlRect(QStyle::CC_ComboBox, &Option, QStyle::SC_ComboBoxEditField, Combo);
+        for (const char* Name : { "Germany", "Afghanistan" }) {
+            SCOPED_TRACE(Name);
+            Combo->setCurrentIndex(Combo->findText(QString::fromLatin1(Name)));
+            EXPECT_LE(
+                Field.left() + Combo->fontMetrics().horizontalAdvance(Combo->currentText()), Button->geometry().left());
+        }
+        EXPECT_LE(Button->height(), Button->fontMetrics().height() + 8);
+        EXPECT_TRUE(Combo->rect().contains(Button->geometry()));
+        QTest::keyClick(Combo, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !FTable->indexWidget(Index); }, 30000));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "CollectionWindowFixture.h"
+#include "FilterPanelChecks.h"
 #include "TestMessages.h"
 #include "browse/FilterPanel.h"
 #include "browse/StatusTree.h"
@@ -538,4 +539,18 @@ TEST_F(CollectionFilter, TheClickThatOpensACheckListTicksNothing)
         EXPECT_TRUE(view->isVisible()) << "the list stays open for more ticks";
         list->hidePopup();
     }
+}
+
+// The panel opened by its arrow in a Collection window of the size it has in a main window
+// at that window's opening size.
+TEST_F(CollectionFilter, TheOpenPanelShowsWholeDatesACaptionedStatusListAndEvenRows)
+{
+    FWindow->resize(1025, 560);
+    FWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow.get()));
+    FWindow->SetStatusFilter();
+    QTest::mouseClick(Panel()->imgbtnFilter, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Panel()->panFilterParams->isVisible(); }, 5000));
+    QCoreApplication::processEvents();
+    FilterPanelChecks::ExpectUsable(Panel());
 }

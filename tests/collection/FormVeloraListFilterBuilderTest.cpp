@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QTest>
 
@@ -308,6 +309,44 @@ TEST(FilterBuilderDialog, TypedDateValuesAreTheDatesFiltered)
                 QStringLiteral("'%1' is not a date. Type a date as year-month-day, for example 1999-03-15.")
                     .arg(QString::fromLatin1(each.Keys)));
     }
+}
+
+// Groups nested two deep in the fixed-size dialog: every button of every group stays in
+// sight, and the innermost group takes a condition from its own button.
+TEST(FilterBuilderDialog, NestedGroupsKeepEveryButtonInSight)
+{
+    TfrmVeloraListFilterBuilder dialog(0);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* area = dialog.FilterControl->findChild<QScrollArea*>(QStringLiteral("sbxConditions"));
+    ASSERT_NE(area, nullptr);
+    // The last "Add Group" button is always the innermost group's.
+    const auto buttons = [&dialog](const char* AName) {
+        return dialog.FilterControl->findChildren<QPushButton*>(QString::fromLatin1(AName));
+    };
+    for (int depth = 0; depth < 2; ++depth) {
+        QPushButton* addGroup = buttons("btnAddGroup").last();
+        QTest::mouseClick(addGroup, Qt::LeftButton, {}, addGroup->rect().center());
+        ASSERT_TRUE(QTest::qWaitFor([&buttons, depth] { return buttons("btnAddGroup").size() == depth + 2; }, 5000));
+    }
+    QCoreApplication::processEvents();
+    const QList<QAbstractButton*> all = dialog.FilterControl->findChildren<QAbstractButton*>();
+    ASSERT_GE(all.size(), 8);
+    for (QAbstractButton* button : all) {
+        if (!button->isVisible())
+            continue;
+        SCOPED_TRACE(button->objectName().toStdString());
+        const QRect shown(button->mapTo(area->viewport(), QPoint(0, 0)), button->size());
+        EXPECT_GE(shown.left(), 0);
+        EXPECT_LE(shown.right(), area->viewport()->width());
+        EXPECT_EQ(dialog.childAt(button->mapTo(&dialog, button->rect().center())), button);
+    }
+    QPushButton* addCondition = buttons("btnAddCondition").last();
+    QTest::mouseClick(addCondition, Qt::LeftButton, {}, addCondition->rect().center());
+    ASSERT_EQ(dialog.FilterControl->Conditions().Groups.size(), 1u);
+    ASSERT_EQ(dialog.FilterControl->Conditions().Groups[0].Groups.size(), 1u);
+    EXPECT_EQ(dialog.FilterControl->Conditions().Groups[0].Groups[0].Conditions.size(), 1);
+    dialog.btnCancel->click();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "PdfText.h"
 #include "QtWarningRecorder.h"
+#include "FilterPanelChecks.h"
 #include "TestMessages.h"
 #include "ViewByListTestFixture.h"
 #include "browse/FilterPanel.h"
@@ -168,6 +169,19 @@ TEST_F(StatisticsWindow, StatusTreeRestrictsTheCountsAndSetsTheCaption)
     EXPECT_EQ(Text(Chart()), "Germany=2, Austria=2");
     EXPECT_FALSE(FWindow->labFilterCaption->isVisible());
     EXPECT_TRUE(FWindow->FStatusTree->IsChecked(StatusAllId));
+}
+
+// The panel opened by its arrow in a Statistics window of the size it has in a main window
+// at that window's opening size.
+TEST_F(StatisticsWindow, TheOpenPanelShowsWholeDatesACaptionedStatusListAndEvenRows)
+{
+    TfrmVeloraStatistics* window = Create();
+    window->resize(1025, 560);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::mouseClick(window->panFilter->imgbtnFilter, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([window] { return window->panFilter->panFilterParams->isVisible(); }, 5000));
+    QCoreApplication::processEvents();
+    FilterPanelChecks::ExpectUsable(window->panFilter);
 }
 
 TEST_F(StatisticsWindow, SearchBoxFiltersButItsPlaceholderNever)
