@@ -453,7 +453,7 @@ public:
     void EditKeywords();
     // Runs the keyword picker instead of its modal loop (tests): true for OK.
     std::function<bool(TfrmVeloraMultiSelectKeywords&)> FOnKeywordPicker;
-    // Runs inside the transaction of a delete, clone or keyword write before it commits,
+    // Runs inside the transaction of a delete or keyword write before it commits,
     // on the thread doing the write (tests make it fail or wait for Stop).
     std::function<void()> FOnRecordWrite;
 
@@ -549,7 +549,9 @@ private:
     // FormVeloraCollectionNavigation.cpp
     QAbstractItemModel* NewViewByCheckModel();
     void ViewByChanged();
-    void NavigationReload(qint64 AKnownCount);
+    // Reloads the page for new checks of the status tree or the view-by list; with
+    // AViewByCounts the view-by list is counted again too (its counts follow the statuses).
+    void NavigationReload(bool AViewByCounts);
 
     // FormVeloraCollectionOutput.cpp
     void CreateOutputActions();
@@ -582,14 +584,16 @@ private:
     void ConnectionClosing();
     // FormVeloraCollectionRecordActions.cpp
     void CreateRecordActions();
+    // The record actions are offered only while a collection is open: without one nothing
+    // could be stored (the program runs on when a collection's file cannot be opened).
+    void FollowCollectionOpen();
+    void UpdateRecordActions();
     // Opens the current record in the record editor ("Edit Stamp").
     void acnEditSingleExecute();
     void acnAddSingleExecute();
     void acnAddSingleCloneExecute();
     // Shows the prepared editor; its end refreshes the navigation lists.
     void ShowSingleEditor(TfrmVeloraCollectionAddSingle* AEditor, bool AClone, const QString& ASourceID);
-    // Several selected records are copied at once, without the editor.
-    void CloneSelectedRecords(const QList<qint64>& ASources);
     void EditKeywordsSingle();
     void EditKeywordsMulti(const QList<qint64>& ARecords);
     // Writes the keyword changes of ARecords with their stamps and shows them.

@@ -197,7 +197,7 @@ TfrmVeloraMain::TfrmVeloraMain(QWidget* AParent)
                 = TIniFile(Settings->IniDatabaseUserSettings)
                       .ReadString(QStringLiteral("DatabaseMain"), QStringLiteral("DatabaseName"), QString())
                       .trimmed();
-        SetDatabaseLabel(TesResourceString::CurrentDatabaseLabel(DatabaseNameShown()));
+        SetDatabaseLabel(DatabaseLabelShown());
     }
     FUpdateCheck = std::make_unique<TVeloraUpdateCheck>(this);
     // The setup program of a new version was handed over: close at once, without asking.
@@ -539,11 +539,12 @@ QString TfrmVeloraMain::RequestedDatabaseName() const
     return DMVelora ? DMVelora->FDatabaseName : QString();
 }
 
-QString TfrmVeloraMain::DatabaseNameShown() const
+QString TfrmVeloraMain::DatabaseLabelShown() const
 {
-    if (!DMVelora)
-        return QString();
-    return DMVelora->ADConnection1->Connected() ? DMVelora->FDatabaseName : RequestedDatabaseName();
+    // A file that did not open is never named as the current one.
+    if (!DMVelora || !DMVelora->ADConnection1->Connected())
+        return TesResourceString::DatabaseNotOpenLabel(RequestedDatabaseName());
+    return DMVelora->DatabaseLabelText();
 }
 
 void TfrmVeloraMain::RunAction(THomeAction AAction)
@@ -856,8 +857,7 @@ bool TfrmVeloraMain::ChangeDatabase(const QString& APath)
     // nothing is, which database was asked for.
     const bool connected = DMVelora && DMVelora->ADConnection1->Connected();
     FRequestedDatabase = connected ? QString() : APath.trimmed();
-    SetDatabaseLabel(
-        connected ? DMVelora->DatabaseLabelText() : TesResourceString::CurrentDatabaseLabel(DatabaseNameShown()));
+    SetDatabaseLabel(DatabaseLabelShown());
     FillDatabaseCombo();
     // The windows reload only onto a database that is open.
     if (opened && connected)

@@ -90,9 +90,9 @@ public:
     void SetNavigationPaneCollapsed(bool ACollapsed) override;
     void ActivateGroup(int AGroupIndex, TCollectionRequest ARequest) override;
     QString RequestedDatabaseName() const override;
-    // The name in the database label and on Home: the open database's, or while none is
-    // open the requested one's.
-    QString DatabaseNameShown() const;
+    // The database label: the open database's name, or while none is open a text that
+    // says so and names the file that was asked for.
+    QString DatabaseLabelShown() const;
     void RunAction(THomeAction AAction) override;
     bool HomeLatestAddedRefresh() const override { return FbHomeLatestAddedRefresh; }
     void SetHomeLatestAddedRefresh(bool AValue) override { FbHomeLatestAddedRefresh = AValue; }
