@@ -273,6 +273,10 @@ public:
     void Delete();
     // Posts a pending edit or insert.
     void CheckBrowseMode();
+    // Takes the visible row at APos off the dataset, leaving the database as it is: for a
+    // row that no longer belongs to what the dataset shows. A row with a pending change,
+    // or the row being edited, stays: false. The current record stays current.
+    bool ForgetRow(int APos);
     TUpdateStatus UpdateStatus() const;
 
     // --- Cached updates.
