@@ -580,6 +580,9 @@ bool TfrmVeloraMainReport::ExportTo(
             settings.Options = filter->Options;
     if (item && item->WithCreator)
         settings.Creator = TesResourceString::ApplicationTitle();
+    // The PDF names the program as its author.
+    if (AFormat == TReportExportFormat::Pdf)
+        settings.Author = TesResourceString::ApplicationTitle();
 
     // The export runs on a worker with the Stop box, so a long one never freezes the
     // window and can be given up; the prepared report is read only meanwhile.

@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -448,6 +449,10 @@ TEST_F(ReportWindow, APdfExportFromTheMenuHoldsTheRecords)
     ASSERT_TRUE(info.waitForFinished(Deadline));
     const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
     EXPECT_TRUE(infoText.contains(QStringLiteral("Velora 2014"))) << infoText.toStdString();
+    // The program is named as the document's author.
+    EXPECT_TRUE(infoText.contains(
+        QRegularExpression(QStringLiteral("^Author: +Velora 2014$"), QRegularExpression::MultilineOption)))
+        << infoText.toStdString();
     QProcess text;
     text.start(QStringLiteral("pdftotext"), { target, QStringLiteral("-") });
     ASSERT_TRUE(text.waitForFinished(Deadline));
