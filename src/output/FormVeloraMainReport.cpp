@@ -1,5 +1,6 @@
 #include "output/FormVeloraMainReport.h"
 
+#include "browse/CollectionFields.h"
 #include "data/DataModuleVelora.h"
 #include "framework/DataModuleTessel.h"
 #include "framework/DataSetOpenThread.h"
@@ -440,6 +441,9 @@ void TfrmVeloraMainReport::acnPreviewExecute()
         FSource = std::make_unique<TReportDataSetSource>(tabCollectionList);
     else
         FSource = std::make_unique<TReportEmptySource>();
+    // Money as the grid shows it, where the template gives no number format.
+    for (const QString& field : CollectionValueFields())
+        FSource->SetDisplayFormat(field, CollectionFieldDisplayFormat(field));
 
     // The box is shown before the worker starts, so that its end cannot be handled
     // while the box is still being painted.

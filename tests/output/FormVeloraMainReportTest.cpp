@@ -283,6 +283,21 @@ TEST_F(ReportWindow, AWideYearDoesNotBreakTheReport)
     EXPECT_TRUE(ReportText(FWindow->frxPreview->Report()).contains(QStringLiteral("(-12345)")));
 }
 
+// A money column the template gives no number format is printed as the grid shows it,
+// not with the engine's single-precision noise.
+TEST_F(ReportWindow, MoneyIsPrintedAsTheGridShowsIt)
+{
+    FVelora.OpenCopy(TTestDatabase::tdEmpty);
+    DMVelora->ADConnection1->Execute(
+        QStringLiteral("INSERT INTO STM_COLLECTION (NAME, PURCHASE_VALUE) VALUES ('Money', 12.3)"));
+    WriteFile(ProgramReports() + QStringLiteral("List.vrpt"), TemplateXml(QStringLiteral("Values"), "PURCHASE_VALUE"));
+    ShowWindow();
+    ASSERT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+    const QString text = ReportText(FWindow->frxPreview->Report());
+    EXPECT_TRUE(text.contains(QStringLiteral("\n12.30\n"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("12.300"))) << text.toStdString();
+}
+
 // A filter the engine refuses is shown with the engine's text, and the window stays
 // usable with its templates.
 TEST_F(ReportWindow, AFailingFilterShowsItsError)
