@@ -49,6 +49,13 @@ QString CurrentDatabaseLabel(const QString& ADatabaseName)
     return QStringLiteral("Current Database :  ") + ADatabaseName;
 }
 
+QString DatabaseNotOpenLabel(const QString& ARequestedName)
+{
+    if (ARequestedName.trimmed().isEmpty())
+        return NoDatabaseOpen();
+    return NoDatabaseOpen() + QStringLiteral(" (") + ARequestedName.trimmed() + QStringLiteral(" could not be opened)");
+}
+
 // ---- Files beside the program ------------------------------------------------
 
 QString DoesNotExist()
@@ -259,6 +266,12 @@ QString CreateDatabaseError(const QString& AErrorText)
 QString NoDatabaseOpen()
 {
     return QStringLiteral("No database is open.");
+}
+
+QString RecordNotSavedNoDatabase()
+{
+    return QStringLiteral("The record cannot be saved: no collection is open.") + LineBreak
+        + QStringLiteral("Open a collection, or close the editor with \"Cancel and Close\".");
 }
 
 QString BackupWouldOverwriteDatabase(const QString& ABackupFile)

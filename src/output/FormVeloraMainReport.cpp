@@ -79,19 +79,6 @@ const TExportItem* ExportItemOf(TReportExportFormat AFormat)
     return nullptr;
 }
 
-// The report's columns without records: with no collection open a template still
-// previews (its titles and headers) instead of failing on its field names.
-class TReportEmptySource : public IReportDataSource
-{
-public:
-    int RecordCount() const override { return 0; }
-    int FieldIndex(const QString& AFieldName) const override { return FFieldNames.indexOf(AFieldName.toUpper()); }
-    QVariant Value(int, int) const override { return QVariant(); }
-
-private:
-    const QStringList FFieldNames = ReportDataSetFieldNames();
-};
-
 const qreal ZoomSteps[] = { 5, 2, 1.5, 1, 0.75, 0.5, 0.25 };
 
 QAction* NewAction(QObject* AOwner, const char* AName, const QString& ACaption)
@@ -99,6 +86,15 @@ QAction* NewAction(QObject* AOwner, const char* AName, const QString& ACaption)
     auto* action = new QAction(ACaption, AOwner);
     action->setObjectName(QString::fromLatin1(AName));
     return action;
+}
+
+// The report's rows, with money written as the grid shows it where a template gives no
+// number format of its own.
+std::shared_ptr<const IReportDataSource> ReportRows(TReportTableSource ARows)
+{
+    for (const QString& field : CollectionValueFields())
+        ARows.SetDisplayFormat(field, CollectionFieldDisplayFormat(field));
+    return std::make_shared<const TReportTableSource>(std::move(ARows));
 }
 
 } // namespace
@@ -404,9 +400,9 @@ bool TfrmVeloraMainReport::SetDataSetReport()
     // Without an open collection the templates still load; the reports print no records.
     if (!connection || !connection->Connected())
         return true;
-    FSource.reset();
     frxPreview->Clear();
     FReport.reset();
+    FRows.reset();
     tabCollectionList->Close();
     tabCollectionList->UpdateTableName = QStringLiteral("STM_COLLECTION");
     tabCollectionList->KeyFields = QStringLiteral("ID");
@@ -418,6 +414,9 @@ bool TfrmVeloraMainReport::SetDataSetReport()
         ShowError(error);
         return false;
     }
+    // The preparation runs on a worker, which must not touch the query: it reads these
+    // rows, taken here once on the query's own thread.
+    FRows = ReportRows(ReportTableOf(*tabCollectionList));
     return true;
 }
 
@@ -430,6 +429,13 @@ void TfrmVeloraMainReport::acnPreviewExecute()
     try {
         reportTemplate = LoadReportTemplate(file);
     } catch (const EReportError& error) {
+        // The report of the template chosen before must not stand in for this one, nor
+        // be printed or exported as if it were.
+        frxPreview->Clear();
+        FReport.reset();
+        FTemplateName.clear();
+        pnlClient->setCurrentWidget(labChooseReport);
+        UpdateActions();
         ShowError(error.Message());
         return;
     }
@@ -437,13 +443,12 @@ void TfrmVeloraMainReport::acnPreviewExecute()
     frxPreview->Clear();
     FReport.reset();
     pnlClient->setCurrentWidget(frxPreview);
-    if (tabCollectionList->Active())
-        FSource = std::make_unique<TReportDataSetSource>(tabCollectionList);
+    // Without an open collection a template still previews its titles and headers, over
+    // the report's columns without records, instead of failing on its field names.
+    if (FRows)
+        FSource = FRows;
     else
-        FSource = std::make_unique<TReportEmptySource>();
-    // Money as the grid shows it, where the template gives no number format.
-    for (const QString& field : CollectionValueFields())
-        FSource->SetDisplayFormat(field, CollectionFieldDisplayFormat(field));
+        FSource = ReportRows(TReportTableSource(ReportDataSetFieldNames()));
 
     // The box is shown before the worker starts, so that its end cannot be handled
     // while the box is still being painted.

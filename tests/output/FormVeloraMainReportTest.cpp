@@ -4,6 +4,7 @@
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "data/DataModuleVelora.h"
+#include "data/VeloraGenerateCollection.h"
 #include "framework/DataModuleTessel.h"
 #include "framework/FormVeloraDlgMsgWithStopButton.h"
 #include "framework/TesSettings.h"
@@ -14,6 +15,7 @@
 #include "platform/db/FbConnection.h"
 #include "platform/report/ReportDesignerWindow.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/ui/Ribbon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -628,4 +630,107 @@ TEST_F(ReportWindow, TheShippedTemplatesPrintTheSampleCollection)
         EXPECT_GT(FWindow->frxPreview->PageCount(), 0) << file.toStdString();
         EXPECT_TRUE(TestMessages::Shown().isEmpty()) << file.toStdString() << TestMessages::LastText().toStdString();
     }
+}
+
+// The shipped Value List groups by country: chosen in the chooser over records in name
+// order, each country closes once, with all of its records.
+TEST_F(ReportWindow, TheValueListClosesEachCountryOnce)
+{
+    FVelora.OpenCopy(TTestDatabase::tdSample);
+    Settings->ApplicationPath = QFileInfo(TTestDatabase::ResourceFolder()).absolutePath() + QLatin1Char('/');
+    ShowWindow(QString(), QStringLiteral(" ORDER BY COL.NAME"));
+    FWindow->lcbReportList->setFocus();
+    QTest::keyClicks(FWindow->lcbReportList, QStringLiteral("Value"));
+    ASSERT_EQ(FWindow->lcbReportList->currentText(), QStringLiteral("Value List"));
+    WaitForPreview();
+    ASSERT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+
+    TDataSet counts;
+    counts.SetConnection(DMVelora->ADConnection1);
+    counts.SetSQL(QStringLiteral("SELECT COU_NAME, COUNT(*) AS N FROM STM_COLLECTION GROUP BY COU_NAME"));
+    counts.Open();
+    QMap<QString, int> expected;
+    for (counts.First(); !counts.Eof(); counts.Next())
+        expected[counts.FieldByName(QStringLiteral("COU_NAME"))->AsString()]
+            = counts.FieldByName(QStringLiteral("N"))->AsInteger();
+    ASSERT_GT(expected.size(), 1);
+
+    static const QRegularExpression footer(QStringLiteral("^(.*): (\\d+) records$"));
+    QMap<QString, int> closed;
+    int footers = 0;
+    for (const QString& line : ReportText(FWindow->frxPreview->Report()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = footer.match(line);
+        if (!match.hasMatch() || line.startsWith(QStringLiteral("Total: ")))
+            continue;
+        ++footers;
+        closed[match.captured(1)] = match.captured(2).toInt();
+    }
+    EXPECT_EQ(footers, expected.size());
+    EXPECT_EQ(closed, expected);
+}
+
+// The report prepares on a worker from rows taken from the query, never from the query
+// itself: the query may close while the worker runs, and every record is still printed.
+TEST_F(ReportWindow, ThePreparationNeverReadsTheQuery)
+{
+    FVelora.OpenCopy(TTestDatabase::tdEmpty);
+    TGenerateCollectionOptions options;
+    options.Count = 3000;
+    GenerateCollection(DMVelora->ADConnection1, options);
+    WriteFile(ProgramReports() + QStringLiteral("List.vrpt"), TemplateXml(QStringLiteral("List"), "INDEX_AUTO_SHOW"));
+    ShowWindow(QString(), QStringLiteral(" ORDER BY COL.ID"));
+    TDataSet* data = FWindow->tabCollectionList;
+    ASSERT_EQ(data->RecordCount(), 3000);
+    QStringList numbers;
+    for (data->First(); !data->Eof(); data->Next())
+        numbers << data->FieldByName(QStringLiteral("INDEX_AUTO_SHOW"))->AsString();
+
+    bool finished = false;
+    QObject::connect(FWindow.get(), &TfrmVeloraMainReport::PreviewFinished, [&finished] { finished = true; });
+    QTest::mouseClick(FWindow->dxRibbon->findChild<QWidget*>(QStringLiteral("btnPreview")), Qt::LeftButton);
+    ASSERT_TRUE(FWindow->Preparing());
+    data->Close();
+    ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, Deadline));
+    ASSERT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+    QStringList printed = ReportText(FWindow->frxPreview->Report()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    printed.removeFirst(); // the title
+    EXPECT_EQ(printed, numbers);
+}
+
+// Choosing a broken template after a good one takes the good one's report off the screen
+// and out of reach of Print and Export, until a template loads again.
+TEST_F(ReportWindow, ABrokenTemplateClearsThePreviousReport)
+{
+    WriteFile(ProgramReports() + QStringLiteral("Album.vrpt"), TemplateXml(QStringLiteral("Album")));
+    WriteFile(ProgramReports() + QStringLiteral("Broken.vrpt"), "<velora-report version=\"1\"><band");
+    ShowWindow();
+    ASSERT_GT(FWindow->frxPreview->PageCount(), 0);
+    QWidget* exportButton = FWindow->dxRibbon->findChild<QWidget*>(QStringLiteral("btnExport"));
+    ASSERT_TRUE(exportButton);
+    const auto outputEnabled = [&] {
+        QList<bool> enabled { FWindow->acnPrint->isEnabled(), FWindow->acnPrintDialog->isEnabled(),
+            exportButton->isEnabled() };
+        for (QAction* action : FWindow->FExportActions)
+            enabled << action->isEnabled();
+        return enabled;
+    };
+    const QList<bool> allOn(outputEnabled().size(), true);
+    const QList<bool> allOff(allOn.size(), false);
+    ASSERT_EQ(outputEnabled(), allOn);
+
+    FWindow->lcbReportList->setFocus();
+    QTest::keyClicks(FWindow->lcbReportList, QStringLiteral("B"));
+    ASSERT_EQ(FWindow->lcbReportList->currentText(), QStringLiteral("Broken"));
+    WaitForPreview();
+    ASSERT_EQ(TestMessages::Shown().size(), 1);
+    EXPECT_EQ(FWindow->frxPreview->PageCount(), 0);
+    EXPECT_EQ(FWindow->frxPreview->Report(), nullptr);
+    EXPECT_EQ(FWindow->pnlClient->currentWidget(), static_cast<QWidget*>(FWindow->labChooseReport));
+    EXPECT_EQ(outputEnabled(), allOff);
+    EXPECT_TRUE(FWindow->acnPreview->isEnabled());
+
+    QTest::keyClick(FWindow->lcbReportList, Qt::Key_Up);
+    WaitForPreview();
+    EXPECT_GT(FWindow->frxPreview->PageCount(), 0);
+    EXPECT_EQ(outputEnabled(), allOn);
 }

@@ -22,8 +22,9 @@ public:
     // The display format (",0.00;-,0.00", as the grids take it) a number of AField is
     // written in where the template gives no number format of its own: the program's
     // money columns show two decimals, never the engine's single-precision noise.
-    // Empty: as the number comes. Set before the source is handed over.
-    QString DisplayFormat(int AField) const { return FDisplayFormats.value(AField); }
+    // Empty: as the number comes. Set before the source is handed over; a source that
+    // wraps another hands on the other's.
+    virtual QString DisplayFormat(int AField) const { return FDisplayFormats.value(AField); }
     void SetDisplayFormat(const QString& AFieldName, const QString& AFormat)
     {
         const int field = FieldIndex(AFieldName);

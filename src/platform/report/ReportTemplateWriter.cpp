@@ -281,6 +281,9 @@ void SaveReportTemplate(const TReportTemplate& ATemplate, const QString& AFileNa
 {
     const QByteArray content = WriteReportTemplate(ATemplate);
     const QString shown = QDir::toNativeSeparators(AFileName);
+    const QString rule = ReportTemplateBrokenRule(ATemplate);
+    if (!rule.isEmpty())
+        throw EReportError(QStringLiteral("The report template cannot be saved as '%1'. %2").arg(shown, rule));
     // A file the program could not open again is not written at all (a group header
     // without its condition, margins wider than the page).
     try {
