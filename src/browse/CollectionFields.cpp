@@ -138,3 +138,8 @@ QString CollectionFieldDisplayFormat(const QString& AColumn)
 {
     return CollectionValueFields().contains(AColumn) ? QString::fromLatin1(CollectionValueFormat) : QString();
 }
+
+QString StatusDisplayText(const QString& AStatusName)
+{
+    return QString(AStatusName).replace(QLatin1Char(','), QStringLiteral("/ "));
+}

@@ -63,3 +63,7 @@ inline constexpr const char* CollectionValueFormat = ",0.00;-,0.00";
 // The display format of a column of the collection: CollectionValueFormat for the money
 // columns, else empty (shown as it comes).
 QString CollectionFieldDisplayFormat(const QString& AColumn);
+
+// What a record's status names (STATUS_NAME, comma-joined as the engine lists them) read
+// as on screen and in every output: "Have/ Wish".
+QString StatusDisplayText(const QString& AStatusName);
