@@ -80,7 +80,7 @@ QString PrintedStatus(int AView, QString AText)
     }
     if (AText.trimmed().isEmpty())
         return QString();
-    return AText.replace(QLatin1Char(','), QLatin1String("/ "));
+    return StatusDisplayText(AText);
 }
 
 } // namespace
@@ -203,9 +203,11 @@ TGridExportTable TfrmVeloraCollection::ActiveViewTable(bool APrinting) const
     else if (const TGridCardView* cards = CardView(FActiveView))
         table = GridExportTableOf(*cards);
     const int status = table.ColumnOf(QStringLiteral("STATUS_NAME"));
-    if (APrinting && status >= 0)
+    // The screen draws icons; paper and files get the names, joined as the grid's status
+    // text joins them.
+    if (status >= 0)
         for (QStringList& row : table.Rows)
-            row[status] = PrintedStatus(FActiveView, row.at(status));
+            row[status] = APrinting ? PrintedStatus(FActiveView, row.at(status)) : StatusDisplayText(row.at(status));
     return table;
 }
 

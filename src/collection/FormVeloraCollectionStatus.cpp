@@ -530,6 +530,10 @@ void TfrmVeloraCollection::SetLocalStatusIds(
     TField* statusField = tabCollectionList->FindField(StatusIdField);
     if (!idField || !statusField)
         return;
+    // The names go with the icons: exports and printouts read them, as they are stored now.
+    const TField* nameField = tabCollectionList->FindField(StatusNameField);
+    const QHash<QString, QString> names
+        = nameField ? SystemStatusNames(*DMVelora->ADConnection1) : QHash<QString, QString>();
     const QSet<qint64> targets(ARecords.begin(), ARecords.end());
     const int current = tabCollectionList->RecNo();
     tabCollectionList->DisableControls();
@@ -544,8 +548,11 @@ void TfrmVeloraCollection::SetLocalStatusIds(
             continue;
         const QString before = tabCollectionList->RowValue(row, statusField->Index()).toString();
         const QString after = StatusIdAfter(before, AChanges, ARemoveExisting);
-        if (after != before)
-            tabCollectionList->SetRowValue(row, statusField->Index(), after);
+        if (after == before)
+            continue;
+        tabCollectionList->SetRowValue(row, statusField->Index(), after);
+        if (nameField)
+            tabCollectionList->SetRowValue(row, nameField->Index(), StatusNameOf(after, names));
     }
 }
 

@@ -106,9 +106,10 @@ TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportFie
 // never cut (ID 10000001 must not take the file of ID 1), and ".jpg".
 QString ExportPictureFileName(qint64 AId);
 
-// The text of one value as the export writes it (dates as yyyy-MM-dd, time stamps as
-// yyyy-MM-dd HH:mm:ss, Booleans as True or False, numbers as they read).
-QString ExportCellText(const QVariant& AValue);
+// The text of one value as the export writes it: in ADisplayFormat when the field has
+// one (CollectionFieldDisplayFormat), else dates as yyyy-MM-dd, time stamps as
+// yyyy-MM-dd HH:mm:ss, Booleans as True or False, numbers as they read.
+QString ExportCellText(const QVariant& AValue, const QString& ADisplayFormat = QString());
 
 // Reads the order of the records of APlan through one forward-only cursor of their IDs
 // and sort keys, then their rows and keywords a batch at a time, and hands each record
