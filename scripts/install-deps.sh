@@ -11,7 +11,7 @@ PACKAGES=(
   libsane-dev libsane1
   libgtest-dev libgmock-dev libbenchmark-dev
   iso-codes
-  fonts-liberation poppler-utils
+  fonts-dejavu-core fonts-liberation poppler-utils
   libzip-dev libgif-dev libxlsxwriter-dev unzip python3-xlrd
   xvfb xauth x11-utils
 )

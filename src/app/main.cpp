@@ -9,6 +9,7 @@
 #include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
 #include "platform/TerminationSignals.h"
+#include "platform/ui/UiFont.h"
 #include "shell/FormVeloraMain.h"
 #include "shell/FormVeloraSplash.h"
 #include "shell/SingleInstanceGuard.h"
@@ -47,6 +48,7 @@ struct TGlobals
 int main(int argc, char* argv[])
 {
     TGuardedApplication app(argc, argv);
+    InstallUiFont();
     TExceptionGuard::InstallTerminateHandler();
     // One instance per user and home folder: a second start brings the first to the front.
     // Made before the globals, so that it is held until the main window has saved its

@@ -96,9 +96,10 @@ public:
     // record counts. Does nothing before the first load.
     void FormActivate(bool AForceRefresh) override;
     QWidget* NavigationPanel() const override { return pnlNavBar; }
-    // Before the program closes: text still in a cell editor and the record being edited
-    // in place are saved as when the row is left. False while a failed save keeps them.
-    bool AllowClose() override;
+    // Before the program closes or another collection is opened: text still in a cell
+    // editor and the record being edited in place are saved as when the row is left.
+    // False while a failed save keeps them.
+    bool SavePendingEdits() override;
 
     // ICollectionPage: what the web import writes into.
     TDataSet* PageDataSet() override { return tabCollectionList; }
@@ -548,7 +549,9 @@ private:
     // FormVeloraCollectionNavigation.cpp
     QAbstractItemModel* NewViewByCheckModel();
     void ViewByChanged();
-    void NavigationReload(qint64 AKnownCount);
+    // Reloads the page for new checks of the status tree or the view-by list; with
+    // AViewByCounts the view-by list is counted again too (its counts follow the statuses).
+    void NavigationReload(bool AViewByCounts);
 
     // FormVeloraCollectionOutput.cpp
     void CreateOutputActions();
@@ -577,6 +580,8 @@ private:
     void CancelGridEdit();
     // A page load would drop an open in-place edit: it is saved first.
     void SavePendingEditBeforeLoad();
+    // The open collection is being closed: the page of its records goes with it.
+    void ConnectionClosing();
     // FormVeloraCollectionRecordActions.cpp
     void CreateRecordActions();
     // The record actions are offered only while a collection is open: without one nothing

@@ -41,6 +41,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -196,6 +197,7 @@ void TfrmVeloraCollectionAddSingle::SetDataSet(TDataSet* ADataSet, TCollectionDa
 void TfrmVeloraCollectionAddSingle::ShowEditor()
 {
     setWindowModality(Qt::ApplicationModal);
+    RestorePlacement();
     show();
     raise();
     activateWindow();
@@ -536,6 +538,8 @@ void TfrmVeloraCollectionAddSingle::closeEvent(QCloseEvent* AEvent)
 
 void TfrmVeloraCollectionAddSingle::hideEvent(QHideEvent* AEvent)
 {
+    if (!AEvent->spontaneous())
+        StorePlacement();
     QDialog::hideEvent(AEvent);
 }
 
@@ -669,6 +673,11 @@ void TfrmVeloraCollectionAddSingle::FirstLetterUpper(QLineEdit* AEdit)
 
 bool TfrmVeloraCollectionAddSingle::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
+    if (AWatched == dbeImage && AEvent->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(AEvent)->button() == Qt::LeftButton) {
+        RunGuarded([this] { MainPictureClick(); });
+        return true;
+    }
     if (AEvent->type() == QEvent::FocusOut) {
         if (AWatched == dbeName)
             FirstLetterUpper(dbeName);

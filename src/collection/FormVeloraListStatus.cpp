@@ -4,6 +4,7 @@
 #include "framework/TesExceptionGuard.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/UiFont.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -35,9 +36,7 @@ TfrmVeloraListStatus::TfrmVeloraListStatus(TDMVelora* ADMVelora, QWidget* AOwner
     setObjectName(QStringLiteral("frmVeloraListStatus"));
     setWindowTitle(QStringLiteral("Edit Statuses"));
     setStyleSheet(QStringLiteral("QDialog { background: white; }"));
-    QFont windowFont = font();
-    windowFont.setFamily(QStringLiteral("Segoe UI"));
-    setFont(windowFont);
+    setFont(UiFont(font()));
 
     tabStatusGroup = FStatusLists.tabStatusGroup;
     tabStatusGroup->setObjectName(QStringLiteral("tabStatusGroup"));

@@ -1,5 +1,7 @@
 #include "framework/DataModuleTessel.h"
 
+#include "platform/ui/UiFont.h"
+
 #include <QDate>
 #include <QGuiApplication>
 #include <QPainter>
@@ -119,8 +121,7 @@ void TDMTessel::CreateImageLists()
 
 void TDMTessel::CreateStyles()
 {
-    QFont Normal(QStringLiteral("Segoe UI"));
-    Normal.setStyleHint(QFont::SansSerif);
+    QFont Normal = UiFont();
     Normal.setPixelSize(11);
     QFont Bold = Normal;
     Bold.setBold(true);

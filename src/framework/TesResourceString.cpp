@@ -313,6 +313,13 @@ QString CannotOpenUrl(const QString& AUrl)
     return QStringLiteral("Cannot open URL %1").arg(AUrl);
 }
 
+QString WrittenFileNotOpened(const QString& AFileName)
+{
+    return QStringLiteral("The file %1 was written. No program to show it was found on this computer; "
+                          "open it from its folder with a program that reads it.")
+        .arg(QuotedStr(AFileName));
+}
+
 QString UnreadableCatalogueReply(const QString& AReplyStart)
 {
     return QStringLiteral("The catalogue service sent a reply that cannot be read: \"%1\"").arg(AReplyStart);
@@ -522,7 +529,7 @@ QString ExportingImages()
 }
 QString PictureExportStopped(qint64 AWritten)
 {
-    return QStringLiteral("The export was stopped after %1 records.").arg(AWritten);
+    return QStringLiteral("The export was stopped after %1 records; no picture was written.").arg(AWritten);
 }
 QString ExportSettingNameRefused(const QString& AName)
 {

@@ -104,6 +104,9 @@ QString BackupHoldsNoCollection(const QString& ABackupFile);
 // ---- Web services ------------------------------------------------------------
 QString ServerUnavailable();
 QString CannotOpenUrl(const QString& AUrl);
+// A file written as asked that no program on the desktop took to show: information,
+// since the file itself is fine.
+QString WrittenFileNotOpened(const QString& AFileName);
 // The catalogue answered with something that is not a reply it can give (the start of
 // the reply is quoted); told apart from a broken connection.
 QString UnreadableCatalogueReply(const QString& AReplyStart);

@@ -24,6 +24,7 @@
 #include "platform/ui/GridTableView.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/NamedWidget.h"
+#include "platform/ui/UiFont.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -76,7 +77,7 @@ TfrmVeloraStatistics::TfrmVeloraStatistics(QWidget* AOwner)
     CreateControls();
 
     // FormCreate
-    QFont font(QStringLiteral("Segoe UI"));
+    QFont font = UiFont();
     font.setPointSize(8);
     setFont(font);
     InitFields();

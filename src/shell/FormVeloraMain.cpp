@@ -345,6 +345,16 @@ void TfrmVeloraMain::closeEvent(QCloseEvent* AEvent)
     AEvent->accept();
 }
 
+bool TfrmVeloraMain::SavePendingEdits()
+{
+    bool saved = true;
+    for (int index = 0; index < pcForms->count(); ++index) {
+        if (auto* child = dynamic_cast<ITesTDIChildForm*>(WindowOnPage(pcForms->widget(index))))
+            saved = child->SavePendingEdits() && saved;
+    }
+    return saved;
+}
+
 void TfrmVeloraMain::CloseWithoutAsking()
 {
     FForceClose = true;
@@ -832,6 +842,9 @@ bool TfrmVeloraMain::ChangeDatabase(const QString& APath)
 {
     if (APath.trimmed().isEmpty())
         return false;
+    // An edit held in a window goes into the collection it was made in; one that cannot
+    // be saved (the user was told) is dropped with that collection's page.
+    SavePendingEdits();
     FRibbonChange = false;
     struct TRestore
     {
@@ -889,6 +902,8 @@ void TfrmVeloraMain::acnDatabaseManageExecute()
 {
     if (Downloading(true))
         return;
+    // The dialog may open another collection or restore this one.
+    SavePendingEdits();
     FbDatabaseManage = true;
     const auto clearFlag = qScopeGuard([this] { FbDatabaseManage = false; });
     const TDatabaseManageResult result = ShowDatabaseManage(this);
@@ -912,6 +927,7 @@ void TfrmVeloraMain::acnDatabaseRestoreExecute()
 {
     if (Downloading(true) || !DMVelora || !DMVelora->ADConnection1->Connected())
         return;
+    SavePendingEdits();
     const TBackupRestoreResult result = ShowBackupRestore(this, 2);
     if (result.Ok || result.Reconnected)
         DatabaseChanged();

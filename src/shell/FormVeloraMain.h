@@ -256,6 +256,10 @@ private:
     QAction* AreaAction(const QString& AObjectName, const QString& ACaption, int AImageIndex = -1);
 
     // FormVeloraMain.cpp
+    // Every docked window saves the edit it holds; false when one still holds one (the
+    // failure was shown). Runs before the program closes and before the open collection
+    // is left, so that an edit is written into the file it was made in.
+    bool SavePendingEdits();
     void StartApplication();
     void LoadUserSettings();
     void SetWindowLayout();

@@ -1,4 +1,5 @@
 #include "CollectionAddSingleFixture.h"
+#include "ModelTester.h"
 #include "browse/CollectionLoader.h"
 #include "browse/ViewByList.h"
 #include "collection/FormVeloraCollectionAddSingle.h"
@@ -9,6 +10,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QImage>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -400,6 +402,7 @@ TEST_F(CollectionAddSingleSave, PicturesFromFilesKeepTheirOrderAndStampOnlyOwnPi
     // A new record, without any picture.
     FWindow->acnAddSingle->trigger();
     ASSERT_TRUE(QTest::qWaitFor([this] { return FEditor->isVisible(); }, 30000));
+    const auto cardsTester = WatchModel(FEditor->dbgImages->model());
     const qint64 id = CurrentId();
     Type(FEditor->dbeName, QStringLiteral("Pictured"));
     FEditor->acnSave->trigger();

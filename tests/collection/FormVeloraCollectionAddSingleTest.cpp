@@ -169,9 +169,7 @@ TEST_F(CollectionAddSingle, CancelPutsBackEveryFieldAndLeavesNothingPending)
     Type(FEditor->dbeName, QStringLiteral("Changed Name"));
     Type(Edit("dbeIssuedYear"), QStringLiteral("1999"));
     // The second editor of the year follows the first.
-    QLocale grouped;
-    grouped.setNumberOptions(QLocale::DefaultNumberOptions);
-    EXPECT_EQ(Edit("dbeIssuedYear2")->text(), grouped.toString(1999));
+    EXPECT_EQ(Edit("dbeIssuedYear2")->text(), QStringLiteral("1999"));
     auto* overprint = FEditor->findChild<QCheckBox*>(QStringLiteral("dbeOverprint"));
     overprint->click();
 
