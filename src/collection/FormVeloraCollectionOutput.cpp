@@ -4,6 +4,7 @@
 #include "collection/CollectionGridView.h"
 #include "collection/FormVeloraCollection.h"
 #include "data/DataModuleVelora.h"
+#include "data/VeloraRecordLinks.h"
 #include "framework/FormVeloraDlgLoadingMsgOnly.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesExceptionGuard.h"
@@ -398,8 +399,7 @@ QVector<TSampleRecord> TfrmVeloraCollection::PageSampleRecords()
             QStringLiteral("SELECT    KEYW.UNIQUE_NUMBER AS KEY_UNIQUE_NUMBER FROM    STM_KEYWORDS KEYW    INNER JOIN "
                            "STM_COL_KEY_LINK K_LINK ON (KEYW.ID = K_LINK.KEY_ID) WHERE    (K_LINK.COL_ID  = ")
                 + QuotedStr(id) + QStringLiteral(") "));
-        record.StatusIds = JoinedColumn(tabTemp,
-            QStringLiteral("SELECT   STA_ID FROM   STM_COL_STA_LINK WHERE   (COL_ID = ") + id + QStringLiteral(")"));
+        record.StatusIds = RecordStatusIdsText(*DMVelora->ADConnection1, id.toLongLong());
         record.Picture = PageValue(dsCollectionList, row, "IMAGE").toByteArray();
         records << record;
     }

@@ -9,6 +9,7 @@
 #include "collection/FormVeloraMultiSelectStatus.h"
 #include "collection/StatusListEditing.h"
 #include "data/DataModuleVelora.h"
+#include "data/VeloraRecordLinks.h"
 #include "framework/DataModuleTessel.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesExceptionGuard.h"
@@ -258,11 +259,9 @@ void TfrmVeloraCollection::SetStatusDetails()
         return;
     if (dbgStatus->topLevelItemCount() == 0)
         SetStatusGrid();
-    const TFbResult links = DMVelora->ADConnection1->Select(
-        QStringLiteral("SELECT STA_ID FROM STM_COL_STA_LINK WHERE (COL_ID = ?)"), { idField->AsLargeInt() });
     QSet<qint64> linked;
-    for (const auto& link : links.Rows)
-        linked.insert(link.at(0).toLongLong());
+    for (const qint64 link : RecordStatusIds(*DMVelora->ADConnection1, idField->AsLargeInt()))
+        linked.insert(link);
     FFillingStatusTree = true;
     const auto done = qScopeGuard([this] { FFillingStatusTree = false; });
     for (int g = 0; g < dbgStatus->topLevelItemCount(); ++g) {

@@ -288,7 +288,10 @@ public:
     // when more than AMaxErrors rows failed (AMaxErrors < 0: never). Returns the number
     // of failed rows. The cache itself is left as it is: only CommitUpdates marks it applied,
     // so that a rolled-back transaction leaves every change pending for a retry.
-    int ApplyUpdates(TFbTransaction& ATransaction, int AMaxErrors = 0);
+    // ABeforeRow (may be empty) runs before each row of the log; an exception it raises
+    // ends the apply and leaves this call (a long apply lets the window paint, or stops,
+    // there).
+    int ApplyUpdates(TFbTransaction& ATransaction, int AMaxErrors = 0, const std::function<void()>& ABeforeRow = {});
     // The pending changes are in the database: originals := currents, deleted rows go.
     void CommitUpdates();
     // Reverts every pending change (and a pending edit).
