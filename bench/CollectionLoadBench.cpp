@@ -120,13 +120,12 @@ TPageWindow WindowFor(TScenario AScenario)
     return { from, from + 1000 };
 }
 
-// One load as the window runs it: count (stored total, known sum or COUNT), the page on
+// One load as the window runs it: count (stored total or COUNT), the page on
 // the worker, the local sort.
 void LoadPage(benchmark::State& AState, TScenario AScenario)
 {
     TBenchHost host;
     host.State = StateFor(AScenario);
-    const qint64 known = AScenario == scCountry ? KnownViewByCount(host.State) : -1;
     TDataSet page;
     TDataSet temp;
     page.setObjectName(QStringLiteral("tabCollectionList"));
@@ -139,10 +138,7 @@ void LoadPage(benchmark::State& AState, TScenario AScenario)
     for (auto _ : AState) {
         clock.start();
         loader.SetPageWindow(WindowFor(AScenario));
-        if (known >= 0)
-            loader.SetDataSetMain(false, known);
-        else
-            loader.SetDataSetMain(true, -1);
+        loader.SetDataSetMain(true, -1);
         benchmark::DoNotOptimize(page.RecordCount());
         nanoseconds += clock.nsecsElapsed();
         // A search's count follows its page from a worker: the time until it shows too.
@@ -173,8 +169,7 @@ QString PageSqlFor(TScenario AScenario)
     TDataSet temp;
     TCollectionLoader loader(GDM, &page, &temp, &host);
     loader.SetPageWindow(WindowFor(AScenario));
-    const qint64 known = AScenario == scCountry ? KnownViewByCount(host.State) : -1;
-    loader.SetDataSetMain(known < 0, known);
+    loader.SetDataSetMain(true, -1);
     return loader.MainSQL();
 }
 

@@ -78,28 +78,6 @@ TCountSource ChooseCountSource(bool ARecount, qint64 AKnownCount, const QString&
     return AKnownCount != -1 ? csKnown : csKeep;
 }
 
-qint64 KnownViewByCount(const TCollectionFilterState& AState)
-{
-    if (AState.ViewByIndex < 0 || AState.ViewByIndex > vbLast || AState.ViewByIndex == vbKeywords
-        || AState.ViewByChecks.isEmpty())
-        return -1;
-    // Any other filter makes the list's counts too large.
-    TCollectionFilterState others = AState;
-    others.CheckedStatusIds.clear();
-    others.ViewByChecks.clear();
-    if (!BuildMainFilter(others).isEmpty())
-        return -1;
-    qint64 sum = 0;
-    for (const TViewByCheck& check : AState.ViewByChecks) {
-        if (check.IsAll() || check.IsUndefined())
-            return -1;
-        if (check.Id.trimmed().isEmpty())
-            return -1;
-        sum += check.RecCount;
-    }
-    return sum;
-}
-
 TRecordCountTexts NumberOfRecordsTexts(bool AShowing, qint64 ARecCount, qint64 ARecCountView, int ASelected)
 {
     TRecordCountTexts texts;

@@ -42,19 +42,11 @@ bool PriorPageWindow(TPageWindow& AWindow, qint64 ARecCount, int APageSize);
 // Where the record count of a load comes from.
 enum TCountSource {
     csKeep, // the count of the last load stays
-    csKnown, // the caller knows it (the view-by list's counts)
+    csKnown, // the caller knows it (the records still there after a delete)
     csStoredTotal, // nothing filters: the total kept by the database's triggers
     csCountQuery // a COUNT over the WHERE text
 };
 TCountSource ChooseCountSource(bool ARecount, qint64 AKnownCount, const QString& AWhere);
-
-// The record count of the checked view-by rows when their sum is exact, else -1 (count
-// with a query). It is exact only when nothing but the status tree and the view-by list
-// filters (their counts follow the status tree alone), "all" and "undefined" are not
-// checked, the field is not Keywords (a record with two checked keywords would count
-// twice), and no checked value is empty text (its filter also matches missing values,
-// which the list does not count).
-qint64 KnownViewByCount(const TCollectionFilterState& AState);
 
 // The record-count texts of the status bar and the page window's label.
 struct TRecordCountTexts

@@ -1,12 +1,19 @@
 #include "browse/CollectionQueryBuilder.h"
 
 #include "browse/CollectionFields.h"
+#include "data/DataModuleVelora.h"
 #include "data/VeloraDatabaseSchema.h"
 #include "framework/TesFunctions.h"
 
 #include <QRegularExpression>
 
 namespace {
+
+const QRegularExpression& PlainColumnName()
+{
+    static const QRegularExpression expression(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
+    return expression;
+}
 
 const QString StaLinkIn = QStringLiteral(" (COL.ID IN (SELECT COL_ID FROM STM_COL_STA_LINK WHERE STA_ID IN (");
 const QString NoStatus = QStringLiteral(" (NOT(COL.ID IN (SELECT COL_ID FROM STM_COL_STA_LINK))) ");
@@ -98,10 +105,24 @@ QStringList DateItems(const TCollectionFilterState& AState)
     return items;
 }
 
+// Whether AExpression is a plain column of the collection ("COL.NAME" or "NAME") whose own
+// collation already compares without regard to case in the open file.
+bool CaseInsensitiveColumn(const QString& AExpression)
+{
+    QString column = AExpression.trimmed();
+    if (column.startsWith(QLatin1String("COL.")))
+        column = column.mid(4);
+    return DMVelora && PlainColumnName().match(column).hasMatch() && DMVelora->ColumnIsCaseInsensitive(column);
+}
+
 // " COLLATE UNICODE_CI LIKE " and the quoted pattern of a typed text between APrefix and
-// ASuffix ("%" or nothing). A "%" or "_" the user typed matches itself: it is escaped, and
-// the ESCAPE clause follows only then, so ordinary texts keep their plain form.
-QString LikeTyped(const QString& APrefix, const QString& AText, const QString& ASuffix, bool ATrim = false)
+// ASuffix ("%" or nothing), for the searched expression AExpression. A column that is
+// case-insensitive by its own collation is compared as it is: an added COLLATE would keep
+// the engine off the column's index, and a begins-with search on the name is then a scan
+// of every record. A "%" or "_" the user typed matches itself: it is escaped, and the
+// ESCAPE clause follows only then, so ordinary texts keep their plain form.
+QString LikeTyped(
+    const QString& AExpression, const QString& APrefix, const QString& AText, const QString& ASuffix, bool ATrim = false)
 {
     QString text;
     bool escaped = false;
@@ -115,7 +136,8 @@ QString LikeTyped(const QString& APrefix, const QString& AText, const QString& A
     QString pattern = APrefix + text + ASuffix;
     if (ATrim)
         pattern = pattern.trimmed();
-    QString result = QStringLiteral(" COLLATE UNICODE_CI LIKE ") + QuotedStr(pattern);
+    QString result = (CaseInsensitiveColumn(AExpression) ? QStringLiteral(" LIKE ") : QStringLiteral(" COLLATE UNICODE_CI LIKE "))
+        + QuotedStr(pattern);
     if (escaped)
         result += QStringLiteral(" ESCAPE '\\'");
     return result;
@@ -136,8 +158,8 @@ QString QuickFilterItem(const TQuickFilterRow& ARow)
     const QString& field = ARow.ParameterFieldName;
     if (fromText) {
         const QString like = IsCatalogNumberParameter(ARow.ParameterName)
-            ? LikeTyped(QStringLiteral("%"), ARow.Text, QStringLiteral("%"), true)
-            : LikeTyped(QString(), ARow.Text, QStringLiteral("%"), true);
+            ? LikeTyped(field, QStringLiteral("%"), ARow.Text, QStringLiteral("%"), true)
+            : LikeTyped(field, QString(), ARow.Text, QStringLiteral("%"), true);
         return QStringLiteral(" (") + field + like + QStringLiteral(") ");
     }
 
@@ -159,12 +181,6 @@ QString QuickFilterItem(const TQuickFilterRow& ARow)
             + QStringLiteral("(SELECT    COL_ID FROM    STM_COL_KEY_LINK K_LINK  WHERE    (KEY_ID IN (") + list
             + QStringLiteral("))) ") + QStringLiteral(")");
     return QStringLiteral(" (") + field + QStringLiteral(" IN (") + list + QStringLiteral(")) ");
-}
-
-const QRegularExpression& PlainColumnName()
-{
-    static const QRegularExpression expression(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
-    return expression;
 }
 
 } // namespace
@@ -312,9 +328,11 @@ QString BuildSearchClause(const QString& AText, const QString& APlaceholder, int
     const QString text = AText.trimmed();
     if (text.isEmpty() || text == APlaceholder || AField < 0 || (AField > 0 && !SearchableField(AField)))
         return QString();
-    const QString beginsWith = LikeTyped(QString(), text, QStringLiteral("%"));
-    const QString contains = LikeTyped(QStringLiteral("%"), text, QStringLiteral("%"));
-    auto pattern = [&](const TCollectionField* AField) { return AField->SearchContains ? contains : beginsWith; };
+    auto pattern = [&](const TCollectionField* AField) {
+        return AField->SearchContains
+            ? LikeTyped(AField->SearchExpression, QStringLiteral("%"), text, QStringLiteral("%"))
+            : LikeTyped(AField->SearchExpression, QString(), text, QStringLiteral("%"));
+    };
     if (AField > 0) {
         const TCollectionField* field = SearchableField(AField);
         return QStringLiteral(" (") + field->SearchExpression + QStringLiteral(" ") + pattern(field)

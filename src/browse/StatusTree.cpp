@@ -19,13 +19,15 @@ QString StatusGroupSql()
                           "STAT.POS ");
 }
 
+// A record linked twice to one status counts once, as the status filter shows it once.
 QString StatusListSql()
 {
-    return QStringLiteral("SELECT    STAT.ID, STAT.NAME, STAT.GROUP_ID, STAT.POS, STAT.CHECKED, COUNT(LNK.ID) AS "
-                          "REC_COUNT,    STAT.NAME || ' (' || CAST(COUNT(LNK.ID) AS VARCHAR(10)) || ')' AS NAME_SHOW "
-                          "FROM    STM_STATUS AS STAT LEFT OUTER JOIN    STM_COL_STA_LINK LNK ON (STAT.ID = "
-                          "LNK.STA_ID) WHERE    (STAT.IS_GROUP = 0)    GROUP BY STAT.ID, STAT.NAME, STAT.GROUP_ID, "
-                          "STAT.POS, STAT.CHECKED HAVING   COUNT(LNK.ID) > 0 ORDER BY    STAT.GROUP_ID, STAT.POS ");
+    return QStringLiteral(
+        "SELECT    STAT.ID, STAT.NAME, STAT.GROUP_ID, STAT.POS, STAT.CHECKED, COUNT(DISTINCT LNK.COL_ID) AS "
+        "REC_COUNT,    STAT.NAME || ' (' || CAST(COUNT(DISTINCT LNK.COL_ID) AS VARCHAR(10)) || ')' AS NAME_SHOW "
+        "FROM    STM_STATUS AS STAT LEFT OUTER JOIN    STM_COL_STA_LINK LNK ON (STAT.ID = "
+        "LNK.STA_ID) WHERE    (STAT.IS_GROUP = 0)    GROUP BY STAT.ID, STAT.NAME, STAT.GROUP_ID, "
+        "STAT.POS, STAT.CHECKED HAVING   COUNT(LNK.ID) > 0 ORDER BY    STAT.GROUP_ID, STAT.POS ");
 }
 
 TCheckRowKind StatusRowKind(int AId)

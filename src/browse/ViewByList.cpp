@@ -80,7 +80,8 @@ QString ViewByListSql(int AIndex, const QString& AWhere)
         HeadText = Head(QStringLiteral("CAST(COU_ID AS VARCHAR(10))"), QStringLiteral("COU_ID"),
             QStringLiteral("COU_NAME"), Collection);
         Grouping = QStringLiteral("  COU_ID, ") + QStringLiteral("  COU_NAME ");
-        Count = QStringLiteral("  COUNT(COU_NAME) > 0 ");
+        // Records with an ID but no name are counted with their ID, which filters them.
+        Count = QStringLiteral("  COUNT(COU_ID) > 0 ");
         break;
     case gkYear: {
         const QString Year = QStringLiteral("CAST(") + Field->Column + QStringLiteral(" AS VARCHAR(50))");
@@ -90,7 +91,8 @@ QString ViewByListSql(int AIndex, const QString& AWhere)
         break;
     }
     case gkKeywords:
-        HeadText = Head(QStringLiteral("CAST(KEW.ID AS VARCHAR(10))"), QStringLiteral("KEW.NAME"),
+        // A keyword linked twice to one record counts the record once, as its filter does.
+        HeadText = Head(QStringLiteral("CAST(KEW.ID AS VARCHAR(10))"), QStringLiteral("DISTINCT COL.ID"),
             QStringLiteral("KEW.NAME"),
             Collection + QStringLiteral("  INNER JOIN STM_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID)   INNER JOIN ")
                 + QStringLiteral("STM_KEYWORDS KEW ON (LIN.KEY_ID = KEW.ID) "));
@@ -380,7 +382,7 @@ void TViewByList::MergeCountryRows()
         QString Id;
         QString Name;
         qint64 Count = 0;
-        qint64 NameCount = -1; // records of the spelling the row shows
+        qint64 NameCount = -1; // records of the spelling the row shows; -1 without one
     };
     const int IdField = tabFilteredBy->FieldByName(QStringLiteral("ID"))->Index();
     const int NameField = tabFilteredBy->FieldByName(QStringLiteral("NAME"))->Index();
@@ -396,12 +398,16 @@ void TViewByList::MergeCountryRows()
             Changed = true;
             continue;
         }
-        const QString Name = tabFilteredBy->RowValue(Row, NameField).toString();
+        const QVariant Name = tabFilteredBy->RowValue(Row, NameField);
         const qint64 Count = tabFilteredBy->RowValue(Row, CountField).toLongLong();
+        // Records with the ID but without a name belong to the country all the same;
+        // they give the row no name.
+        const bool Named = !Name.isNull() && !Name.toString().isEmpty();
+        Changed = Changed || !Named;
         auto Found = RowOfId.constFind(Id.toString());
         if (Found == RowOfId.constEnd()) {
             RowOfId.insert(Id.toString(), Rows.size());
-            Rows.push_back({ Id.toString(), Name, Count, Count });
+            Rows.push_back({ Id.toString(), Named ? Name.toString() : QString(), Count, Named ? Count : -1 });
             continue;
         }
         // Several spellings under one ID are one country to the filter: one row that
@@ -409,16 +415,31 @@ void TViewByList::MergeCountryRows()
         Changed = true;
         TRow& Kept = Rows[*Found];
         Kept.Count += Count;
-        if (Count > Kept.NameCount) {
-            Kept.Name = Name;
+        if (Named && Count > Kept.NameCount) {
+            Kept.Name = Name.toString();
             Kept.NameCount = Count;
         }
     }
     if (!Changed)
         return;
+    for (TRow& Row : Rows)
+        if (Row.NameCount < 0)
+            Row.Name = CountryName(Row.Id);
     tabFilteredBy->EmptyDataSet();
     for (const TRow& Row : Rows) {
         AppendRow(Row.Id, ViewBySortValue, Row.Name, 0, Row.Count);
+    }
+}
+
+QString TViewByList::CountryName(const QString& AId) const
+{
+    // Only for a country none of whose records holds its name: the country list names it.
+    try {
+        return FDMVelora->ADConnection1
+            ->SelectValue(QStringLiteral("SELECT NAME FROM STM_COUNTRY WHERE ID = ?"), { AId.toLongLong() })
+            .toString();
+    } catch (const std::exception&) {
+        return QString();
     }
 }
 
@@ -521,22 +542,4 @@ QVector<TCheckedRow> TViewByList::CheckedRows() const
             Rows << TCheckedRow { ViewByRowKind(tabFilteredBy->RowValue(Row, SortField).toInt()),
                 tabFilteredBy->RowValue(Row, NameField).toString() };
     return Rows;
-}
-
-qint64 TViewByList::KnownCheckedCount() const
-{
-    if (!tabFilteredBy->Active())
-        return -1;
-    qint64 Sum = 0;
-    QSet<QString> Counted;
-    for (const TViewByCheck& Check : CollectViewByChecks(tabFilteredBy)) {
-        if (Check.IsAll() || Check.IsUndefined())
-            return -1;
-        // Rows that share a value are matched together and counted once.
-        if (!Counted.contains(Check.Id)) {
-            Counted.insert(Check.Id);
-            Sum += Check.RecCount;
-        }
-    }
-    return Sum;
 }

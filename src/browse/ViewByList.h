@@ -147,9 +147,6 @@ public:
     bool SelectionActive() const;
     // The checked rows in list order.
     QVector<TCheckedRow> CheckedRows() const;
-    // Records of the checked values (each value once), or -1 when "all" or "undefined" is
-    // checked (the page then needs a COUNT query).
-    qint64 KnownCheckedCount() const;
 
     // Shown text of a row: the name, two blanks and the count in parentheses when above 0.
     static QString DisplayText(const QString& AName, const QVariant& ARecCount);
@@ -171,6 +168,7 @@ private:
     // One row per country ID, and none for records with a country name but no ID, so that
     // each row filters exactly the records it counts.
     void MergeCountryRows();
+    QString CountryName(const QString& AId) const;
     void WriteCountryCount(int ACount);
     void OnTimer();
 

@@ -117,6 +117,9 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     dsFilteredBy->setObjectName(QStringLiteral("dsFilteredBy"));
     FDataSetEvents = std::make_unique<TCollectionDataSetEvents>(tabCollectionList, DMVelora, DMVeloraList);
     FDataSetEvents->Attach();
+    if (DMVelora)
+        connect(DMVelora->ADConnection1, &TFbConnection::BeforeDisconnect, this,
+            [this] { RunGuarded([this] { ConnectionClosing(); }); });
 
     tmrFormShow = NewTimer(this, QStringLiteral("tmrFormShow"), 10);
     tmrExecuteExternalCall = NewTimer(this, QStringLiteral("tmrExecuteExternalCall"), 1);
@@ -150,10 +153,9 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     connect(FStatusTree, &TStatusTree::ReloadRequested, this, Guarded([this] {
         if (VeloraMainWindow)
             VeloraMainWindow->StatusChecksChanged(this, FStatusTree->CheckedIds());
-        NavigationReload(-1);
+        NavigationReload(true);
     }));
-    connect(FViewByList, &TViewByList::ReloadRequested, this,
-        Guarded([this] { NavigationReload(FViewByList->KnownCheckedCount()); }));
+    connect(FViewByList, &TViewByList::ReloadRequested, this, Guarded([this] { NavigationReload(false); }));
     connect(FViewByList, &TViewByList::CountsArrived, this, Guarded(this, &TfrmVeloraCollection::ListCountsArrived));
     connect(FStatusTree, &TStatusTree::CountsArrived, this, Guarded([this](bool AChecksKept) {
         // The Statistics window's tree follows, from the counts just kept.
@@ -194,6 +196,7 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     CreateRecordActions();
     CreateStatusHandlers();
     CreateMultiEditActions();
+    FollowCollectionOpen();
     BindRibbonActions();
 }
 
@@ -506,11 +509,12 @@ void TfrmVeloraCollection::ReloadAfterImport()
     ReloadAll();
 }
 
-void TfrmVeloraCollection::NavigationReload(qint64 AKnownCount)
+void TfrmVeloraCollection::NavigationReload(bool AViewByCounts)
 {
-    TLoadRequest request = TLoadRequest::PageOnly(AKnownCount < 0, AKnownCount);
-    // A new status choice changes the counts of the view-by list as well.
-    request.ViewBy = AKnownCount < 0;
+    // The record count is always the page filter's own (kept, or counted on a worker):
+    // the rows' counts cannot be added up, as one record may stand in several rows.
+    TLoadRequest request = TLoadRequest::PageOnly(true, -1);
+    request.ViewBy = AViewByCounts;
     request.FilterCaption = true;
     FLoader->Load(request);
 }

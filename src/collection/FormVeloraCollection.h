@@ -96,9 +96,10 @@ public:
     // record counts. Does nothing before the first load.
     void FormActivate(bool AForceRefresh) override;
     QWidget* NavigationPanel() const override { return pnlNavBar; }
-    // Before the program closes: text still in a cell editor and the record being edited
-    // in place are saved as when the row is left. False while a failed save keeps them.
-    bool AllowClose() override;
+    // Before the program closes or another collection is opened: text still in a cell
+    // editor and the record being edited in place are saved as when the row is left.
+    // False while a failed save keeps them.
+    bool SavePendingEdits() override;
 
     // ICollectionPage: what the web import writes into.
     TDataSet* PageDataSet() override { return tabCollectionList; }
@@ -452,7 +453,7 @@ public:
     void EditKeywords();
     // Runs the keyword picker instead of its modal loop (tests): true for OK.
     std::function<bool(TfrmVeloraMultiSelectKeywords&)> FOnKeywordPicker;
-    // Runs inside the transaction of a delete, clone or keyword write before it commits,
+    // Runs inside the transaction of a delete or keyword write before it commits,
     // on the thread doing the write (tests make it fail or wait for Stop).
     std::function<void()> FOnRecordWrite;
 
@@ -548,7 +549,9 @@ private:
     // FormVeloraCollectionNavigation.cpp
     QAbstractItemModel* NewViewByCheckModel();
     void ViewByChanged();
-    void NavigationReload(qint64 AKnownCount);
+    // Reloads the page for new checks of the status tree or the view-by list; with
+    // AViewByCounts the view-by list is counted again too (its counts follow the statuses).
+    void NavigationReload(bool AViewByCounts);
 
     // FormVeloraCollectionOutput.cpp
     void CreateOutputActions();
@@ -577,16 +580,20 @@ private:
     void CancelGridEdit();
     // A page load would drop an open in-place edit: it is saved first.
     void SavePendingEditBeforeLoad();
+    // The open collection is being closed: the page of its records goes with it.
+    void ConnectionClosing();
     // FormVeloraCollectionRecordActions.cpp
     void CreateRecordActions();
+    // The record actions are offered only while a collection is open: without one nothing
+    // could be stored (the program runs on when a collection's file cannot be opened).
+    void FollowCollectionOpen();
+    void UpdateRecordActions();
     // Opens the current record in the record editor ("Edit Stamp").
     void acnEditSingleExecute();
     void acnAddSingleExecute();
     void acnAddSingleCloneExecute();
     // Shows the prepared editor; its end refreshes the navigation lists.
     void ShowSingleEditor(TfrmVeloraCollectionAddSingle* AEditor, bool AClone, const QString& ASourceID);
-    // Several selected records are copied at once, without the editor.
-    void CloneSelectedRecords(const QList<qint64>& ASources);
     void EditKeywordsSingle();
     void EditKeywordsMulti(const QList<qint64>& ARecords);
     // Writes the keyword changes of ARecords with their stamps and shows them.

@@ -40,6 +40,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -195,6 +196,7 @@ void TfrmVeloraCollectionAddSingle::SetDataSet(TDataSet* ADataSet, TCollectionDa
 void TfrmVeloraCollectionAddSingle::ShowEditor()
 {
     setWindowModality(Qt::ApplicationModal);
+    RestorePlacement();
     show();
     raise();
     activateWindow();
@@ -238,10 +240,9 @@ void TfrmVeloraCollectionAddSingle::SetCurrencyFormat()
 
 void TfrmVeloraCollectionAddSingle::LoadFields()
 {
-    ++FOwnMoves;
+    const TOwnMove ownMove(this);
     FBinding->Load();
     FLoadedId = FieldText(FDataSet, "ID");
-    --FOwnMoves;
 }
 
 void TfrmVeloraCollectionAddSingle::SetLookupTexts()
@@ -381,22 +382,20 @@ void TfrmVeloraCollectionAddSingle::DiscardEdits()
     FBinding->Revert();
     if (!FDataSet || !FDataSet->Active())
         return;
-    ++FOwnMoves;
+    const TOwnMove ownMove(this);
     const bool inserting = FDataSet->State() == dsInsert;
     FDataSet->Cancel();
     // A failed save leaves the record's change pending in the page: it goes as well, so no
     // later save of another record writes it.
     if (!inserting && !FDataSet->IsEmpty() && FDataSet->UpdateStatus() != usUnmodified)
         FDataSet->RevertRecord();
-    --FOwnMoves;
 }
 
 void TfrmVeloraCollectionAddSingle::EditCurrent()
 {
     if (FDataSet && FDataSet->Active() && !FDataSet->IsEmpty() && !IsEditing(FDataSet)) {
-        ++FOwnMoves;
+        const TOwnMove ownMove(this);
         FDataSet->Edit();
-        --FOwnMoves;
     }
     LoadRecordLinks();
     LoadFields();
@@ -413,23 +412,24 @@ void TfrmVeloraCollectionAddSingle::Navigate(TMove AMove)
         SetLookupTexts();
         return;
     }
-    ++FOwnMoves;
-    FDataSet->Cancel();
-    switch (AMove) {
-    case mvFirst:
-        FDataSet->First();
-        break;
-    case mvPrior:
-        FDataSet->Prior();
-        break;
-    case mvNext:
-        FDataSet->Next();
-        break;
-    case mvLast:
-        FDataSet->Last();
-        break;
+    {
+        const TOwnMove ownMove(this);
+        FDataSet->Cancel();
+        switch (AMove) {
+        case mvFirst:
+            FDataSet->First();
+            break;
+        case mvPrior:
+            FDataSet->Prior();
+            break;
+        case mvNext:
+            FDataSet->Next();
+            break;
+        case mvLast:
+            FDataSet->Last();
+            break;
+        }
     }
-    --FOwnMoves;
     EditCurrent();
     SetLookupTexts();
 }
@@ -470,9 +470,10 @@ void TfrmVeloraCollectionAddSingle::acnSaveAndNewExecute()
         QLineEdit* Name;
         ~TFocusName() { Name->setFocus(); }
     } focus { dbeName };
-    ++FOwnMoves;
-    FDataSet->Insert();
-    --FOwnMoves;
+    {
+        const TOwnMove ownMove(this);
+        FDataSet->Insert();
+    }
     LoadRecordLinks();
     LoadFields();
 }
@@ -521,6 +522,9 @@ void TfrmVeloraCollectionAddSingle::closeEvent(QCloseEvent* AEvent)
     RunGuarded([this, &close] {
         CommitEdits();
         if (FCancel) {
+            // The page's row changes as the edit goes; the editor closing does not follow it
+            // (after a delete there may be no record left to read).
+            const TOwnMove ownMove(this);
             const TDisableControlsScope off(FDataSet);
             DiscardEdits();
             if (tabKeywordsAlready->Active())
@@ -541,6 +545,8 @@ void TfrmVeloraCollectionAddSingle::closeEvent(QCloseEvent* AEvent)
 
 void TfrmVeloraCollectionAddSingle::hideEvent(QHideEvent* AEvent)
 {
+    if (!AEvent->spontaneous())
+        StorePlacement();
     QDialog::hideEvent(AEvent);
 }
 
@@ -550,6 +556,9 @@ void TfrmVeloraCollectionAddSingle::PageRowChanged()
     // The page also tells of its current row when its controls are enabled again; the
     // record shown then is the one the editor is on already.
     if (FOwnMoves > 0 || !isVisible() || !FDataSet || FieldText(FDataSet, "ID") == FLoadedId)
+        return;
+    // An emptied page has no record to follow.
+    if (!FDataSet->Active() || (FDataSet->IsEmpty() && FDataSet->State() != dsInsert))
         return;
     RunGuarded([this] {
         EditCurrent();
@@ -579,10 +588,11 @@ void TfrmVeloraCollectionAddSingle::CloneRecord(const QString& ASourceID)
         tabTemp->Open();
         if (tabTemp->IsEmpty())
             throw std::runtime_error("The record to copy no longer exists.");
-        ++FOwnMoves;
-        if (FDataSet->State() != dsInsert)
-            FDataSet->Insert();
-        --FOwnMoves;
+        {
+            const TOwnMove ownMove(this);
+            if (FDataSet->State() != dsInsert)
+                FDataSet->Insert();
+        }
         // The copy keeps the new record's own ID, GUID and dates (set at its insert).
         for (int i = 0; i < tabTemp->FieldCount(); ++i) {
             const TField* source = tabTemp->Fields(i);
@@ -634,9 +644,10 @@ void TfrmVeloraCollectionAddSingle::CloneRecord(const QString& ASourceID)
                 ? TesResourceString::PostingDataError(objectName(), failedList->Name(), QString::fromUtf8(E.what()))
                 : QString::fromUtf8(E.what()),
             this);
-        ++FOwnMoves;
-        FDataSet->Cancel();
-        --FOwnMoves;
+        {
+            const TOwnMove ownMove(this);
+            FDataSet->Cancel();
+        }
         for (TDataSet* list : { tabKeywordsAlready, tabImages })
             if (list->Active()) {
                 list->Cancel();
@@ -669,6 +680,11 @@ void TfrmVeloraCollectionAddSingle::FirstLetterUpper(QLineEdit* AEdit)
 
 bool TfrmVeloraCollectionAddSingle::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
+    if (AWatched == dbeImage && AEvent->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(AEvent)->button() == Qt::LeftButton) {
+        RunGuarded([this] { MainPictureClick(); });
+        return true;
+    }
     if (AEvent->type() == QEvent::FocusOut) {
         if (AWatched == dbeName)
             FirstLetterUpper(dbeName);

@@ -202,6 +202,10 @@ private:
     QWidget* CreateKeywordsStatusTab();
     QWidget* CreateImagesTab();
     QComboBox* NewLookupBox(const QString& AName, const QString& AColumn, int AMaxLength);
+    // The window's size and maximised state, kept in the user's general settings from one
+    // showing (and one run) to the next.
+    void RestorePlacement();
+    void StorePlacement();
     void FormShow();
 
     // The focus step: the control being edited hands its value over, and the edits of
@@ -241,6 +245,8 @@ private:
     // the change; a failure is told and changes nothing.
     bool ChangePictures(const std::function<void(TRecordPictureList&)>& AChange);
     void ShowMainPicture();
+    // The main picture enlarged in the picture viewer, captioned with the name and year.
+    void MainPictureClick();
     void ShowCurrentPicture();
     void UpdatePictureActions();
 
@@ -251,8 +257,24 @@ private:
     QList<QPair<QComboBox*, int>> FLookupLists;
     TLookupComboModel* FCountryModel = nullptr;
     // Set while the editor moves the page itself, so the move is not taken for one
-    // made in the Collection window.
+    // made in the Collection window. Raised only through TOwnMove, so an exception
+    // on the way never leaves the editor deaf to the Collection window's moves.
     int FOwnMoves = 0;
+    class TOwnMove
+    {
+    public:
+        explicit TOwnMove(TfrmVeloraCollectionAddSingle* AEditor)
+            : FEditor(AEditor)
+        {
+            ++FEditor->FOwnMoves;
+        }
+        ~TOwnMove() { --FEditor->FOwnMoves; }
+        TOwnMove(const TOwnMove&) = delete;
+        TOwnMove& operator=(const TOwnMove&) = delete;
+
+    private:
+        TfrmVeloraCollectionAddSingle* FEditor;
+    };
     // ID of the record the fields were loaded from.
     QString FLoadedId;
     bool FClosing = false;

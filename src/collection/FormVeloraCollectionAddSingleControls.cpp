@@ -8,8 +8,10 @@
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesMainWindow.h"
 #include "framework/TesPicture.h"
+#include "framework/TesSettings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
+#include "platform/ini/IniFile.h"
 #include "platform/ui/LookupComboModel.h"
 #include "platform/ui/NamedWidget.h"
 #include "platform/ui/NullableDateEdit.h"
@@ -32,6 +34,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -45,7 +48,9 @@ namespace {
 QGroupBox* NewFormGroup(QWidget* AParent, const char* AName, const char* ACaption)
 {
     auto* box = NewNamed<QGroupBox>(QString::fromLatin1(AName), QString::fromLatin1(ACaption), AParent);
-    box->setLayout(new QFormLayout);
+    auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    box->setLayout(form);
     return box;
 }
 
@@ -80,6 +85,24 @@ public:
             : QVariant(QPixmap::fromImage(picture.scaled(120, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
 };
+
+const QString PlacementSection = QStringLiteral("frmVeloraCollectionAddSingle");
+const QSize OpeningSize(827, 666);
+
+// Side of the main picture in the band above the pages.
+constexpr int MainPictureSize = 140;
+
+// A page in a frameless scroll area that gives it its full width and scrolls its height.
+QScrollArea* ScrollablePage(QWidget* APage)
+{
+    auto* area = new QScrollArea;
+    area->setObjectName(APage->objectName() + QStringLiteral("Scroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setWidget(APage);
+    return area;
+}
 
 } // namespace
 
@@ -120,17 +143,20 @@ void TfrmVeloraCollectionAddSingle::CreateControls()
 
     PC1 = new QTabWidget(this);
     PC1->setObjectName(QStringLiteral("PC1"));
-    PC1->addTab(CreateAdditionalTab(), QStringLiteral("Additional"));
-    PC1->addTab(CreatePersonalTab(), QStringLiteral("Personal"));
+    // The field pages are taller than the room the window leaves them at its smallest
+    // size: they scroll instead of squeezing their groups down to empty boxes.
+    PC1->addTab(ScrollablePage(CreateAdditionalTab()), QStringLiteral("Additional"));
+    PC1->addTab(ScrollablePage(CreatePersonalTab()), QStringLiteral("Personal"));
     PC1->addTab(CreateKeywordsStatusTab(), QStringLiteral("Keywords / Status"));
     PC1->addTab(CreateImagesTab(), QStringLiteral("Images"));
 
     stbMain = new QStatusBar(this);
     stbMain->setObjectName(QStringLiteral("stbMain"));
+    // The panels grow with their texts: a date and time do not fit the narrower one.
     stbPanel0 = NewNamedLabel(QStringLiteral("stbPanel0"), QString(), stbMain);
-    stbPanel0->setFixedWidth(300);
+    stbPanel0->setMinimumWidth(300);
     stbPanel1 = NewNamedLabel(QStringLiteral("stbPanel1"), QString(), stbMain);
-    stbPanel1->setFixedWidth(150);
+    stbPanel1->setMinimumWidth(150);
     stbMain->addWidget(stbPanel0);
     stbMain->addWidget(stbPanel1);
 
@@ -147,7 +173,11 @@ QWidget* TfrmVeloraCollectionAddSingle::CreateMainBand()
 {
     auto* band = new QWidget(this);
     band->setObjectName(QStringLiteral("panMain"));
+    // Two columns of fields keep the band low, so the pages below keep their room.
     auto* form = new QFormLayout;
+    auto* formRight = new QFormLayout;
+    for (QFormLayout* column : { form, formRight })
+        column->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 
     dbeName = NewNamed<QLineEdit>(QStringLiteral("dbeName"), band);
     FBinding->BindText(dbeName, QStringLiteral("NAME"), 200);
@@ -176,27 +206,30 @@ QWidget* TfrmVeloraCollectionAddSingle::CreateMainBand()
     dbeSeries->lineEdit()->installEventFilter(this);
     form->addRow(QStringLiteral("Series:"), dbeSeries);
     dbeIssuedYear = NewNamed<QLineEdit>(QStringLiteral("dbeIssuedYear"), band);
-    FBinding->BindInteger(dbeIssuedYear, QStringLiteral("ISSUED_YEAR"), 4);
+    FBinding->BindYear(dbeIssuedYear, QStringLiteral("ISSUED_YEAR"));
     form->addRow(QStringLiteral("Year of Issue:"), dbeIssuedYear);
     dbeDenomination = NewNamed<QLineEdit>(QStringLiteral("dbeDenomination"), band);
     FBinding->BindText(dbeDenomination, QStringLiteral("DENOMINATION"), 150);
-    form->addRow(QStringLiteral("Denomination:"), dbeDenomination);
+    formRight->addRow(QStringLiteral("Denomination:"), dbeDenomination);
     dbePrintRun = NewNamed<QLineEdit>(QStringLiteral("dbePrintRun"), band);
     FBinding->BindInteger(dbePrintRun, QStringLiteral("PRINT_RUN"), 18);
-    form->addRow(QStringLiteral("Print Run:"), dbePrintRun);
+    formRight->addRow(QStringLiteral("Print Run:"), dbePrintRun);
     dbeColor = NewLookupBox(QStringLiteral("dbeColor"), QStringLiteral("COLOR"), 150);
-    form->addRow(QStringLiteral("Color:"), dbeColor);
+    formRight->addRow(QStringLiteral("Color:"), dbeColor);
     dbeFormat = NewLookupBox(QStringLiteral("dbeFormat"), QStringLiteral("FORMAT"), 150);
-    form->addRow(QStringLiteral("Format:"), dbeFormat);
+    formRight->addRow(QStringLiteral("Format:"), dbeFormat);
     dbeEmission = NewLookupBox(QStringLiteral("dbeEmission"), QStringLiteral("EMISSION"), 150);
-    form->addRow(QStringLiteral("Emission:"), dbeEmission);
+    formRight->addRow(QStringLiteral("Emission:"), dbeEmission);
 
     dbeImage = NewNamedLabel(QStringLiteral("dbeImage"), QString(), band);
-    dbeImage->setFixedSize(200, 200);
+    dbeImage->setFixedSize(MainPictureSize, MainPictureSize);
+    dbeImage->setCursor(Qt::PointingHandCursor);
+    dbeImage->installEventFilter(this);
     dbeImage->setAlignment(Qt::AlignCenter);
 
     auto* layout = new QHBoxLayout(band);
     layout->addLayout(form, 1);
+    layout->addLayout(formRight, 1);
     layout->addWidget(dbeImage);
     return band;
 }
@@ -231,9 +264,9 @@ QWidget* TfrmVeloraCollectionAddSingle::CreateAdditionalTab()
         FBinding->BindDate(edit, QString::fromLatin1(AField));
         return edit;
     };
-    auto integer = [this, page](const char* AName, const char* AField, int ADigits) {
+    auto year = [this, page](const char* AName, const char* AField) {
         QLineEdit* edit = NewNamed<QLineEdit>(QString::fromLatin1(AName), page);
-        FBinding->BindInteger(edit, QString::fromLatin1(AField), ADigits);
+        FBinding->BindYear(edit, QString::fromLatin1(AField));
         return edit;
     };
     auto label = [this, page](const char* AName, const char* AField) {
@@ -264,11 +297,11 @@ QWidget* TfrmVeloraCollectionAddSingle::CreateAdditionalTab()
     row(postmark, "Date:", date("dbePostmarkDate", "POSTMARK_DATE"));
 
     QGroupBox* issued = group("gbIssued", "Issued / Expiry:");
-    row(issued, "Year of Issue:", integer("dbeIssuedYear2", "ISSUED_YEAR", 4));
+    row(issued, "Year of Issue:", year("dbeIssuedYear2", "ISSUED_YEAR"));
     row(issued, "Date of Issue:", date("dbeIssuedDate", "ISSUED_DATE"));
     row(issued, "Issued By:", NewLookupBox(QStringLiteral("dbeIssuedBy"), QStringLiteral("ISSUED_BY"), 150));
     row(issued, "Printed By:", NewLookupBox(QStringLiteral("dbePrintingBy"), QStringLiteral("PRINTING_BY"), 150));
-    row(issued, "Year of Expiry:", integer("dbeExpiryYear", "EXPIRY_YEAR", 4));
+    row(issued, "Year of Expiry:", year("dbeExpiryYear", "EXPIRY_YEAR"));
     row(issued, "Date of Expiry:", date("dbeExpiryDate", "EXPIRY_DATE"));
 
     QGroupBox* size = group("gbSize", "Size / Shape:");
@@ -283,12 +316,16 @@ QWidget* TfrmVeloraCollectionAddSingle::CreateAdditionalTab()
     row(index, "Auto Index:", label("dblIndexAutoShow", "INDEX_AUTO_SHOW"));
     row(index, "Custom Index:", text("dbeIndexCustom", "INDEX_CUSTOM", 30));
 
+    // Three columns of about the same height, the groups at their natural heights.
     grid->addWidget(catalog, 0, 0);
     grid->addWidget(condition, 1, 0);
-    grid->addWidget(postmark, 2, 0);
-    grid->addWidget(issued, 0, 1);
-    grid->addWidget(size, 1, 1, 2, 1);
-    grid->addWidget(index, 3, 0);
+    grid->addWidget(postmark, 0, 1);
+    grid->addWidget(issued, 1, 1);
+    grid->addWidget(size, 0, 2);
+    grid->addWidget(index, 1, 2);
+    grid->setRowStretch(2, 1);
+    for (int column = 0; column < 3; ++column)
+        grid->setColumnStretch(column, 1);
     return page;
 }
 
@@ -368,10 +405,13 @@ QWidget* TfrmVeloraCollectionAddSingle::CreatePersonalTab()
     row(notes, "Note:", memo("dbeNote", "NOTE"));
 
     grid->addWidget(album, 0, 0);
-    grid->addWidget(purchase, 1, 0);
-    grid->addWidget(sell, 2, 0);
-    grid->addWidget(custom, 3, 0);
-    grid->addWidget(notes, 0, 1, 4, 1);
+    grid->addWidget(purchase, 0, 1);
+    grid->addWidget(sell, 0, 2);
+    grid->addWidget(custom, 1, 0);
+    grid->addWidget(notes, 1, 1, 1, 2);
+    grid->setRowStretch(1, 1);
+    for (int column = 0; column < 3; ++column)
+        grid->setColumnStretch(column, 1);
     return page;
 }
 
@@ -474,4 +514,37 @@ QWidget* TfrmVeloraCollectionAddSingle::CreateImagesTab()
     layout->addWidget(imgPicture, 1, 1);
     layout->addLayout(buttons, 2, 0, 1, 2);
     return page;
+}
+
+void TfrmVeloraCollectionAddSingle::RestorePlacement()
+{
+    QSize size = OpeningSize;
+    bool maximized = false;
+    if (Settings && !Settings->IniGeneralUserSettings.isEmpty()) {
+        const TIniFile ini(Settings->IniGeneralUserSettings);
+        size = QSize(ini.ReadInteger(PlacementSection, QStringLiteral("Width"), size.width()),
+            ini.ReadInteger(PlacementSection, QStringLiteral("Height"), size.height()));
+        maximized = ini.ReadBool(PlacementSection, QStringLiteral("Maximized"), false);
+    }
+    size = size.expandedTo(minimumSize());
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    resize(size);
+    if (maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfrmVeloraCollectionAddSingle::StorePlacement()
+{
+    if (!Settings || Settings->IniGeneralUserSettings.isEmpty())
+        return;
+    const QSize size = isMaximized() && normalGeometry().isValid() ? normalGeometry().size() : this->size();
+    // A user folder that cannot take the file costs the placement, nothing more.
+    try {
+        TIniFile ini(Settings->IniGeneralUserSettings);
+        ini.BeginUpdate();
+        ini.WriteInteger(PlacementSection, QStringLiteral("Width"), size.width());
+        ini.WriteInteger(PlacementSection, QStringLiteral("Height"), size.height());
+        ini.WriteBool(PlacementSection, QStringLiteral("Maximized"), isMaximized());
+        ini.EndUpdate();
+    } catch (const EIniError&) { }
 }

@@ -6,6 +6,7 @@
 #include "collection/FormVeloraMultiSelectKeywords.h"
 #include "collection/RecordPictureList.h"
 #include "data/DataModuleVelora.h"
+#include "framework/FormVeloraDlgPicture.h"
 #include "framework/TesMainWindow.h"
 #include "framework/TesPicture.h"
 #include "framework/TesResourceString.h"
@@ -26,8 +27,7 @@ bool TfrmVeloraCollectionAddSingle::ChangePictures(const std::function<void(TRec
     CommitEdits();
     TRecordPictureList pictures(FDataSet, tabImages);
     try {
-        ++FOwnMoves;
-        const auto ownMoves = qScopeGuard([this] { --FOwnMoves; });
+        const TOwnMove ownMove(this);
         AChange(pictures);
     } catch (const std::exception& E) {
         // The pictures are as they were before the action.
@@ -135,6 +135,14 @@ void TfrmVeloraCollectionAddSingle::ShowMainPicture()
     dbeImage->setPixmap(picture.isNull()
             ? QPixmap()
             : QPixmap::fromImage(picture.scaled(dbeImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void TfrmVeloraCollectionAddSingle::MainPictureClick()
+{
+    const TField* picture = FDataSet ? FDataSet->FindField(QStringLiteral("IMAGE")) : nullptr;
+    if (!picture || picture->IsNull())
+        return;
+    ShowPictureDialog(picture, FieldText(FDataSet, "NAME_YEAR"), this);
 }
 
 void TfrmVeloraCollectionAddSingle::ShowCurrentPicture()

@@ -20,15 +20,20 @@
 
 bool TfrmVeloraCollectionAddSingle::SaveRecord(bool AAsk, bool AFromNavigation)
 {
-    if (!FDataSet || !FDataSet->Active())
-        return true;
+    if (!FDataSet || !FDataSet->Active() || !DMVelora || !DMVelora->ADConnection1
+        || !DMVelora->ADConnection1->Connected()) {
+        // Nowhere to write: what the user typed stays in the editor, and the user is told.
+        if (!FBinding->Modified() && !FbImagesChanged && !FbKeywordsChanged && !FbStatusChanged)
+            return true;
+        TMessageService::Error(TesResourceString::RecordNotSavedNoDatabase(), this);
+        return false;
+    }
     CommitEdits();
     MarkCollectionDisplayOnlyFields(FDataSet);
     const bool changed = IsRecordModified(FDataSet) || FbImagesChanged || FbKeywordsChanged || FbStatusChanged;
     if (!changed) {
-        ++FOwnMoves;
+        const TOwnMove ownMove(this);
         FDataSet->Cancel();
-        --FOwnMoves;
         return true;
     }
     // The picture and keyword marks stay through the question: a "Yes" saves exactly what
@@ -44,9 +49,6 @@ bool TfrmVeloraCollectionAddSingle::SaveRecord(bool AAsk, bool AFromNavigation)
         if (answer != mrYes)
             return false;
     }
-    if (!DMVelora || !DMVelora->ADConnection1)
-        return false;
-
     const bool inserted = FDataSet->State() == dsInsert || FDataSet->UpdateStatus() == usInserted;
     QStringList changedColumns;
     for (const TGridEditColumn& column : GridEditColumns())
@@ -56,8 +58,7 @@ bool TfrmVeloraCollectionAddSingle::SaveRecord(bool AAsk, bool AFromNavigation)
     const bool statusChanged = FbStatusChanged;
 
     {
-        ++FOwnMoves;
-        const auto ownMoves = qScopeGuard([this] { --FOwnMoves; });
+        const TOwnMove ownMove(this);
         const TDisableControlsScope off(FDataSet);
         if (!IsEditing(FDataSet))
             FDataSet->Edit();
@@ -214,8 +215,7 @@ void TfrmVeloraCollectionAddSingle::DeleteRecord()
         return;
     FBinding->Revert();
     {
-        ++FOwnMoves;
-        const auto ownMoves = qScopeGuard([this] { --FOwnMoves; });
+        const TOwnMove ownMove(this);
         const TDisableControlsScope off1(FDataSet);
         const TDisableControlsScope off2(tabKeywordsAlready);
         const TDisableControlsScope off3(tabImages);

@@ -185,15 +185,20 @@ void TfrmVeloraCollection::PostGridEdit()
     UpdateDetails();
 }
 
-bool TfrmVeloraCollection::AllowClose()
+bool TfrmVeloraCollection::SavePendingEdits()
 {
     if (!FMainGridEdit && !FDetailsEdit)
         return true;
-    // The open editor hands its text over first, as when its cell is left.
+    // The open editor hands its text over first, as when its cell is left: a table's
+    // through its delegate, a card's and the details pane's by closing with their value.
     for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
         if (QWidget* editor = view->indexWidget(view->currentIndex()))
             QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
     }
+    for (TGridCardView* cards : { tvListCardDetails, tvListCardPicture })
+        cards->CloseEditor(true);
+    if (vgDetails)
+        vgDetails->CloseEditor(true);
     RunGuarded([this] { PostGridEdit(); });
     return !FMainGridEdit && !FDetailsEdit && !tabCollectionList->UpdatesPending();
 }
@@ -205,6 +210,24 @@ void TfrmVeloraCollection::SavePendingEditBeforeLoad()
     // Runs inside the load that is starting: a view-by reload the save asks for waits in
     // the loader's queue until that load has ended.
     RunGuarded([this] { PostGridEdit(); });
+}
+
+void TfrmVeloraCollection::ConnectionClosing()
+{
+    // Whoever leaves the collection has had the pending edit saved before; one still held
+    // here would be written into the next collection, whose records share the IDs. It is
+    // dropped, and the rows of the old file with it: the next activation loads the page
+    // of whatever file is open then.
+    if (FMainGridEdit || FDetailsEdit)
+        CancelGridEdit();
+    if (tabCollectionList->Active()) {
+        if (IsEditing(tabCollectionList))
+            tabCollectionList->Cancel();
+        tabCollectionList->CancelUpdates();
+        tabCollectionList->Close();
+    }
+    tabTemp->Close();
+    InvalidateDetails();
 }
 
 void TfrmVeloraCollection::CancelGridEdit()

@@ -66,6 +66,25 @@ void TfrmVeloraCollection::CreateRecordActions()
     addActions({ acnAddSingle, acnAddSingleClone, acnEditSingle, acnDelete, acnEditKeywords });
 }
 
+void TfrmVeloraCollection::FollowCollectionOpen()
+{
+    if (DMVelora && DMVelora->ADConnection1) {
+        TFbConnection* connection = DMVelora->ADConnection1;
+        connect(connection, &TFbConnection::AfterConnect, this, &TfrmVeloraCollection::UpdateRecordActions);
+        connect(connection, &TFbConnection::AfterDisconnect, this, &TfrmVeloraCollection::UpdateRecordActions);
+    }
+    UpdateRecordActions();
+}
+
+void TfrmVeloraCollection::UpdateRecordActions()
+{
+    const bool open = DMVelora && DMVelora->ADConnection1 && DMVelora->ADConnection1->Connected();
+    for (QAction* action :
+        { acnAddSingle, acnAddSingleClone, acnEditSingle, acnDelete, acnEditKeywords, acnEditMulti, acnEditMultiTable })
+        if (action)
+            action->setEnabled(open);
+}
+
 TfrmVeloraCollectionAddSingle* TfrmVeloraCollection::SingleEditor()
 {
     if (VeloraMainWindow)
@@ -127,10 +146,8 @@ void TfrmVeloraCollection::acnAddSingleCloneExecute()
 {
     if (!tabCollectionList->Active() || tabCollectionList->IsEmpty())
         return;
-    if (SelectedRows(GridView(FActiveView)).size() > 1) {
-        CloneSelectedRecords(StatusTargetIds());
-        return;
-    }
+    // Only the current record is copied, whatever else is selected: the copy goes through
+    // the editor, and nothing is written until the user saves there.
     TfrmVeloraCollectionAddSingle* editor = SingleEditor();
     if (editor->isVisible())
         return;
@@ -197,30 +214,6 @@ TSaveStatements RecordWriteProbe(const std::function<void()>& AHook)
     return [AHook](TFbTransaction&) { AHook(); };
 }
 } // namespace
-
-void TfrmVeloraCollection::CloneSelectedRecords(const QList<qint64>& ASources)
-{
-    if (ASources.isEmpty() || !DMVelora)
-        return;
-    if (FDetailsEdit || FMainGridEdit)
-        FDataSetEvents->SaveGridEdits();
-    SetMultiInsert(false);
-    TFbConnection* connection = DMVelora->ADConnection1;
-    const TSaveStatements probe = RecordWriteProbe(FOnRecordWrite);
-    QList<qint64> copies;
-    if (!RunRecordWrite(int(ASources.size()), [&](const std::atomic_bool* AStop, QStringList& AReconcile) {
-            return CloneCollectionRecords(*connection, ASources, copies, AReconcile, AStop, probe);
-        }))
-        return;
-    if (FOnRecordInserted)
-        FOnRecordInserted();
-    // The copies take their places in the order and the filter: the page is read again.
-    TLoadRequest request = TLoadRequest::PageOnly(true, -1);
-    request.StatusTree = true;
-    request.ViewBy = true;
-    request.FilterCaption = true;
-    FLoader->Load(request);
-}
 
 void TfrmVeloraCollection::acnDeleteExecute()
 {

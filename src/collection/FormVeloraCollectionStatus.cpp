@@ -329,7 +329,7 @@ void TfrmVeloraCollection::StatusNavigationRefresh()
     const bool kept = SetViewByStatusGrid(true);
     // A checked status that is gone (or one of several) changes which records show.
     if (!kept || FStatusTree->StatusClause() != before)
-        NavigationReload(-1);
+        NavigationReload(true);
     else
         SetFilterCaption();
     SetStatusFilter();
@@ -414,7 +414,7 @@ void TfrmVeloraCollection::tvListOnMouseDown(
         ToggleSystemStatus(sysIndex);
     }
     if (!SetViewByStatusGrid(true))
-        NavigationReload(-1);
+        NavigationReload(true);
 }
 
 void TfrmVeloraCollection::tvListOnMouseMove(int AView, const QPoint& APos)
@@ -573,7 +573,7 @@ QList<qint64> TfrmVeloraCollection::StatusTargetIds() const
 void TfrmVeloraCollection::StatusRefresh()
 {
     if (!SetViewByStatusGrid(true))
-        NavigationReload(-1);
+        NavigationReload(true);
     SetStatusDetails();
     for (int view = cvDetail; view <= cvCardPicture; ++view)
         if (auto* area = static_cast<QAbstractScrollArea*>(ViewWidget(view)))

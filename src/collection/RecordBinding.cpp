@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QValidator>
 
 namespace {
@@ -216,6 +217,23 @@ void TRecordBinding::BindInteger(QLineEdit* AEdit, const QString& AField, int AD
         },
         [AEdit](const QVariant& AValue) {
             AEdit->setText(AValue.isNull() ? QString() : NumberLocale().toString(AValue.toLongLong()));
+        } });
+    connect(AEdit, &QLineEdit::textEdited, this, [this, AField, AEdit] { WidgetEdited(AField, AEdit); });
+}
+
+void TRecordBinding::BindYear(QLineEdit* AEdit, const QString& AField)
+{
+    AEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), AEdit));
+    AEdit->setMaxLength(4);
+    AEdit->setProperty("maxDigits", 4);
+    Add({ AField, AEdit, false,
+        [AEdit]() -> QVariant {
+            bool ok = false;
+            const int value = AEdit->text().toInt(&ok);
+            return ok ? QVariant(qlonglong(value)) : QVariant();
+        },
+        [AEdit](const QVariant& AValue) {
+            AEdit->setText(AValue.isNull() ? QString() : QString::number(AValue.toLongLong()));
         } });
     connect(AEdit, &QLineEdit::textEdited, this, [this, AField, AEdit] { WidgetEdited(AField, AEdit); });
 }

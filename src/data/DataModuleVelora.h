@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -76,6 +77,10 @@ public:
 
     // The text of the main window's database label for the open database.
     QString DatabaseLabelText() const;
+    // Whether column AColumn of STM_COLLECTION compares without regard to case by its own
+    // collation (UNICODE_CI) in the open file. Our files declare every text column so;
+    // files made by other tools may not, and a search on such a column must ask for it.
+    bool ColumnIsCaseInsensitive(const QString& AColumn) const;
     // Full path of the database last chosen by SetConnection; empty before the first.
     QString DatabaseFile() const;
 
@@ -107,6 +112,8 @@ private:
 
     // An error of the after-connect work, kept for SetConnection: signal handlers must not throw.
     QString FAfterConnectError;
+    // Read after every connect: the case-insensitive text columns of STM_COLLECTION.
+    QSet<QString> FCaseInsensitiveColumns;
 };
 
 extern TDMVelora* DMVelora;

@@ -1,9 +1,9 @@
 #include "data/SampleDataFormat.h"
 
 #include "framework/TesCodec.h"
+#include "platform/AtomicFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -121,13 +121,10 @@ bool ReadSampleDataFile(const QString& AFileName, TSampleDataReadResult& AResult
 bool WriteSampleDataFile(
     const QString& AFileName, const QVector<TSampleRecord>& ARecords, int AMaxLineLength, QString* AError)
 {
-    QSaveFile File(AFileName);
-    if (File.open(QIODevice::WriteOnly)) {
-        File.write(SampleDataToText(ARecords, AMaxLineLength).toUtf8());
-        if (File.commit())
-            return true;
-    }
+    const QString Failure = WriteWholeFile(AFileName, SampleDataToText(ARecords, AMaxLineLength).toUtf8());
+    if (Failure.isEmpty())
+        return true;
     if (AError)
-        *AError = QStringLiteral("Cannot write '%1': %2").arg(AFileName, File.errorString());
+        *AError = QStringLiteral("Cannot write '%1': %2").arg(AFileName, Failure);
     return false;
 }

@@ -4,6 +4,7 @@
 #include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
 #include "framework/TesSystem.h"
+#include "platform/AtomicFile.h"
 #include "platform/PlatformInfo.h"
 #include "platform/ui/MessageService.h"
 
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QMutex>
-#include <QSaveFile>
 #include <QSysInfo>
 
 #include <cstdlib>
@@ -107,12 +107,9 @@ QString TExceptionGuard::WriteCrashReport(const QString& AError, const QString& 
     for (const QString& Folder : { CrashReportFolder(), QDir::tempPath() }) {
         if (!QDir().mkpath(Folder))
             continue;
-        QSaveFile File(QDir(Folder).filePath(FileName));
-        if (!File.open(QIODevice::WriteOnly | QIODevice::Text))
-            continue;
-        File.write((Lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        if (File.commit())
-            return File.fileName();
+        const QString Path = QDir(Folder).filePath(FileName);
+        if (WriteWholeFile(Path, (Lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()).isEmpty())
+            return Path;
     }
     return QString();
 }

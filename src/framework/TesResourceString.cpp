@@ -49,6 +49,13 @@ QString CurrentDatabaseLabel(const QString& ADatabaseName)
     return QStringLiteral("Current Database :  ") + ADatabaseName;
 }
 
+QString DatabaseNotOpenLabel(const QString& ARequestedName)
+{
+    if (ARequestedName.trimmed().isEmpty())
+        return NoDatabaseOpen();
+    return NoDatabaseOpen() + QStringLiteral(" (") + ARequestedName.trimmed() + QStringLiteral(" could not be opened)");
+}
+
 // ---- Files beside the program ------------------------------------------------
 
 QString DoesNotExist()
@@ -261,6 +268,12 @@ QString NoDatabaseOpen()
     return QStringLiteral("No database is open.");
 }
 
+QString RecordNotSavedNoDatabase()
+{
+    return QStringLiteral("The record cannot be saved: no collection is open.") + LineBreak
+        + QStringLiteral("Open a collection, or close the editor with \"Cancel and Close\".");
+}
+
 QString BackupWouldOverwriteDatabase(const QString& ABackupFile)
 {
     return QStringLiteral("The backup file %1 would replace the database itself.").arg(QuotedStr(ABackupFile))
@@ -293,6 +306,13 @@ QString ServerUnavailable()
 QString CannotOpenUrl(const QString& AUrl)
 {
     return QStringLiteral("Cannot open URL %1").arg(AUrl);
+}
+
+QString WrittenFileNotOpened(const QString& AFileName)
+{
+    return QStringLiteral("The file %1 was written. No program to show it was found on this computer; "
+                          "open it from its folder with a program that reads it.")
+        .arg(QuotedStr(AFileName));
 }
 
 QString UnreadableCatalogueReply(const QString& AReplyStart)
@@ -504,7 +524,7 @@ QString ExportingImages()
 }
 QString PictureExportStopped(qint64 AWritten)
 {
-    return QStringLiteral("The export was stopped after %1 records.").arg(AWritten);
+    return QStringLiteral("The export was stopped after %1 records; no picture was written.").arg(AWritten);
 }
 QString ExportSettingNameRefused(const QString& AName)
 {

@@ -20,6 +20,9 @@ QString ApplicationTitle(); // "Velora 2014"
 QString CloseApplicationQuestion();
 // The main window's database label.
 QString CurrentDatabaseLabel(const QString& ADatabaseName);
+// Shown in place of the current database while none is open; names the file that was
+// asked for (and could not be opened) when there is one.
+QString DatabaseNotOpenLabel(const QString& ARequestedName);
 
 // ---- Files beside the program ------------------------------------------------
 QString DoesNotExist();
@@ -85,6 +88,8 @@ QString CreateDatabaseError(const QString& AErrorText);
 // ---- Backup and restore ------------------------------------------------------
 // A backup or restore was asked for while no database is open.
 QString NoDatabaseOpen();
+// A record editor's save while no collection is open.
+QString RecordNotSavedNoDatabase();
 // The backup's name would be the database file itself (a database named "*.fbk").
 QString BackupWouldOverwriteDatabase(const QString& ABackupFile);
 // The backup service failed; an earlier backup of the same name is kept.
@@ -97,6 +102,9 @@ QString BackupHoldsNoCollection(const QString& ABackupFile);
 // ---- Web services ------------------------------------------------------------
 QString ServerUnavailable();
 QString CannotOpenUrl(const QString& AUrl);
+// A file written as asked that no program on the desktop took to show: information,
+// since the file itself is fine.
+QString WrittenFileNotOpened(const QString& AFileName);
 // The catalogue answered with something that is not a reply it can give (the start of
 // the reply is quoted); told apart from a broken connection.
 QString UnreadableCatalogueReply(const QString& AReplyStart);

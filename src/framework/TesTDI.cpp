@@ -10,7 +10,7 @@ TTesTDIChildForm::TTesTDIChildForm(QWidget* AOwner)
 
 bool TTesTDIChildForm::AllowClose()
 {
-    return true;
+    return SavePendingEdits();
 }
 
 void TTesTDIChildForm::ActivateEx()

@@ -12,6 +12,10 @@ public:
     virtual ~ITesTDIChildForm() = default;
     // Whether the window may close now (its close query).
     virtual bool AllowClose() = 0;
+    // Saves what the window holds in edit, as leaving the edited row does; runs before the
+    // program closes and before the open collection is left for another. False while an
+    // edit is still held (a failed save has told the user why).
+    virtual bool SavePendingEdits() = 0;
     // Brings a free-standing window to the front, or shows a hidden one in the normal state.
     virtual void ActivateEx() = 0;
     virtual QWidget* GetTabParent() const = 0;
@@ -52,7 +56,9 @@ class TTesTDIChildForm : public QWidget, public ITesTDIChildForm
 public:
     explicit TTesTDIChildForm(QWidget* AOwner = nullptr);
 
+    // By default a window may close once its pending edits are saved.
     bool AllowClose() override;
+    bool SavePendingEdits() override { return true; }
     void ActivateEx() override;
     QWidget* GetTabParent() const override { return FTabParent; }
     void SetTabParent(QWidget* AParent) override { FTabParent = AParent; }

@@ -58,6 +58,14 @@ bool OpenLinkOrTell(const QUrl& AUrl, QWidget* AParent)
     return LOpened;
 }
 
+bool OpenWrittenFile(const QString& AFileName, QWidget* AParent)
+{
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(AFileName)))
+        return true;
+    TMessageService::Information(TesResourceString::WrittenFileNotOpened(AFileName), AParent);
+    return false;
+}
+
 QUrl HomepageUrl()
 {
     return QUrl(ServiceUrl(QStringLiteral("/")));

@@ -16,6 +16,10 @@ bool OpenWebLink(const QUrl& AUrl);
 // program) and tells the user with "Cannot open URL ..." when it is refused or nothing
 // on the desktop took it: a desktop without a browser must not make a button look dead.
 bool OpenLinkOrTell(const QUrl& AUrl, QWidget* AParent);
+// Shows a file the program has just written with the desktop's program for it. When
+// none takes it the user is told so as information, in words: the file was written
+// all the same. Returns whether a program took it.
+bool OpenWrittenFile(const QString& AFileName, QWidget* AParent);
 // Whether OpenWebLink would open AUrl.
 bool IsOpenableWebLink(const QUrl& AUrl);
 

@@ -2,13 +2,13 @@
 
 #include "framework/TesResourceString.h"
 #include "output/ExportText.h"
+#include "platform/AtomicFile.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/MessageService.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <exception>
@@ -70,25 +70,26 @@ QStringList HtmlRecordLines(const TExportPlan& APlan, const TExportRecord& AReco
     return lines;
 }
 
-bool WriteExportPictureFile(const QString& APath, const QByteArray& ABytes, QString* AError)
+namespace {
+
+// A picture file of a writer, written beside its target and put in place with the rest
+// only at the end; a failure goes into AResult with the file's name.
+bool WritePictureFor(TAtomicFileSet& APictures, const QString& APath, const QByteArray& ABytes, TExportResult& AResult)
 {
-    QSaveFile file(APath);
-    if (file.open(QIODevice::WriteOnly) && file.write(ABytes) == ABytes.size() && file.commit())
+    if (APictures.AddWhole(APath, ABytes))
         return true;
-    if (AError)
-        *AError = file.errorString();
-    file.cancelWriting();
+    AResult.Error = APictures.ErrorString();
+    AResult.FailedFile = APictures.FailedFile();
     return false;
 }
 
-namespace {
-
-// A picture file of a writer; a failure goes into AResult with the file's name.
-bool WritePictureFor(const QString& APath, const QByteArray& ABytes, TExportResult& AResult)
+// Puts the pictures in place; false with the reason in AResult.
+bool CommitPictures(TAtomicFileSet& APictures, TExportResult& AResult)
 {
-    if (WriteExportPictureFile(APath, ABytes, &AResult.Error))
+    if (APictures.Commit())
         return true;
-    AResult.FailedFile = APath;
+    AResult.Error = APictures.ErrorString();
+    AResult.FailedFile = APictures.FailedFile();
     return false;
 }
 
@@ -99,7 +100,8 @@ THtmlExportResult WriteHtmlExport(TFbConnection& AConnection, const TExportPlan&
     const std::function<void(qint64)>& AProgress)
 {
     THtmlExportResult result;
-    QSaveFile page(APageFile);
+    TAtomicFile page(APageFile);
+    TAtomicFileSet pictureFiles;
     if (!page.open(QIODevice::WriteOnly)) {
         result.OpenFailed = true;
         result.FailedFile = APageFile;
@@ -142,7 +144,7 @@ THtmlExportResult WriteHtmlExport(TFbConnection& AConnection, const TExportPlan&
                 if (ARecord.HasPicture) {
                     const QString path = pictures + ExportPictureFileName(ARecord.Id);
                     if (AFormat.Overwrite || !QFileInfo::exists(path)) {
-                        if (!WritePictureFor(path, ARecord.Picture, result))
+                        if (!WritePictureFor(pictureFiles, path, ARecord.Picture, result))
                             return false;
                         ++result.Pictures;
                     }
@@ -177,10 +179,18 @@ THtmlExportResult WriteHtmlExport(TFbConnection& AConnection, const TExportPlan&
     closeTable();
     if (!writeFailed && !buffer.isEmpty())
         writeFailed = page.write(buffer) != buffer.size();
-    if (writeFailed || !page.commit()) {
+    // The page and its pictures are all written before any of them replaces an older one.
+    if (writeFailed || !page.Finish()) {
         result.Error = page.errorString();
         result.FailedFile = APageFile;
         page.cancelWriting();
+        return result;
+    }
+    if (!CommitPictures(pictureFiles, result))
+        return result;
+    if (!page.commit()) {
+        result.Error = page.errorString();
+        result.FailedFile = APageFile;
         return result;
     }
     result.Completed = true;
@@ -193,6 +203,7 @@ TPictureExportResult WritePictureExport(TFbConnection& AConnection, const TExpor
 {
     TPictureExportResult result;
     result.Existing = AExisting;
+    TAtomicFileSet pictureFiles;
     const QString folder = WithClosingSlash(AFolder);
     try {
         const bool all = ReadExportRecords(
@@ -223,14 +234,16 @@ TPictureExportResult WritePictureExport(TFbConnection& AConnection, const TExpor
                 }
                 if (!write)
                     return true;
-                if (!WritePictureFor(path, ARecord.Picture, result))
+                if (!WritePictureFor(pictureFiles, path, ARecord.Picture, result))
                     return false;
                 ++result.Files;
                 return true;
             },
             AAbort);
         result.Stopped = !all && result.Error.isEmpty();
-        result.Completed = all;
+        result.Completed = all && CommitPictures(pictureFiles, result);
+        if (!result.Completed)
+            result.Files = 0;
     } catch (const std::exception& error) {
         result.Error = QString::fromUtf8(error.what());
     }

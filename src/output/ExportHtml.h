@@ -53,9 +53,6 @@ THtmlExportResult WriteHtmlExport(TFbConnection& AConnection, const TExportPlan&
     const THtmlExportFormat& AFormat, const QString& AFolder, const QString& APageFile,
     const std::atomic_bool* AAbort = nullptr, const std::function<void(qint64)>& AProgress = {});
 
-// Writes the bytes of a picture as stored, whole or not at all. False with the reason.
-bool WriteExportPictureFile(const QString& APath, const QByteArray& ABytes, QString* AError = nullptr);
-
 // What the picture export does with a file that exists ("Existing Details").
 enum TPictureExisting : int { peOverwrite = 1, peSkip = 2, peAsk = 3 };
 

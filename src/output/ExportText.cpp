@@ -1,12 +1,12 @@
 #include "output/ExportText.h"
 
 #include "framework/TesResourceString.h"
+#include "platform/AtomicFile.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <exception>
 
@@ -35,7 +35,7 @@ TTextExportResult WriteTextExport(TFbConnection& AConnection, const TExportPlan&
     const std::function<void(qint64)>& AProgress)
 {
     TTextExportResult result;
-    QSaveFile file(APath);
+    TAtomicFile file(APath);
     if (!file.open(QIODevice::WriteOnly)) {
         result.OpenFailed = true;
         result.Error = file.errorString();

@@ -78,19 +78,6 @@ const TExportItem* ExportItemOf(TReportExportFormat AFormat)
     return nullptr;
 }
 
-// The report's columns without records: with no collection open a template still
-// previews (its titles and headers) instead of failing on its field names.
-class TReportEmptySource : public IReportDataSource
-{
-public:
-    int RecordCount() const override { return 0; }
-    int FieldIndex(const QString& AFieldName) const override { return FFieldNames.indexOf(AFieldName.toUpper()); }
-    QVariant Value(int, int) const override { return QVariant(); }
-
-private:
-    const QStringList FFieldNames = ReportDataSetFieldNames();
-};
-
 const qreal ZoomSteps[] = { 5, 2, 1.5, 1, 0.75, 0.5, 0.25 };
 
 QAction* NewAction(QObject* AOwner, const char* AName, const QString& ACaption)
@@ -109,7 +96,7 @@ TfrmVeloraMainReport::TfrmVeloraMainReport(QWidget* AParent)
     setObjectName(QStringLiteral("frmVeloraMainReport"));
     setWindowTitle(QStringLiteral("Print Preview"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    FOpenExportedFile = [this](const QString& AFileName) { OpenLinkOrTell(QUrl::fromLocalFile(AFileName), this); };
+    FOpenExportedFile = [this](const QString& AFileName) { OpenWrittenFile(AFileName, this); };
 
     cdsReportList = new TDataSet(this);
     cdsReportList->setObjectName(QStringLiteral("cdsReportList"));
@@ -403,9 +390,9 @@ bool TfrmVeloraMainReport::SetDataSetReport()
     // Without an open collection the templates still load; the reports print no records.
     if (!connection || !connection->Connected())
         return true;
-    FSource.reset();
     frxPreview->Clear();
     FReport.reset();
+    FRows.reset();
     tabCollectionList->Close();
     tabCollectionList->UpdateTableName = QStringLiteral("STM_COLLECTION");
     tabCollectionList->KeyFields = QStringLiteral("ID");
@@ -417,6 +404,9 @@ bool TfrmVeloraMainReport::SetDataSetReport()
         ShowError(error);
         return false;
     }
+    // The preparation runs on a worker, which must not touch the query: it reads these
+    // rows, taken here once on the query's own thread.
+    FRows = std::make_shared<const TReportTableSource>(ReportTableOf(*tabCollectionList));
     return true;
 }
 
@@ -429,6 +419,13 @@ void TfrmVeloraMainReport::acnPreviewExecute()
     try {
         reportTemplate = LoadReportTemplate(file);
     } catch (const EReportError& error) {
+        // The report of the template chosen before must not stand in for this one, nor
+        // be printed or exported as if it were.
+        frxPreview->Clear();
+        FReport.reset();
+        FTemplateName.clear();
+        pnlClient->setCurrentWidget(labChooseReport);
+        UpdateActions();
         ShowError(error.Message());
         return;
     }
@@ -436,10 +433,12 @@ void TfrmVeloraMainReport::acnPreviewExecute()
     frxPreview->Clear();
     FReport.reset();
     pnlClient->setCurrentWidget(frxPreview);
-    if (tabCollectionList->Active())
-        FSource = std::make_unique<TReportDataSetSource>(tabCollectionList);
+    // Without an open collection a template still previews its titles and headers, over
+    // the report's columns without records, instead of failing on its field names.
+    if (FRows)
+        FSource = FRows;
     else
-        FSource = std::make_unique<TReportEmptySource>();
+        FSource = std::make_shared<const TReportTableSource>(ReportDataSetFieldNames());
 
     // The box is shown before the worker starts, so that its end cannot be handled
     // while the box is still being painted.

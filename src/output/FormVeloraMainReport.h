@@ -29,8 +29,9 @@ class TRibbon;
 // in the designer.
 // Ownership: created per use by the caller, shown modally and freed by it; it owns its
 // datasets, the preparation worker and the prepared report. The report query is opened
-// on a worker (TDataSetOpenThread) and the report is prepared on one (TReportPreparation);
-// both hand their results to the user-interface thread, which stays responsive meanwhile.
+// on a worker (TDataSetOpenThread) and the report is prepared on one (TReportPreparation)
+// from plain rows taken from the query, never from the query itself; both hand their
+// results to the user-interface thread, which stays responsive meanwhile.
 class TfrmVeloraMainReport : public QDialog
 {
     Q_OBJECT
@@ -125,7 +126,10 @@ private:
     void ShowError(const QString& AMessage);
 
     class TReportPreparation* FPreparation;
-    std::unique_ptr<IReportDataSource> FSource;
+    // The report query's rows, taken on this thread after each open; the source the
+    // running or last preparation reads (kept alive until it ends).
+    std::shared_ptr<const IReportDataSource> FRows;
+    std::shared_ptr<const IReportDataSource> FSource;
     std::shared_ptr<TPreparedReport> FReport;
     QString FTemplateName;
     bool FFirstShow = true;

@@ -12,11 +12,11 @@ namespace {
 
 const QString Section = QStringLiteral("Statistics");
 
+// The statement around the window's WHERE text: Head, the WHERE text, then Tail.
 struct TGroupingParts
 {
     QString Head;
-    QString Group;
-    QString Having;
+    QString Tail;
 };
 
 // A column of STM_COLLECTION grouped by its own value.
@@ -26,20 +26,36 @@ TGroupingParts ColumnParts(const QString& AColumn, bool AConstantColumns)
     parts.Head = QStringLiteral("SELECT ")
         + (AConstantColumns ? QStringLiteral("  0 AS CHECKED,   1 AS SORT, ") : QString())
         + QStringLiteral("  %1 AS ID,   COUNT(%1) AS REC_COUNT,   %1 AS NAME FROM   STM_COLLECTION COL ").arg(AColumn);
-    parts.Group = QStringLiteral("  %1 ").arg(AColumn);
-    parts.Having = QStringLiteral("  COUNT(%1) > 0 ").arg(AColumn);
+    parts.Tail = QStringLiteral("GROUP BY   %1 HAVING   COUNT(%1) > 0 ").arg(AColumn);
     return parts;
 }
 
-bool GroupingParts(int AIndex, TGroupingParts& AParts)
+// Links grouped by their integer key first, the names joined to the few groups after:
+// grouping a million link rows by the wide, collated name would sort them all by it.
+// "+ 0" keeps the engine from walking the key's index record by record. A record counts
+// once in a group however many links say so, and only records that exist count: keyword
+// links have no foreign key to their record, so they are joined to the collection; status
+// links have one, and need the join only for the filter's sake.
+TGroupingParts LinkParts(
+    const QString& ALinkTable, const QString& AKeyColumn, const QString& ANamedTable, bool AJoinRecords)
+{
+    TGroupingParts parts;
+    parts.Head = QStringLiteral("SELECT   NAMED.ID AS ID,   GRP.REC_COUNT AS REC_COUNT,   NAMED.NAME AS NAME FROM   "
+                                "(SELECT LNK.%1 + 0 AS KEY_ID, COUNT(DISTINCT LNK.COL_ID) AS REC_COUNT FROM %2 LNK ")
+                     .arg(AKeyColumn, ALinkTable)
+        + (AJoinRecords ? QStringLiteral("INNER JOIN STM_COLLECTION COL ON (COL.ID = LNK.COL_ID) ") : QString());
+    parts.Tail = QStringLiteral("GROUP BY 1) GRP   INNER JOIN %1 NAMED ON (NAMED.ID = GRP.KEY_ID) WHERE NAMED.NAME IS "
+                                "NOT NULL ")
+                     .arg(ANamedTable);
+    return parts;
+}
+
+bool GroupingParts(int AIndex, bool AFiltered, TGroupingParts& AParts)
 {
     if (AIndex == sgStatus) {
-        // By the status's ID and name: two statuses of one name are two groups.
-        AParts.Head = QStringLiteral(
-            "SELECT   STA.ID AS ID,   COUNT(STA.ID) AS REC_COUNT,   STA.NAME FROM   STM_COL_STA_LINK LNK   INNER JOIN "
-            "STM_COLLECTION COL ON (LNK.COL_ID = COL.ID)   INNER JOIN STM_STATUS STA ON (LNK.STA_ID = STA.ID) ");
-        AParts.Group = QStringLiteral("  STA.ID, ") + QStringLiteral("  STA.NAME ");
-        AParts.Having = QStringLiteral("  COUNT(STA.ID) > 0 ");
+        // By the status's ID: two statuses of one name are two groups.
+        AParts = LinkParts(
+            QStringLiteral("STM_COL_STA_LINK"), QStringLiteral("STA_ID"), QStringLiteral("STM_STATUS"), AFiltered);
         return true;
     }
     const TCollectionField* field = GroupableField(AIndex - 1);
@@ -47,19 +63,16 @@ bool GroupingParts(int AIndex, TGroupingParts& AParts)
         return false;
     switch (field->GroupKind) {
     case gkYear:
-        AParts.Head = QStringLiteral("SELECT   CAST(%1 AS VARCHAR(50)) AS ID,   COUNT(%1) AS REC_COUNT,   CAST(%1 AS "
-                                     "VARCHAR(50)) AS NAME FROM   STM_COLLECTION COL ")
+        // Grouped as an integer, the text made of the few groups afterwards.
+        AParts.Head = QStringLiteral("SELECT   CAST(GRP.YEAR_VALUE AS VARCHAR(50)) AS ID,   GRP.REC_COUNT AS REC_COUNT,   "
+                                     "CAST(GRP.YEAR_VALUE AS VARCHAR(50)) AS NAME FROM   (SELECT %1 + 0 AS YEAR_VALUE, "
+                                     "COUNT(%1) AS REC_COUNT FROM STM_COLLECTION COL ")
                           .arg(field->Column);
-        AParts.Group = QStringLiteral("  %1 ").arg(field->Column);
-        AParts.Having = QStringLiteral("  COUNT(%1) > 0 ").arg(field->Column);
+        AParts.Tail = QStringLiteral("GROUP BY 1) GRP WHERE GRP.REC_COUNT > 0 ");
         return true;
     case gkKeywords:
-        AParts.Head = QStringLiteral(
-            "SELECT   KEW.ID AS ID,   COUNT(KEW.NAME) AS REC_COUNT,   KEW.NAME AS NAME FROM   STM_COLLECTION COL   "
-            "INNER JOIN STM_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID)   INNER JOIN STM_KEYWORDS KEW ON (LIN.KEY_ID = "
-            "KEW.ID) ");
-        AParts.Group = QStringLiteral("  KEW.ID, ") + QStringLiteral("  KEW.NAME ");
-        AParts.Having = QStringLiteral("  COUNT(KEW.NAME) > 0 ");
+        AParts = LinkParts(
+            QStringLiteral("STM_COL_KEY_LINK"), QStringLiteral("KEY_ID"), QStringLiteral("STM_KEYWORDS"), true);
         return true;
     case gkCountry:
         // The counts read by name: each record keeps a copy of its country's name.
@@ -90,9 +103,9 @@ QStringList StatisticsGroupingCaptions()
 QString StatisticsGroupingSql(int AIndex, const QString& AWhere)
 {
     TGroupingParts parts;
-    if (!GroupingParts(AIndex, parts))
+    if (!GroupingParts(AIndex, !AWhere.trimmed().isEmpty(), parts))
         return QString();
-    return parts.Head + AWhere + QStringLiteral("GROUP BY ") + parts.Group + QStringLiteral("HAVING ") + parts.Having;
+    return parts.Head + AWhere + parts.Tail;
 }
 
 QString BuildStatisticsFilter(const TCollectionFilterState& AState)

@@ -382,8 +382,11 @@ void TfrmVeloraHome::FillCards()
 void TfrmVeloraHome::LoadDatabaseInfo()
 {
     QString name = DMVelora != nullptr ? DMVelora->FDatabaseName : QString();
-    if (!Connected() && FHost != nullptr)
-        name = FHost->RequestedDatabaseName();
+    // A file that did not open is named as such, never as the collection in use.
+    if (!Connected())
+        name = FHost != nullptr && !FHost->RequestedDatabaseName().trimmed().isEmpty()
+            ? TesResourceString::DatabaseNotOpenLabel(FHost->RequestedDatabaseName())
+            : QString();
     labDatabaseNameValue->setText(name.trimmed());
     QString LSize;
     QString LLastBackup = QStringLiteral("Never");

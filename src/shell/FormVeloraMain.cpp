@@ -197,7 +197,7 @@ TfrmVeloraMain::TfrmVeloraMain(QWidget* AParent)
                 = TIniFile(Settings->IniDatabaseUserSettings)
                       .ReadString(QStringLiteral("DatabaseMain"), QStringLiteral("DatabaseName"), QString())
                       .trimmed();
-        SetDatabaseLabel(TesResourceString::CurrentDatabaseLabel(DatabaseNameShown()));
+        SetDatabaseLabel(DatabaseLabelShown());
     }
     FUpdateCheck = std::make_unique<TVeloraUpdateCheck>(this);
     // The setup program of a new version was handed over: close at once, without asking.
@@ -343,6 +343,16 @@ void TfrmVeloraMain::closeEvent(QCloseEvent* AEvent)
     // GRIDS: the Collection and Statistics windows detach their status grids from their
     // data and switch their grid events off here, before anything is destroyed.
     AEvent->accept();
+}
+
+bool TfrmVeloraMain::SavePendingEdits()
+{
+    bool saved = true;
+    for (int index = 0; index < pcForms->count(); ++index) {
+        if (auto* child = dynamic_cast<ITesTDIChildForm*>(WindowOnPage(pcForms->widget(index))))
+            saved = child->SavePendingEdits() && saved;
+    }
+    return saved;
 }
 
 void TfrmVeloraMain::CloseWithoutAsking()
@@ -529,11 +539,12 @@ QString TfrmVeloraMain::RequestedDatabaseName() const
     return DMVelora ? DMVelora->FDatabaseName : QString();
 }
 
-QString TfrmVeloraMain::DatabaseNameShown() const
+QString TfrmVeloraMain::DatabaseLabelShown() const
 {
-    if (!DMVelora)
-        return QString();
-    return DMVelora->ADConnection1->Connected() ? DMVelora->FDatabaseName : RequestedDatabaseName();
+    // A file that did not open is never named as the current one.
+    if (!DMVelora || !DMVelora->ADConnection1->Connected())
+        return TesResourceString::DatabaseNotOpenLabel(RequestedDatabaseName());
+    return DMVelora->DatabaseLabelText();
 }
 
 void TfrmVeloraMain::RunAction(THomeAction AAction)
@@ -831,6 +842,9 @@ bool TfrmVeloraMain::ChangeDatabase(const QString& APath)
 {
     if (APath.trimmed().isEmpty())
         return false;
+    // An edit held in a window goes into the collection it was made in; one that cannot
+    // be saved (the user was told) is dropped with that collection's page.
+    SavePendingEdits();
     FRibbonChange = false;
     struct TRestore
     {
@@ -843,8 +857,7 @@ bool TfrmVeloraMain::ChangeDatabase(const QString& APath)
     // nothing is, which database was asked for.
     const bool connected = DMVelora && DMVelora->ADConnection1->Connected();
     FRequestedDatabase = connected ? QString() : APath.trimmed();
-    SetDatabaseLabel(
-        connected ? DMVelora->DatabaseLabelText() : TesResourceString::CurrentDatabaseLabel(DatabaseNameShown()));
+    SetDatabaseLabel(DatabaseLabelShown());
     FillDatabaseCombo();
     // The windows reload only onto a database that is open.
     if (opened && connected)
@@ -889,6 +902,8 @@ void TfrmVeloraMain::acnDatabaseManageExecute()
 {
     if (Downloading(true))
         return;
+    // The dialog may open another collection or restore this one.
+    SavePendingEdits();
     FbDatabaseManage = true;
     const auto clearFlag = qScopeGuard([this] { FbDatabaseManage = false; });
     const TDatabaseManageResult result = ShowDatabaseManage(this);
@@ -912,6 +927,7 @@ void TfrmVeloraMain::acnDatabaseRestoreExecute()
 {
     if (Downloading(true) || !DMVelora || !DMVelora->ADConnection1->Connected())
         return;
+    SavePendingEdits();
     const TBackupRestoreResult result = ShowBackupRestore(this, 2);
     if (result.Ok || result.Reconnected)
         DatabaseChanged();

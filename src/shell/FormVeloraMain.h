@@ -90,9 +90,9 @@ public:
     void SetNavigationPaneCollapsed(bool ACollapsed) override;
     void ActivateGroup(int AGroupIndex, TCollectionRequest ARequest) override;
     QString RequestedDatabaseName() const override;
-    // The name in the database label and on Home: the open database's, or while none is
-    // open the requested one's.
-    QString DatabaseNameShown() const;
+    // The database label: the open database's name, or while none is open a text that
+    // says so and names the file that was asked for.
+    QString DatabaseLabelShown() const;
     void RunAction(THomeAction AAction) override;
     bool HomeLatestAddedRefresh() const override { return FbHomeLatestAddedRefresh; }
     void SetHomeLatestAddedRefresh(bool AValue) override { FbHomeLatestAddedRefresh = AValue; }
@@ -256,6 +256,10 @@ private:
     QAction* AreaAction(const QString& AObjectName, const QString& ACaption, int AImageIndex = -1);
 
     // FormVeloraMain.cpp
+    // Every docked window saves the edit it holds; false when one still holds one (the
+    // failure was shown). Runs before the program closes and before the open collection
+    // is left, so that an edit is written into the file it was made in.
+    bool SavePendingEdits();
     void StartApplication();
     void LoadUserSettings();
     void SetWindowLayout();

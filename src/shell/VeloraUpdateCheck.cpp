@@ -5,6 +5,7 @@
 #include "framework/TesSettings.h"
 #include "framework/TesUserSettings.h"
 #include "framework/TesWeb.h"
+#include "platform/AtomicFile.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/WaitCursor.h"
@@ -14,7 +15,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -210,12 +210,11 @@ void DownloadSetupFile(
     const QString& AUrl, const QString& ATargetPath, const std::atomic_bool* AAbort, const THttpProgress& AProgress)
 {
     // The body is kept whole until it has arrived, so nothing but a complete setup ever
-    // reaches the disk; QSaveFile then replaces the file in one step.
+    // reaches the disk; it then replaces the file in one step.
     const QByteArray LBody = HttpGetText(AUrl, AAbort, AProgress, WebReplyLimits(TWebReplyKind::wrkSetup));
-    QSaveFile LFile(ATargetPath);
-    if (!LFile.open(QIODevice::WriteOnly) || LFile.write(LBody) != LBody.size() || !LFile.commit())
-        throw std::runtime_error(
-            TesResourceString::SetupFileNotWritten(ATargetPath, LFile.errorString()).toStdString());
+    const QString LFailure = WriteWholeFile(ATargetPath, LBody);
+    if (!LFailure.isEmpty())
+        throw std::runtime_error(TesResourceString::SetupFileNotWritten(ATargetPath, LFailure).toStdString());
 }
 
 bool OpenSetupFile(const QString& APath)

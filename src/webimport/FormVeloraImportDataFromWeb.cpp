@@ -4,10 +4,12 @@
 #include "data/DataModuleVeloraList.h"
 #include "data/DataModuleVeloraTemp.h"
 #include "data/VeloraIndexStatistics.h"
+#include "framework/DataModuleTessel.h"
 #include "framework/FormVeloraDlgProgress.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesDataSetHelpers.h"
 #include "framework/TesExceptionGuard.h"
+#include "framework/TesFunctions.h"
 #include "framework/TesMainWindow.h"
 #include "framework/TesPicture.h"
 #include "framework/TesResourceString.h"
@@ -26,6 +28,7 @@
 #include "platform/ui/RibbonGroup.h"
 #include "platform/ui/RibbonTab.h"
 #include "platform/ui/WaitCursor.h"
+#include "webimport/CheckColumnToggle.h"
 #include "webimport/FormVeloraImportDataFromWebImportFields.h"
 
 #include <QAction>
@@ -35,10 +38,14 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -109,8 +116,9 @@ TGridColumn StatusCol(int AWidth)
 
 } // namespace
 
-// The import table as the views show it: the status as its words, the field name as
-// each column's header key.
+// The import table as the views show it: the status as its words (the grids paint the
+// edit value), the field name as each column's header key, and on the check column's
+// header the picture of what a click on it does next.
 class TImportReviewModel : public QIdentityProxyModel
 {
 public:
@@ -122,12 +130,9 @@ public:
     }
     QVariant data(const QModelIndex& AIndex, int ARole) const override
     {
-        if (AIndex.isValid() && ARole == Qt::DisplayRole && AIndex.column() == FSource->ColumnOf(StatusField)) {
-            const QVariant status = QIdentityProxyModel::data(AIndex, Qt::EditRole);
-            if (status.isNull())
-                return QVariant();
-            return status.toInt() == -1 ? QStringLiteral("New Record") : QStringLiteral("Already in Collection");
-        }
+        if (AIndex.isValid() && (ARole == Qt::DisplayRole || ARole == Qt::EditRole)
+            && AIndex.column() == FSource->ColumnOf(StatusField))
+            return ImportStatusText(QIdentityProxyModel::data(AIndex, Qt::EditRole));
         return QIdentityProxyModel::data(AIndex, ARole);
     }
     QVariant headerData(int ASection, Qt::Orientation AOrientation, int ARole) const override
@@ -137,12 +142,48 @@ public:
             if (dataSet && ASection >= 0 && ASection < dataSet->FieldCount())
                 return dataSet->Fields(ASection)->FieldName();
         }
+        if (AOrientation == Qt::Horizontal && ARole == Qt::DecorationRole
+            && ASection == FSource->ColumnOf(CheckedField))
+            return CheckHeaderPicture(FCheckAllNext);
         return QIdentityProxyModel::headerData(ASection, AOrientation, ARole);
+    }
+    // What a click on the check column's header does next: check all (true) or
+    // uncheck all.
+    void SetCheckAllNext(bool AValue)
+    {
+        if (FCheckAllNext == AValue)
+            return;
+        FCheckAllNext = AValue;
+        const int column = FSource->ColumnOf(CheckedField);
+        emit headerDataChanged(Qt::Horizontal, column, column);
     }
 
 private:
     TDataSetModel* FSource;
+    bool FCheckAllNext = true;
 };
+
+QString ImportStatusText(const QVariant& AStatus)
+{
+    if (AStatus.isNull() || !AStatus.isValid())
+        return QString();
+    return AStatus.toInt() == -1 ? QStringLiteral("New Record") : QStringLiteral("Already in Collection");
+}
+
+QPixmap CheckHeaderPicture(bool ACheckAll)
+{
+    // A ticked box for "Check All", an empty one for "Uncheck All", drawn by the style
+    // so they match the boxes in the rows.
+    const int side = QApplication::style()->pixelMetric(QStyle::PM_IndicatorWidth);
+    QPixmap picture(side, side);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    QStyleOptionButton box;
+    box.rect = QRect(0, 0, side, side);
+    box.state = QStyle::State_Enabled | (ACheckAll ? QStyle::State_On : QStyle::State_Off);
+    QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter);
+    return picture;
+}
 
 bool ImportRowPasses(TDataSet& ARow, const TImportViewFilter& AFilter, bool AOnlyChecked)
 {
@@ -336,7 +377,24 @@ void TfrmVeloraImportDataFromWeb::CreateViews()
              "ISSUED_DATE_SHOW", "ISSUED_BY", "EXPIRY_YEAR", "EXPIRY_DATE_SHOW", "SIZE", "FORMAT", "EMISSION",
              "PERFORATION", "PRINTING_TYPE", "UNIQUE_NUMBER", "SERIES", "PRINT_RUN", "KEYWORDS" })
         tvListCardPicture->AddRow(Col(hidden, hidden, 100, false));
+    // Green for a new row, red for one already in the collection: the check cell of the
+    // table and the status row of the cards, while the status shows.
+    tvListDetailsPicture->SetCellPainter([this](QPainter& APainter, const QRect& ACell, const QModelIndex& AIndex) {
+        const TGridColumn* column = tvListDetailsPicture->ColumnOfModel(AIndex.column());
+        if (column && (column->FieldName == CheckedField || column->FieldName == StatusField))
+            PaintStatus(APainter, ACell, AIndex);
+        return false;
+    });
+    for (TGridCardView* cards : { tvListCardDetails, tvListCardPicture })
+        cards->SetCellPainter([this, cards](QPainter& APainter, const QRect& ACell, const QModelIndex& AIndex) {
+            if (AIndex.column() == GridModelColumn(cards->Model(), StatusField))
+                PaintStatus(APainter, ACell, AIndex);
+            return false;
+        });
+    // Only the check box is editable: a click on it or Space ticks and unticks the row.
+    TCheckColumnToggle::Install(tvListDetailsPicture, CheckedField);
     for (TGridCardView* cards : { tvListCardDetails, tvListCardPicture }) {
+        TCheckColumnToggle::Install(cards, CheckedField);
         connect(cards, &TGridCardView::CardDoubleClicked, this,
             Guarded([this](int ARow, const QString&) { ShowRowPicture(ARow); }));
         cards->SetCardBorder(true);
@@ -355,6 +413,23 @@ void TfrmVeloraImportDataFromWeb::CreateViews()
     labIgnoredFieldList->hide();
 }
 
+void TfrmVeloraImportDataFromWeb::PaintStatus(QPainter& APainter, const QRect& ACell, const QModelIndex& AIndex) const
+{
+    if (!FInCollectionFound || !StatusColumnVisible() || !DMTessel)
+        return;
+    TDataSet* table = ImportTable();
+    const QVariant status
+        = table ? table->RowValue(AIndex.row(), table->FieldByName(StatusField)->Index()) : QVariant();
+    if (status.isNull())
+        return;
+    const TGridStyle style
+        = DMTessel->Style(status.toInt() == -1 ? QStringLiteral("csGreen") : QStringLiteral("csRed"));
+    if (!style.Color.isValid())
+        return;
+    APainter.fillRect(ACell, style.Color);
+    APainter.setPen(IsLightColor(style.Color) ? Qt::black : Qt::white);
+}
+
 TDataSet* TfrmVeloraImportDataFromWeb::ImportTable() const
 {
     return DMVeloraTemp ? DMVeloraTemp->cdsImportStampData : nullptr;
@@ -365,7 +440,10 @@ void TfrmVeloraImportDataFromWeb::AttachViews(bool AAttach)
     if (AAttach && DMVeloraTemp && !FModel) {
         FModel = new TImportReviewModel(DMVeloraTemp->dsImportStampData, this);
         connect(FModel, &QAbstractItemModel::modelReset, this, Guarded([this] { UpdateRecordCountCaption(); }));
-        connect(FModel, &QAbstractItemModel::dataChanged, this, Guarded([this] { UpdateRecordCountCaption(); }));
+        // Queued: the model hears of a post before the import table's own after-post
+        // handler has counted the tick.
+        connect(FModel, &QAbstractItemModel::dataChanged, this, Guarded([this] { UpdateRecordCountCaption(); }),
+            Qt::QueuedConnection);
     }
     QAbstractItemModel* model = AAttach ? FModel : nullptr;
     tvListDetailsPicture->setModel(model);
@@ -466,6 +544,8 @@ void TfrmVeloraImportDataFromWeb::PrepareImportData()
 void TfrmVeloraImportDataFromWeb::ResetViewFilters()
 {
     FCheckHeaderTag = 0;
+    if (FModel)
+        FModel->SetCheckAllNext(true);
     for (QAction* filter : { acnShowOnlyNew, acnOnlyWithImages, acnOnlyWithCatalogNo, acnOnlyWithMichelStanley })
         filter->setChecked(false);
     if (TDataSet* table = ImportTable())
@@ -672,6 +752,8 @@ void TfrmVeloraImportDataFromWeb::tmrCheckHeaderTimer()
     else
         CheckRows(true, false);
     FCheckHeaderTag = FCheckHeaderTag == 1 ? 0 : 1;
+    if (FModel)
+        FModel->SetCheckAllNext(FCheckHeaderTag == 0);
 }
 
 void TfrmVeloraImportDataFromWeb::acnSaveCloseExecute()

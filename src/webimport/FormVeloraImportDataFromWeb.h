@@ -7,6 +7,10 @@
 
 class QAction;
 class QLabel;
+class QModelIndex;
+class QPainter;
+class QPixmap;
+class QRect;
 class QProgressBar;
 class QStackedWidget;
 class QTimer;
@@ -28,6 +32,13 @@ struct TImportViewFilter
     bool OnlyWithMichelOrStanley = false;
     bool Any() const { return OnlyNew || OnlyWithImages || OnlyWithCatalogNo || OnlyWithMichelOrStanley; }
 };
+
+// The words the status column shows for IN_COLLECTION: -1 "New Record", any other
+// value "Already in Collection", nothing when empty.
+QString ImportStatusText(const QVariant& AStatus);
+// The picture on the check column's header: a ticked box while a click checks all, an
+// empty one while it unchecks all.
+QPixmap CheckHeaderPicture(bool ACheckAll);
 
 // Whether a row of the import table passes the view filter; with AOnlyChecked the row
 // must also be ticked.
@@ -138,6 +149,8 @@ private:
     QString SortKeyOf(const QString& AFieldName) const;
     void TableSortChanged(const QStringList& AFields, const QStringList& ADescFields);
     void ShowRowPicture(int ARow);
+    // The status colour under a check or status cell, when the status shows.
+    void PaintStatus(QPainter& APainter, const QRect& ACell, const QModelIndex& AIndex) const;
 
     TImportReviewModel* FModel = nullptr;
     bool FShown = false;

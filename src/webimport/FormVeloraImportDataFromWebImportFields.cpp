@@ -5,6 +5,7 @@
 #include "platform/db/DataSetModel.h"
 #include "platform/ui/GridTableView.h"
 #include "platform/ui/NamedWidget.h"
+#include "webimport/CheckColumnToggle.h"
 #include "webimport/NimboImport.h"
 
 #include <QDialogButtonBox>
@@ -45,6 +46,7 @@ TfrmVeloraImportDataFromWebImportFields::TfrmVeloraImportDataFromWebImportFields
     tvFieldList->SetShowGridLines(false);
     tvFieldList->horizontalHeader()->hide();
     tvFieldList->setModel(dsFieldList);
+    TCheckColumnToggle::Install(tvFieldList, QStringLiteral("Selected"));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));

@@ -206,25 +206,25 @@ TEST_F(CollectionLoaderTest, NothingFilteringTakesTheStoredTotal)
     EXPECT_EQ(FLoader->FRecCountView, std::min<qint64>(1000, FLoader->FRecCount));
 }
 
-// The sum of the view-by list's counts, as the list's own grouping counts them, agrees
-// with the records the page then holds.
-TEST_F(CollectionLoaderTest, KnownCountOfCheckedCountriesMatchesThePage)
+// Checked countries are counted by the page's own filter: the count is the records the
+// page then holds.
+TEST_F(CollectionLoaderTest, CountOfCheckedCountriesMatchesThePage)
 {
     const TFbResult countries = Connection().Select(
-        QStringLiteral("SELECT FIRST 2   0 AS CHECKED,   1 AS SORT,   CAST(COU_ID AS VARCHAR(10)) AS ID,   "
-                       "COUNT(COU_ID) AS REC_COUNT,   COU_NAME AS NAME FROM   STM_COLLECTION COL GROUP BY   COU_ID,   "
-                       "COU_NAME HAVING   COUNT(COU_NAME) > 0 "));
+        QStringLiteral("SELECT FIRST 2 COU_ID, COUNT(*) FROM STM_COLLECTION WHERE COU_ID IS NOT NULL GROUP BY COU_ID"));
     ASSERT_EQ(countries.Rows.size(), 2);
     FHost.State.ViewByIndex = vbCountry;
-    for (const QVector<QVariant>& row : countries.Rows)
-        FHost.State.ViewByChecks << TViewByCheck { ViewBySortValue, row.at(2).toString(), row.at(3).toLongLong() };
-    const qint64 known = KnownViewByCount(FHost.State);
-    ASSERT_GT(known, 0);
+    qint64 expected = 0;
+    for (const QVector<QVariant>& row : countries.Rows) {
+        FHost.State.ViewByChecks << TViewByCheck { ViewBySortValue, row.at(0).toString(), 0 };
+        expected += row.at(1).toLongLong();
+    }
+    ASSERT_GT(expected, 0);
 
-    FLoader->SetDataSetMain(false, known);
-    EXPECT_EQ(FLoader->FRecCount, known);
-    EXPECT_EQ(tabCollectionList.RecordCount(), known);
-    EXPECT_EQ(FHost.Panel0, QStringLiteral("Showing %1 Records").arg(known));
+    FLoader->SetDataSetMain(true, -1);
+    EXPECT_EQ(FLoader->FRecCount, expected);
+    EXPECT_EQ(tabCollectionList.RecordCount(), std::min<qint64>(expected, 1000));
+    EXPECT_EQ(FHost.ItemsCount, QStringLiteral("of %1").arg(expected));
 }
 
 TEST_F(CollectionLoaderTest, CountAtTheWindowStartGoesBackToTheFirstPage)

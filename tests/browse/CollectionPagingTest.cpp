@@ -101,58 +101,6 @@ TEST(CollectionCounts, CountSourceFollowsTheFilter)
     EXPECT_EQ(ChooseCountSource(false, -1, QStringLiteral(" WHERE  (X) ")), csKeep);
 }
 
-TEST(CollectionCounts, ViewByCountIsUsedOnlyWhenExact)
-{
-    const TViewByCheck austria { ViewBySortValue, QStringLiteral("12"), 30 };
-    const TViewByCheck france { ViewBySortValue, QStringLiteral("40"), 12 };
-    struct TCase
-    {
-        const char* Name;
-        std::function<void(TCollectionFilterState&)> Set;
-        qint64 Expected;
-    };
-    const TCase cases[] = {
-        { "checked countries add up", [](TCollectionFilterState&) {}, 42 },
-        { "the status tree is part of the counts", [](TCollectionFilterState& S) { S.CheckedStatusIds = { 2 }; }, 42 },
-        { "keywords count a record once per keyword", [](TCollectionFilterState& S) { S.ViewByIndex = vbKeywords; },
-            -1 },
-        { "undefined needs a count",
-            [](TCollectionFilterState& S) {
-                S.ViewByChecks.prepend({ ViewBySortUndefined, "undefined", 0 });
-            },
-            -1 },
-        { "all needs a count",
-            [](TCollectionFilterState& S) {
-                S.ViewByChecks = { { ViewBySortAll, "all", 0 } };
-            },
-            -1 },
-        { "a search narrows further", [](TCollectionFilterState& S) { S.SearchText = QStringLiteral("penny"); }, -1 },
-        { "a year narrows further", [](TCollectionFilterState& S) { S.YearFrom = QStringLiteral("1990"); }, -1 },
-        { "the panel's status list narrows further", [](TCollectionFilterState& S) { S.StatusFilterIds = { 3 }; }, -1 },
-        { "the filter builder narrows further",
-            [](TCollectionFilterState& S) {
-                S.FilterBuilderEnabled = true;
-                S.FilterBuilderText = QStringLiteral("COL.ID > 5");
-            },
-            -1 },
-        { "the search placeholder is no search",
-            [](TCollectionFilterState& S) { S.SearchText = QStringLiteral("Search Records"); }, 42 },
-        { "an empty text also matches missing values",
-            [](TCollectionFilterState& S) {
-                S.ViewByIndex = vbSeries;
-                S.ViewByChecks = { { ViewBySortValue, QString(), 5 } };
-            },
-            -1 },
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        TCollectionFilterState state;
-        state.ViewByChecks = { austria, france };
-        c.Set(state);
-        EXPECT_EQ(KnownViewByCount(state), c.Expected);
-    }
-}
-
 TEST(CollectionCounts, RecordCountTexts)
 {
     struct TCase

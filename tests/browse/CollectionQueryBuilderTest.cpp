@@ -1,6 +1,7 @@
 #include "browse/CollectionQueryBuilder.h"
 
 #include "TestDatabase.h"
+#include "browse/CollectionFields.h"
 #include "data/DataModuleVelora.h"
 #include "platform/db/FbConnection.h"
 
@@ -627,4 +628,69 @@ TEST(CollectionOrderBy, SortKeysFollowTheSortSettings)
     EXPECT_EQ(SortKeyOfField("MICHEL_NUMBER", on), "MICHEL_NUMBER_K");
     EXPECT_EQ(SortKeyOfField("SCOTT_NUMBER", off), "SCOTT_NUMBER");
     EXPECT_EQ(SortKeyOfField("CATALOG_NUMBER", on), "CATALOG_NUMBER");
+}
+
+// A search compares text without regard to case. Our files declare that on each column;
+// adding COLLATE to such a column again only keeps the engine off its index. A file from
+// another tool may hold a column of a case-sensitive collation: its search must ask for
+// the case-insensitive comparison itself, or "penny" would miss "Penny Black".
+TEST(CollectionSearchCollation, EachColumnIsComparedWithoutRegardToCase)
+{
+    TTestVelora velora;
+    velora.OpenCopy();
+    TFbConnection* connection = velora.DM().ADConnection1;
+    // CUSTOM1 carries no index: it can be made again with a case-sensitive collation, as
+    // another tool might have declared it.
+    connection->Execute(QStringLiteral("ALTER TABLE STM_COLLECTION DROP CUSTOM1"));
+    connection->Execute(
+        QStringLiteral("ALTER TABLE STM_COLLECTION ADD CUSTOM1 VARCHAR(50) CHARACTER SET UTF8 COLLATE UNICODE"));
+    velora.DM().ADConnection1AfterConnect();
+    int id = 900;
+    for (const char* name : { "Penny Black", "penny red", "PENNYWISE", "Twopenny", "Zebra" })
+        connection->Execute(QStringLiteral("INSERT INTO STM_COLLECTION (ID, NAME, CUSTOM1) VALUES (?, ?, ?)"),
+            { ++id, QString::fromUtf8(name), QString::fromUtf8(name) });
+
+    const auto searchIndex = [](const QString& AExpression) {
+        const QVector<const TCollectionField*> fields = SearchableFields();
+        for (int i = 0; i < fields.size(); ++i)
+            if (fields.at(i)->SearchExpression == AExpression)
+                return i + 1;
+        return -1;
+    };
+    const auto ids = [&](const QString& AWhere) {
+        QSet<int> result;
+        for (const QVector<QVariant>& row :
+            connection->Select(QStringLiteral("SELECT COL.ID FROM STM_COLLECTION COL WHERE ") + AWhere).Rows)
+            result << row.at(0).toInt();
+        return result;
+    };
+    const QSet<int> pennies { 901, 902, 903 };
+    const struct
+    {
+        const char* Expression;
+        bool Collated; // whether the clause must name the collation itself
+    } cases[] = { { "COL.NAME", false }, { "COL.CUSTOM1", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Expression);
+        const int field = searchIndex(QString::fromLatin1(c.Expression));
+        ASSERT_GT(field, 0);
+        for (const char* typed : { "penny", "PENNY", "pEnNy" }) {
+            const QString clause = BuildSearchClause(QString::fromLatin1(typed), QString(), field);
+            EXPECT_EQ(clause.contains(QStringLiteral("COLLATE")), c.Collated) << clause.toStdString();
+            EXPECT_EQ(ids(clause), pennies) << typed;
+        }
+        TCollectionFilterState state;
+        TQuickFilterRow row;
+        row.IsParameter = true;
+        row.TextVisible = true;
+        row.Text = QStringLiteral("PeNnY");
+        row.ParameterName = QStringLiteral("Name");
+        row.ParameterFieldName = QString::fromLatin1(c.Expression);
+        state.QuickFilter[0] = row;
+        const QString quick = BuildFieldListClause(state);
+        EXPECT_EQ(quick.contains(QStringLiteral("COLLATE")), c.Collated) << quick.toStdString();
+        EXPECT_EQ(ids(quick), pennies);
+    }
+    // Every field at once: the same records, whatever the case typed.
+    EXPECT_EQ(ids(BuildSearchClause(QStringLiteral("PENNY"), QString(), 0)), pennies);
 }

@@ -24,7 +24,7 @@ TEST(ViewByList, FieldsInTheOrderOfTheCombo)
     EXPECT_EQ(ViewByIndexOfColumn(QStringLiteral("NOTE")), -1);
 }
 
-// The statements are kept to the letter.
+// The statements, to the letter.
 TEST(ViewByList, QueryTexts)
 {
     const struct
@@ -34,7 +34,7 @@ TEST(ViewByList, QueryTexts)
     } Cases[] = {
         { 0,
             "SELECT   0 AS CHECKED,   1 AS SORT,   CAST(COU_ID AS VARCHAR(10)) AS ID,   COUNT(COU_ID) AS REC_COUNT,   "
-            "COU_NAME AS NAME FROM   STM_COLLECTION COL GROUP BY   COU_ID,   COU_NAME HAVING   COUNT(COU_NAME) > 0 " },
+            "COU_NAME AS NAME FROM   STM_COLLECTION COL GROUP BY   COU_ID,   COU_NAME HAVING   COUNT(COU_ID) > 0 " },
         { 1,
             "SELECT   0 AS CHECKED,   1 AS SORT,   SERIES AS ID,   COUNT(SERIES) AS REC_COUNT,   SERIES AS NAME FROM   "
             "STM_COLLECTION COL GROUP BY   SERIES HAVING   COUNT(SERIES) > 0 " },
@@ -43,8 +43,8 @@ TEST(ViewByList, QueryTexts)
             "REC_COUNT,   CAST(ISSUED_YEAR AS VARCHAR(50)) AS NAME FROM   STM_COLLECTION COL GROUP BY   ISSUED_YEAR "
             "HAVING   COUNT(ISSUED_YEAR) > 0 " },
         { 3,
-            "SELECT   0 AS CHECKED,   1 AS SORT,   CAST(KEW.ID AS VARCHAR(10)) AS ID,   COUNT(KEW.NAME) AS REC_COUNT,  "
-            " "
+            "SELECT   0 AS CHECKED,   1 AS SORT,   CAST(KEW.ID AS VARCHAR(10)) AS ID,   COUNT(DISTINCT COL.ID) AS "
+            "REC_COUNT,   "
             "KEW.NAME AS NAME FROM   STM_COLLECTION COL   INNER JOIN STM_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID)   "
             "INNER JOIN STM_KEYWORDS KEW ON (LIN.KEY_ID = KEW.ID) GROUP BY   KEW.ID,   KEW.NAME HAVING   "
             "COUNT(KEW.NAME) > 0 " },
@@ -246,7 +246,6 @@ TEST_F(ViewByListDatabase, EachCountryRowFiltersExactlyTheRecordsItCounts)
     FList.tmrViewByList->stop();
     ASSERT_EQ(FList.CheckedRows().size(), 1);
     EXPECT_EQ(FList.CheckedRows().first().Name, QStringLiteral("Austria"));
-    EXPECT_EQ(FList.KnownCheckedCount(), 3);
     EXPECT_EQ(countOf({ ViewBySortValue, A, 3 }), 3);
 }
 
@@ -292,7 +291,6 @@ TEST_F(ViewByListDatabase, ChecksAreKeptAcrossARebuild)
     EXPECT_TRUE(FList.SetViewByChecks());
     FList.tmrViewByList->stop();
     EXPECT_TRUE(FList.SelectionActive());
-    EXPECT_EQ(FList.KnownCheckedCount(), -1) << "undefined needs a count query";
 
     ASSERT_TRUE(FList.SetDataSetFilteredBy(true, QString()));
     QVector<TRow> Expected
@@ -305,10 +303,9 @@ TEST_F(ViewByListDatabase, ChecksAreKeptAcrossARebuild)
     EXPECT_EQ(FList.tabFilteredBy->FieldByName(QStringLiteral("ID"))->AsString(), QStringLiteral("undefined"))
         << "the current row stays";
 
-    // Unchecking undefined leaves the value: its count is known.
+    // Unchecking undefined leaves the value.
     FList.SetChecked(QStringLiteral("undefined"), ViewBySortUndefined, false);
     EXPECT_TRUE(FList.SetViewByChecks());
-    EXPECT_EQ(FList.KnownCheckedCount(), 1);
 
     // The checked series disappears: the list falls back to "all".
     Connection()->Execute(QStringLiteral("UPDATE STM_COLLECTION SET SERIES = 'Boats' WHERE SERIES = 'all'"));
@@ -327,7 +324,6 @@ TEST_F(ViewByListDatabase, ABurstOfChecksAsksForOneReload)
     EXPECT_TRUE(Reloads.wait(30000));
     QTest::qWait(100);
     EXPECT_EQ(Reloads.count(), 1);
-    EXPECT_EQ(FList.KnownCheckedCount(), 4);
     EXPECT_TRUE(FList.SelectionActive());
 }
 

@@ -19,6 +19,7 @@
 #include <QSize>
 #include <QTest>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -36,6 +37,37 @@ public:
     QWidget* MainWidget() override { return nullptr; }
 };
 
+// The main window as the Collection window sees it: the status bar panels are kept so
+// the test can read what the window wrote there.
+class TStatusBarHost : public ITesMainWindow
+{
+public:
+    TStatusBarHost() { VeloraMainWindow = this; }
+    ~TStatusBarHost() override { VeloraMainWindow = nullptr; }
+    void SetStatusBarText(int APanel, const QString& AText) override
+    {
+        if (APanel == 0 || APanel == 1)
+            Panels[APanel] = AText;
+    }
+    void SetDatabaseLabel(const QString&) override { }
+    void RefreshActiveForm() override { }
+    bool Downloading(bool) override { return false; }
+    QWidget* ResidentEditor() const override { return nullptr; }
+    QWidget* MainWidget() override { return FMainWidget; }
+
+    QString Panels[2];
+    QWidget* FMainWidget = nullptr;
+};
+
+// The row of a list whose text starts with APrefix ("Germany  ("), or -1.
+inline int RowStartingWith(const QAbstractItemModel* AList, const QString& APrefix, const QModelIndex& AParent = {})
+{
+    for (int row = 0; row < AList->rowCount(AParent); ++row)
+        if (AList->index(row, 0, AParent).data().toString().startsWith(APrefix))
+            return row;
+    return -1;
+}
+
 class CollectionWindowTest : public ::testing::Test
 {
 protected:
@@ -46,10 +78,19 @@ protected:
 
     // A copy of the sample collection with the lookup lists as the program has them.
     // Call under ASSERT_NO_FATAL_FAILURE.
-    void OpenSample(TLists ALists = lsStartLists)
+    void OpenSample(TLists ALists = lsStartLists) { OpenCollection(TTestDatabase::tdSample, nullptr, ALists); }
+    // A copy of AKind that AFill (may be null) writes into before the lookup lists open.
+    // Call under ASSERT_NO_FATAL_FAILURE.
+    void OpenCollection(
+        TTestDatabase::TKind AKind, const std::function<void(TFbConnection&)>& AFill, TLists ALists = lsStartLists)
     {
         ASSERT_TRUE(PrepareUserFolders(*Settings));
-        FVelora.OpenCopy(TTestDatabase::tdSample);
+        FVelora.OpenCopy(AKind);
+        if (AFill) {
+            AFill(*DMVelora->ADConnection1);
+            // The stored total follows the records written.
+            DMVelora->SetDataSetStatistics();
+        }
         FLists = std::make_unique<TDMVeloraList>(DMVelora);
         DMVeloraList = FLists.get();
         if (ALists == lsStartLists) {

@@ -1,4 +1,5 @@
 #include "CollectionAddSingleFixture.h"
+#include "ModelTester.h"
 #include "browse/CollectionLoader.h"
 #include "browse/ViewByList.h"
 #include "collection/FormVeloraCollectionAddSingle.h"
@@ -10,6 +11,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QImage>
+#include <QListView>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -403,6 +405,7 @@ TEST_F(CollectionAddSingleSave, PicturesFromFilesKeepTheirOrderAndStampOnlyOwnPi
     // A new record, without any picture.
     FWindow->acnAddSingle->trigger();
     ASSERT_TRUE(QTest::qWaitFor([this] { return FEditor->isVisible(); }, 30000));
+    const auto cardsTester = WatchModel(FEditor->dbgImages->model());
     const qint64 id = CurrentId();
     Type(FEditor->dbeName, QStringLiteral("Pictured"));
     FEditor->acnSave->trigger();
@@ -669,6 +672,34 @@ TEST_F(CollectionAddSingleSave, DeletingANewRecordWritesNothingAndTheLastRecordC
     EXPECT_TRUE(FEditor->FChanged);
     EXPECT_TRUE(FEditor->FDeleted);
     EXPECT_EQ(StoredCount(), stored - page);
+}
+
+} // namespace
+
+namespace {
+
+// A search that finds one record, that record deleted from the editor: the editor closes
+// on the empty page without asking the database for the links of a record that is gone.
+TEST_F(CollectionAddSingleSave, DeletingTheOnlyRecordOfASearchClosesTheEditorWithoutAnError)
+{
+    const qint64 id = IdOfRow(0);
+    Connection()->Execute(QStringLiteral("UPDATE STM_COLLECTION SET NAME = 'Zebra Alone' WHERE ID = ?"), { id });
+    QTest::keyClicks(FWindow->dbeFilterString, QStringLiteral("Zebra Alone"));
+    QTest::keyClick(FWindow->dbeFilterString, Qt::Key_Return);
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return !FWindow->Loader()->LoadPending() && !FWindow->Loader()->Counting(); }, 30000));
+    ASSERT_EQ(Page()->RecordCount(), 1);
+    const qint64 stored = StoredCount();
+    OpenEdit(0);
+    TestMessages::Reset();
+    FEditor->acnDelete->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !FEditor->isVisible(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return !FWindow->Loader()->LoadPending() && FWindow->Loader()->FInProgress == 0; }, 30000));
+    EXPECT_EQ(StoredCount(), stored - 1);
+    EXPECT_TRUE(FEditor->FDeleted);
+    for (const TestMessages::TShown& shown : TestMessages::Shown())
+        EXPECT_NE(shown.Type, TMsgDlgType::mtError) << shown.Text.toStdString();
 }
 
 } // namespace

@@ -169,9 +169,7 @@ TEST_F(CollectionAddSingle, CancelPutsBackEveryFieldAndLeavesNothingPending)
     Type(FEditor->dbeName, QStringLiteral("Changed Name"));
     Type(Edit("dbeIssuedYear"), QStringLiteral("1999"));
     // The second editor of the year follows the first.
-    QLocale grouped;
-    grouped.setNumberOptions(QLocale::DefaultNumberOptions);
-    EXPECT_EQ(Edit("dbeIssuedYear2")->text(), grouped.toString(1999));
+    EXPECT_EQ(Edit("dbeIssuedYear2")->text(), QStringLiteral("1999"));
     auto* overprint = FEditor->findChild<QCheckBox*>(QStringLiteral("dbeOverprint"));
     overprint->click();
 
@@ -419,6 +417,52 @@ TEST_F(CollectionAddSingle, WebLinksOpenOnlyAsWebOrMailLinks)
     }
     FEditor->FCancel = true;
     FEditor->close();
+}
+
+} // namespace
+
+namespace {
+
+// The program runs without a collection when its file could not be opened (another
+// program holds it): nothing can be stored, so no record action is offered.
+class CollectionWithoutDatabase : public CollectionWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(PrepareUserFolders(*Settings));
+        ASSERT_FALSE(DMVelora->ADConnection1->Connected());
+        OpenWindow(QSize(1200, 800));
+    }
+    TQuietMainWindow FHost;
+};
+
+TEST_F(CollectionWithoutDatabase, RecordActionsAreOffAndOpenNoEditor)
+{
+    for (QAction* action : { FWindow->acnAddSingle, FWindow->acnAddSingleClone, FWindow->acnEditSingle,
+             FWindow->acnDelete, FWindow->acnEditKeywords, FWindow->acnEditMulti, FWindow->acnEditMultiTable })
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    FWindow->acnAddSingle->trigger();
+    EXPECT_FALSE(FWindow->SingleEditor()->isVisible());
+    EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+}
+
+// The collection goes while a new record is in the editor: Save and Close says that it
+// cannot store the record and keeps the editor open with what was typed.
+TEST_F(CollectionAddSingle, ASaveWithoutACollectionSaysWhyAndKeepsTheEditorOpen)
+{
+    const qint64 stored = StoredCount();
+    FWindow->acnAddSingle->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return FEditor->isVisible(); }, 30000));
+    Page()->Close();
+    TestMessages::Reset();
+    Type(FEditor->dbeName, QStringLiteral("Kept Stamp"));
+    FEditor->acnSaveAndClose->trigger();
+    EXPECT_TRUE(FEditor->isVisible());
+    EXPECT_EQ(FEditor->dbeName->text(), QStringLiteral("Kept Stamp"));
+    ASSERT_EQ(TestMessages::Shown().size(), 1);
+    EXPECT_EQ(TestMessages::Shown().first().Type, TMsgDlgType::mtError);
+    EXPECT_EQ(StoredCount(), stored);
 }
 
 } // namespace

@@ -185,6 +185,37 @@ TEST_F(CollectionEditing, AReloadDuringAnEditSavesTheEditFirst)
     EXPECT_TRUE(TestMessages::Shown().isEmpty());
 }
 
+// A collection closed under a pending edit by a path that did not save it first (a
+// restore puts the file back, another file is opened): the edit and the old file's rows
+// go; the next activation shows the file that is open then.
+TEST_F(CollectionEditing, NoEditOrRowCrossesIntoTheNextCollectionOpened)
+{
+    const qint64 Id = IdOfRow(0);
+    DoubleClick(0, "SERIES");
+    Type(0, "SERIES", QStringLiteral("Not For The Next File"));
+    LeaveRow(0); // the editor hands its text over; the row stays
+
+    const QString Second = TTestDatabase::Copy(TTestDatabase::tdSample, QStringLiteral("Second.fdb"));
+    ASSERT_TRUE(DMVelora->SetConnection(Second));
+    EXPECT_FALSE(Page()->UpdatesPending());
+    EXPECT_FALSE(FWindow->FMainGridEdit);
+    EXPECT_FALSE(Editable());
+
+    FWindow->FormActivate(false);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return Page()->Active() && FWindow->Loader()->FInProgress == 0
+                && FWindow->Loader()->FDatabaseName == QStringLiteral("Second.fdb");
+        },
+        30000));
+    EXPECT_EQ(Page()->State(), dsBrowse);
+    EXPECT_FALSE(Page()->UpdatesPending());
+    EXPECT_NE(Stored(Id, "SERIES").toString(), QStringLiteral("Not For The Next File"));
+    ASSERT_TRUE(Page()->Locate(QStringLiteral("ID"), Id));
+    EXPECT_EQ(Page()->FieldByName(QStringLiteral("SERIES"))->AsString(), Stored(Id, "SERIES").toString());
+    EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+}
+
 TEST_F(CollectionEditing, AnUnchangedRowRunsNoSaveAndKeepsOtherPendingChanges)
 {
     const qint64 Edited = IdOfRow(0);

@@ -1,4 +1,6 @@
+#include "CollectionWindowFixture.h"
 #include "ConnectionHolder.h"
+#include "ModelTester.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "browse/FilterPanel.h"
@@ -19,7 +21,6 @@
 #include "platform/ui/GridCardView.h"
 #include "platform/ui/GridTableView.h"
 
-#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
@@ -43,28 +44,6 @@ namespace {
 
 constexpr qint64 SampleCount = 53;
 
-// The main window as the Collection window sees it: the status bar panels are kept so
-// the test can read what the window wrote there.
-class TStatusBarHost : public ITesMainWindow
-{
-public:
-    TStatusBarHost() { VeloraMainWindow = this; }
-    ~TStatusBarHost() override { VeloraMainWindow = nullptr; }
-    void SetStatusBarText(int APanel, const QString& AText) override
-    {
-        if (APanel == 0 || APanel == 1)
-            Panels[APanel] = AText;
-    }
-    void SetDatabaseLabel(const QString&) override { }
-    void RefreshActiveForm() override { }
-    bool Downloading(bool) override { return false; }
-    QWidget* ResidentEditor() const override { return nullptr; }
-    QWidget* MainWidget() override { return FMainWidget; }
-
-    QString Panels[2];
-    QWidget* FMainWidget = nullptr;
-};
-
 class CollectionWindow : public ::testing::Test
 {
 protected:
@@ -84,14 +63,7 @@ protected:
     int PageRows() const { return FWindow->tabCollectionList->RecordCount(); }
 
     // The row of the view-by list whose text starts with APrefix ("Germany  ("), or -1.
-    int ViewByRow(const QString& APrefix) const
-    {
-        const QAbstractItemModel* list = FWindow->dsViewByChecks;
-        for (int row = 0; row < list->rowCount(); ++row)
-            if (list->index(row, 0).data().toString().startsWith(APrefix))
-                return row;
-        return -1;
-    }
+    int ViewByRow(const QString& APrefix) const { return RowStartingWith(FWindow->dsViewByChecks, APrefix); }
     // The records of one country name, as the database counts them.
     static qint64 RecordsOfCountry(const QString& AName)
     {
@@ -123,10 +95,10 @@ TEST_F(CollectionWindow, FirstLoadFillsThePageAndTheStatusBar)
     EXPECT_FALSE(FWindow->tabCollectionList->Active());
     EXPECT_FALSE(FWindow->FormShown());
 
-    QAbstractItemModelTester pageTester(FWindow->dsCollectionList);
-    QAbstractItemModelTester viewByTester(FWindow->dsFilteredBy);
-    QAbstractItemModelTester viewByChecksTester(FWindow->dsViewByChecks);
-    QAbstractItemModelTester statusTester(FWindow->FStatusTree->Model());
+    const auto pageTester = WatchModel(FWindow->dsCollectionList);
+    const auto viewByTester = WatchModel(FWindow->dsFilteredBy);
+    const auto viewByChecksTester = WatchModel(FWindow->dsViewByChecks);
+    const auto statusTester = WatchModel(FWindow->FStatusTree->Model());
     FirstLoad();
     EXPECT_TRUE(FWindow->FormShown());
     ASSERT_TRUE(FWindow->tabCollectionList->Active());
@@ -209,7 +181,7 @@ TEST_F(CollectionWindow, ActivationReloadsOnlyWhenItsRuleSaysSo)
 TEST_F(CollectionWindow, CheckingACountryInTheViewByListShowsItsRecords)
 {
     FirstLoad();
-    QAbstractItemModelTester tester(FWindow->dsViewByChecks);
+    const auto tester = WatchModel(FWindow->dsViewByChecks);
     QAbstractItemModel* list = FWindow->dsViewByChecks;
     const int germany = ViewByRow(QStringLiteral("Germany  ("));
     ASSERT_GE(germany, 0);

@@ -3,6 +3,7 @@
 #include "browse/StatusTree.h"
 #include "collection/CollectionViewColumns.h"
 #include "collection/FormVeloraCollection.h"
+#include "collection/FormVeloraCollectionAddSingle.h"
 #include "collection/FormVeloraMultiSelectKeywords.h"
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
@@ -19,6 +20,7 @@
 
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
@@ -229,17 +231,30 @@ TEST_F(CollectionRecordActions, AFailedKeywordSaveLeavesNoPendingRecordChangeAnd
     EXPECT_FALSE(Page()->UpdatesPending());
 }
 
-TEST_F(CollectionRecordActions, CopiesOfSeveralSelectedRecordsJoinTheCollectionAndItsCount)
+// With several rows selected, "Clone Existing Stamp" still copies only the current record,
+// into the editor: nothing is written until the user saves there.
+TEST_F(CollectionRecordActions, CloneWithSeveralRowsSelectedCopiesTheCurrentRecordIntoTheEditor)
 {
     SelectRows({ 0, 2 });
-    const QString name0 = PageValue(IdOfRow(0), "NAME").toString();
+    const qint64 source = IdOfRow(2);
+    ASSERT_EQ(Page()->FieldByName(QStringLiteral("ID"))->AsLargeInt(), source);
+    const QString name = PageValue(source, "NAME").toString();
     const qint64 records = Records();
-    const qint64 count = FWindow->Loader()->FRecCount;
+    TfrmVeloraCollectionAddSingle* editor = FWindow->SingleEditor();
     FWindow->acnAddSingleClone->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([editor] { return editor->isVisible(); }, 30000));
     EXPECT_TRUE(TestMessages::Shown().isEmpty()) << qPrintable(TestMessages::LastText());
-    EXPECT_EQ(Records(), records + 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FWindow->Loader()->FRecCount == count + 2; }, 30000));
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION WHERE NAME = ?"), { name0 }), 2);
+    EXPECT_EQ(Records(), records);
+    EXPECT_EQ(Page()->State(), dsInsert);
+    EXPECT_EQ(editor->dbeName->text(), name);
+
+    const qint64 copy = Page()->FieldByName(QStringLiteral("ID"))->AsLargeInt();
+    editor->acnSaveAndClose->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([editor] { return !editor->isVisible(); }, 30000));
+    EXPECT_EQ(Records(), records + 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION WHERE NAME = ?"), { name }), 2);
+    EXPECT_EQ(Connection()->SelectValue(QStringLiteral("SELECT NAME FROM STM_COLLECTION WHERE ID = ?"), { copy }),
+        QVariant(name));
     EXPECT_FALSE(Page()->UpdatesPending());
 }
 

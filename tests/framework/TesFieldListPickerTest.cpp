@@ -1,10 +1,10 @@
 #include "framework/TesFieldListPicker.h"
 
+#include "ModelTester.h"
 #include "framework/TesFieldList.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/GridTableView.h"
 
-#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
@@ -60,7 +60,7 @@ TEST_F(FieldListPickerTest, ChosenFieldsComeFirstAndClicksChooseAndMove)
 {
     TFieldListPicker picker(TFieldListPickerKind::Sort);
     Show(picker);
-    QAbstractItemModelTester tester(picker.Grid()->model());
+    const auto tester = WatchModel(picker.Grid()->model());
     picker.MarkSelectedFields({ "YEAR DESC", "GONE", "NAME" });
     EXPECT_EQ(Captions(picker), (QStringList { "Year", "Name", "Country", "Value" }));
     ASSERT_EQ(picker.SelectedSortFields().size(), 2);

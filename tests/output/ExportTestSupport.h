@@ -8,10 +8,14 @@
 #include "output/ExportCore.h"
 #include "platform/db/FbConnection.h"
 
+#include <QAction>
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 #include <QVariant>
 #include <QVector>
 
@@ -34,6 +38,24 @@ inline void WriteFile(const QString& APath, const QByteArray& ABytes)
     QFile file(APath);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(ABytes);
+}
+
+// Clicks the visible button that carries AAction in AWindow, as a user does.
+inline void ClickActionButton(QWidget* AWindow, QAction* AAction)
+{
+    for (QToolButton* button : AWindow->findChildren<QToolButton*>())
+        if (button->defaultAction() == AAction && button->isVisible()) {
+            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+            return;
+        }
+    ADD_FAILURE() << "no visible button for " << AAction->objectName().toStdString();
+}
+
+// The names of every file in AFolder, hidden ones too: a failed write leaves nothing
+// beside the older files.
+inline QStringList FilesIn(const QString& AFolder)
+{
+    return QDir(AFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
 // The settings files of the text and HTML exports in the temporary home, none saved yet,

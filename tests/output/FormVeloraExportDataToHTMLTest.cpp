@@ -1,6 +1,7 @@
 #include "output/FormVeloraExportDataToHTML.h"
 
 #include "ExportTestSupport.h"
+#include "FileSizeLimit.h"
 #include "OnModal.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
@@ -11,6 +12,7 @@
 #include "output/FormVeloraExportLoadSettings.h"
 #include "output/FormVeloraExportSaveSettings.h"
 #include "output/FormVeloraMultiSelectFieldsExport.h"
+#include "platform/AtomicFile.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
@@ -30,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -162,6 +165,85 @@ TEST_F(ExportHtmlWindow, DestinationMistakesWriteNothing)
     EXPECT_FALSE(QFileInfo::exists(FFolder.filePath(QStringLiteral("x.html"))));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Images")));
     EXPECT_EQ(ReadAll(folder + QStringLiteral("/index.html")), QByteArray("older page"));
+}
+
+// A disk that fills up during the HTML and the picture exports: the older page and
+// pictures stay byte for byte, no picture is left cut off under its name, nothing is
+// left beside them, and the message gives the system's reason. A later export in Skip
+// mode, with room again, keeps the older pictures and writes the others whole.
+TEST_F(ExportHtmlWindow, AFullDiskKeepsTheOlderPageAndPictures)
+{
+    if (!InFileSizeLimitedChild()) {
+        QString output;
+        EXPECT_TRUE(RunCurrentTestInChild(&output)) << output.toStdString();
+        return;
+    }
+    // A picture larger than the 64 KB a file may take, after "Big" in the name order.
+    QByteArray huge(100 * 1024, 'J');
+    huge.prepend("JPEG-HUGE");
+    AddRecord(10000002, QStringLiteral("Huge"), QString(), huge);
+    TOutputHandOver handOver = FHandOver;
+    handOver.MainFormItems = 5;
+    handOver.AllItems = 5;
+    const auto checkFailure = [](const char* AWindow) {
+        ASSERT_FALSE(TestMessages::Shown().isEmpty()) << AWindow;
+        const TestMessages::TShown last = TestMessages::Shown().last();
+        EXPECT_EQ(last.Type, TMsgDlgType::mtError) << AWindow;
+        EXPECT_TRUE(last.Text.contains(SystemErrorText(EFBIG))) << AWindow << ": " << last.Text.toStdString();
+        EXPECT_FALSE(last.Text.contains(QStringLiteral("exported"))) << AWindow << ": " << last.Text.toStdString();
+    };
+
+    const QString folder = FFolder.filePath(QStringLiteral("web"));
+    const QString images = folder + QStringLiteral("/Images");
+    QDir().mkpath(images);
+    WriteFile(folder + QStringLiteral("/index.html"), "older page");
+    WriteFile(images + QStringLiteral("/10000001.jpg"), "older big");
+    TfrmVeloraExportDataToHTML* html = ShowHtml(handOver);
+    html->dbeDestinationPath->setText(folder);
+    ASSERT_TRUE(html->rbPar41->isChecked()); // files that exist are replaced
+    TestMessages::Queue(mrYes); // replace the older page
+    {
+        const TFileSizeLimit diskFull(64 * 1024);
+        ClickActionButton(html, html->acnExport);
+    }
+    checkFailure("HTML");
+    EXPECT_EQ(ReadAll(folder + QStringLiteral("/index.html")), QByteArray("older page"));
+    EXPECT_EQ(FilesIn(folder), QStringList { QStringLiteral("index.html") });
+    EXPECT_EQ(ReadAll(images + QStringLiteral("/10000001.jpg")), QByteArray("older big"));
+    EXPECT_EQ(FilesIn(images), QStringList { QStringLiteral("10000001.jpg") });
+
+    // With room again, Skip keeps the older picture and writes the others whole.
+    html = ShowHtml(handOver);
+    html->dbeDestinationPath->setText(folder);
+    QTest::mouseClick(html->rbPar42, Qt::LeftButton, Qt::NoModifier, QPoint(4, html->rbPar42->height() / 2));
+    ASSERT_TRUE(html->rbPar42->isChecked());
+    TestMessages::Reset();
+    TestMessages::Queue(mrYes);
+    ClickActionButton(html, html->acnExport);
+    EXPECT_EQ(TestMessages::LastText(),
+        QStringLiteral("5 Records exported to \"") + folder + QStringLiteral("/index.html\""));
+    EXPECT_EQ(ReadAll(images + QStringLiteral("/10000001.jpg")), QByteArray("older big"));
+    EXPECT_EQ(ReadAll(images + QStringLiteral("/10000002.jpg")), huge);
+    EXPECT_EQ(ReadAll(images + QStringLiteral("/0000001.jpg")), QByteArray("JPEG-1"));
+    EXPECT_EQ(FilesIn(images),
+        QStringList({ QStringLiteral("0000001.jpg"), QStringLiteral("0000003.jpg"), QStringLiteral("10000001.jpg"),
+            QStringLiteral("10000002.jpg") }));
+
+    // The picture export into a folder with an older picture.
+    const QString pictures = FFolder.filePath(QStringLiteral("pictures"));
+    QDir().mkpath(pictures);
+    WriteFile(pictures + QStringLiteral("/10000001.jpg"), "older big");
+    TfrmVeloraExportImages* window = ShowImages(handOver);
+    ASSERT_TRUE(window->rbPar41->isChecked()); // files that exist are replaced
+    window->dbeDestinationPath->setText(pictures);
+    TestMessages::Reset();
+    {
+        const TFileSizeLimit diskFull(64 * 1024);
+        ClickActionButton(window, window->acnExport);
+    }
+    checkFailure("pictures");
+    EXPECT_EQ(ReadAll(pictures + QStringLiteral("/10000001.jpg")), QByteArray("older big"));
+    EXPECT_EQ(FilesIn(pictures), QStringList { QStringLiteral("10000001.jpg") });
 }
 
 // The field picker and the settings dialogs run from the window: fewer fields than "All

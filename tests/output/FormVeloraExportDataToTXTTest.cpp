@@ -1,6 +1,7 @@
 #include "output/FormVeloraExportDataToTXT.h"
 
 #include "ExportTestSupport.h"
+#include "FileSizeLimit.h"
 #include "OnModal.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
@@ -9,6 +10,7 @@
 #include "framework/TesSettings.h"
 #include "output/FormVeloraExportSaveSettings.h"
 #include "output/FormVeloraMultiSelectFieldsSortExport.h"
+#include "platform/AtomicFile.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
@@ -24,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -161,6 +164,47 @@ TEST_F(ExportTextWindow, QuestionsAndFailuresKeepTheOlderFile)
     EXPECT_EQ(ReadAll(path), QByteArray("older"));
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->acnExport->isEnabled());
+}
+
+// A disk that fills up while the file is written: the older file stays byte for byte,
+// nothing is left beside it, and the message gives the system's reason and never says
+// that the records were exported.
+TEST_F(ExportTextWindow, AFullDiskKeepsTheOlderFileAndSaysWhy)
+{
+    if (!InFileSizeLimitedChild()) {
+        QString output;
+        EXPECT_TRUE(RunCurrentTestInChild(&output)) << output.toStdString();
+        return;
+    }
+    // About 80 KB of text: more than the 64 KB the file may take.
+    std::unique_ptr<TFbTransaction> transaction = DMVelora->ADConnection1->StartTransaction();
+    std::unique_ptr<TFbStatement> insert = DMVelora->ADConnection1->Prepare(
+        QStringLiteral("INSERT INTO STM_COLLECTION (NAME, ISSUED_YEAR) VALUES (?, 1950)"), transaction.get());
+    for (int i = 0; i < 1200; ++i)
+        insert->Execute(
+            *transaction, { QStringLiteral("Long stamp name %1 ").arg(i).leftJustified(60, QLatin1Char('x')) });
+    transaction->Commit();
+    TOutputHandOver handOver = FHandOver;
+    handOver.MainFormItems = 1230;
+
+    const QString path = FFolder.filePath(QStringLiteral("list.txt"));
+    const QByteArray older("older list\r\n");
+    WriteFile(path, older);
+    TfrmVeloraExportDataToTXT* window = Show(handOver);
+    window->dbeDestinationFile->setText(path);
+    TestMessages::Queue(mrYes); // replace the older file
+    {
+        const TFileSizeLimit diskFull(64 * 1024);
+        ClickActionButton(window, window->acnExport);
+    }
+    EXPECT_EQ(ReadAll(path), older);
+    EXPECT_EQ(FilesIn(FFolder.path()), QStringList { QStringLiteral("list.txt") });
+    ASSERT_FALSE(TestMessages::Shown().isEmpty());
+    const TestMessages::TShown last = TestMessages::Shown().last();
+    EXPECT_EQ(last.Type, TMsgDlgType::mtError);
+    EXPECT_TRUE(last.Text.contains(SystemErrorText(EFBIG))) << last.Text.toStdString();
+    EXPECT_FALSE(last.Text.contains(QStringLiteral("exported"))) << last.Text.toStdString();
+    EXPECT_TRUE(window->isVisible());
 }
 
 // A saved setting comes back in another window; a selection that this window did not get

@@ -1,17 +1,21 @@
 #include "output/FormVeloraMainReport.h"
 
+#include "FileSizeLimit.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "data/DataModuleVelora.h"
+#include "data/VeloraGenerateCollection.h"
 #include "framework/DataModuleTessel.h"
 #include "framework/FormVeloraDlgMsgWithStopButton.h"
 #include "framework/TesSettings.h"
 #include "output/FormVeloraMainReportExport.h"
 #include "output/FormVeloraMainReportSql.h"
+#include "platform/AtomicFile.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
 #include "platform/report/ReportDesignerWindow.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/ui/Ribbon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +29,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -32,6 +37,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -64,6 +70,12 @@ void WriteFile(const QString& AFileName, const QByteArray& AContents)
     QFile file(AFileName);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << AFileName.toStdString();
     file.write(AContents);
+}
+
+QByteArray ReadAll(const QString& AFileName)
+{
+    QFile file(AFileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 // Every text of the prepared report, page by page, in one string.
@@ -447,6 +459,33 @@ TEST_F(ReportWindow, APdfExportFromTheMenuHoldsTheRecords)
     EXPECT_TRUE(words.contains(firstName.section(QLatin1Char(' '), 0, 0))) << words.toStdString();
 }
 
+// With no program on the desktop to show the exported PDF, the export still succeeded:
+// the user hears that as information, in words, not as an error about a URL.
+TEST_F(ReportWindow, AGoodExportWithoutAViewerIsNoError)
+{
+    FVelora.OpenCopy(TTestDatabase::tdSample);
+    WriteFile(ProgramReports() + QStringLiteral("List.vrpt"), TemplateXml(QStringLiteral("Stamp list")));
+    ShowWindow(QString(), QStringLiteral(" ORDER BY COL.ID"));
+    ASSERT_GT(FWindow->frxPreview->PageCount(), 0);
+    const QString target = UserReports() + QStringLiteral("album.pdf");
+    QTimer::singleShot(0, [&] {
+        (void)QTest::qWaitFor(
+            [] { return qobject_cast<TfrmVeloraMainReportExport*>(QApplication::activeModalWidget()); }, Deadline);
+        if (auto* box = qobject_cast<TfrmVeloraMainReportExport*>(QApplication::activeModalWidget())) {
+            box->edtFileName->setText(target);
+            QTest::mouseClick(box->btnOK, Qt::LeftButton, Qt::NoModifier, box->btnOK->rect().center());
+        }
+    });
+    FWindow->FExportActions.at(0)->trigger();
+    EXPECT_TRUE(QFileInfo(target).size() > 0);
+    ASSERT_EQ(TestMessages::Shown().size(), 1) << TestMessages::LastText().toStdString();
+    const TestMessages::TShown shown = TestMessages::Shown().first();
+    EXPECT_EQ(shown.Type, TMsgDlgType::mtInformation) << shown.Text.toStdString();
+    EXPECT_TRUE(shown.Text.contains(target)) << shown.Text.toStdString();
+    EXPECT_TRUE(shown.Text.contains(QStringLiteral("No program to show it was found"))) << shown.Text.toStdString();
+    EXPECT_FALSE(shown.Text.contains(QStringLiteral("URL"))) << shown.Text.toStdString();
+}
+
 // A page range limits the export; CSV takes the separator of its settings and is not
 // opened afterwards.
 TEST_F(ReportWindow, AnExportTakesThePageRangeAndTheFormatSettings)
@@ -481,6 +520,47 @@ TEST_F(ReportWindow, AnExportTakesThePageRangeAndTheFormatSettings)
         FWindow->ExportTo(TReportExportFormat::Pdf, UserReports() + QStringLiteral("no/such/folder/x.pdf"), {}));
     ASSERT_EQ(TestMessages::Shown().size(), 1);
     EXPECT_EQ(TestMessages::Shown().first().Type, TMsgDlgType::mtError);
+}
+
+// A disk that fills up: each format keeps the older file byte for byte, leaves nothing
+// beside it, tells the system's reason and is not reported as done.
+TEST_F(ReportWindow, AFullDiskKeepsTheOlderExportAndSaysWhy)
+{
+    if (!InFileSizeLimitedChild()) {
+        QString output;
+        EXPECT_TRUE(RunCurrentTestInChild(&output)) << output.toStdString();
+        return;
+    }
+    FVelora.OpenCopy(TTestDatabase::tdSample);
+    WriteFile(ProgramReports() + QStringLiteral("List.vrpt"), TemplateXml(QStringLiteral("List"), "INDEX_AUTO_SHOW"));
+    ShowWindow(QString(), QStringLiteral(" ORDER BY COL.ID"));
+    ASSERT_GT(FWindow->frxPreview->PageCount(), 0);
+    const QString folder = FUser.path();
+    const std::pair<TReportExportFormat, const char*> formats[] = {
+        { TReportExportFormat::Csv, "list.csv" },
+        { TReportExportFormat::Pdf, "list.pdf" },
+        { TReportExportFormat::Odt, "list.odt" },
+        { TReportExportFormat::Jpeg, "list.jpg" },
+    };
+    for (const auto& [format, name] : formats) {
+        SCOPED_TRACE(name);
+        const QString target = UserReports() + QLatin1String(name);
+        WriteFile(target, "older");
+        const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        TestMessages::Reset();
+        bool done = true;
+        {
+            const TFileSizeLimit diskFull(256);
+            done = FWindow->ExportTo(format, target, { 1, 1 });
+        }
+        EXPECT_FALSE(done);
+        EXPECT_EQ(ReadAll(target), QByteArray("older"));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
+        ASSERT_EQ(TestMessages::Shown().size(), 1);
+        EXPECT_EQ(TestMessages::Shown().first().Type, TMsgDlgType::mtError);
+        EXPECT_TRUE(TestMessages::LastText().contains(SystemErrorText(EFBIG)))
+            << TestMessages::LastText().toStdString();
+    }
 }
 
 // A shipped template edited in the designer is saved into the user's folder (the program's
@@ -531,4 +611,107 @@ TEST_F(ReportWindow, TheShippedTemplatesPrintTheSampleCollection)
         EXPECT_GT(FWindow->frxPreview->PageCount(), 0) << file.toStdString();
         EXPECT_TRUE(TestMessages::Shown().isEmpty()) << file.toStdString() << TestMessages::LastText().toStdString();
     }
+}
+
+// The shipped Value List groups by country: chosen in the chooser over records in name
+// order, each country closes once, with all of its records.
+TEST_F(ReportWindow, TheValueListClosesEachCountryOnce)
+{
+    FVelora.OpenCopy(TTestDatabase::tdSample);
+    Settings->ApplicationPath = QFileInfo(TTestDatabase::ResourceFolder()).absolutePath() + QLatin1Char('/');
+    ShowWindow(QString(), QStringLiteral(" ORDER BY COL.NAME"));
+    FWindow->lcbReportList->setFocus();
+    QTest::keyClicks(FWindow->lcbReportList, QStringLiteral("Value"));
+    ASSERT_EQ(FWindow->lcbReportList->currentText(), QStringLiteral("Value List"));
+    WaitForPreview();
+    ASSERT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+
+    TDataSet counts;
+    counts.SetConnection(DMVelora->ADConnection1);
+    counts.SetSQL(QStringLiteral("SELECT COU_NAME, COUNT(*) AS N FROM STM_COLLECTION GROUP BY COU_NAME"));
+    counts.Open();
+    QMap<QString, int> expected;
+    for (counts.First(); !counts.Eof(); counts.Next())
+        expected[counts.FieldByName(QStringLiteral("COU_NAME"))->AsString()]
+            = counts.FieldByName(QStringLiteral("N"))->AsInteger();
+    ASSERT_GT(expected.size(), 1);
+
+    static const QRegularExpression footer(QStringLiteral("^(.*): (\\d+) records$"));
+    QMap<QString, int> closed;
+    int footers = 0;
+    for (const QString& line : ReportText(FWindow->frxPreview->Report()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = footer.match(line);
+        if (!match.hasMatch() || line.startsWith(QStringLiteral("Total: ")))
+            continue;
+        ++footers;
+        closed[match.captured(1)] = match.captured(2).toInt();
+    }
+    EXPECT_EQ(footers, expected.size());
+    EXPECT_EQ(closed, expected);
+}
+
+// The report prepares on a worker from rows taken from the query, never from the query
+// itself: the query may close while the worker runs, and every record is still printed.
+TEST_F(ReportWindow, ThePreparationNeverReadsTheQuery)
+{
+    FVelora.OpenCopy(TTestDatabase::tdEmpty);
+    TGenerateCollectionOptions options;
+    options.Count = 3000;
+    GenerateCollection(DMVelora->ADConnection1, options);
+    WriteFile(ProgramReports() + QStringLiteral("List.vrpt"), TemplateXml(QStringLiteral("List"), "INDEX_AUTO_SHOW"));
+    ShowWindow(QString(), QStringLiteral(" ORDER BY COL.ID"));
+    TDataSet* data = FWindow->tabCollectionList;
+    ASSERT_EQ(data->RecordCount(), 3000);
+    QStringList numbers;
+    for (data->First(); !data->Eof(); data->Next())
+        numbers << data->FieldByName(QStringLiteral("INDEX_AUTO_SHOW"))->AsString();
+
+    bool finished = false;
+    QObject::connect(FWindow.get(), &TfrmVeloraMainReport::PreviewFinished, [&finished] { finished = true; });
+    QTest::mouseClick(FWindow->dxRibbon->findChild<QWidget*>(QStringLiteral("btnPreview")), Qt::LeftButton);
+    ASSERT_TRUE(FWindow->Preparing());
+    data->Close();
+    ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, Deadline));
+    ASSERT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+    QStringList printed = ReportText(FWindow->frxPreview->Report()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    printed.removeFirst(); // the title
+    EXPECT_EQ(printed, numbers);
+}
+
+// Choosing a broken template after a good one takes the good one's report off the screen
+// and out of reach of Print and Export, until a template loads again.
+TEST_F(ReportWindow, ABrokenTemplateClearsThePreviousReport)
+{
+    WriteFile(ProgramReports() + QStringLiteral("Album.vrpt"), TemplateXml(QStringLiteral("Album")));
+    WriteFile(ProgramReports() + QStringLiteral("Broken.vrpt"), "<velora-report version=\"1\"><band");
+    ShowWindow();
+    ASSERT_GT(FWindow->frxPreview->PageCount(), 0);
+    QWidget* exportButton = FWindow->dxRibbon->findChild<QWidget*>(QStringLiteral("btnExport"));
+    ASSERT_TRUE(exportButton);
+    const auto outputEnabled = [&] {
+        QList<bool> enabled { FWindow->acnPrint->isEnabled(), FWindow->acnPrintDialog->isEnabled(),
+            exportButton->isEnabled() };
+        for (QAction* action : FWindow->FExportActions)
+            enabled << action->isEnabled();
+        return enabled;
+    };
+    const QList<bool> allOn(outputEnabled().size(), true);
+    const QList<bool> allOff(allOn.size(), false);
+    ASSERT_EQ(outputEnabled(), allOn);
+
+    FWindow->lcbReportList->setFocus();
+    QTest::keyClicks(FWindow->lcbReportList, QStringLiteral("B"));
+    ASSERT_EQ(FWindow->lcbReportList->currentText(), QStringLiteral("Broken"));
+    WaitForPreview();
+    ASSERT_EQ(TestMessages::Shown().size(), 1);
+    EXPECT_EQ(FWindow->frxPreview->PageCount(), 0);
+    EXPECT_EQ(FWindow->frxPreview->Report(), nullptr);
+    EXPECT_EQ(FWindow->pnlClient->currentWidget(), static_cast<QWidget*>(FWindow->labChooseReport));
+    EXPECT_EQ(outputEnabled(), allOff);
+    EXPECT_TRUE(FWindow->acnPreview->isEnabled());
+
+    QTest::keyClick(FWindow->lcbReportList, Qt::Key_Up);
+    WaitForPreview();
+    EXPECT_GT(FWindow->frxPreview->PageCount(), 0);
+    EXPECT_EQ(outputEnabled(), allOn);
 }

@@ -62,11 +62,13 @@ TEST(StatisticsGroupingSql, TextsAreKeptToTheLetter)
         int Index;
         const char* Sql;
     } cases[] = {
-        // Statuses by ID and name, so that two statuses of one name stay two groups.
+        // Statuses by ID, so that two statuses of one name stay two groups; the links are
+        // grouped by their integer key and the names joined afterwards.
         { sgStatus,
-            "SELECT   STA.ID AS ID,   COUNT(STA.ID) AS REC_COUNT,   STA.NAME FROM   STM_COL_STA_LINK LNK   INNER JOIN "
-            "STM_COLLECTION COL ON (LNK.COL_ID = COL.ID)   INNER JOIN STM_STATUS STA ON (LNK.STA_ID = STA.ID)  WHERE "
-            "(COL.ISSUED_YEAR = '1990') GROUP BY   STA.ID,   STA.NAME HAVING   COUNT(STA.ID) > 0 " },
+            "SELECT   NAMED.ID AS ID,   GRP.REC_COUNT AS REC_COUNT,   NAMED.NAME AS NAME FROM   (SELECT LNK.STA_ID + 0 "
+            "AS KEY_ID, COUNT(DISTINCT LNK.COL_ID) AS REC_COUNT FROM STM_COL_STA_LINK LNK INNER JOIN STM_COLLECTION COL "
+            "ON (COL.ID = LNK.COL_ID)  WHERE (COL.ISSUED_YEAR = '1990') GROUP BY 1) GRP   INNER JOIN STM_STATUS NAMED ON "
+            "(NAMED.ID = GRP.KEY_ID) WHERE NAMED.NAME IS NOT NULL " },
         { sgCountry,
             "SELECT   COU_NAME AS ID,   COUNT(COU_NAME) AS REC_COUNT,   COU_NAME AS NAME FROM   STM_COLLECTION COL  "
             "WHERE (COL.ISSUED_YEAR = '1990') GROUP BY   COU_NAME HAVING   COUNT(COU_NAME) > 0 " },
@@ -74,13 +76,14 @@ TEST(StatisticsGroupingSql, TextsAreKeptToTheLetter)
             "SELECT   SERIES AS ID,   COUNT(SERIES) AS REC_COUNT,   SERIES AS NAME FROM   STM_COLLECTION COL  WHERE "
             "(COL.ISSUED_YEAR = '1990') GROUP BY   SERIES HAVING   COUNT(SERIES) > 0 " },
         { sgYearOfIssue,
-            "SELECT   CAST(ISSUED_YEAR AS VARCHAR(50)) AS ID,   COUNT(ISSUED_YEAR) AS REC_COUNT,   CAST(ISSUED_YEAR AS "
-            "VARCHAR(50)) AS NAME FROM   STM_COLLECTION COL  WHERE (COL.ISSUED_YEAR = '1990') GROUP BY   ISSUED_YEAR "
-            "HAVING   COUNT(ISSUED_YEAR) > 0 " },
+            "SELECT   CAST(GRP.YEAR_VALUE AS VARCHAR(50)) AS ID,   GRP.REC_COUNT AS REC_COUNT,   CAST(GRP.YEAR_VALUE AS "
+            "VARCHAR(50)) AS NAME FROM   (SELECT ISSUED_YEAR + 0 AS YEAR_VALUE, COUNT(ISSUED_YEAR) AS REC_COUNT FROM "
+            "STM_COLLECTION COL  WHERE (COL.ISSUED_YEAR = '1990') GROUP BY 1) GRP WHERE GRP.REC_COUNT > 0 " },
         { sgKeywords,
-            "SELECT   KEW.ID AS ID,   COUNT(KEW.NAME) AS REC_COUNT,   KEW.NAME AS NAME FROM   STM_COLLECTION COL   "
-            "INNER JOIN STM_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID)   INNER JOIN STM_KEYWORDS KEW ON (LIN.KEY_ID = "
-            "KEW.ID)  WHERE (COL.ISSUED_YEAR = '1990') GROUP BY   KEW.ID,   KEW.NAME HAVING   COUNT(KEW.NAME) > 0 " },
+            "SELECT   NAMED.ID AS ID,   GRP.REC_COUNT AS REC_COUNT,   NAMED.NAME AS NAME FROM   (SELECT LNK.KEY_ID + 0 "
+            "AS KEY_ID, COUNT(DISTINCT LNK.COL_ID) AS REC_COUNT FROM STM_COL_KEY_LINK LNK INNER JOIN STM_COLLECTION COL "
+            "ON (COL.ID = LNK.COL_ID)  WHERE (COL.ISSUED_YEAR = '1990') GROUP BY 1) GRP   INNER JOIN STM_KEYWORDS NAMED "
+            "ON (NAMED.ID = GRP.KEY_ID) WHERE NAMED.NAME IS NOT NULL " },
         { 11,
             "SELECT   SIZE AS ID,   COUNT(SIZE) AS REC_COUNT,   SIZE AS NAME FROM   STM_COLLECTION COL  WHERE "
             "(COL.ISSUED_YEAR = '1990') GROUP BY   SIZE HAVING   COUNT(SIZE) > 0 " },
@@ -247,6 +250,48 @@ TEST_F(StatisticsCounts, TwoStatusesOfOneNameAreTwoGroups)
     EXPECT_EQ(byId.value(Have), 2);
     EXPECT_EQ(byId.value(other), 1);
     EXPECT_EQ(byId.size(), 4);
+}
+
+// Real files hold what our own code never writes: a record carrying one status or keyword
+// twice, keyword links to records deleted long ago (they have no foreign key), a country
+// name without its ID and an ID without its name. Each grouping counts every record once,
+// and only records that exist: the rows of the plain join, counted by distinct record.
+TEST_F(StatisticsCounts, DuplicateAndOrphanLinksCountEachExistingRecordOnce)
+{
+    Link(QStringLiteral("STM_COL_STA_LINK"), QStringLiteral("STA_ID"), { { R1, Have }, { R1, Have } });
+    Link(QStringLiteral("STM_COL_KEY_LINK"), QStringLiteral("KEY_ID"), { { R2, K1 }, { 999999, K1 }, { 999998, K2 } });
+    Connection()->Execute(QStringLiteral("UPDATE STM_COLLECTION SET COU_ID = NULL WHERE ID = %1").arg(R2));
+    Connection()->Execute(QStringLiteral("UPDATE STM_COLLECTION SET COU_NAME = NULL WHERE ID = %1").arg(R3));
+
+    const QString statusForm = QStringLiteral(
+        "SELECT STA.ID AS ID, COUNT(DISTINCT COL.ID) AS REC_COUNT, STA.NAME AS NAME FROM STM_COL_STA_LINK LNK "
+        "INNER JOIN STM_COLLECTION COL ON (LNK.COL_ID = COL.ID) INNER JOIN STM_STATUS STA ON (LNK.STA_ID = STA.ID) "
+        "%1 GROUP BY STA.ID, STA.NAME");
+    const QString keywordForm = QStringLiteral(
+        "SELECT KEW.ID AS ID, COUNT(DISTINCT COL.ID) AS REC_COUNT, KEW.NAME AS NAME FROM STM_COLLECTION COL "
+        "INNER JOIN STM_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID) INNER JOIN STM_KEYWORDS KEW ON (LIN.KEY_ID = "
+        "KEW.ID) %1 GROUP BY KEW.ID, KEW.NAME");
+    const QString yearForm = QStringLiteral(
+        "SELECT CAST(ISSUED_YEAR AS VARCHAR(50)) AS ID, COUNT(ISSUED_YEAR) AS REC_COUNT, CAST(ISSUED_YEAR AS "
+        "VARCHAR(50)) AS NAME FROM STM_COLLECTION COL %1 GROUP BY ISSUED_YEAR HAVING COUNT(ISSUED_YEAR) > 0");
+    const QString countryForm = QStringLiteral(
+        "SELECT COU_NAME AS ID, COUNT(COU_NAME) AS REC_COUNT, COU_NAME AS NAME FROM STM_COLLECTION COL %1 GROUP BY "
+        "COU_NAME HAVING COUNT(COU_NAME) > 0");
+    const struct
+    {
+        int Index;
+        const QString& Form;
+    } cases[] = { { sgStatus, statusForm }, { sgKeywords, keywordForm }, { sgYearOfIssue, yearForm },
+        { sgCountry, countryForm } };
+    for (const QString& where : { QString(), QStringLiteral(" WHERE (COL.ISSUED_YEAR = 1990) ") })
+        for (const auto& c : cases) {
+            SCOPED_TRACE(Text(StatisticsGroupingCaptions().at(c.Index) + where));
+            EXPECT_EQ(Dump(Counts(c.Index, where)), Dump(RunCounts(Connection(), c.Form.arg(where))));
+        }
+    // Each record once: R1 carries Have twice, R2 Birds twice; the orphans count nowhere.
+    EXPECT_EQ(Counts(sgStatus).value(QStringLiteral("have")), 2);
+    EXPECT_EQ(Counts(sgKeywords).value(QStringLiteral("birds")), 3);
+    EXPECT_EQ(Counts(sgKeywords).value(QStringLiteral("ships")), 2);
 }
 
 TEST(StatisticsChartOrder, ByNameDescendingOrByCount)

@@ -1,3 +1,5 @@
+#include "FileSizeLimit.h"
+#include "platform/AtomicFile.h"
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/GridExportTable.h"
 #include "platform/ui/GridExportWriters.h"
@@ -17,6 +19,8 @@
 #include <QTextTable>
 #include <QXmlStreamReader>
 
+#include <cerrno>
+#include <functional>
 #include <gtest/gtest.h>
 
 // The grid writers and the paginator, fed with small tables and read back by readers
@@ -183,6 +187,55 @@ TEST(GridExportWriters, AFailedWriteLeavesTheOldFileAndSaysWhy)
         EXPECT_LT(written.size(), 100000);
     }
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+// A disk that fills up: every writer, and the page pictures, keep the older file byte
+// for byte, leave nothing beside it and give the system's reason.
+TEST(GridExportWriters, AFullDiskKeepsTheOlderFileAndSaysWhy)
+{
+    if (!InFileSizeLimitedChild()) {
+        QString output;
+        EXPECT_TRUE(RunCurrentTestInChild(&output)) << output.toStdString();
+        return;
+    }
+    QTemporaryDir folder;
+    TGridExportTable table = TrickyTable();
+    for (int r = 0; r < 200; ++r)
+        table.Rows << QStringList { QStringLiteral("Stamp %1").arg(r), QStringLiteral("note %1").arg(r * 7),
+            QString::number(r) };
+    const TGridPaginator paginator(table, TGridPaginator::DefaultPageLayout(QPageLayout::Portrait));
+    using TWriter = std::function<QString(const QString&)>;
+    const std::pair<const char*, TWriter> writers[] = {
+        { "grid.xlsx", [&](const QString& F) { return WriteGridXlsx(table, F); } },
+        { "grid.xml", [&](const QString& F) { return WriteGridXml(table, F); } },
+        { "grid.html", [&](const QString& F) { return WriteGridHtml(table, F); } },
+        { "page1.jpg",
+            [&](const QString& F) {
+                return SaveGridPagePictures(
+                    paginator, folder.filePath(QStringLiteral("page.jpg")), QStringLiteral("jpg"), "JPG");
+            } },
+    };
+    QStringList older;
+    for (const auto& [name, writer] : writers) {
+        SCOPED_TRACE(name);
+        const QString target = folder.filePath(QLatin1String(name));
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("older");
+        file.close();
+        older << QLatin1String(name);
+        QString error;
+        {
+            const TFileSizeLimit diskFull(1024);
+            error = writer(target);
+        }
+        EXPECT_TRUE(error.contains(SystemErrorText(EFBIG))) << error.toStdString();
+        QFile kept(target);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("older"));
+        older.sort();
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), older);
+    }
 }
 
 TEST(GridExportWriters, XlsxCutsAMemoLongerThanACellHolds)

@@ -1,9 +1,12 @@
 #include "platform/ini/IniFile.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
@@ -354,7 +357,7 @@ TEST_F(IniFileTest, FailedWriteLeavesTheOldFileWhole)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot write the file '"))) << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("disk may be full"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(SystemErrorText(EFBIG))) << message.toStdString();
     EXPECT_EQ(ReadRaw(Ini()), before);
     EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("test.ini") });
 }

@@ -17,12 +17,15 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -322,6 +325,74 @@ TEST_F(ReportDesigner, ClosingWithUnsavedChangesAsksFirst)
     Designer.reject();
     EXPECT_TRUE(TestMessages::Shown().isEmpty()) << "nothing to ask about";
     EXPECT_FALSE(Designer.isVisible());
+}
+
+// The Band menu, as the toolbar opens it: the captions it offers enabled. With AChoose,
+// that entry is clicked.
+QStringList OfferedBands(TReportDesigner& ADesigner, const QString& AChoose = QString())
+{
+    QToolButton* button = nullptr;
+    for (QToolButton* candidate : ADesigner.findChildren<QToolButton*>())
+        if (candidate->defaultAction() && candidate->defaultAction()->text() == QStringLiteral("Band"))
+            button = candidate;
+    EXPECT_NE(button, nullptr);
+    if (!button)
+        return {};
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        (void)QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 30000);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->isEnabled())
+                offered << action->text();
+            if (action->text() == AChoose)
+                chosen = action;
+        }
+        if (chosen)
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+        else
+            menu->close();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(QApplication::activePopupWidget());
+    return offered;
+}
+
+// The Band menu offers only the bands the template can still hold, and a save that a
+// rule refuses names the rule.
+TEST_F(ReportDesigner, TheBandMenuOffersOnlyBandsTheTemplateCanHold)
+{
+    EXPECT_EQ(OfferedBands(Designer, QStringLiteral("Report Title")),
+        (QStringList { "Report Title", "Page Header", "Group Header", "Page Footer", "Report Summary" }));
+    EXPECT_EQ(OfferedBands(Designer), (QStringList { "Page Header", "Group Header", "Page Footer", "Report Summary" }));
+    const int header = Model->AddBand(TReportBandKind::GroupHeader, 10, QStringLiteral("[frDBDataset.\"COU_NAME\"]"));
+    EXPECT_EQ(OfferedBands(Designer, QStringLiteral("Group Footer")),
+        (QStringList { "Page Header", "Group Header", "Group Footer", "Page Footer", "Report Summary" }));
+    EXPECT_EQ(OfferedBands(Designer), (QStringList { "Page Header", "Group Header", "Page Footer", "Report Summary" }));
+
+    // Without its header the footer breaks a rule: the save says which.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString fileName = folder.filePath(QStringLiteral("Groups.vrpt"));
+    Model->SaveAs(fileName);
+    const QByteArray saved = [&] {
+        QFile file(fileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    Model->RemoveBand(header);
+    TestMessages::Reset();
+    Designer.findChild<QAction*>(QStringLiteral("acnReportSave"))->trigger();
+    ASSERT_EQ(TestMessages::Shown().size(), 1);
+    const QString message = TestMessages::LastText();
+    EXPECT_TRUE(message.contains(QStringLiteral("cannot be saved"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("more group footers than group headers"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("damaged"))) << message.toStdString();
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), saved) << "the file stays as it was";
 }
 
 TEST(ReportDesignerPageSetup, PaperAndOrientationSetTheSizeAndImpossiblePagesAreRefused)

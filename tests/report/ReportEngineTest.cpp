@@ -280,6 +280,40 @@ TEST(ReportEngine, GroupFootersAndSummaryTotalTheirOwnRows)
             "Country B: 1 for 2.25", "All: 4 for 1,003.75" }));
 }
 
+// Groups gather all of their records whatever order the rows come in: outer keys first,
+// numbers by value, and the handed-over order within a group.
+TEST(ReportEngine, GroupsGatherTheirRecordsWhateverTheHandedOverOrder)
+{
+    const char* const xml = R"(<velora-report version="1">
+      <page paper="A4"/>
+      <band kind="group-header" height="5" condition='frDBDataset."COUNTRY"'>
+        <text x="0" y="0" width="90" height="5">Country [frDBDataset."COUNTRY"]</text>
+      </band>
+      <band kind="group-header" height="5" condition='frDBDataset."YEAR"'>
+        <text x="0" y="0" width="90" height="5">Year [frDBDataset."YEAR"]</text>
+      </band>
+      <band kind="master-data" height="5"><text x="0" y="0" width="90" height="5">[frDBDataset."NAME"]</text></band>
+      <band kind="group-footer" height="5"><text x="0" y="0" width="90" height="5">[Count] in the year</text></band>
+    </velora-report>)";
+    const TReportTemplate reportTemplate = ParseReportTemplate(xml, QStringLiteral("groups"));
+    TReportTableSource source({ QStringLiteral("COUNTRY"), QStringLiteral("YEAR"), QStringLiteral("NAME") });
+    source.AddRecord({ QStringLiteral("b"), 1901, QStringLiteral("b1") });
+    source.AddRecord({ QStringLiteral("A"), 1900, QStringLiteral("a1") });
+    source.AddRecord({ QStringLiteral("B"), 900, QStringLiteral("b2") });
+    source.AddRecord({ QStringLiteral("A"), 1900, QStringLiteral("a2") });
+    source.AddRecord({ QStringLiteral("A"), 1901, QStringLiteral("a3") });
+    source.AddRecord({ QStringLiteral("B"), 1901, QStringLiteral("b3") });
+    const TPreparedReport report = TReportEngine::Prepare(reportTemplate, source);
+    QStringList texts;
+    for (const TPlacedText& text : PlacedTexts(report))
+        texts << text.Text;
+    // "b" and "B" are two keys, each one group, the lower case first as the database sorts.
+    EXPECT_EQ(texts,
+        QStringList({ "Country A", "Year 1900", "a1", "a2", "2 in the year", "Year 1901", "a3", "1 in the year",
+            "Country b", "Year 1901", "b1", "1 in the year", "Country B", "Year 900", "b2", "1 in the year",
+            "Year 1901", "b3", "1 in the year" }));
+}
+
 // A text that may not wrap never runs out of its box: it is cut with an ellipsis, and a
 // box wide enough keeps it whole. The cut text fits its box when poppler reads it back.
 TEST(ReportEngine, TextsThatMayNotWrapAreCutAtTheirBox)

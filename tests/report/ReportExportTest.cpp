@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -530,6 +531,8 @@ void ExpectOpenDocumentPackage(const QString& AFileName, const QByteArray& AMedi
     EXPECT_TRUE(meta.contains("<dc:language>en</dc:language>"));
 }
 
+// The rows are table cells; the summary's picture stands in a cell of its own, embedded
+// as the text document embeds it.
 TEST_F(ReportExportFiles, OdsHoldsTheRowsAsTableCells)
 {
     const QString fileName = Path(QStringLiteral("stamps.ods"));
@@ -552,16 +555,130 @@ TEST_F(ReportExportFiles, OdsHoldsTheRowsAsTableCells)
             rows.last() << QString();
         } else if (xml.qualifiedName() == QLatin1String("text:p") && !rows.isEmpty()) {
             rows.last().last() = xml.readElementText();
+        } else if (xml.qualifiedName() == QLatin1String("draw:image") && !rows.isEmpty()) {
+            const QString href = xml.attributes().value(QLatin1String("xlink:href")).toString();
+            rows.last().last() = QStringLiteral("picture ") + href;
+            QImage picture;
+            EXPECT_TRUE(picture.loadFromData(OpenDocumentPart(fileName, href), "PNG")) << href.toStdString();
+            EXPECT_EQ(picture.size(), QSize(20, 10));
+            EXPECT_TRUE(OpenDocumentPart(fileName, QStringLiteral("META-INF/manifest.xml"))
+                            .contains("manifest:full-path=\"" + href.toUtf8() + "\""));
         }
     }
     ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-    // The footer spans both columns: its row holds one cell.
+    // The picture's right edge splits the name column: names span two columns, the footer
+    // all three, so their rows hold two cells and one; the picture's row holds three.
     QList<QStringList> expected = ExpectedRows();
     for (QStringList& row : expected)
         if (row[1].isEmpty())
             row.removeLast();
+    expected.insert(
+        expected.size() - 1, QStringList { QStringLiteral("picture Pictures/picture1.png"), QString(), QString() });
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(breakStyles.size(), 1);
+}
+
+// A spreadsheet gets numbers as numbers that show as the report shows them: fractions with
+// their text's format, whole numbers as they are; texts stay texts.
+TEST_F(ReportExportFiles, SpreadsheetsGetNumbersWithTheirFormat)
+{
+    const char* const xml = R"(<velora-report version="1">
+      <page width="150" height="100" margin-left="5" margin-top="5" margin-right="5" margin-bottom="5"/>
+      <band kind="master-data" height="6">
+        <text x="0" y="0" width="50" height="6">[frDBDataset."NAME"]</text>
+        <text x="50" y="0" width="20" height="6">[frDBDataset."QUANTITY"]</text>
+        <text x="70" y="0" width="40" height="6" number-format="#,##0.00">[frDBDataset."VALUE"]</text>
+        <text x="110" y="0" width="30" height="6" number-format="#,##0.00">No. [frDBDataset."QUANTITY"]</text>
+      </band>
+      <band kind="summary" height="6">
+        <text x="0" y="0" width="50" height="6">Total</text>
+        <text x="70" y="0" width="40" height="6" number-format="#,##0.00">[Sum(frDBDataset."VALUE")]</text>
+      </band>
+    </velora-report>)";
+    TReportTableSource source({ QStringLiteral("NAME"), QStringLiteral("QUANTITY"), QStringLiteral("VALUE") });
+    source.AddRecord({ QStringLiteral("Penny Black"), 3, 9.7 });
+    source.AddRecord({ QStringLiteral("1840"), 1900, 50500.0 });
+    const TPreparedReport report = TReportEngine::Prepare(ParseReportTemplate(xml, QStringLiteral("Values")), source);
+    // Per cell: "n" and the value with its display format, or "s" and the text.
+    const QList<QStringList> expected {
+        { "s Penny Black", "n 3 General", "n 9.7 #,##0.00", "s No. 3" },
+        { "s 1840", "n 1900 General", "n 50500 #,##0.00", "s No. 1900" },
+        { "s Total", "n 50509.7 #,##0.00" },
+    };
+
+    TReportExportSettings settings;
+    settings.Options = { { QStringLiteral("EmptyLines"), false } };
+    settings.Format = TReportExportFormat::Xls;
+    const QString xls = Path(QStringLiteral("values.xls"));
+    ASSERT_EQ(ExportReport(report, settings, xls), QString());
+    const char* const script = R"(
+import json, sys, xlrd
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+sheet = book.sheet_by_index(0)
+rows = []
+for r in range(sheet.nrows):
+    row = []
+    for c in range(sheet.ncols):
+        cell = sheet.cell(r, c)
+        if cell.ctype == xlrd.XL_CELL_NUMBER:
+            shown = book.format_map[book.xf_list[cell.xf_index].format_key].format_str
+            row.append("n %s %s" % (repr(cell.value).rstrip("0").rstrip("."), shown))
+        elif cell.ctype == xlrd.XL_CELL_TEXT:
+            row.append("s " + cell.value)
+    rows.append(row)
+print(json.dumps(rows))
+)";
+    const TToolResult result
+        = RunTool(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), QString::fromUtf8(script), xls });
+    ASSERT_TRUE(result.Ok) << result.Error.toStdString();
+    QList<QStringList> read;
+    for (const QJsonValue& row : QJsonDocument::fromJson(result.Output).array()) {
+        read << QStringList();
+        for (const QJsonValue& cell : row.toArray())
+            read.last() << cell.toString();
+    }
+    EXPECT_EQ(read, expected) << result.Output.constData();
+
+    settings.Format = TReportExportFormat::Ods;
+    const QString ods = Path(QStringLiteral("values.ods"));
+    ASSERT_EQ(ExportReport(report, settings, ods), QString());
+    QXmlStreamReader content(OpenDocumentPart(ods, QStringLiteral("content.xml")));
+    QMap<QString, QString> dataStyleOfCellStyle;
+    QMap<QString, QString> patternOfDataStyle;
+    QString dataStyle;
+    QList<QStringList> cells;
+    while (!content.atEnd()) {
+        if (content.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes attributes = content.attributes();
+        const auto name = content.qualifiedName();
+        if (name == QLatin1String("number:number-style")) {
+            dataStyle = attributes.value(QLatin1String("style:name")).toString();
+        } else if (name == QLatin1String("number:number")) {
+            patternOfDataStyle[dataStyle]
+                = (attributes.value(QLatin1String("number:grouping")) == QLatin1String("true") ? QStringLiteral("#,##0")
+                                                                                               : QStringLiteral("0"))
+                + QStringLiteral(".") + QString(attributes.value(QLatin1String("number:decimal-places")).toInt(), '0');
+        } else if (name == QLatin1String("style:style")) {
+            dataStyleOfCellStyle[attributes.value(QLatin1String("style:name")).toString()]
+                = attributes.value(QLatin1String("style:data-style-name")).toString();
+        } else if (name == QLatin1String("table:table-row")) {
+            cells << QStringList();
+        } else if (name == QLatin1String("table:table-cell")) {
+            const QString type = attributes.value(QLatin1String("office:value-type")).toString();
+            const QString style = attributes.value(QLatin1String("table:style-name")).toString();
+            if (type == QLatin1String("float")) {
+                const QString pattern = patternOfDataStyle.value(dataStyleOfCellStyle.value(style));
+                cells.last() << QStringLiteral("n %1 %2").arg(attributes.value(QLatin1String("office:value")),
+                    pattern.isEmpty() ? QStringLiteral("General") : pattern);
+            } else if (type == QLatin1String("string")) {
+                content.readNextStartElement();
+                cells.last() << QStringLiteral("s ") + content.readElementText();
+            }
+        }
+    }
+    ASSERT_FALSE(content.hasError()) << content.errorString().toStdString();
+    EXPECT_EQ(cells, expected);
 }
 
 // Each text of the page is a frame at its place on its page.

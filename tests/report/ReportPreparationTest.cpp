@@ -88,9 +88,9 @@ TEST(ReportPreparation, DestroyingARunningPreparationStopsIt)
     SUCCEED();
 }
 
-// The dataset adapter reads the rows in the dataset's current order and leaves its
-// current row alone.
-TEST(ReportDataSetSource, ReadsTheDataSetInItsOrder)
+// The rows are taken in the dataset's current order, its current row left alone; the
+// report reads them, not the dataset, which may change or close meanwhile.
+TEST(ReportDataSetSource, TakesTheRowsInTheDataSetsOrder)
 {
     TDataSet dataSet;
     dataSet.AddFieldDef(QStringLiteral("NAME"), ftString, 40);
@@ -113,13 +113,18 @@ TEST(ReportDataSetSource, ReadsTheDataSetInItsOrder)
       <band kind="master-data" height="5"><text x="0" y="0" width="100" height="5">[frDBDataset."NAME"] ([frDBDataset."issued_year"])</text></band>
     </velora-report>)",
         QStringLiteral("names"));
-    const TReportDataSetSource source(&dataSet);
+    const TReportTableSource source = ReportTableOf(dataSet);
+    EXPECT_EQ(dataSet.CurrentRow(), current);
+    dataSet.First();
+    dataSet.Edit();
+    dataSet.FieldByName(QStringLiteral("NAME"))->SetValue(QStringLiteral("Changed"));
+    dataSet.Post();
+    dataSet.Close();
     const TPreparedReport report = TReportEngine::Prepare(reportTemplate, source);
     QStringList texts;
     for (const TPlacedText& text : PlacedTexts(report))
         texts << text.Text;
     EXPECT_EQ(texts, QStringList({ "Basel Dove ()", "Inverted Jenny (1918)", "Penny Black (1840)" }));
-    EXPECT_EQ(dataSet.CurrentRow(), current);
 }
 
 } // namespace

@@ -79,7 +79,7 @@ TEST(ReportTemplate, ForeignAndBrokenFilesAreRefusedWithAClearMessage)
         { "two master bands",
             R"(<velora-report version="1">)" + page
                 + R"(<band kind="master-data" height="5"/><band kind="master-data" height="5"/></velora-report>)",
-            "more than one master data band" },
+            "holds one master data band at most" },
         { "margins eat the page",
             R"(<velora-report version="1"><page paper="A4" margin-left="150" margin-right="60"/></velora-report>)",
             "the page is too small for its margins" },

@@ -177,8 +177,8 @@ TEST(ReportTemplateWriter, FailedSavesKeepTheOldFileAndSayWhy)
     hugeMargins.Page.MarginLeft = 150;
     hugeMargins.Page.MarginRight = 60;
     const std::vector<std::tuple<const char*, TReportTemplate, QString, QString>> cases {
-        { "group without condition", noCondition, existing, "a group header without condition" },
-        { "margins wider than the page", hugeMargins, existing, "the page is too small for its margins" },
+        { "group without condition", noCondition, existing, "A group header needs the field it groups by." },
+        { "margins wider than the page", hugeMargins, existing, "The page is too small for its margins." },
         { "folder is a file", TReportTemplate(), folder.filePath(QStringLiteral("NotAFolder/New.vrpt")),
             "Cannot save the report template" },
     };

@@ -5,6 +5,7 @@
 #include "data/DataModuleVelora.h"
 #include "data/VeloraBackupRestore.h"
 #include "framework/TesFunctions.h"
+#include "framework/TesResourceString.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
 
@@ -315,13 +316,14 @@ TEST_F(FormVeloraHome, QuickLinksPinAndPictureGoThroughTheMainWindow)
         FHost.FCalls.first(), QStringLiteral("picture %1 bytes, Penny Black  (1840)").arg(Jpeg(Qt::black).size()));
 }
 
-// While no database is open the summary names the one the program was asked to open.
-TEST_F(FormVeloraHome, WithoutADatabaseTheSummaryNamesTheRequestedFile)
+// While no database is open the summary says so and names the file that did not open,
+// never as the one in use.
+TEST_F(FormVeloraHome, WithoutADatabaseTheSummaryNamesTheRequestedFileAsNotOpen)
 {
     FHost.FRequestedDatabaseName = QStringLiteral("Broken.fdb");
     TfrmVeloraHome home(&FHost);
     ShowAndLoad(home);
-    EXPECT_EQ(home.labDatabaseNameValue->text(), QStringLiteral("Broken.fdb"));
+    EXPECT_EQ(home.labDatabaseNameValue->text(), TesResourceString::DatabaseNotOpenLabel(QStringLiteral("Broken.fdb")));
     EXPECT_EQ(home.labDatabaseSizeValue->text(), QString());
     EXPECT_EQ(home.labLastBackupValue->text(), QStringLiteral("Never"));
 

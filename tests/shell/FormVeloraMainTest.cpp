@@ -1,5 +1,6 @@
 #include "shell/FormVeloraMain.h"
 
+#include "HeldDatabase.h"
 #include "MainWindowTestHome.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
@@ -451,8 +452,9 @@ TEST_F(MainWindow, TheStatisticsWindowClearsTheStatusLineOfTheWindowBefore)
     EXPECT_EQ(FWindow->StatusBarPanel[1]->text(), QString());
 }
 
-// Starting on a file that is no collection: nothing is open, but the user is told which
-// database the program tried, and the combos offer no entry as the open one.
+// Starting on a file that is no collection: nothing is open, and the label and Home say so
+// (naming the file the program tried, never as the current one); the combos offer no entry
+// as the open one.
 TEST_F(MainWindow, AGarbageStartDatabaseIsNamedButNotOfferedAsOpen)
 {
     QFile garbage(TTestDatabase::DefaultFolder() + QStringLiteral("/Broken.fdb"));
@@ -467,11 +469,12 @@ TEST_F(MainWindow, AGarbageStartDatabaseIsNamedButNotOfferedAsOpen)
 
     Create();
     EXPECT_EQ(
-        FWindow->labCurrentDatabase->text(), TesResourceString::CurrentDatabaseLabel(QStringLiteral("Broken.fdb")));
+        FWindow->labCurrentDatabase->text(), TesResourceString::DatabaseNotOpenLabel(QStringLiteral("Broken.fdb")));
     auto* home = qobject_cast<TfrmVeloraHome*>(FWindow->GroupWindow(TfrmVeloraMain::giHome));
     ASSERT_NE(home, nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(home->FFormShow, 30000);
-    EXPECT_EQ(home->labDatabaseNameValue->text(), QStringLiteral("Broken.fdb"));
+    EXPECT_EQ(
+        home->labDatabaseNameValue->text(), TesResourceString::DatabaseNotOpenLabel(QStringLiteral("Broken.fdb")));
     EXPECT_EQ(home->labDatabaseSizeValue->text(), QString());
     EXPECT_EQ(home->labLastBackupValue->text(), QStringLiteral("Never"));
     for (QComboBox* combo : { FWindow->cbDatabaseList, FWindow->cbEditDatabaseList }) {
@@ -488,6 +491,33 @@ TEST_F(MainWindow, AGarbageStartDatabaseIsNamedButNotOfferedAsOpen)
     for (QComboBox* combo : { FWindow->cbDatabaseList, FWindow->cbEditDatabaseList })
         EXPECT_EQ(combo->currentData().toString(), FPath);
     QTRY_COMPARE_WITH_TIMEOUT(home->labDatabaseNameValue->text(), QStringLiteral("Velora.fdb"), 30000);
+}
+
+// A second program started on a collection the first one holds: the file cannot be opened,
+// so neither the label nor Home name it as current, and no record action is offered.
+TEST_F(MainWindow, ACollectionHeldByAnotherProgramIsNotNamedAsCurrentAndOffersNoRecordActions)
+{
+    const QString held = TTestDatabase::Copy(TTestDatabase::tdSample, QStringLiteral("Held.fdb"));
+    THeldDatabase other(held);
+    AddDatabaseToList(held, true);
+    DMVelora->ADConnection2->Close();
+    DMVelora->ADConnection1->Close();
+    ASSERT_FALSE(DMVelora->SetConnection(QString()));
+    EXPECT_TRUE(TestMessages::LastText().startsWith(TesResourceString::ErrorAtOpeningDatabase()));
+
+    Create();
+    const QString notOpen = TesResourceString::DatabaseNotOpenLabel(QStringLiteral("Held.fdb"));
+    EXPECT_EQ(FWindow->labCurrentDatabase->text(), notOpen);
+    auto* home = qobject_cast<TfrmVeloraHome*>(FWindow->GroupWindow(TfrmVeloraMain::giHome));
+    ASSERT_NE(home, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(home->FFormShow, 30000);
+    EXPECT_EQ(home->labDatabaseNameValue->text(), notOpen);
+    for (const char* name : { "acnCollectionAdd", "acnCollectionClone", "acnCollectionEdit", "acnCollectionDelete",
+             "acnCollectionEditMulti" }) {
+        QAction* action = FWindow->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_FALSE(action->isEnabled()) << name;
+    }
 }
 
 // The drop-down of the views shows the one in use; the picture sizes mean nothing to the

@@ -1,11 +1,13 @@
+#include "ModelTester.h"
 #include "TestMessages.h"
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraTemp.h"
-#include "platform/db/FbConnection.h"
 #include "db/TestDatabase.h"
+#include "framework/DataModuleTessel.h"
 #include "framework/TesFolders.h"
 #include "framework/TesSettings.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/GridCardView.h"
 #include "platform/ui/GridTableView.h"
@@ -14,9 +16,13 @@
 
 #include <QAction>
 #include <QDir>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -40,6 +46,40 @@ struct TRowSpec
     const char* Michel;
     bool Checked;
 };
+
+// A left click on the visible check box of a row, in whichever view shows it.
+void ClickCheckBox(TGridTableView* AView, int ARow, const QString& AField = QStringLiteral("CHECKED"))
+{
+    const QModelIndex box = AView->model()->index(ARow, AView->ModelColumnOf(AView->ColumnIndex(AField)));
+    ASSERT_TRUE(box.isValid());
+    AView->scrollTo(box);
+    QTest::mouseClick(AView->viewport(), Qt::LeftButton, Qt::NoModifier, AView->visualRect(box).center());
+}
+void ClickCheckBox(TGridCardView* AView, int ARow)
+{
+    AView->ScrollToRow(ARow);
+    const QRect row = AView->CardRowRect(ARow, QStringLiteral("CHECKED"));
+    const int side = AView->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+    QTest::mouseClick(
+        AView->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.left() + 3 + side / 2, row.center().y()));
+}
+// Space on a row: the row is made current the way a user does, with a click on a
+// cell that is not the check box, then Space.
+void SpaceOn(TGridTableView* AView, int ARow)
+{
+    const QModelIndex name
+        = AView->model()->index(ARow, AView->ModelColumnOf(AView->ColumnIndex(QStringLiteral("NAME"))));
+    AView->scrollTo(name);
+    QTest::mouseClick(AView->viewport(), Qt::LeftButton, Qt::NoModifier, AView->visualRect(name).center());
+    QTest::keyClick(AView, Qt::Key_Space);
+}
+void SpaceOn(TGridCardView* AView, int ARow)
+{
+    AView->ScrollToRow(ARow);
+    QTest::mouseClick(
+        AView->viewport(), Qt::LeftButton, Qt::NoModifier, AView->CardRect(ARow).bottomRight() - QPoint(8, 8));
+    QTest::keyClick(AView, Qt::Key_Space);
+}
 
 class ImportReviewWindow : public ::testing::Test
 {
@@ -122,6 +162,9 @@ protected:
 
 TEST_F(ImportReviewWindow, StatusColumnShowsOnlyWhenSomeRowIsInTheCollection)
 {
+    TDMTessel tessel;
+    DMTessel = &tessel;
+    const auto noTessel = qScopeGuard([] { DMTessel = nullptr; });
     AddRows({ { "1", -1, true, "Mi: 1", "1", false }, { "2", -1, false, "", "", false } });
     TfrmVeloraImportDataFromWeb* window = Show();
     EXPECT_FALSE(window->FInCollectionFound);
@@ -136,8 +179,58 @@ TEST_F(ImportReviewWindow, StatusColumnShowsOnlyWhenSomeRowIsInTheCollection)
     EXPECT_TRUE(window->tvListCardDetails->RowVisible(QStringLiteral("IN_COLLECTION")));
     const QModelIndex status = window->tvListDetailsPicture->model()->index(
         2, Table()->FieldByName(QStringLiteral("IN_COLLECTION"))->Index());
-    EXPECT_EQ(status.data().toString(), QStringLiteral("Already in Collection"));
-    EXPECT_EQ(status.siblingAtRow(0).data().toString(), QStringLiteral("New Record"));
+    // The grids paint the edit value: it is the words, in both roles.
+    for (int role : { int(Qt::DisplayRole), int(Qt::EditRole) }) {
+        EXPECT_EQ(status.data(role).toString(), QStringLiteral("Already in Collection"));
+        EXPECT_EQ(status.siblingAtRow(0).data(role).toString(), QStringLiteral("New Record"));
+    }
+    // Green under the check and status cells of a new row, red for the one already
+    // there; the status row of "Card Detail" likewise.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    TGridTableView* table = window->tvListDetailsPicture;
+    const QColor green(187, 242, 181), red(255, 151, 151);
+    const auto tableColour = [table](int ARow, const char* AField) {
+        const QRect cell = table->visualRect(
+            table->model()->index(ARow, table->ModelColumnOf(table->ColumnIndex(QLatin1String(AField)))));
+        return QColor(table->viewport()->grab().toImage().pixel(cell.topLeft() + QPoint(3, 3)));
+    };
+    EXPECT_EQ(tableColour(1, "CHECKED"), green);
+    EXPECT_EQ(tableColour(2, "CHECKED"), red);
+    EXPECT_EQ(tableColour(1, "IN_COLLECTION"), green);
+    EXPECT_EQ(tableColour(2, "IN_COLLECTION"), red);
+    window->SetActiveView(irvCardDetails);
+    TGridCardView* cards = window->tvListCardDetails;
+    const auto cardColour = [cards](int ARow) {
+        const QRect cell = cards->CardRowRect(ARow, QStringLiteral("IN_COLLECTION"));
+        return QColor(cards->viewport()->grab().toImage().pixel(cell.topRight() + QPoint(-3, 3)));
+    };
+    EXPECT_EQ(cardColour(1), green);
+    EXPECT_EQ(cardColour(2), red);
+    window->SetActiveView(irvDetailsPicture);
+
+    // The check column's header shows a picture of what a click does next, and the
+    // other picture after the click.
+    const int checkColumn = table->ModelColumnOf(table->ColumnIndex(QStringLiteral("CHECKED")));
+    const auto headerPicture = [table, checkColumn] {
+        QHeaderView* header = table->horizontalHeader();
+        return header->viewport()
+            ->grab(QRect(
+                header->sectionViewportPosition(checkColumn), 0, header->sectionSize(checkColumn), header->height()))
+            .toImage();
+    };
+    const QImage checkAll = headerPicture();
+    EXPECT_FALSE(table->model()->headerData(checkColumn, Qt::Horizontal, Qt::DecorationRole).isNull());
+    QHeaderView* header = table->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+        QPoint(
+            header->sectionViewportPosition(checkColumn) + header->sectionSize(checkColumn) / 2, header->height() / 2));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Ticked().size() == 3; }, Deadline));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return headerPicture() != checkAll; }, Deadline));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+        QPoint(
+            header->sectionViewportPosition(checkColumn) + header->sectionSize(checkColumn) / 2, header->height() / 2));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Ticked().isEmpty(); }, Deadline));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return headerPicture() == checkAll; }, Deadline));
 
     // "Show Only New" hides the rows already there and the column with them.
     window->acnShowOnlyNew->trigger();
@@ -154,6 +247,7 @@ TEST_F(ImportReviewWindow, CheckActionsWorkOnWhatTheFiltersShow)
     AddRows({ { "1", -1, true, "Mi: 1", "1", false }, { "2", 1, true, "Mi: 2", "", false },
         { "3", -1, false, "Mi: 3", "3", false }, { "4", -1, true, "", "", false } });
     TfrmVeloraImportDataFromWeb* window = Show();
+    const auto reviewTester = WatchModel(window->tvListDetailsPicture->model());
 
     window->acnOnlyWithImages->trigger();
     window->acnShowOnlyNew->trigger();
@@ -190,6 +284,60 @@ TEST_F(ImportReviewWindow, CheckActionsWorkOnWhatTheFiltersShow)
     window->acnUncheckSelected->trigger();
     EXPECT_EQ(Ticked(), QStringList({ "3", "4" }));
     EXPECT_EQ(FTemp->FCheckedCount, 2);
+}
+
+// Each row's box flips with a click on it, back with a second click, and with Space on
+// the current row, in every view; the caption counts follow. A double click on a box is
+// two clicks and opens no picture.
+TEST_F(ImportReviewWindow, RowsAreTickedOneByOneWithTheMouseAndSpaceInEveryView)
+{
+    AddRows(
+        { { "1", -1, false, "", "", false }, { "2", -1, false, "", "", false }, { "3", -1, false, "", "", false } });
+    TfrmVeloraImportDataFromWeb* window = Show();
+    window->resize(1100, 700);
+    for (int view : { irvDetailsPicture, irvCardDetails, irvCardPicture }) {
+        SCOPED_TRACE(view);
+        window->SetActiveView(view);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        const auto click = [&](int ARow) {
+            if (view == irvDetailsPicture)
+                ClickCheckBox(window->tvListDetailsPicture, ARow);
+            else
+                ClickCheckBox(view == irvCardDetails ? window->tvListCardDetails : window->tvListCardPicture, ARow);
+        };
+        const auto space = [&](int ARow) {
+            if (view == irvDetailsPicture)
+                SpaceOn(window->tvListDetailsPicture, ARow);
+            else
+                SpaceOn(view == irvCardDetails ? window->tvListCardDetails : window->tvListCardPicture, ARow);
+        };
+        click(0);
+        EXPECT_EQ(Ticked(), QStringList({ "1" }));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return window->StatusText() == QStringLiteral("3 Records  /  1 Selected Records"); }, Deadline))
+            << window->StatusText().toStdString();
+        space(2);
+        EXPECT_EQ(Ticked(), QStringList({ "1", "3" }));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return window->StatusText() == QStringLiteral("3 Records  /  2 Selected Records"); }, Deadline))
+            << window->StatusText().toStdString();
+        click(0);
+        EXPECT_EQ(Ticked(), QStringList({ "3" }));
+        space(2);
+        EXPECT_TRUE(Ticked().isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->StatusText() == QStringLiteral("3 Records"); }, Deadline))
+            << window->StatusText().toStdString();
+        EXPECT_EQ(FTemp->FCheckedCount, 0);
+    }
+    // Two quick clicks: ticked and unticked again, and no picture window in between.
+    window->SetActiveView(irvDetailsPicture);
+    TGridTableView* table = window->tvListDetailsPicture;
+    const QPoint box = table
+                           ->visualRect(table->model()->index(
+                               1, table->ModelColumnOf(table->ColumnIndex(QStringLiteral("CHECKED")))))
+                           .center();
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+    EXPECT_TRUE(Ticked().isEmpty());
 }
 
 TEST_F(ImportReviewWindow, SaveAndCloseLeavesTheChosenRowsForTheImport)
@@ -297,22 +445,43 @@ TEST_F(ImportReviewWindow, SwitchedOffFieldsAreListedAndResetAtTheNextShowing)
     TfrmVeloraImportDataFromWeb* window = Show();
     EXPECT_FALSE(window->labIgnoredField->isVisible());
 
-    TfrmVeloraImportDataFromWebImportFields dialog(window);
-    dialog.FillFieldList(window->FImportFields);
-    EXPECT_EQ(dialog.cdsFieldList->RecordCount(), 18);
-    EXPECT_EQ(dialog.cdsFieldList->FieldByName(QStringLiteral("ParameterName"))->AsString(), QStringLiteral("Color"));
-    const auto untick = [&dialog](const QString& ACaption) {
-        ASSERT_TRUE(dialog.cdsFieldList->Locate(QStringLiteral("ParameterName"), QVariant(ACaption)));
-        dialog.cdsFieldList->Edit();
-        dialog.cdsFieldList->FieldByName(QStringLiteral("Selected"))->SetAsBoolean(false);
-        dialog.cdsFieldList->Post();
-    };
-    untick(QStringLiteral("Keyword"));
-    untick(QStringLiteral("Country"));
-    dialog.TakeSwitches(window->FImportFields);
-    window->ShowIgnoredFields();
+    // In the dialog: a click on Country's box, Space on Keyword's row, a click and a
+    // second click on Color's box (it stays on), then OK.
+    int fieldRows = 0;
+    QString firstCaption;
+    QTimer::singleShot(0, window, [&] {
+        auto* dialog = window->findChild<TfrmVeloraImportDataFromWebImportFields*>();
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        fieldRows = dialog->cdsFieldList->RecordCount();
+        firstCaption = dialog->cdsFieldList
+                           ->RowValue(0, dialog->cdsFieldList->FieldByName(QStringLiteral("ParameterName"))->Index())
+                           .toString();
+        const auto rowOf = [dialog](const QString& ACaption) {
+            const int field = dialog->cdsFieldList->FieldByName(QStringLiteral("ParameterName"))->Index();
+            for (int row = 0; row < dialog->cdsFieldList->RecordCount(); ++row)
+                if (dialog->cdsFieldList->RowValue(row, field).toString() == ACaption)
+                    return row;
+            return -1;
+        };
+        ClickCheckBox(dialog->tvFieldList, rowOf(QStringLiteral("Country")), QStringLiteral("Selected"));
+        const int keyword = rowOf(QStringLiteral("Keyword"));
+        QTest::mouseClick(dialog->tvFieldList->viewport(), Qt::LeftButton, Qt::NoModifier,
+            dialog->tvFieldList
+                ->visualRect(dialog->tvFieldList->model()->index(
+                    keyword, dialog->cdsFieldList->FieldByName(QStringLiteral("ParameterName"))->Index()))
+                .center());
+        QTest::keyClick(dialog->tvFieldList, Qt::Key_Space);
+        ClickCheckBox(dialog->tvFieldList, rowOf(QStringLiteral("Color")), QStringLiteral("Selected"));
+        ClickCheckBox(dialog->tvFieldList, rowOf(QStringLiteral("Color")), QStringLiteral("Selected"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+    });
+    window->acnImportFields->trigger();
+    EXPECT_EQ(fieldRows, 18);
+    EXPECT_EQ(firstCaption, QStringLiteral("Color"));
     EXPECT_FALSE(window->FImportFields.FbCountry);
     EXPECT_FALSE(window->FImportFields.FbKeywords);
+    EXPECT_TRUE(window->FImportFields.FbColor);
     EXPECT_TRUE(window->FImportFields.FbDescription);
     EXPECT_TRUE(window->labIgnoredField->isVisible());
     EXPECT_EQ(window->labIgnoredFieldList->text(), QStringLiteral("Country, Keyword"));
@@ -356,6 +525,56 @@ protected:
     }
     QString FStatus;
 };
+
+// A review of 600 rows ticked row by row, with clicks on the boxes of rows far apart and
+// Space on others, in the table and a card view: exactly those rows are imported.
+TEST_F(ReviewAndImport, SixHundredRowsTickedByHandImportExactlyThoseRows)
+{
+    FVelora.OpenCopy();
+    FWindow = std::make_unique<TfrmVeloraImportDataFromWeb>();
+    QList<QByteArray> numbers;
+    for (int i = 0; i < 600; ++i)
+        numbers.append(QByteArray::number(5000 + i));
+    QList<TRowSpec> rows;
+    for (const QByteArray& number : numbers)
+        rows.append({ number.constData(), -1, false, "", "", false });
+    AddRows(rows);
+    const qint64 before = Records();
+
+    auto* poll = new QTimer(FWindow.get());
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [this, poll] {
+        if (!FWindow->isVisible() || FWindow->tmrFormShow->isActive())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        TGridTableView* table = FWindow->tvListDetailsPicture;
+        for (int row : { 0, 299, 599 })
+            ClickCheckBox(table, row);
+        ClickCheckBox(table, 299); // and off again
+        SpaceOn(table, 1);
+        SpaceOn(table, 450);
+        FWindow->SetActiveView(irvCardPicture);
+        ClickCheckBox(FWindow->tvListCardPicture, 598);
+        SpaceOn(FWindow->tvListCardPicture, 2);
+        QTest::qWaitFor(
+            [this] { return FWindow->StatusText().endsWith(QLatin1String("6 Selected Records")); }, Deadline);
+        FStatus = FWindow->StatusText();
+        FWindow->acnSaveClose->trigger();
+        if (FWindow->isVisible())
+            FWindow->reject(); // nothing was ticked
+    });
+    poll->start();
+    EXPECT_EQ(OpenNimboSearchResults(*FWindow, nullptr), 6);
+    EXPECT_EQ(FStatus, QStringLiteral("600 Records  /  6 Selected Records"));
+    EXPECT_EQ(FVelora.DM()
+                  .ADConnection1
+                  ->SelectValue(QStringLiteral("SELECT LIST(UNIQUE_NUMBER, ',') FROM (SELECT UNIQUE_NUMBER FROM "
+                                               "STM_COLLECTION WHERE UNIQUE_NUMBER BETWEEN 5000 AND 5599 ORDER BY 1)"))
+                  .toString(),
+        QStringLiteral("5000,5001,5002,5450,5598,5599"));
+    EXPECT_EQ(Records(), before + 6);
+}
 
 TEST_F(ReviewAndImport, ImportsTheTickedRowsOrKeepsThemWhenTheImportFails)
 {

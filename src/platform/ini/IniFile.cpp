@@ -1,10 +1,10 @@
 #include "platform/ini/IniFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/QuotedStr.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 EIniError::EIniError(const QString& AMessage)
     : std::runtime_error(AMessage.toStdString())
@@ -148,23 +148,10 @@ void TIniFile::Store(const TContent& AContent)
     QByteArray data;
     for (const QString& line : AContent.Lines)
         data += (line + AContent.LineEnd).toUtf8();
-    // Unbuffered, so that a short write (full disk, size limit) shows in the count:
-    // through the buffer QSaveFile drops the rest silently and commits a cut file.
-    QSaveFile file(FFileName);
-    const QString diskFull = QStringLiteral("Not all of it could be written; the disk may be full.");
-    QString reason;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        reason = file.errorString();
-    } else if (file.write(data) != data.size()) {
-        reason = file.error() != QFileDevice::NoError ? file.errorString() : diskFull;
-        file.cancelWriting();
-    } else if (!file.commit()) {
-        reason = file.errorString();
-    } else {
+    const QString reason = WriteWholeFile(FFileName, data);
+    if (reason.isEmpty())
         return;
-    }
-    throw EIniError(QStringLiteral("Cannot write the file %1.\n%2")
-                        .arg(QuotedStr(FFileName), reason.isEmpty() ? diskFull : reason));
+    throw EIniError(QStringLiteral("Cannot write the file %1.\n%2").arg(QuotedStr(FFileName), reason));
 }
 
 QString TIniFile::ReadString(const QString& ASection, const QString& AIdent, const QString& ADefault) const

@@ -29,7 +29,7 @@ private:
 //   that is not an integer reads as the default;
 // - a missing file reads as empty; UTF-8, CR LF or LF line ends.
 // Every call reads the file again, so two objects on one file always see each
-// other's writes. Every write rewrites the whole file atomically (QSaveFile) and
+// other's writes. Every write rewrites the whole file atomically (TAtomicFile) and
 // keeps the other sections, unknown keys, blank lines and their order as they were;
 // a write that fails raises EIniError and leaves the old file untouched. A file that
 // exists but cannot be read reads as empty and raises on any write.

@@ -37,7 +37,11 @@ struct TReportStyle
     QColor Fill;
     TReportPictureFit Fit = TReportPictureFit::KeepAspect;
     Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignTop;
+    QString NumberFormat; // how fractional numbers show: "#,##0.00"; empty: as they come
 };
+
+// Whether a text shows one number and nothing else, and of which kind.
+enum class TReportNumberKind : quint8 { None, Whole, Fraction };
 
 struct TReportItem
 {
@@ -46,6 +50,10 @@ struct TReportItem
     QRectF Rect; // on the page; for a line from its top left to its bottom right
     std::vector<TReportTextLine> Lines;
     QByteArray Picture; // encoded (JPEG, PNG, ...), shared with the source value
+    // A text that shows one number alone keeps its value, so that spreadsheets get a
+    // number with its display format rather than the text of it.
+    TReportNumberKind NumberKind = TReportNumberKind::None;
+    double Number = 0;
 };
 
 struct TReportPage

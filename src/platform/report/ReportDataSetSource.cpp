@@ -2,24 +2,21 @@
 
 #include "platform/db/DataSet.h"
 
-TReportDataSetSource::TReportDataSetSource(const TDataSet* ADataSet)
-    : FDataSet(ADataSet)
-{ }
-
-int TReportDataSetSource::RecordCount() const
+TReportTableSource ReportTableOf(const TDataSet& ADataSet)
 {
-    return FDataSet ? FDataSet->RecordCount() : 0;
-}
-
-int TReportDataSetSource::FieldIndex(const QString& AFieldName) const
-{
-    if (!FDataSet)
-        return -1;
-    const TField* field = FDataSet->FindField(AFieldName);
-    return field ? field->Index() : -1;
-}
-
-QVariant TReportDataSetSource::Value(int ARecord, int AField) const
-{
-    return FDataSet ? FDataSet->RowValue(ARecord, AField) : QVariant();
+    QStringList names;
+    const int fields = ADataSet.FieldCount();
+    for (int field = 0; field < fields; ++field)
+        names << ADataSet.Fields(field)->FieldName();
+    TReportTableSource table(names);
+    const int rows = ADataSet.RecordCount();
+    table.Reserve(rows);
+    for (int row = 0; row < rows; ++row) {
+        QVariantList values;
+        values.reserve(fields);
+        for (int field = 0; field < fields; ++field)
+            values << ADataSet.RowValue(row, field);
+        table.AddRecord(std::move(values));
+    }
+    return table;
 }

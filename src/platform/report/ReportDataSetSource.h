@@ -4,18 +4,8 @@
 
 class TDataSet;
 
-// Reads the visible rows of an open dataset, in the dataset's current order. The dataset
-// must not change while a report prepares from it (the caller keeps its controls
-// disabled); the dataset's current row is never moved.
-class TReportDataSetSource : public IReportDataSource
-{
-public:
-    explicit TReportDataSetSource(const TDataSet* ADataSet);
-
-    int RecordCount() const override;
-    int FieldIndex(const QString& AFieldName) const override;
-    QVariant Value(int ARecord, int AField) const override;
-
-private:
-    const TDataSet* FDataSet;
-};
+// The visible rows of an open dataset, in its current order, as plain rows a worker may
+// read: a dataset is touched on its own thread only, so a report never prepares from one
+// directly. Call on the dataset's thread; its current row is not moved. Texts and pictures
+// are shared with the dataset's values, not copied.
+TReportTableSource ReportTableOf(const TDataSet& ADataSet);

@@ -140,10 +140,17 @@ void TReportDesigner::BuildActions()
     addSeparator();
 
     auto* bands = new QMenu(this);
+    bands->setObjectName(QStringLiteral("mnuReportBands"));
     for (const TReportBandKind kind : { TReportBandKind::ReportTitle, TReportBandKind::PageHeader,
              TReportBandKind::GroupHeader, TReportBandKind::MasterData, TReportBandKind::GroupFooter,
-             TReportBandKind::PageFooter, TReportBandKind::Summary })
-        connect(bands->addAction(ReportBandCaption(kind)), &QAction::triggered, this, [this, kind] { AddBand(kind); });
+             TReportBandKind::PageFooter, TReportBandKind::Summary }) {
+        QAction* action = bands->addAction(ReportBandCaption(kind));
+        action->setData(int(kind));
+        connect(action, &QAction::triggered, this, [this, kind] { AddBand(kind); });
+        FBandActions << action;
+    }
+    // Only the bands the template can still hold are offered.
+    connect(FModel, &TReportDesignerModel::Changed, this, &TReportDesigner::UpdateBandActions);
     auto* band = new QAction(tr("Band"), this);
     band->setMenu(bands);
     addAction(band);
@@ -238,8 +245,16 @@ void TReportDesigner::OpenWithDialog()
         OpenTemplate(fileName);
 }
 
+void TReportDesigner::UpdateBandActions()
+{
+    for (QAction* action : FBandActions)
+        action->setEnabled(ReportTemplateCanAddBand(FModel->Template(), TReportBandKind(action->data().toInt())));
+}
+
 void TReportDesigner::AddBand(TReportBandKind AKind)
 {
+    if (!ReportTemplateCanAddBand(FModel->Template(), AKind))
+        return;
     TReportBand band;
     band.Kind = AKind;
     if (AKind == TReportBandKind::GroupHeader) {

@@ -48,6 +48,7 @@ public slots:
 private:
     void BuildActions();
     void AddBand(TReportBandKind AKind);
+    void UpdateBandActions();
     void DeleteSelection();
     void EditPageSetup();
     void OpenWithDialog();
@@ -63,4 +64,5 @@ private:
     QLabel* FFileLabel;
     QString FFolder;
     QList<QAction*> FToolActions;
+    QList<QAction*> FBandActions; // the Band menu, each with its TReportBandKind as data
 };

@@ -1,13 +1,76 @@
 #include "platform/report/ReportEngine.h"
 
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetIndex.h"
 #include "platform/report/ReportEvaluator.h"
 #include "platform/report/ReportTextLayout.h"
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
 
 namespace {
 
 constexpr qreal Epsilon = 0.001;
+
+// The records of a source in the order the report prints them: the source's own order,
+// or an order put on it.
+class TOrderedSource : public IReportDataSource
+{
+public:
+    explicit TOrderedSource(const IReportDataSource& ASource)
+        : FSource(ASource)
+    { }
+
+    void SetOrder(std::vector<int> AOrder) { FOrder = std::move(AOrder); }
+
+    int RecordCount() const override { return FSource.RecordCount(); }
+    int FieldIndex(const QString& AFieldName) const override { return FSource.FieldIndex(AFieldName); }
+    QVariant Value(int ARecord, int AField) const override
+    {
+        if (!FOrder.empty())
+            ARecord = ARecord >= 0 && ARecord < int(FOrder.size()) ? FOrder[size_t(ARecord)] : -1;
+        return FSource.Value(ARecord, AField);
+    }
+
+private:
+    const IReportDataSource& FSource;
+    std::vector<int> FOrder;
+};
+
+// Group keys compare as the database orders them: empty values first, numbers and dates
+// by value, texts by letters and then by case. Only texts that are equal to the letter
+// compare equal, as a group ends wherever its key's text changes.
+int CompareGroupKeys(const QVariant& ALeft, const QVariant& ARight)
+{
+    auto kind = [](const QVariant& AValue) {
+        switch (AValue.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return ftFloat;
+        case QMetaType::QDate:
+            return ftDate;
+        case QMetaType::QDateTime:
+            return ftDateTime;
+        case QMetaType::QTime:
+            return ftTime;
+        default:
+            return ftString;
+        }
+    };
+    const TFieldType left = kind(ALeft);
+    const TFieldType type = left == kind(ARight) ? left : ftString;
+    const int c = CompareFieldValues(type, ALeft, ARight, TIndexOrder::Engine);
+    if (c != 0 || type != ftString || ALeft.isNull() || ARight.isNull())
+        return c;
+    return QString::compare(ALeft.toString(), ARight.toString());
+}
 
 struct TCompiledObject
 {
@@ -37,11 +100,12 @@ public:
     TLayoutRun(const TReportTemplate& ATemplate, const IReportDataSource& ASource, const std::atomic<bool>* ACancel,
         const TReportEngine::TProgress& AProgress, const QDateTime& ANow)
         : FTemplate(ATemplate)
-        , FSource(ASource)
+        , FRows(ASource)
+        , FSource(FRows)
         , FCancel(ACancel)
         , FProgress(AProgress)
     {
-        FContext.Source = &ASource;
+        FContext.Source = &FRows;
         FContext.Aggregates = &FAggregates;
         FContext.Now = ANow;
         FResult.Name = ATemplate.Name;
@@ -53,12 +117,16 @@ public:
     TPreparedReport Run()
     {
         Compile();
+        if (!OrderByGroups()) {
+            FResult.Cancelled = true;
+            return std::move(FResult);
+        }
         NewPage();
         const int count = FMaster ? FSource.RecordCount() : 0;
         const size_t levels = FGroups.size();
         std::vector<QString> values(levels), previous(levels);
         for (int record = 0; record < count; ++record) {
-            if (FCancel && FCancel->load(std::memory_order_relaxed)) {
+            if (Cancelled()) {
                 FResult.Cancelled = true;
                 return std::move(FResult);
             }
@@ -107,6 +175,42 @@ public:
     }
 
 private:
+    bool Cancelled() const { return FCancel && FCancel->load(std::memory_order_relaxed); }
+
+    // A group gathers all of its records: rows come in the order they were handed over,
+    // which need not keep a group's records together, so they are ordered by the group
+    // keys first, outermost group first, and keep the handed-over order within a group.
+    // False when cancelled meanwhile.
+    bool OrderByGroups()
+    {
+        if (FGroups.empty() || !FMaster)
+            return true;
+        const int count = FRows.RecordCount();
+        const size_t levels = FGroups.size();
+        std::vector<QVariant> keys(size_t(count) * levels);
+        for (int record = 0; record < count; ++record) {
+            if ((record & 1023) == 0 && Cancelled())
+                return false;
+            FContext.Record = record;
+            for (size_t level = 0; level < levels; ++level)
+                keys[size_t(record) * levels + level] = FGroups[level].Header->Condition->SortValue(FContext);
+        }
+        FContext.Record = -1;
+        std::vector<int> order(static_cast<size_t>(count));
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&keys, levels](int ALeft, int ARight) {
+            for (size_t level = 0; level < levels; ++level) {
+                const int c
+                    = CompareGroupKeys(keys[size_t(ALeft) * levels + level], keys[size_t(ARight) * levels + level]);
+                if (c != 0)
+                    return c < 0;
+            }
+            return false;
+        });
+        FRows.SetOrder(std::move(order));
+        return !Cancelled();
+    }
+
     // Closes the groups from the innermost down to AFirstLevel; each footer's sums are
     // its own group's.
     void PlaceGroupFooters(size_t AFirstLevel)
@@ -202,6 +306,7 @@ private:
         style.Fill = AObject.Fill;
         style.Fit = AObject.Fit;
         style.Alignment = AObject.Alignment;
+        style.NumberFormat = AObject.NumberFormat;
         FResult.Styles.push_back(style);
         FLayouts.push_back(AObject.Kind == TReportObjectKind::Text ? Layout(AObject.Font) : nullptr);
         return int(FResult.Styles.size()) - 1;
@@ -231,6 +336,9 @@ private:
                 const QString text = compiled.Text->Evaluate(FContext);
                 if (object.HideIfEmpty && compiled.Text->ShowsNothing(FContext, text))
                     continue;
+                bool whole = false;
+                if (compiled.Text->NumberValue(FContext, &item.Number, &whole))
+                    item.NumberKind = whole ? TReportNumberKind::Whole : TReportNumberKind::Fraction;
                 const TReportTextLayout& layout = *FLayouts[size_t(compiled.Style)];
                 const qreal needed
                     = layout.Layout(text, item.Rect.width(), object.Alignment, object.WordWrap, item.Lines);
@@ -463,7 +571,8 @@ private:
     }
 
     const TReportTemplate& FTemplate;
-    const IReportDataSource& FSource;
+    TOrderedSource FRows;
+    const IReportDataSource& FSource; // FRows
     const std::atomic<bool>* FCancel;
     const TReportEngine::TProgress& FProgress;
     TReportAggregates FAggregates;

@@ -216,6 +216,44 @@ QString TReportExpressionText::Evaluate(const TReportContext& AContext) const
     return result;
 }
 
+QVariant TReportExpressionText::SortValue(const TReportContext& AContext) const
+{
+    if (FSegments.size() == 1 && FSegments.front().Kind == TKind::Field)
+        return AContext.Source && AContext.Record >= 0
+            ? AContext.Source->Value(AContext.Record, FSegments.front().Field)
+            : QVariant();
+    return Evaluate(AContext);
+}
+
+bool TReportExpressionText::NumberValue(const TReportContext& AContext, double* AValue, bool* AWhole) const
+{
+    if (FSegments.size() != 1)
+        return false;
+    const TSegment& segment = FSegments.front();
+    QVariant value;
+    if (segment.Kind == TKind::Field && AContext.Source && AContext.Record >= 0)
+        value = AContext.Source->Value(AContext.Record, segment.Field);
+    else if (segment.Kind == TKind::Aggregate && AContext.Aggregates)
+        value = AContext.Aggregates->Value(segment.Field, AContext.Scope);
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+        *AWhole = true;
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        *AWhole = false;
+        break;
+    default:
+        return false;
+    }
+    *AValue = value.toDouble();
+    return std::isfinite(*AValue);
+}
+
 QString TReportExpressionText::FormatValue(const QVariant& AValue) const
 {
     if (!AValue.isValid() || AValue.isNull())

@@ -57,6 +57,12 @@ public:
     // The evaluated text. While the total page count is unknown it stands as
     // TotalPagesMark, to be replaced once every page is laid out.
     QString Evaluate(const TReportContext& AContext) const;
+    // What the text sorts by: a lone field's own value (numbers as numbers, dates as
+    // dates), else the evaluated text.
+    QVariant SortValue(const TReportContext& AContext) const;
+    // Whether the text is one field or sum and nothing else, with a number for its value:
+    // the number and whether it is whole (whole numbers never take the number format).
+    bool NumberValue(const TReportContext& AContext, double* AValue, bool* AWhole) const;
     bool UsesTotalPages() const { return FUsesTotalPages; }
     // Whether the text shows nothing of the record: it is blank, or it has fields and
     // every one of them is empty (a "No. [frDBDataset."NUMBER"]" of a record without number).

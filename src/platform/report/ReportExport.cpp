@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -98,32 +97,43 @@ QString TReportExportJob::Option(const char* AKey, const QString& ADefault) cons
     return value.isValid() ? value.toString() : ADefault;
 }
 
-QSaveFile& TReportExportFiles::Add(const QString& AFileName)
+namespace {
+
+[[noreturn]] void ThrowWriteFailure(const QString& AFileName, const QString& AReason)
 {
-    auto file = std::make_unique<QSaveFile>(AFileName);
-    if (!file->open(QIODevice::WriteOnly))
+    throw TReportExportFailure { QStringLiteral("Cannot write the file '%1': %2.").arg(AFileName, AReason) };
+}
+
+} // namespace
+
+TAtomicFile& TReportExportFiles::Add(const QString& AFileName)
+{
+    TAtomicFile* file = FFiles.Add(AFileName);
+    if (!file)
         throw TReportExportFailure {
-            QStringLiteral("Cannot create the file '%1': %2.").arg(AFileName, file->errorString())
+            QStringLiteral("Cannot create the file '%1': %2.").arg(AFileName, FFiles.ErrorString())
         };
-    FFiles.push_back(std::move(file));
-    return *FFiles.back();
+    return *file;
+}
+
+void TReportExportFiles::FinishLast()
+{
+    if (!FFiles.FinishLast())
+        ThrowWriteFailure(FFiles.FailedFile(), FFiles.ErrorString());
 }
 
 void TReportExportFiles::Commit()
 {
-    for (auto& file : FFiles)
-        if (!file->commit())
-            throw TReportExportFailure {
-                QStringLiteral("Cannot write the file '%1': %2.").arg(file->fileName(), file->errorString())
-            };
-    FFiles.clear();
+    if (!FFiles.Commit())
+        ThrowWriteFailure(FFiles.FailedFile(), FFiles.ErrorString());
 }
 
 void Write(QIODevice& AFile, const QByteArray& AData)
 {
-    if (AFile.write(AData) != AData.size())
-        throw TReportExportFailure { QStringLiteral("Cannot write the file '%1': %2.")
-                                         .arg(static_cast<QFileDevice&>(AFile).fileName(), AFile.errorString()) };
+    if (AFile.write(AData) != AData.size()) {
+        const auto* file = dynamic_cast<const TAtomicFile*>(&AFile);
+        ThrowWriteFailure(file ? file->fileName() : QString(), AFile.errorString());
+    }
 }
 
 void CheckStopped(const TReportExportJob& AJob)
@@ -184,62 +194,6 @@ QByteArray PictureAsPng(const QByteArray& AEncoded)
     return png;
 }
 
-namespace {
-
-// Pages written as separate pictures: QSaveFile would hold one open file per page until
-// all are done, and a long report runs out of file handles. Each page goes to a closed
-// temporary file beside its target instead, and all are renamed into place at the end.
-class TPictureFiles
-{
-public:
-    QIODevice& Add(const QString& AFileName)
-    {
-        auto file = std::make_unique<QTemporaryFile>(
-            QFileInfo(AFileName).absolutePath() + QStringLiteral("/.velora-export-XXXXXX"));
-        if (!file->open())
-            throw TReportExportFailure {
-                QStringLiteral("Cannot create the file '%1': %2.").arg(AFileName, file->errorString())
-            };
-        FTargets << AFileName;
-        FFiles.push_back(std::move(file));
-        return *FFiles.back();
-    }
-
-    void Close()
-    {
-        QTemporaryFile& file = *FFiles.back();
-        file.close();
-        if (file.error() != QFileDevice::NoError)
-            throw TReportExportFailure {
-                QStringLiteral("Cannot write the file '%1': %2.").arg(FTargets.back(), file.errorString())
-            };
-    }
-
-    void Commit()
-    {
-        for (size_t i = 0; i < FFiles.size(); ++i) {
-            QTemporaryFile& file = *FFiles[i];
-            const QString& target = FTargets[int(i)];
-            // Temporary files are private; the pictures get the permissions of the file
-            // they replace, or the usual ones.
-            file.setPermissions(QFile::exists(target) ? QFile::permissions(target)
-                                                      : QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                        | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-            if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-                throw TReportExportFailure { QStringLiteral("Cannot write the file '%1': %2.")
-                                                 .arg(target, QString::fromLocal8Bit(strerror(errno))) };
-            file.setAutoRemove(false);
-        }
-        FFiles.clear();
-    }
-
-private:
-    std::vector<std::unique_ptr<QTemporaryFile>> FFiles;
-    QStringList FTargets;
-};
-
-} // namespace
-
 void WriteReportPictures(const TReportExportJob& AJob)
 {
     const TReportExportFormat format = AJob.Settings.Format;
@@ -263,19 +217,13 @@ void WriteReportPictures(const TReportExportJob& AJob)
                 QStringLiteral("Cannot write the picture '%1': %2.").arg(AFileName, AFile.errorString())
             };
     };
-    if (names.size() == 1) {
-        Step(AJob, 0, 1);
-        TReportExportFiles files;
-        write(files.Add(names.front()), AJob.Pages.front(), names.front());
-        CheckStopped(AJob);
-        files.Commit();
-        return;
-    }
-    TPictureFiles files;
+    // Each page is finished as soon as it is written, so a long report never holds one
+    // open file per page; all are put in place together at the end.
+    TReportExportFiles files;
     for (size_t i = 0; i < AJob.Pages.size(); ++i) {
         Step(AJob, int(i), int(AJob.Pages.size()));
         write(files.Add(names[int(i)]), AJob.Pages[i], names[int(i)]);
-        files.Close();
+        files.FinishLast();
     }
     CheckStopped(AJob);
     files.Commit();

@@ -4,6 +4,7 @@
 #include "platform/report/ReportExportWriters.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QMap>
 
 #include <list>
@@ -96,7 +97,8 @@ const char* const OfficeNamespaces
       "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
       "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
       "xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\" "
-      "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" office:version=\"1.2\"";
+      "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+      "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" office:version=\"1.2\"";
 
 QString Meta(const TReportExportJob& AJob, const QString& ALanguage)
 {
@@ -198,7 +200,7 @@ void WritePackage(const TReportExportJob& AJob, const QByteArray& APackage)
 {
     CheckStopped(AJob);
     TReportExportFiles files;
-    QSaveFile& file = files.Add(AJob.FileName);
+    TAtomicFile& file = files.Add(AJob.FileName);
     Write(file, APackage);
     files.Commit();
 }
@@ -260,7 +262,7 @@ void WriteReportRtf(const TReportExportJob& AJob)
                .arg(firstSize.width() > firstSize.height() ? QStringLiteral("\\landscape") : QString());
 
     TReportExportFiles files;
-    QSaveFile& file = files.Add(AJob.FileName);
+    TAtomicFile& file = files.Add(AJob.FileName);
     Write(file, rtf.toLatin1());
     for (size_t k = 0; k < AJob.Pages.size(); ++k) {
         Step(AJob, int(k), int(AJob.Pages.size()));
@@ -437,10 +439,29 @@ void WriteReportOds(const TReportExportJob& AJob)
     const bool background = AJob.Option("Background", true);
     TReportExportTableOptions options;
     options.EmptyRows = AJob.Option("EmptyLines", true);
+    options.Pictures = true;
     const TReportExportTable table(AJob.Report, AJob.Pages, options);
     const std::vector<TReportStyle>& styles = AJob.Report.Styles;
 
     QString automatic;
+    // A style's fractions show by its pattern ("#,##0.00": two decimals, thousands
+    // grouped); its whole numbers as they are, through a second cell style without it.
+    for (size_t i = 0; i < styles.size(); ++i) {
+        const QString& pattern = styles[i].NumberFormat;
+        if (pattern.isEmpty())
+            continue;
+        const qsizetype point = pattern.indexOf(QLatin1Char('.'));
+        int decimals = 0;
+        while (point >= 0 && point + 1 + decimals < pattern.size()
+            && (pattern[point + 1 + decimals] == QLatin1Char('0') || pattern[point + 1 + decimals] == QLatin1Char('#')))
+            ++decimals;
+        automatic += QStringLiteral("<number:number-style style:name=\"N%1\"><number:number "
+                                    "number:decimal-places=\"%2\" number:min-decimal-places=\"%2\" "
+                                    "number:min-integer-digits=\"1\" number:grouping=\"%3\"/></number:number-style>\n")
+                         .arg(i)
+                         .arg(decimals)
+                         .arg(pattern.contains(QLatin1Char(',')) ? QStringLiteral("true") : QStringLiteral("false"));
+    }
     for (int i = 0; i < table.ColumnCount(); ++i)
         automatic += QStringLiteral("<style:style style:name=\"co%1\" style:family=\"table-column\">"
                                     "<style:table-column-properties style:column-width=\"%2\"/></style:style>\n")
@@ -448,16 +469,22 @@ void WriteReportOds(const TReportExportJob& AJob)
                          .arg(Mm(table.ColumnWidths()[size_t(i)]));
     for (size_t i = 0; i < styles.size(); ++i) {
         const TReportStyle& style = styles[i];
-        automatic
-            += QStringLiteral("<style:style style:name=\"ce%1\" style:family=\"table-cell\">"
-                              "<style:table-cell-properties fo:wrap-option=\"wrap\" style:vertical-align=\"%2\"%3%4/>"
-                              "<style:paragraph-properties fo:text-align=\"%5\"/>%6</style:style>\n")
-                   .arg(i)
-                   .arg(VerticalAlign(style.Alignment),
-                       background && style.Fill.isValid()
-                           ? QStringLiteral(" fo:background-color=\"%1\"").arg(ColorName(style.Fill))
-                           : QString(),
-                       Borders(style), TextAlign(style.Alignment), TextProperties(style));
+        const QString properties
+            = QStringLiteral("<style:table-cell-properties fo:wrap-option=\"wrap\" style:vertical-align=\"%1\"%2%3/>"
+                             "<style:paragraph-properties fo:text-align=\"%4\"/>%5</style:style>\n")
+                  .arg(VerticalAlign(style.Alignment),
+                      background && style.Fill.isValid()
+                          ? QStringLiteral(" fo:background-color=\"%1\"").arg(ColorName(style.Fill))
+                          : QString(),
+                      Borders(style), TextAlign(style.Alignment), TextProperties(style));
+        automatic += QStringLiteral("<style:style style:name=\"ce%1\" style:family=\"table-cell\"%2>")
+                         .arg(i)
+                         .arg(style.NumberFormat.isEmpty() ? QString()
+                                                           : QStringLiteral(" style:data-style-name=\"N%1\"").arg(i))
+            + properties;
+        if (!style.NumberFormat.isEmpty())
+            automatic
+                += QStringLiteral("<style:style style:name=\"ce%1w\" style:family=\"table-cell\">").arg(i) + properties;
     }
     // Rows share a style per height; the first row of each page breaks the page.
     QMap<QString, QString> rowStyles;
@@ -475,6 +502,8 @@ void WriteReportOds(const TReportExportJob& AJob)
         return *it;
     };
 
+    std::list<TZipEntry> entries;
+    int picture = 0;
     QString body = QStringLiteral("<table:table table:name=\"%1\">\n").arg(XmlEscaped(SheetName(AJob)));
     for (int i = 0; i < table.ColumnCount(); ++i)
         body += QStringLiteral("<table:table-column table:style-name=\"co%1\"/>").arg(i);
@@ -492,13 +521,38 @@ void WriteReportOds(const TReportExportJob& AJob)
         for (int column = 0; column < columns;) {
             if (next < cells.size() && cells[next]->Column == column) {
                 const TReportExportCell& cell = *cells[next++];
-                body += QStringLiteral("<table:table-cell table:style-name=\"ce%1\" office:value-type=\"string\"")
-                            .arg(cell.Item->Style);
+                const TReportItem& item = *cell.Item;
+                const bool whole = item.NumberKind == TReportNumberKind::Whole;
+                const QString style = QStringLiteral("ce%1").arg(item.Style)
+                    + (whole && !styles[size_t(item.Style)].NumberFormat.isEmpty() ? QStringLiteral("w") : QString());
+                body += QStringLiteral("<table:table-cell table:style-name=\"%1\"").arg(style);
+                if (IsNumberCell(cell))
+                    body += QStringLiteral(" office:value-type=\"float\" office:value=\"%1\"")
+                                .arg(QString::number(item.Number, 'g', QLocale::FloatingPointShortest));
+                else if (item.Kind == TReportObjectKind::Text)
+                    body += QStringLiteral(" office:value-type=\"string\"");
                 if (cell.ColumnSpan > 1 || cell.RowSpan > 1)
                     body += QStringLiteral(" table:number-columns-spanned=\"%1\" table:number-rows-spanned=\"%2\"")
                                 .arg(cell.ColumnSpan)
                                 .arg(cell.RowSpan);
-                body += QStringLiteral("><text:p>%1</text:p></table:table-cell>").arg(XmlEscaped(cell.Text));
+                body += QLatin1Char('>');
+                const QByteArray png
+                    = item.Kind == TReportObjectKind::Picture ? PictureAsPng(item.Picture) : QByteArray();
+                if (!png.isEmpty()) {
+                    // Anchored to its cell at the size it has on the page, as the text document has it.
+                    const QString name = QStringLiteral("Pictures/picture%1.png").arg(++picture);
+                    entries.push_back({ name, png, QStringLiteral("image/png") });
+                    const QRectF rect = item.Rect.normalized();
+                    body += QStringLiteral("<draw:frame draw:z-index=\"%1\" svg:x=\"0mm\" svg:y=\"0mm\" "
+                                           "svg:width=\"%2\" svg:height=\"%3\"><draw:image xlink:href=\"%4\" "
+                                           "xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\"/>"
+                                           "</draw:frame>")
+                                .arg(picture - 1)
+                                .arg(Mm(rect.width()), Mm(rect.height()), name);
+                } else {
+                    body += QStringLiteral("<text:p>%1</text:p>").arg(XmlEscaped(cell.Text));
+                }
+                body += QStringLiteral("</table:table-cell>");
                 for (int c = column + 1; c < column + cell.ColumnSpan; ++c)
                     body += QStringLiteral("<table:covered-table-cell/>");
                 for (int c = column; c < column + cell.ColumnSpan; ++c)
@@ -522,11 +576,10 @@ void WriteReportOds(const TReportExportJob& AJob)
     const QString stylesXml
         = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-styles %1/>\n")
               .arg(QLatin1String(OfficeNamespaces));
-    std::list<TZipEntry> entries;
-    entries.push_back({ QStringLiteral("content.xml"), content.toUtf8(), QStringLiteral("text/xml") });
-    entries.push_back({ QStringLiteral("styles.xml"), stylesXml.toUtf8(), QStringLiteral("text/xml") });
-    entries.push_back(
+    entries.push_front(
         { QStringLiteral("meta.xml"), Meta(AJob, QStringLiteral("en")).toUtf8(), QStringLiteral("text/xml") });
+    entries.push_front({ QStringLiteral("styles.xml"), stylesXml.toUtf8(), QStringLiteral("text/xml") });
+    entries.push_front({ QStringLiteral("content.xml"), content.toUtf8(), QStringLiteral("text/xml") });
     WritePackage(AJob, OpenDocumentPackage(QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"), entries));
 }
 

@@ -128,6 +128,7 @@ TReportExportTable::TReportExportTable(
     for (TReportExportCell& cell : cells) {
         if (!FCells.empty() && FCells.back().Row == cell.Row && FCells.back().Column == cell.Column) {
             TReportExportCell& shared = FCells.back();
+            shared.Shared = true;
             if (!cell.Text.isEmpty())
                 shared.Text = shared.Text.isEmpty() ? cell.Text : shared.Text + QLatin1Char(' ') + cell.Text;
             if (shared.Text.isEmpty() && shared.Item->Kind != TReportObjectKind::Picture)

@@ -20,7 +20,14 @@ struct TReportExportCell
     int ColumnSpan = 1;
     QString Text; // the item's lines joined with blanks
     const TReportItem* Item = nullptr;
+    bool Shared = false; // several items begin here: Text holds all of theirs
 };
+
+// Whether a cell is one item's number alone, for the spreadsheets to write as a number.
+inline bool IsNumberCell(const TReportExportCell& ACell)
+{
+    return !ACell.Shared && ACell.Item && ACell.Item->NumberKind != TReportNumberKind::None;
+}
 
 struct TReportExportRow
 {

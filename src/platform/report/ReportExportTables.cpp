@@ -70,7 +70,7 @@ void WriteReportCsv(const TReportExportJob& AJob)
     options.EmptyColumns = false;
     const TReportExportTable table(AJob.Report, AJob.Pages, options);
     TReportExportFiles files;
-    QSaveFile& file = files.Add(AJob.FileName);
+    TAtomicFile& file = files.Add(AJob.FileName);
     for (int row = 0; row < table.RowCount(); ++row) {
         if (row % 256 == 0)
             Step(AJob, row, table.RowCount());
@@ -117,7 +117,7 @@ void WriteReportText(const TReportExportJob& AJob)
             rule[qMax(0, offset - 1)] = QLatin1Char('+');
     }
     TReportExportFiles files;
-    QSaveFile& file = files.Add(AJob.FileName);
+    TAtomicFile& file = files.Add(AJob.FileName);
     if (frames)
         Write(file, rule.toUtf8() + LineEnd);
     for (int row = 0; row < table.RowCount(); ++row) {
@@ -183,7 +183,7 @@ void WriteReportHtml(const TReportExportJob& AJob)
     head += QStringLiteral("</style>\n</head>\n<body>\n");
 
     TReportExportFiles files;
-    QSaveFile& file = files.Add(AJob.FileName);
+    TAtomicFile& file = files.Add(AJob.FileName);
     Write(file, head.toUtf8());
     const int columns = table.ColumnCount();
     QString colgroup;
@@ -291,7 +291,7 @@ void WriteReportXml(const TReportExportJob& AJob)
         xml += QStringLiteral("<Column ss:Width=\"%1\"/>\n").arg(Number(width * PointsPerMillimetre));
 
     TReportExportFiles files;
-    QSaveFile& file = files.Add(AJob.FileName);
+    TAtomicFile& file = files.Add(AJob.FileName);
     Write(file, xml.toUtf8());
     for (int row = 0; row < table.RowCount(); ++row) {
         if (row % 256 == 0)
@@ -387,7 +387,7 @@ void WriteReportDbf(const TReportExportJob& AJob)
     header.append(char(0x0D));
 
     TReportExportFiles files;
-    QSaveFile& file = files.Add(AJob.FileName);
+    TAtomicFile& file = files.Add(AJob.FileName);
     Write(file, header);
     for (int row = 0; row < table.RowCount(); ++row) {
         if (row % 256 == 0)

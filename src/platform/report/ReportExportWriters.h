@@ -2,11 +2,11 @@
 
 // The writers behind ExportReport; not for use elsewhere.
 
+#include "platform/AtomicFile.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportExportTable.h"
 
 #include <QByteArray>
-#include <QSaveFile>
 
 #include <memory>
 #include <vector>
@@ -42,11 +42,14 @@ class TReportExportFiles
 {
 public:
     // Opens AFileName's temporary file; throws TReportExportFailure.
-    QSaveFile& Add(const QString& AFileName);
+    TAtomicFile& Add(const QString& AFileName);
+    // Finishes the file added last, freeing its handle; throws TReportExportFailure.
+    void FinishLast();
+    // Throws TReportExportFailure naming the file and the reason.
     void Commit();
 
 private:
-    std::vector<std::unique_ptr<QSaveFile>> FFiles;
+    TAtomicFileSet FFiles;
 };
 
 void Write(QIODevice& AFile, const QByteArray& AData);

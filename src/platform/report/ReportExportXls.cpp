@@ -6,6 +6,8 @@
 
 #include <QMap>
 
+#include <cstring>
+
 namespace ReportExportWriters {
 
 namespace {
@@ -15,6 +17,7 @@ constexpr int MaxRows = 65536;
 constexpr int MaxColumns = 256;
 constexpr int FirstStyleXf = 16; // 15 style XFs and the default cell XF come first
 constexpr int FirstCustomColor = 8;
+constexpr int FirstCustomFormat = 164; // the built-in number formats come first
 constexpr int PaletteSize = 56;
 
 void Put16(QByteArray& AData, quint32 AValue)
@@ -268,10 +271,11 @@ void WriteReportXls(const TReportExportJob& AJob)
         font(defaultFont, 0x7FFF);
     // XF data first, as the fonts' colours fill the palette that is written before them.
     QByteArray xfs;
-    auto xf = [&](quint32 AFont, quint32 AFlags, quint8 AAlign, quint8 AUsed, quint32 APattern, quint32 AColors) {
+    auto xf = [&](quint32 AFont, quint32 AFlags, quint8 AAlign, quint8 AUsed, quint32 APattern, quint32 AColors,
+                  quint32 AFormat = 0) {
         QByteArray data;
         Put16(data, AFont);
-        Put16(data, 0);
+        Put16(data, AFormat);
         Put16(data, AFlags);
         data.append(char(AAlign));
         data.append(char(0));
@@ -285,16 +289,36 @@ void WriteReportXls(const TReportExportJob& AJob)
     for (int i = 0; i < 15; ++i)
         xf(0, 0xFFF5, 0x20, 0xF4, 0, 0x20C0);
     xf(0, 0x0001, 0x20, 0, 0, 0x20C0);
-    for (size_t i = 0; i < styles.size(); ++i) {
-        const TReportStyle& style = styles[i];
-        font(style.Font, colorIndex(style.TextColor));
+    // Numbers show as the report shows them: fractions by their style's format (one
+    // custom format per pattern), whole numbers as they are, through a second cell format
+    // of the style without the pattern.
+    QMap<QString, quint32> formats;
+    for (const TReportStyle& style : styles)
+        if (!style.NumberFormat.isEmpty() && !formats.contains(style.NumberFormat))
+            formats.insert(style.NumberFormat, quint32(FirstCustomFormat + formats.size()));
+    auto styleXf = [&](size_t AStyle, bool AFormatted) {
+        const TReportStyle& style = styles[AStyle];
         quint8 align = 0x08; // wrap
         align |= (style.Alignment & Qt::AlignHCenter) ? 2 : (style.Alignment & Qt::AlignRight) ? 3 : 1;
         align |= ((style.Alignment & Qt::AlignVCenter) ? 1 : (style.Alignment & Qt::AlignBottom) ? 2 : 0) << 4;
         const bool fill = background && style.Fill.isValid();
         // Font index 4 does not exist in this format: the fifth font record is number 5.
-        xf(quint32(5 + i), 0x0001, align, fill ? 0x58 : 0x18, fill ? 1 : 0,
-            fill ? (colorIndex(style.Fill) | (0x41 << 7)) : 0x20C0);
+        xf(quint32(5 + AStyle), 0x0001, align, (fill ? 0x58 : 0x18) | (AFormatted ? 0x04 : 0), fill ? 1 : 0,
+            fill ? (colorIndex(style.Fill) | (0x41 << 7)) : 0x20C0, AFormatted ? formats.value(style.NumberFormat) : 0);
+    };
+    for (size_t i = 0; i < styles.size(); ++i) {
+        font(styles[i].Font, colorIndex(styles[i].TextColor));
+        styleXf(i, !styles[i].NumberFormat.isEmpty());
+    }
+    for (size_t i = 0; i < styles.size(); ++i)
+        styleXf(i, false);
+    for (auto it = formats.cbegin(); it != formats.cend(); ++it) {
+        QByteArray data;
+        Put16(data, it.value());
+        Put16(data, quint32(it.key().size()));
+        data.append(char(0x01));
+        PutUtf16(data, it.key());
+        Record(globals, 0x041E, data);
     }
     if (!palette.isEmpty()) {
         QByteArray data;
@@ -329,7 +353,13 @@ void WriteReportXls(const TReportExportJob& AJob)
     QMap<QString, int> stringIndex;
     std::vector<int> cellString;
     cellString.reserve(table.Cells().size());
+    int labels = 0;
     for (const TReportExportCell& cell : table.Cells()) {
+        if (IsNumberCell(cell)) {
+            cellString.push_back(-1);
+            continue;
+        }
+        ++labels;
         const QString text = cell.Text.left(32767);
         auto it = stringIndex.find(text);
         if (it == stringIndex.end()) {
@@ -338,7 +368,7 @@ void WriteReportXls(const TReportExportJob& AJob)
         }
         cellString.push_back(*it);
     }
-    globals += SharedStrings(strings, int(table.Cells().size()));
+    globals += SharedStrings(strings, labels);
     Record(globals, 0x000A, QByteArray());
     CheckStopped(AJob);
 
@@ -411,6 +441,17 @@ void WriteReportXls(const TReportExportJob& AJob)
         QByteArray data;
         Put16(data, quint32(cell.Row));
         Put16(data, quint32(cell.Column));
+        if (cellString[i] < 0) {
+            const bool whole = cell.Item->NumberKind == TReportNumberKind::Whole;
+            Put16(data, quint32(FirstStyleXf + cell.Item->Style + (whole ? int(styles.size()) : 0)));
+            const double value = cell.Item->Number;
+            quint64 bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            Put32(data, quint32(bits & 0xFFFFFFFF));
+            Put32(data, quint32(bits >> 32));
+            Record(sheet, 0x0203, data);
+            continue;
+        }
         Put16(data, quint32(FirstStyleXf + cell.Item->Style));
         Put32(data, quint32(cellString[i]));
         Record(sheet, 0x00FD, data);
@@ -441,7 +482,7 @@ void WriteReportXls(const TReportExportJob& AJob)
         throw TReportExportFailure { error };
     CheckStopped(AJob);
     TReportExportFiles files;
-    QSaveFile& file = files.Add(AJob.FileName);
+    TAtomicFile& file = files.Add(AJob.FileName);
     Write(file, document);
     files.Commit();
 }

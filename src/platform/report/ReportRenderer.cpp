@@ -1,12 +1,13 @@
 #include "platform/report/ReportRenderer.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -192,7 +193,7 @@ QString ExportReportToPdf(const TPreparedReport& AReport, const QString& AFileNa
         *AStopped = false;
     if (AReport.PageCount() == 0)
         return QStringLiteral("The report has no pages.");
-    QSaveFile file(AFileName);
+    TAtomicFile file(AFileName);
     if (!file.open(QIODevice::WriteOnly))
         return QStringLiteral("Cannot create the file '%1': %2.").arg(AFileName, file.errorString());
     {

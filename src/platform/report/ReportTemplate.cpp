@@ -5,10 +5,26 @@
 #include <QPageSize>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
 namespace {
+
+// What is wrong with a page, as a phrase; empty when nothing is.
+QString BrokenPageRule(const TReportPageSetup& APage)
+{
+    if (APage.Columns < 1 || APage.Columns > 20)
+        return QStringLiteral("the page cannot have %1 columns").arg(APage.Columns);
+    if (APage.Width < 20 || APage.Height < 20 || APage.MarginLeft + APage.MarginRight >= APage.Width - 10
+        || APage.MarginTop + APage.MarginBottom >= APage.Height - 10)
+        return QStringLiteral("the page is too small for its margins");
+    const qreal columnWidth
+        = (APage.Width - APage.MarginLeft - APage.MarginRight - APage.ColumnGap * (APage.Columns - 1)) / APage.Columns;
+    if (columnWidth < 5)
+        return QStringLiteral("%1 columns do not fit on the page").arg(APage.Columns);
+    return QString();
+}
 
 constexpr int CurrentFormatVersion = 1;
 const QString RootElement = QStringLiteral("velora-report");
@@ -159,15 +175,9 @@ private:
         page.MarginBottom = LengthAttr(QStringLiteral("margin-bottom"), page.MarginBottom);
         page.Columns = IntAttr(QStringLiteral("columns"), 1);
         page.ColumnGap = LengthAttr(QStringLiteral("column-gap"), 0);
-        if (page.Columns < 1 || page.Columns > 20)
-            Damaged(QStringLiteral("the page cannot have %1 columns").arg(page.Columns));
-        if (page.Width < 20 || page.Height < 20 || page.MarginLeft + page.MarginRight >= page.Width - 10
-            || page.MarginTop + page.MarginBottom >= page.Height - 10)
-            Damaged(QStringLiteral("the page is too small for its margins"));
-        const qreal columnWidth
-            = (page.Width - page.MarginLeft - page.MarginRight - page.ColumnGap * (page.Columns - 1)) / page.Columns;
-        if (columnWidth < 5)
-            Damaged(QStringLiteral("%1 columns do not fit on the page").arg(page.Columns));
+        const QString rule = BrokenPageRule(page);
+        if (!rule.isEmpty())
+            Damaged(rule);
         FXml.skipCurrentElement();
         return page;
     }
@@ -333,22 +343,9 @@ private:
 
     void CheckBands(const TReportTemplate& ATemplate)
     {
-        int masters = 0;
-        for (const TReportBand& band : ATemplate.Bands)
-            masters += band.Kind == TReportBandKind::MasterData;
-        if (masters > 1)
-            throw EReportError(
-                QStringLiteral("The report template '%1' is damaged: it has more than one master data band.")
-                    .arg(FName));
-        const qreal usable = ATemplate.Page.Height - ATemplate.Page.MarginTop - ATemplate.Page.MarginBottom;
-        qreal fixed = 0;
-        for (const TReportBand& band : ATemplate.Bands)
-            if (band.Kind == TReportBandKind::PageHeader || band.Kind == TReportBandKind::PageFooter)
-                fixed += band.Height;
-        if (fixed >= usable - 5)
-            throw EReportError(QStringLiteral(
-                "The report template '%1' is damaged: its page header and footer leave no room on the page.")
-                                   .arg(FName));
+        const QString rule = ReportTemplateBrokenRule(ATemplate);
+        if (!rule.isEmpty())
+            throw EReportError(QStringLiteral("The report template '%1' cannot be used. %2").arg(FName, rule));
     }
 
     QXmlStreamReader FXml;
@@ -375,6 +372,63 @@ TReportTemplate LoadReportTemplate(const QString& AFileName)
 TReportTemplate ParseReportTemplate(const QByteArray& AXml, const QString& AName)
 {
     return TTemplateReader(AXml, AName).Read();
+}
+
+namespace {
+
+int BandCount(const TReportTemplate& ATemplate, TReportBandKind AKind)
+{
+    return int(std::count_if(ATemplate.Bands.begin(), ATemplate.Bands.end(),
+        [AKind](const TReportBand& ABand) { return ABand.Kind == AKind; }));
+}
+
+// The bands a template holds once at most, with their names in the rule's sentence.
+const std::pair<TReportBandKind, const char*> SingleBands[] = {
+    { TReportBandKind::ReportTitle, "report title" },
+    { TReportBandKind::PageHeader, "page header" },
+    { TReportBandKind::MasterData, "master data band" },
+    { TReportBandKind::PageFooter, "page footer" },
+    { TReportBandKind::Summary, "summary" },
+};
+
+} // namespace
+
+bool ReportTemplateCanAddBand(const TReportTemplate& ATemplate, TReportBandKind AKind)
+{
+    switch (AKind) {
+    case TReportBandKind::GroupHeader:
+        return true;
+    case TReportBandKind::GroupFooter:
+        return BandCount(ATemplate, TReportBandKind::GroupFooter) < BandCount(ATemplate, TReportBandKind::GroupHeader);
+    default:
+        return BandCount(ATemplate, AKind) == 0;
+    }
+}
+
+QString ReportTemplateBrokenRule(const TReportTemplate& ATemplate)
+{
+    QString pageRule = BrokenPageRule(ATemplate.Page);
+    if (!pageRule.isEmpty()) {
+        pageRule[0] = pageRule[0].toUpper();
+        return pageRule + QLatin1Char('.');
+    }
+    for (const auto& [kind, name] : SingleBands)
+        if (BandCount(ATemplate, kind) > 1)
+            return QStringLiteral("A report template holds one %1 at most.").arg(QLatin1String(name));
+    if (BandCount(ATemplate, TReportBandKind::GroupFooter) > BandCount(ATemplate, TReportBandKind::GroupHeader))
+        return QStringLiteral("A group footer needs a group header of its own, and this template has more group "
+                              "footers than group headers.");
+    for (const TReportBand& band : ATemplate.Bands)
+        if (band.Kind == TReportBandKind::GroupHeader && band.Condition.trimmed().isEmpty())
+            return QStringLiteral("A group header needs the field it groups by.");
+    const TReportPageSetup& page = ATemplate.Page;
+    qreal fixed = 0;
+    for (const TReportBand& band : ATemplate.Bands)
+        if (band.Kind == TReportBandKind::PageHeader || band.Kind == TReportBandKind::PageFooter)
+            fixed += band.Height;
+    if (fixed >= page.Height - page.MarginTop - page.MarginBottom - 5)
+        return QStringLiteral("The page header and page footer must leave room on the page for the records.");
+    return QString();
 }
 
 QString ReportTemplateDisplayName(const QString& AFileName)

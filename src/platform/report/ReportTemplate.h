@@ -125,6 +125,14 @@ struct TReportTemplate
 TReportTemplate LoadReportTemplate(const QString& AFileName);
 TReportTemplate ParseReportTemplate(const QByteArray& AXml, const QString& AName = QString());
 
+// Whether ATemplate can hold one more band of AKind: one report title, page header,
+// master data band, page footer and summary each; any number of group headers; a group
+// footer only for a group header that has none yet.
+bool ReportTemplateCanAddBand(const TReportTemplate& ATemplate, TReportBandKind AKind);
+// The rule of report templates that ATemplate breaks, as a sentence for the user; empty
+// when it keeps them all. Loading and saving refuse a template that breaks one.
+QString ReportTemplateBrokenRule(const TReportTemplate& ATemplate);
+
 // The chooser's name of a template file: the file name with every occurrence of the
 // template extension removed ("list.vrpt.vrpt" is "list").
 QString ReportTemplateDisplayName(const QString& AFileName);

@@ -1,9 +1,10 @@
 #include "platform/report/ReportTemplateWriter.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPageSize>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -280,6 +281,9 @@ void SaveReportTemplate(const TReportTemplate& ATemplate, const QString& AFileNa
 {
     const QByteArray content = WriteReportTemplate(ATemplate);
     const QString shown = QDir::toNativeSeparators(AFileName);
+    const QString rule = ReportTemplateBrokenRule(ATemplate);
+    if (!rule.isEmpty())
+        throw EReportError(QStringLiteral("The report template cannot be saved as '%1'. %2").arg(shown, rule));
     // A file the program could not open again is not written at all (a group header
     // without its condition, margins wider than the page).
     try {
@@ -291,7 +295,7 @@ void SaveReportTemplate(const TReportTemplate& ATemplate, const QString& AFileNa
     if (!QDir().mkpath(QFileInfo(AFileName).absolutePath()))
         throw EReportError(
             QStringLiteral("Cannot save the report template '%1': the folder cannot be created.").arg(shown));
-    QSaveFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        throw EReportError(QStringLiteral("Cannot save the report template '%1': %2.").arg(shown, file.errorString()));
+    const QString failure = WriteWholeFile(AFileName, content);
+    if (!failure.isEmpty())
+        throw EReportError(QStringLiteral("Cannot save the report template '%1': %2.").arg(shown, failure));
 }

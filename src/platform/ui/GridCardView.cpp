@@ -534,7 +534,9 @@ void TGridCardView::PaintCard(QPainter& APainter, int ARow, const QRect& ARect)
         APainter.fillRect(valueRect, valueBack);
         if (row.ModelColumn >= 0) {
             const QModelIndex index = FModel->index(ARow, row.ModelColumn);
-            if (row.Column.EditorKind == TGridEditorKind::Picture) {
+            if (FCellPainter && FCellPainter(APainter, valueRect, index)) {
+                // painted by the owner
+            } else if (row.Column.EditorKind == TGridEditorKind::Picture) {
                 QRect area = valueRect.adjusted(1, 1, -1, -1);
                 if (row.Column.Width > 0 && row.Column.Width < area.width()) {
                     area.setWidth(row.Column.Width);

@@ -80,6 +80,10 @@ public:
     const TGridStyles& Styles() const { return FStyles; }
     void SetKeyFieldName(const QString& AValue) { FKeyFieldName = AValue; }
     void SetPictureCache(TGridPictureCache* ACache);
+    // Called for the value part of every card row after its background is filled;
+    // true when it painted the value itself, false to let the view draw it on top.
+    using TCellPainter = std::function<bool(QPainter& APainter, const QRect& ACell, const QModelIndex& AIndex)>;
+    void SetCellPainter(TCellPainter APainter) { FCellPainter = std::move(APainter); }
     TGridPictureCache* PictureCache() const { return FPictureCache; }
 
     // --- Geometry, in viewport coordinates.
@@ -168,6 +172,7 @@ private:
     std::unique_ptr<TGridPictureCache> FOwnPictureCache;
     TGridPictureCache* FPictureCache;
     QString FKeyFieldName;
+    TCellPainter FCellPainter;
     QPersistentModelIndex FCurrent;
     QPersistentModelIndex FAnchor;
     QList<QPersistentModelIndex> FSelection;

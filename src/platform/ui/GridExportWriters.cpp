@@ -1,10 +1,10 @@
 #include "platform/ui/GridExportWriters.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
 #include <QXmlStreamWriter>
 
 #include <cerrno>
@@ -21,9 +21,9 @@ QString CannotWrite(const QString& AFileName, const QString& AReason)
     return QStringLiteral("Cannot write the file %1: %2").arg(QDir::toNativeSeparators(AFileName), AReason);
 }
 
-QString Commit(QSaveFile& AFile, const QString& AFileName)
+QString Commit(TAtomicFile& AFile, const QString& AFileName)
 {
-    if (AFile.error() != QFileDevice::NoError || !AFile.commit())
+    if (!AFile.commit())
         return CannotWrite(AFileName, AFile.errorString());
     return QString();
 }
@@ -32,7 +32,7 @@ QString Commit(QSaveFile& AFile, const QString& AFileName)
 
 QString WriteGridHtml(const TGridExportTable& ATable, const QString& AFileName, const QString& ATitle)
 {
-    QSaveFile file(AFileName);
+    TAtomicFile file(AFileName);
     if (!file.open(QIODevice::WriteOnly))
         return CannotWrite(AFileName, file.errorString());
     QByteArray out;
@@ -60,7 +60,7 @@ QString WriteGridHtml(const TGridExportTable& ATable, const QString& AFileName, 
 
 QString WriteGridXml(const TGridExportTable& ATable, const QString& AFileName)
 {
-    QSaveFile file(AFileName);
+    TAtomicFile file(AFileName);
     if (!file.open(QIODevice::WriteOnly))
         return CannotWrite(AFileName, file.errorString());
     QXmlStreamWriter xml(&file);
@@ -95,14 +95,13 @@ QString WriteGridXml(const TGridExportTable& ATable, const QString& AFileName)
 
 QString WriteGridXlsx(const TGridExportTable& ATable, const QString& AFileName)
 {
-    // libxlsxwriter writes to a path of its own; it gets a temporary name beside the
-    // target, renamed over it only when the workbook closed without error.
+    // libxlsxwriter writes to a path of its own: the temporary file's, renamed over the
+    // target only when the workbook closed without error.
     const QFileInfo target(AFileName);
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.velora-XXXXXX.xlsx"));
-    if (!temp.open())
+    TAtomicFile temp(AFileName);
+    if (!temp.open(QIODevice::WriteOnly) || !temp.Finish())
         return CannotWrite(AFileName, temp.errorString());
-    const QByteArray tempPath = QFile::encodeName(temp.fileName());
-    temp.close();
+    const QByteArray tempPath = QFile::encodeName(temp.TempFileName());
 
     // Rows go out as they are made, so memory stays flat however long the table is.
     lxw_workbook_options options {};
@@ -131,15 +130,17 @@ QString WriteGridXlsx(const TGridExportTable& ATable, const QString& AFileName)
                 sheet, lxw_row_t(r + 1), lxw_col_t(c), row.at(c).left(XlsxCellMax).toUtf8().constData(), nullptr);
         }
     }
+    errno = 0;
     const lxw_error closed = workbook_close(workbook);
+    const int closeErrno = errno;
     if (error == LXW_NO_ERROR)
         error = closed;
+    // The library's own words are generic ("Error creating output xlsx file"); the
+    // system's say why (a full disk).
     if (error != LXW_NO_ERROR)
-        return CannotWrite(AFileName, QString::fromUtf8(lxw_strerror(error)));
-    if (std::rename(tempPath.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        return CannotWrite(AFileName, QString::fromLocal8Bit(std::strerror(errno)));
-    temp.setAutoRemove(false);
-    QFile::setPermissions(
-        AFileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        return CannotWrite(
+            AFileName, closeErrno != 0 ? SystemErrorText(closeErrno) : QString::fromUtf8(lxw_strerror(error)));
+    if (!temp.commit())
+        return CannotWrite(AFileName, temp.errorString());
     return QString();
 }

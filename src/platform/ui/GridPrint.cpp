@@ -1,5 +1,7 @@
 #include "platform/ui/GridPrint.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -276,49 +278,30 @@ QString GridPagePictureName(const QString& AChosen, int APageNo, const QString& 
 QString SaveGridPagePictures(const TGridPaginator& APaginator, const QString& AChosen, const QString& AExtension,
     const char* AFormat, QStringList* AWritten)
 {
-    struct TWritten
-    {
-        QString Temp;
-        QString Final;
-    };
-    QList<TWritten> written;
-    auto dropAll = [&written] {
-        for (const TWritten& file : std::as_const(written))
-            QFile::remove(file.Temp);
-    };
+    // Every page is written whole before any of them replaces an older picture.
+    TAtomicFileSet files;
+    QStringList names;
     for (int page = 0; page < APaginator.PageCount(); ++page) {
         const QString final = GridPagePictureName(AChosen, page + 1, AExtension);
-        QTemporaryFile temp(QFileInfo(final).absolutePath() + QStringLiteral("/.velora-XXXXXX"));
-        if (!temp.open()) {
-            dropAll();
+        TAtomicFile* file = files.Add(final);
+        if (!file)
             return QStringLiteral("Cannot write the file %1: %2")
-                .arg(QDir::toNativeSeparators(final), temp.errorString());
-        }
-        temp.setAutoRemove(false);
-        written << TWritten { temp.fileName(), final };
-        QImageWriter writer(&temp, AFormat);
+                .arg(QDir::toNativeSeparators(final), files.ErrorString());
+        QImageWriter writer(file, AFormat);
         if (qstrcmp(AFormat, "JPG") == 0 || qstrcmp(AFormat, "JPEG") == 0)
             writer.setQuality(90);
-        if (!writer.write(APaginator.PageImage(page)) || !temp.flush()) {
-            const QString reason
-                = writer.error() != QImageWriter::UnknownError ? writer.errorString() : temp.errorString();
-            temp.close();
-            dropAll();
+        const bool written = writer.write(APaginator.PageImage(page));
+        if (!files.FinishLast() || !written) {
+            const QString reason = !files.ErrorString().isEmpty() ? files.ErrorString() : writer.errorString();
             return QStringLiteral("Cannot write the file %1: %2").arg(QDir::toNativeSeparators(final), reason);
         }
-        temp.close();
+        names << final;
     }
-    for (const TWritten& file : std::as_const(written)) {
-        QFile::remove(file.Final);
-        if (!QFile::rename(file.Temp, file.Final)) {
-            dropAll();
-            return QStringLiteral("Cannot write the file %1.").arg(QDir::toNativeSeparators(file.Final));
-        }
-        QFile::setPermissions(file.Final,
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        if (AWritten)
-            *AWritten << file.Final;
-    }
+    if (!files.Commit())
+        return QStringLiteral("Cannot write the file %1: %2")
+            .arg(QDir::toNativeSeparators(files.FailedFile()), files.ErrorString());
+    if (AWritten)
+        *AWritten << names;
     return QString();
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -183,6 +184,24 @@ protected:
             } else {
                 DrawSortMark(*APainter, box, descending, markColor);
             }
+        }
+        // A picture the model gives for the header (a column without a caption shows
+        // only it, centred).
+        const QVariant decoration
+            = model() ? model()->headerData(ALogicalIndex, Qt::Horizontal, Qt::DecorationRole) : QVariant();
+        const QPixmap picture = decoration.canConvert<QIcon>() && decoration.typeId() == QMetaType::QIcon
+            ? decoration.value<QIcon>().pixmap(16, 16)
+            : decoration.value<QPixmap>();
+        if (!picture.isNull()) {
+            QRect target(QPoint(0, 0), picture.deviceIndependentSize().toSize());
+            if (option.text.isEmpty()) {
+                target.moveCenter(textRect.center());
+            } else {
+                target.moveLeft(textRect.left());
+                target.moveTop(textRect.center().y() - target.height() / 2);
+                textRect.setLeft(target.right() + 4);
+            }
+            APainter->drawPixmap(target, picture);
         }
         if (look.HasFont)
             APainter->setFont(look.Font);

@@ -1,0 +1,286 @@
+#include "MainWindowTestHome.h"
+#include "TestDatabase.h"
+#include "TestMessages.h"
+#include "collection/CollectionViewColumns.h"
+#include "collection/FormVeloraCollection.h"
+#include "data/DataModuleVelora.h"
+#include "data/VeloraDataBaseManagment.h"
+#include "framework/TesSettings.h"
+#include "platform/TerminationSignals.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/db/FbConnection.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/Backstage.h"
+#include "platform/ui/GridCardView.h"
+#include "platform/ui/GridTableView.h"
+#include "platform/ui/NavigationPane.h"
+#include "platform/ui/PropertyGrid.h"
+#include "platform/ui/Ribbon.h"
+#include "shell/FormVeloraMain.h"
+#include "shell/VeloraStartup.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDebug>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+
+// A record being edited in a cell of the Collection window when the user leaves its
+// collection, by picking another one or by ending the program: the typed text goes into
+// the record it was typed into, in the file it came from, and nowhere else.
+
+namespace {
+
+class PendingCellEdit : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(PrepareMainWindow(TTestDatabase::tdSample));
+        FSecond = TTestDatabase::Copy(TTestDatabase::tdSample, QStringLiteral("Second.fdb"));
+        AddDatabaseToList(FSecond, false);
+        TIniFile general(Settings->UserStuffPath + QStringLiteral("General.ini"));
+        general.WriteBool(QStringLiteral("Main"), QStringLiteral("MAIN_DATASET_DBLCLICK_TABLE_EDIT"), true);
+        general.WriteBool(QStringLiteral("Main"), QStringLiteral("CONFORMATION_CLOSE_APPLICATION"), false);
+    }
+
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        ForgetProgramEndRequest();
+    }
+
+    // The main window on the Collection group, its page loaded, in the view it opens with.
+    TfrmVeloraCollection* OpenCollection()
+    {
+        CreateMainWindow();
+        FWindow->NavBar->SetActiveGroupIndex(TfrmVeloraMain::giCollection);
+        auto* collection = qobject_cast<TfrmVeloraCollection*>(FWindow->GroupWindow(TfrmVeloraMain::giCollection));
+        if (!collection)
+            return nullptr;
+        if (!QTest::qWaitFor([collection] { return collection->tabCollectionList->RecordCount() > 0; }, 30000))
+            return nullptr;
+        // Focus moves as on a desktop: the window is the active one.
+        FWindow->activateWindow();
+        if (!QTest::qWaitForWindowActive(FWindow))
+            return nullptr;
+        return collection;
+    }
+
+    // Where a value is typed in place: a cell of the active table view, a card row of the
+    // active card view, or a row of the details pane (on the current record).
+    enum TPlace { plView, plDetails };
+
+    // Double-clicks AField of ARow where APlace says and types AText into the editor that
+    // opens, without Enter.
+    static void TypeInPlace(
+        TfrmVeloraCollection* ACollection, TPlace APlace, int ARow, const char* AField, const QString& AText)
+    {
+        const QString field = QString::fromLatin1(AField);
+        QWidget* surface = nullptr;
+        QPoint centre;
+        std::function<QWidget*()> editorOf;
+        if (APlace == plDetails) {
+            TPropertyGrid* details = ACollection->vgDetails;
+            ASSERT_TRUE(QTest::qWaitFor([details, ARow] { return details->ModelRow() == ARow; }, 5000));
+            details->SetFocusedRow(QStringLiteral("vgDetails") + field);
+            ASSERT_NE(details->currentItem(), nullptr);
+            details->scrollToItem(details->currentItem());
+            surface = details->viewport();
+            centre = details->visualItemRect(details->currentItem()).center();
+            editorOf = [details] { return details->ActiveEditor(); };
+        } else if (TGridTableView* table = ACollection->TableView(ACollection->ActiveView())) {
+            const QModelIndex cell
+                = ACollection->dsCollectionList->index(ARow, ACollection->dsCollectionList->ColumnOf(field));
+            ASSERT_TRUE(cell.isValid()) << AField;
+            table->scrollTo(cell);
+            surface = table->viewport();
+            centre = table->visualRect(cell).center();
+            editorOf = [table, cell] { return table->indexWidget(cell); };
+        } else {
+            TGridCardView* cards = ACollection->CardView(ACollection->ActiveView());
+            ASSERT_NE(cards, nullptr);
+            cards->ScrollToRow(ARow);
+            surface = cards->viewport();
+            centre = cards->CardRowRect(ARow, field).center();
+            editorOf = [cards] { return cards->ActiveEditor(); };
+        }
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseDClick(surface, Qt::LeftButton, Qt::NoModifier, centre);
+        ASSERT_TRUE(QTest::qWaitFor([&editorOf] { return editorOf() != nullptr; }, 5000)) << AField;
+        // Lists of the values in use are editable combo boxes: the text goes to their line.
+        QWidget* widget = editorOf();
+        auto* combo = qobject_cast<QComboBox*>(widget);
+        auto* editor = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(widget);
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, AText);
+        ASSERT_EQ(editor->text(), AText);
+    }
+
+    qint64 IdOfRow(TfrmVeloraCollection* ACollection, int ARow) const
+    {
+        TDataSet* page = ACollection->tabCollectionList;
+        return page->RowValue(ARow, page->FieldByName(QStringLiteral("ID"))->Index()).toLongLong();
+    }
+
+    // A value as stored in the file at APath, read on a connection of the test's own.
+    static QVariant StoredIn(const QString& APath, const QString& AColumn, qint64 AId)
+    {
+        TFbConnection connection;
+        connection.SetParams(TDMVelora::ConnectionParams(APath));
+        connection.Open();
+        return connection.SelectValue(
+            QStringLiteral("SELECT %1 FROM STM_COLLECTION WHERE ID = ?").arg(AColumn), { AId });
+    }
+
+    // Picks APath in the Data tab's "Current:" list, as the user does.
+    void PickCurrentDatabase(const QString& APath)
+    {
+        QComboBox* combo = FWindow->cbDatabaseList;
+        int index = -1;
+        for (int item = 0; item < combo->count(); ++item)
+            if (SameDatabaseFile(combo->itemData(item).toString(), APath))
+                index = item;
+        ASSERT_GE(index, 0);
+        FWindow->Ribbon->SetActiveTab(FWindow->rtData);
+        ASSERT_TRUE(QTest::qWaitFor([combo] { return combo->isVisible(); }, 5000));
+        QTest::mouseClick(combo, Qt::LeftButton);
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 5000));
+        // The open list is walked with the arrow keys and the entry taken with Enter.
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int item = 0; item < index; ++item)
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+    }
+
+    void SwitchWithPendingEdit(bool ASaved);
+
+    QString FSecond;
+};
+
+// Types into a Series cell of the first collection, picks the second one and checks
+// that the first holds the typed text (ASaved) or its old value, the second is
+// untouched, and the page shows the second as stored, with nothing pending.
+void PendingCellEdit::SwitchWithPendingEdit(bool ASaved)
+{
+    TfrmVeloraCollection* collection = OpenCollection();
+    ASSERT_NE(collection, nullptr);
+    const int row = 2;
+    const qint64 id = IdOfRow(collection, row);
+    const QVariant firstBefore = StoredIn(FPath, QStringLiteral("SERIES"), id);
+    const QVariant secondBefore = StoredIn(FSecond, QStringLiteral("SERIES"), id);
+    const QVariant secondStampBefore = StoredIn(FSecond, QStringLiteral("RECORD_LAST_NIMBO_DATA_EDIT"), id);
+
+    collection->SetActiveView(cvDetail);
+    ASSERT_NO_FATAL_FAILURE(TypeInPlace(collection, plView, row, "SERIES", QStringLiteral("XDB test")));
+    ASSERT_NO_FATAL_FAILURE(PickCurrentDatabase(FSecond));
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return SameDatabaseFile(DMVelora->ADConnection1->Params().Database, FSecond); }, 30000));
+    // The page is loaded again, from the second file.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [collection] {
+            return collection->Loader()->FDatabaseName == QStringLiteral("Second.fdb")
+                && collection->Loader()->FInProgress == 0 && collection->tabCollectionList->RecordCount() > 0;
+        },
+        30000));
+    EXPECT_EQ(
+        StoredIn(FPath, QStringLiteral("SERIES"), id), ASaved ? QVariant(QStringLiteral("XDB test")) : firstBefore);
+    EXPECT_EQ(StoredIn(FSecond, QStringLiteral("SERIES"), id), secondBefore);
+    EXPECT_EQ(StoredIn(FSecond, QStringLiteral("RECORD_LAST_NIMBO_DATA_EDIT"), id), secondStampBefore);
+    TDataSet* page = collection->tabCollectionList;
+    EXPECT_FALSE(page->UpdatesPending());
+    EXPECT_EQ(page->State(), dsBrowse);
+    EXPECT_FALSE(collection->FMainGridEdit);
+    const int seriesColumn = page->FieldByName(QStringLiteral("SERIES"))->Index();
+    const int idColumn = page->FieldByName(QStringLiteral("ID"))->Index();
+    for (int pageRow = 0; pageRow < page->RecordCount(); ++pageRow)
+        if (page->RowValue(pageRow, idColumn).toLongLong() == id)
+            EXPECT_EQ(page->RowValue(pageRow, seriesColumn), secondBefore);
+}
+
+TEST_F(PendingCellEdit, PickingAnotherCollectionSavesTheEditIntoItsOwnCollection)
+{
+    ASSERT_NO_FATAL_FAILURE(SwitchWithPendingEdit(true));
+    EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+}
+
+// The first file refuses the value: the user is told, and the edit goes nowhere.
+TEST_F(PendingCellEdit, AnEditItsOwnCollectionRefusesIsToldAndDropped)
+{
+    DMVelora->ADConnection1->Execute(QStringLiteral(
+        "ALTER TABLE STM_COLLECTION ADD CONSTRAINT NO_XDB_SERIES CHECK (SERIES IS DISTINCT FROM 'XDB test')"));
+    TestMessages::Reset();
+    ASSERT_NO_FATAL_FAILURE(SwitchWithPendingEdit(false));
+    ASSERT_FALSE(TestMessages::Shown().isEmpty());
+    EXPECT_TRUE(TestMessages::LastText().contains(QStringLiteral("NO_XDB_SERIES")))
+        << TestMessages::LastText().toStdString();
+}
+
+// The ways the program ends: the window's close button, "Exit" in the backstage and a
+// request to end from the system (a logout's SIGTERM). Each saves the text typed into a
+// record and not yet handed over, in any view or in the details pane.
+TEST_F(PendingCellEdit, TextTypedInPlaceIsSavedWhicheverWayTheProgramEnds)
+{
+    TTerminationSignals termination;
+    ASSERT_TRUE(termination.Install());
+    QObject::connect(&termination, &TTerminationSignals::TerminationRequested, [] { CloseProgramOnRequest(); });
+    const auto closeButton = [](TfrmVeloraMain* AWindow) { AWindow->close(); };
+    const auto exitButton = [](TfrmVeloraMain* AWindow) {
+        AWindow->BackstageView->Popup();
+        auto* button = AWindow->BackstageView->findChild<QToolButton*>(QStringLiteral("btnEditExit"));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([button] { return button->isVisible(); }, 5000));
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const auto sigterm = [](TfrmVeloraMain*) { ASSERT_EQ(std::raise(SIGTERM), 0); };
+    const struct
+    {
+        const char* Way;
+        std::function<void(TfrmVeloraMain*)> Close;
+        int View;
+        TPlace Place;
+    } cases[] = {
+        { "close button, Detail Picture view", closeButton, cvDetailPicture, plView },
+        { "close button, card view", closeButton, cvCardDetail, plView },
+        { "close button, details pane", closeButton, cvDetail, plDetails },
+        { "Exit, card view", exitButton, cvCardDetail, plView },
+        { "Exit, Detail view", exitButton, cvDetail, plView },
+        { "SIGTERM, card view", sigterm, cvCardDetail, plView },
+        { "SIGTERM, Detail view", sigterm, cvDetail, plView },
+        { "SIGTERM, details pane", sigterm, cvDetailPicture, plDetails },
+    };
+    int round = 0;
+    for (const auto& closing : cases) {
+        SCOPED_TRACE(closing.Way);
+        if (round++ > 0)
+            FPath = FVelora.OpenCopy(TTestDatabase::tdSample, QStringLiteral("Closed%1.fdb").arg(round));
+        TfrmVeloraCollection* collection = OpenCollection();
+        ASSERT_NE(collection, nullptr);
+        collection->SetActiveView(closing.View);
+        // The details pane shows the current record, the first after a load.
+        const int row = closing.Place == plDetails ? 0 : 1;
+        const qint64 id = IdOfRow(collection, row);
+        const QString typed = QStringLiteral("Kept %1").arg(round);
+        ASSERT_NO_FATAL_FAILURE(TypeInPlace(collection, closing.Place, row, "SERIES", typed));
+
+        closing.Close(FWindow);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->isVisible(); }, 30000));
+        EXPECT_EQ(StoredIn(FPath, QStringLiteral("SERIES"), id).toString(), typed);
+        EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+        delete FWindow.data();
+        ForgetProgramEndRequest();
+        TestMessages::Reset();
+    }
+}
+
+} // namespace
