@@ -21,6 +21,7 @@
 #include "platform/db/FbConnection.h"
 #include "platform/ui/GridTableView.h"
 #include "platform/ui/PropertyGrid.h"
+#include "platform/ui/NullableDateEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -264,6 +265,52 @@ TEST_F(MultiEdit, TypingTicksEmptyingUnticksAndUntickingEmpties)
     EXPECT_TRUE(choice.Ticked.isEmpty());
     EXPECT_FALSE(choice.RemoveMainPicture);
     EXPECT_TRUE(qobject_cast<QComboBox*>(dialog.Editor(18))->currentText().isEmpty());
+}
+
+// A date typed into the dialog ticks its field and is the value written; a text that is
+// no date is refused in words and ticks nothing.
+TEST_F(MultiEdit, TypedDatesTickTheirFieldWithTheTypedDay)
+{
+    TfrmVeloraCollectionMultiEdit dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&dialog] {
+            if (!dialog.isActiveWindow())
+                dialog.activateWindow();
+            return dialog.isActiveWindow();
+        },
+        30000));
+    int number = 1;
+    while (number < 100 && dialog.GetFieldName(number) != QLatin1String("ISSUED_DATE"))
+        ++number;
+    auto* date = qobject_cast<TNullableDateEdit*>(dialog.Editor(number));
+    ASSERT_NE(date, nullptr);
+    auto* tabs = dialog.findChild<QTabWidget*>();
+    for (QWidget* page = date; page && tabs; page = page->parentWidget())
+        if (tabs->indexOf(page) >= 0)
+            tabs->setCurrentWidget(page);
+    ASSERT_TRUE(QTest::qWaitFor([date] { return date->isVisible(); }, 30000));
+    const struct
+    {
+        const char* Keys;
+        QDate Value;
+        bool Refused;
+    } cases[] = {
+        { "1999-3-5", QDate(1999, 3, 5), false },
+        { "2021-02-29", QDate(1999, 3, 5), true },
+        { "20200517", QDate(2020, 5, 17), false },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Keys);
+        TestMessages::Reset();
+        date->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(date, QString::fromLatin1(each.Keys));
+        QTest::keyClick(date, Qt::Key_Tab);
+        EXPECT_EQ(dialog.GetEditValue(number).toDate(), each.Value);
+        EXPECT_TRUE(dialog.TickBox(number)->isChecked());
+        EXPECT_EQ(TestMessages::Shown().size(), each.Refused ? 1 : 0);
+    }
 }
 
 // ---- Failures and Stop ------------------------------------------------------------
