@@ -16,6 +16,7 @@ class QTreeView;
 class TDataSet;
 class TDataSetModel;
 class TFilterPanel;
+class TNavigationPin;
 class TGridTableView;
 class TStatisticsChart;
 class TStatusTree;
@@ -84,6 +85,7 @@ public:
     QGroupBox* gbViewBy;
     QComboBox* cbViewBy;
     QGroupBox* gbViewParameters;
+    TNavigationPin* imgbtnNavBar = nullptr;
     QComboBox* parSortBy;
     QComboBox* parItemsPerPage;
 
