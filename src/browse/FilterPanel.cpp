@@ -236,17 +236,9 @@ void TFilterPanel::FitParameterEditors()
         return;
     // A date or a year is never cut; the value editors of the parameter rows share the
     // room left equally, whatever their own wish.
-    for (TNullableDateEdit* date : { dbeFilterParDate1, dbeFilterParDate2 }) {
-        // An empty date edit wishes for no room at all; the room of a whole date with its
-        // drop-down button is measured here.
-        const QString sample = QDate(2000, 12, 28).toString(date->displayFormat()) + QStringLiteral("  ");
-        QStyleOptionComboBox option;
-        option.initFrom(date);
-        option.editable = true;
-        const QSize text(date->fontMetrics().horizontalAdvance(sample), date->fontMetrics().height());
-        const int whole = date->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, date).width();
-        date->setMinimumWidth(qMax(whole, date->sizeHint().width()));
-    }
+    // The date editor asks for the room of a whole date and its calendar button.
+    for (TNullableDateEdit* date : { dbeFilterParDate1, dbeFilterParDate2 })
+        date->setMinimumWidth(date->minimumSizeHint().width());
     for (QLineEdit* year : { dbeFilterParIssuedYearFrom, dbeFilterParIssuedYearTo }) {
         const int digits = year->fontMetrics().horizontalAdvance(QStringLiteral("00000"));
         const int frame = 2 * year->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, year);

@@ -17,6 +17,7 @@
 #include "platform/ui/GridCardView.h"
 #include "platform/ui/GridEditors.h"
 #include "platform/ui/GridTableView.h"
+#include "platform/ui/NullableDateEdit.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -484,6 +485,51 @@ TEST_F(CollectionEditing, TheCaptionUnderThePictureFollowsAnEditedYearAtOnce)
     EXPECT_EQ(Stored(IdOfRow(Row), QStringLiteral("ISSUED_YEAR")).toInt(), 1871);
     EXPECT_EQ(FWindow->tabCollectionList->CurrentRow(), Row);
     EXPECT_EQ(FWindow->dblNameYear->text(), Name + QStringLiteral(" (1871)"));
+}
+
+// A date typed into its cell is the date stored when Enter or leaving the row ends the
+// edit: a whole date, a short form, or an emptied cell.
+TEST_F(CollectionEditing, ADateTypedIntoItsCellIsTheDateStored)
+{
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->tmrFormShow->isActive(); }, 30000));
+    const struct
+    {
+        int Row;
+        const char* Keys;
+        bool Enter; // else the row is left
+        QDate Stored;
+    } cases[] = {
+        { 0, "1999-03-15", true, QDate(1999, 3, 15) },
+        { 1, "1871-7-1", true, QDate(1871, 7, 1) },
+        { 2, "1871-7-2", false, QDate(1871, 7, 2) },
+        { 0, "", true, QDate() },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Keys);
+        const qint64 Id = IdOfRow(each.Row);
+        Connection()->Execute(
+            QStringLiteral("UPDATE STM_COLLECTION SET ISSUED_DATE = '2001-02-03' WHERE ID = ?"), { Id });
+        ReloadAndWait();
+        DoubleClick(each.Row, "ISSUED_DATE");
+        const QModelIndex Index = Cell(each.Row, "ISSUED_DATE");
+        if (!FTable->indexWidget(Index))
+            FTable->edit(Index);
+        auto* Date = qobject_cast<TNullableDateEdit*>(FTable->indexWidget(Index));
+        ASSERT_NE(Date, nullptr);
+        ASSERT_EQ(Date->Date(), QDate(2001, 2, 3));
+        QTest::keyClick(Date, Qt::Key_A, Qt::ControlModifier);
+        if (*each.Keys)
+            QTest::keyClicks(Date, QString::fromLatin1(each.Keys));
+        else
+            QTest::keyClick(Date, Qt::Key_Delete);
+        if (each.Enter)
+            QTest::keyClick(Date, Qt::Key_Return);
+        else
+            LeaveRow(each.Row + 1);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->FMainGridEdit; }, 30000));
+        const QVariant Stored = this->Stored(Id, QStringLiteral("ISSUED_DATE"));
+        EXPECT_EQ(Stored.isNull() ? QDate() : Stored.toDate(), each.Stored);
+    }
 }
 
 TEST_F(CollectionEditing, EveryGroupOfTheStatusTreeIsOpenAfterEachRebuild)

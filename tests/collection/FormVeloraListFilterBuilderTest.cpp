@@ -7,8 +7,11 @@
 #include "data/VeloraDatabaseSchema.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ui/FilterConditionEditor.h"
+#include "platform/ui/NullableDateEdit.h"
 
+#include <QComboBox>
 #include <QDate>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
@@ -257,6 +260,55 @@ TEST(FilterBuilderDialog, KeepsItsConditionsAndRefusesBadValues)
     EXPECT_TRUE(again->FilterText().isEmpty());
     again->btnCancel->click();
     EXPECT_EQ(again->result(), TfrmVeloraListFilterBuilder::mrCancel);
+}
+
+// A date value is what the user types into it: a whole date, a short form, or a text
+// that is no date, which the value refuses in words instead of standing for another day.
+TEST(FilterBuilderDialog, TypedDateValuesAreTheDatesFiltered)
+{
+    const struct
+    {
+        const char* Keys;
+        const char* Text;
+        bool Refused;
+    } cases[] = {
+        { "2005-01-01", "(COL.ISSUED_DATE >= '2005-01-01' AND COL.ISSUED_DATE < '2005-01-02')", false },
+        { "1999-3-5", "(COL.ISSUED_DATE >= '1999-03-05' AND COL.ISSUED_DATE < '1999-03-06')", false },
+        { "20200517", "(COL.ISSUED_DATE >= '2020-05-17' AND COL.ISSUED_DATE < '2020-05-18')", false },
+        { "2005-02-30", "(COL.ISSUED_DATE >= '2020-05-17' AND COL.ISSUED_DATE < '2020-05-18')", true },
+    };
+    TfrmVeloraListFilterBuilder dialog(0);
+    const auto open = [&dialog] {
+        dialog.show();
+        dialog.activateWindow();
+        return QTest::qWaitForWindowActive(&dialog);
+    };
+    ASSERT_TRUE(open());
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btnAddCondition")), Qt::LeftButton);
+    QWidget* line = dialog.findChild<QWidget*>(QStringLiteral("pnlCondition1"));
+    ASSERT_NE(line, nullptr);
+    auto* item = line->findChild<QComboBox*>(QStringLiteral("cbConditionItem"));
+    item->setCurrentIndex(item->findText(QStringLiteral("Date of Issue")));
+    auto* op = line->findChild<QComboBox*>(QStringLiteral("cbConditionOperator"));
+    op->setCurrentIndex(op->findData(int(O::Equal)));
+    auto* value = line->findChild<TNullableDateEdit*>(QStringLiteral("edtGridValue"));
+    ASSERT_NE(value, nullptr);
+    ASSERT_TRUE(value->isVisible());
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Keys);
+        ASSERT_TRUE(open());
+        TestMessages::Reset();
+        QTest::mouseClick(value->lineEdit(), Qt::LeftButton);
+        QTest::keyClick(value, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(value, QString::fromLatin1(each.Keys));
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        EXPECT_EQ(dialog.FilterText(), QString::fromLatin1(each.Text));
+        EXPECT_EQ(TestMessages::Shown().size(), each.Refused ? 1 : 0) << TestMessages::LastText().toStdString();
+        if (each.Refused)
+            EXPECT_EQ(TestMessages::LastText(),
+                QStringLiteral("'%1' is not a date. Type a date as year-month-day, for example 1999-03-15.")
+                    .arg(QString::fromLatin1(each.Keys)));
+    }
 }
 
 // Groups nested two deep in the fixed-size dialog: every button of every group stays in

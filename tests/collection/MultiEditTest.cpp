@@ -1,4 +1,5 @@
 #include "CollectionWindowFixture.h"
+#include "QtWarningRecorder.h"
 #include "TestMessages.h"
 #include "browse/CollectionFilterState.h"
 #include "browse/ViewByList.h"
@@ -26,6 +27,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -650,6 +652,43 @@ TEST_F(MultiEditTable, TheDetailsFollowTheRowAndAColumnBroughtIntoViewGetsItsLis
         EXPECT_TRUE(QTest::qWaitFor([this] { return FLists->tabPostmark->Active(); }, 30000));
         return false;
     });
+}
+
+// Both editors, used by key presses, leave no model warning on the console: a list box
+// with nothing chosen asks its model about no index at all, which is no fault.
+TEST_F(MultiEditTable, BothEditorsLeaveNoModelWarnings)
+{
+    TQtWarningRecorder warnings;
+    {
+        TfrmVeloraCollectionMultiEdit dialog;
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        int boxes = 0;
+        for (QComboBox* box : dialog.findChildren<QComboBox*>()) {
+            if (!box->isEditable())
+                continue;
+            ++boxes;
+            QTest::keyClicks(box->lineEdit(), QStringLiteral("a"));
+            QTest::keyClick(box->lineEdit(), Qt::Key_Down);
+            QTest::keyClick(box->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+        }
+        EXPECT_GT(boxes, 5);
+    }
+    RunTable([&](TfrmVeloraCollectionMultiEditTable& AEditor) {
+        AEditor.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&AEditor));
+        QTableView* grid = AEditor.tvListDetailsPicture;
+        grid->setFocus();
+        grid->setCurrentIndex(AEditor.dsCollectionList->index(0, 0));
+        for (int step = 0; step < 3; ++step) {
+            QTest::keyClick(grid, Qt::Key_Down);
+            AEditor.tmrDetailsTimer();
+        }
+        return false;
+    });
+    const QStringList invalid = warnings.Warnings(QStringLiteral("is not valid"));
+    EXPECT_TRUE(invalid.isEmpty()) << invalid.size() << " times: " << invalid.value(0).toStdString();
 }
 
 // The table editor at the size it opens with in a main window of its opening size: the

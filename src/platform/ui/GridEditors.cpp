@@ -301,6 +301,12 @@ void GridSetEditorValue(QWidget* AEditor, const QVariant& AValue)
     }
 }
 
+void GridCommitEditorText(QWidget* AEditor)
+{
+    if (auto date = qobject_cast<TNullableDateEdit*>(AEditor))
+        date->CommitText();
+}
+
 QVariant GridEditorValue(QWidget* AEditor)
 {
     if (auto edit = qobject_cast<QLineEdit*>(AEditor))
@@ -346,6 +352,7 @@ bool GridStoreEditor(
     const QModelIndex target = GridEditorDataIndex(AColumn, AIndex);
     if (!AModel || !target.isValid())
         return false;
+    GridCommitEditorText(AEditor);
     const QVariant value = GridEditorValue(AEditor);
     if (value == target.data(Qt::EditRole))
         return true;

@@ -300,6 +300,7 @@ void TPropertyGrid::CloseEditor(bool ACommit)
         const QModelIndex target = FModel->index(FModelRow, row.ModelColumn);
         // A row that shows a copy of a list's text stores the key in its data field.
         const QVariant before = GridEditorDataIndex(row.Column, target).data(Qt::EditRole);
+        GridCommitEditorText(editor);
         const QVariant value = GridEditorValue(editor);
         if (!GridStoreEditor(editor, row.Column, FModel, target))
             emit EditFailed(row.Name);
