@@ -13,6 +13,7 @@
 #include "webimport/FormVeloraDlgDownload.h"
 #include "webimport/FormVeloraImportDataFromWeb.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -144,6 +145,15 @@ void TfrmVeloraMain::AddStampsAutomatically()
 QWidget* TfrmVeloraMain::DownloadDialog() const
 {
     return FNimboDownload->DownloadDialog();
+}
+
+void TfrmVeloraMain::HideDownloadDialog()
+{
+    TfrmVeloraDlgDownload* dialog = FNimboDownload->DownloadDialog();
+    if (!dialog || !dialog->isVisible())
+        return;
+    dialog->btnHide->click();
+    QApplication::processEvents();
 }
 
 QTimer* TfrmVeloraMain::tmrNimboSearch() const

@@ -98,6 +98,22 @@ protected:
     std::unique_ptr<TDMVeloraTemp> FTemp;
 };
 
+// The record actions ask the main window to hide the download's dialog: it goes, as with
+// its Hide button, and the download goes on in the panel.
+TEST_F(MainWindowNimbo, HideDownloadDialogHidesItAndShowsThePanel)
+{
+    FServer.SetReplyDelay(CatalogPath::MainSearch, 60);
+    StartDownload();
+    ASSERT_NE(Dialog(), nullptr);
+    Dialog()->show();
+    VeloraMainWindow->HideDownloadDialog();
+    EXPECT_FALSE(Dialog()->isVisible());
+    EXPECT_TRUE(FWindow->panNimboProgress->isVisible());
+    EXPECT_EQ(FWindow->btnNimboSearchShow->text(), QStringLiteral("Show Progress"));
+    VeloraMainWindow->HideDownloadDialog(); // nothing to hide: nothing happens
+    EXPECT_TRUE(FWindow->panNimboProgress->isVisible());
+}
+
 // Hidden, the download runs in the yellow panel; finished, the panel turns green and
 // "Open Search Result" opens the review, whose "Save and Close" imports the ticked rows.
 // While the panel shows, the database cannot be changed.
