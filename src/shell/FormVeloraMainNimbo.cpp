@@ -73,6 +73,9 @@ void TfrmVeloraMain::UpdateNimboPanel(const TNimboPanelState& AState, bool AShow
     labRemainingTime->setText(AState.RemainingTime);
     // The bar shows the count line, not a percentage.
     NimboSearchProgressBar->setFormat(AState.ProgressText);
+    // The bar is as wide as its text, so no part of the text is cut off.
+    NimboSearchProgressBar->setMinimumWidth(
+        qMax(260, NimboSearchProgressBar->fontMetrics().horizontalAdvance(AState.ProgressText) + 40));
     NimboSearchProgressBar->setTextVisible(!AState.ProgressText.isEmpty());
     if (NimboSearchProgressBar->maximum() != AState.ProgressMax)
         NimboSearchProgressBar->setMaximum(AState.ProgressMax);

@@ -130,6 +130,16 @@ TEST_F(MainWindowNimbo, AHiddenDownloadEndsInTheGreenPanelAndKeepsItsRows)
     EXPECT_EQ(FWindow->panGizmoNimboProgress->Color1(), QColor(250, 222, 112));
     ASSERT_TRUE(QTest::qWaitFor([this] { return FWindow->NimboSearchProgressBar->maximum() == 10; }, Deadline));
     EXPECT_EQ(FWindow->NimboSearchProgressBar->format(), QStringLiteral("95 records found"));
+    // A longer text keeps the whole of its width inside the bar.
+    TNimboPanelState longer;
+    longer.Downloading = QStringLiteral("Downloading:");
+    longer.ProgressText = QStringLiteral("2000 records found, 120 records could not be read, 35 kept without a value "
+                                         "that could not be read");
+    longer.ProgressMax = 10;
+    FWindow->UpdateNimboPanel(longer, true);
+    QApplication::processEvents();
+    EXPECT_GE(FWindow->NimboSearchProgressBar->width(),
+        FWindow->NimboSearchProgressBar->fontMetrics().horizontalAdvance(longer.ProgressText) + 20);
 
     // "Add Stamps Automatically" while it runs shows the download again.
     FWindow->AddStampsAutomatically();
