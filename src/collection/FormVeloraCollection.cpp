@@ -170,6 +170,7 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     connect(cbViewBy, &QComboBox::activated, this, Guarded(this, &TfrmVeloraCollection::ViewByChanged));
     CreateFilterHandlers();
     CreateSortHandlers();
+    CreateSelectionHandlers();
     connect(btnItemsNext, &QPushButton::clicked, FLoader, Guarded(FLoader, &TCollectionLoader::btnItemsNextClick));
     connect(btnItemsPrior, &QPushButton::clicked, FLoader, Guarded(FLoader, &TCollectionLoader::btnItemsPriorClick));
     // Typed values are taken as they are; the next load repairs a window typed backwards.
