@@ -1,5 +1,6 @@
 // The program block: the one place that makes the program-wide objects, in the order the
 // start needs them, and frees them in the reverse order at exit.
+#include "browse/CountsStore.h"
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
 #include "data/DataModuleVeloraTemp.h"
@@ -86,6 +87,8 @@ int main(int argc, char* argv[])
         SetVersionTexts(*Settings);
 
         DMVelora = new TDMVelora;
+        // Counts of an unchanged collection are taken from the last run, not counted again.
+        new TCountsStore(DMVelora->ADConnection1, Settings->UserStuffPath + QStringLiteral("Counts/"), DMVelora);
         const TStartDecision start = OpenStartDatabase();
         // The engine started with the first attach and put its own handlers on the signals.
         terminationSignals.Install();

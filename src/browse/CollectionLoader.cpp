@@ -1,7 +1,8 @@
 #include "browse/CollectionLoader.h"
 
-#include "browse/BackgroundStatements.h"
 #include "browse/CollectionQueryBuilder.h"
+#include "browse/CountsCache.h"
+#include "browse/LaterCounts.h"
 #include "data/DataModuleVelora.h"
 #include "framework/DataSetOpenThread.h"
 #include "framework/FormVeloraDlgLoading.h"
@@ -37,6 +38,26 @@ int PageSize()
 bool IsDebugged()
 {
     return Settings && Settings->IsDebugged;
+}
+
+// A record count as the counts cache keeps it: the one row of the count statement.
+TDataSetFetch CountFetch(qint64 ACount)
+{
+    TDataSetFetch fetch;
+    TDataSetFetch::TColumn column;
+    column.Name = QStringLiteral("REC_COUNT");
+    column.Type = ftLargeInt;
+    fetch.Columns << column;
+    fetch.Rows << QVector<QVariant> { QVariant(ACount) };
+    return fetch;
+}
+
+// The count of a count statement's result; -1 when it holds none.
+qint64 CountOf(const TDataSetFetch& AFetch)
+{
+    if (!AFetch.Error.isEmpty() || AFetch.Rows.isEmpty() || AFetch.Rows.first().isEmpty())
+        return -1;
+    return AFetch.Rows.first().first().toLongLong();
 }
 
 // Ends the page step whatever happened: grid events back, datasets' controls enabled.
@@ -102,9 +123,9 @@ TCollectionLoader::TCollectionLoader(TDMVelora* ADMVelora, TDataSet* AtabCollect
     tmrPaging->setInterval(PagingInterval);
     connect(tmrPaging, &QTimer::timeout, this, &TCollectionLoader::tmrPagingTimer);
 
-    FBackgroundCount = new TBackgroundStatements(this);
+    FLaterCount = new TLaterCounts(FDMVelora ? FDMVelora->ADConnection1 : nullptr, this);
     // A count's own attachment must be gone before the database is closed (a restore
-    // replaces the file).
+    // replaces the file); the count it was finding is no longer awaited.
     if (FDMVelora)
         connect(
             FDMVelora->ADConnection1, &TFbConnection::BeforeDisconnect, this, [this] { CancelBackgroundCount(true); });
@@ -304,6 +325,9 @@ bool TCollectionLoader::LoadPage(bool ARecount, qint64 AKnownCount)
     }
     if (!error.isEmpty())
         FHost->ShowLoadError(error);
+    else if (!stale)
+        // The views dropped their selection with the old rows only as the load ended.
+        SetNumberOfRecordsCaption(true);
     if (wholeCall && !stale)
         FHost->DebugLine(QStringLiteral("SetDataSetMain: %1").arg(wholeCall->ElapsedMilliseconds()));
     return !stale;
@@ -347,11 +371,10 @@ bool TCollectionLoader::FindRecCount(const TCollectionFilterState& AState, const
     }
     const QString sql = BuildStateCountSql(AState);
     // Paging and sorting change no data: the count of this filter still holds.
-    const QString key = CountKey(sql);
     const quint64 version = TFbConnection::DataVersion();
-    const auto known = FCounts.constFind(key);
-    if (known != FCounts.constEnd() && known->first == version) {
-        ACount = known->second;
+    TDataSetFetch kept;
+    if (TCountsCache::IsKept(FDMVelora->ADConnection1, sql, &kept) && CountOf(kept) >= 0) {
+        ACount = CountOf(kept);
         return true;
     }
     if (AAllowLater) {
@@ -377,10 +400,7 @@ bool TCollectionLoader::FindRecCount(const TCollectionFilterState& AState, const
         AError = QString::fromUtf8(e.what());
         return false;
     }
-    if (FCounts.size() >= 64)
-        FCounts.clear();
-    if (version == TFbConnection::DataVersion())
-        FCounts.insert(key, { version, ACount });
+    TCountsCache().Keep(FDMVelora->ADConnection1, sql, version, CountFetch(ACount));
     return true;
 }
 
@@ -541,29 +561,18 @@ void TCollectionLoader::btnItemsPriorClick()
     RestartPaging(old);
 }
 
-QString TCollectionLoader::CountKey(const QString& ASql) const
-{
-    return FDMVelora->ADConnection1->Params().Database + QLatin1Char('\n') + ASql;
-}
-
 void TCollectionLoader::StartBackgroundCount(const QString& ASql)
 {
     CancelBackgroundCount(false);
     FCounting = true;
-    const QString key = CountKey(ASql);
-    const quint64 version = TFbConnection::DataVersion();
-    FBackgroundCount->Start(
-        FDMVelora->ADConnection1->Params(), { ASql }, [this, key, version](const QVector<TDataSetFetch>& AFetches) {
-            const TDataSetFetch fetch = AFetches.value(0);
-            qint64 count = -1;
-            if (fetch.Error.isEmpty() && !fetch.Rows.isEmpty() && !fetch.Rows.first().isEmpty())
-                count = fetch.Rows.first().first().toLongLong();
-            BackgroundCountFinished(key, version, count, fetch.Error);
-        });
+    FLaterCount->Start(
+        { ASql },
+        [this](
+            const QVector<TDataSetFetch>& AFetches) { BackgroundCountFinished(CountOf(AFetches.value(0)), QString()); },
+        [this](const QString& AError) { BackgroundCountFinished(-1, AError); });
 }
 
-void TCollectionLoader::BackgroundCountFinished(
-    const QString& AKey, quint64 AVersion, qint64 ACount, const QString& AError)
+void TCollectionLoader::BackgroundCountFinished(qint64 ACount, const QString& AError)
 {
     if (!FCounting)
         return;
@@ -574,10 +583,6 @@ void TCollectionLoader::BackgroundCountFinished(
         FRecCount = FPageWindow.From + std::max<qint64>(0, FRecCountView);
     } else {
         FRecCount = ACount;
-        if (FCounts.size() >= 64)
-            FCounts.clear();
-        if (AVersion == TFbConnection::DataVersion())
-            FCounts.insert(AKey, { AVersion, ACount });
     }
     if (FInProgress > 0) {
         FArrivedCount = FRecCount; // the running load shows it with its own page
@@ -592,7 +597,7 @@ void TCollectionLoader::CancelBackgroundCount(bool AWait)
 {
     FCounting = false;
     FArrivedCount = -1;
-    FBackgroundCount->Cancel(AWait);
+    FLaterCount->Cancel(AWait);
 }
 
 void TCollectionLoader::tmrPagingTimer()

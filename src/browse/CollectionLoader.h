@@ -189,11 +189,11 @@ private:
     // The count of the page just shown, on a worker with an attachment of its own, so
     // that the window and the page's own connection stay free while it runs.
     void StartBackgroundCount(const QString& ASql);
-    void BackgroundCountFinished(const QString& AKey, quint64 AVersion, qint64 ACount, const QString& AError);
+    // ACount is -1 when the count failed (AError says why).
+    void BackgroundCountFinished(qint64 ACount, const QString& AError);
     // Drops the running count: its statement is cancelled and its result ignored. With
     // AWait it is also waited for (its attachment must be gone before the database is).
     void CancelBackgroundCount(bool AWait);
-    QString CountKey(const QString& ASql) const;
     // Places the page window and opens the page; the same failures as FindRecCount.
     bool OpenPage(
         const TCollectionFilterState& AState, const QString& AWhere, qint64 ACount, QString& AError, bool& AStale);
@@ -218,8 +218,7 @@ private:
     bool FCounting = false;
     // A count that came while a page of its search was loading.
     qint64 FArrivedCount = -1;
-    // The count running on its own attachment.
-    class TBackgroundStatements* FBackgroundCount;
-    // Record counts per count statement, with the data version they were found at.
-    QHash<QString, QPair<quint64, qint64>> FCounts;
+    // The count running on its own attachment; its results and those of the counts found
+    // while the page waits are kept in the counts cache.
+    class TLaterCounts* FLaterCount;
 };

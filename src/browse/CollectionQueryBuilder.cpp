@@ -351,6 +351,33 @@ QString BuildSearchClause(const QString& AText, const QString& APlaceholder, int
     return QStringLiteral("(") + items.join(QStringLiteral(" OR ")) + QStringLiteral(") ");
 }
 
+QString BuildLinkGroupCountsSql(const QString& AColumnsHead, bool ATextIds, const QString& ALinkTable,
+    const QString& AKeyColumn, const QString& ANamedTable, bool AJoinRecords, const QString& AWhere)
+{
+    return QStringLiteral("SELECT   ") + AColumnsHead
+        + (ATextIds ? QStringLiteral("CAST(NAMED.ID AS VARCHAR(10))") : QStringLiteral("NAMED.ID"))
+        + QStringLiteral(" AS ID,   GRP.REC_COUNT AS REC_COUNT,   NAMED.NAME AS NAME FROM   (SELECT LNK.%1 + 0 AS "
+                         "KEY_ID, COUNT(DISTINCT LNK.COL_ID) AS REC_COUNT FROM %2 LNK ")
+              .arg(AKeyColumn, ALinkTable)
+        + (AJoinRecords || !AWhere.trimmed().isEmpty()
+                ? QStringLiteral("INNER JOIN STM_COLLECTION COL ON (COL.ID = LNK.COL_ID) ")
+                : QString())
+        + AWhere
+        + QStringLiteral("GROUP BY 1) GRP   INNER JOIN %1 NAMED ON (NAMED.ID = GRP.KEY_ID) WHERE NAMED.NAME IS NOT "
+                         "NULL ")
+              .arg(ANamedTable);
+}
+
+QString BuildIntegerGroupCountsSql(const QString& AColumnsHead, const QString& AColumn, const QString& AWhere)
+{
+    return QStringLiteral("SELECT   ") + AColumnsHead
+        + QStringLiteral("CAST(GRP.KEY_VALUE AS VARCHAR(50)) AS ID,   GRP.REC_COUNT AS REC_COUNT,   "
+                         "CAST(GRP.KEY_VALUE AS VARCHAR(50)) AS NAME FROM   (SELECT %1 + 0 AS KEY_VALUE, COUNT(%1) AS "
+                         "REC_COUNT FROM STM_COLLECTION COL ")
+              .arg(AColumn)
+        + AWhere + QStringLiteral("GROUP BY 1) GRP WHERE GRP.REC_COUNT > 0 ");
+}
+
 QString BuildMainFilter(const TCollectionFilterState& AState)
 {
     // The builder's text is enclosed, so that an OR or NOT of it cannot reach the other

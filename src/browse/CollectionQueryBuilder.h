@@ -37,6 +37,23 @@ QString BuildOrderBy(const QStringList& ASortFields, const QStringList& ADescFie
 // The count of the records that match AWhere.
 QString BuildCountSql(const QString& AWhere);
 
+// Grouped counts for a large collection: the rows are grouped by an integer key first
+// ("+ 0" makes the engine sort the keys rather than walk their index record by record)
+// and the names are joined to the few groups afterwards, since grouping a million rows by
+// a wide, collated name sorts them all by it. AColumnsHead is put before the ID column
+// ("0 AS CHECKED, 1 AS SORT, " or nothing); ATextIds gives the ID as text.
+//
+// The records a link table (STM_COL_STA_LINK or STM_COL_KEY_LINK) ties to each named row
+// (STM_STATUS or STM_KEYWORDS) under the filter AWhere (over STM_COLLECTION COL): each
+// record once however many links say so, and only records that exist; AJoinRecords false
+// leaves out the join to the collection, for links whose foreign key guarantees their
+// record and an empty AWhere.
+QString BuildLinkGroupCountsSql(const QString& AColumnsHead, bool ATextIds, const QString& ALinkTable,
+    const QString& AKeyColumn, const QString& ANamedTable, bool AJoinRecords, const QString& AWhere);
+// The records of each value of the integer column AColumn under AWhere, the value also as
+// text in ID and NAME; records without a value give no row.
+QString BuildIntegerGroupCountsSql(const QString& AColumnsHead, const QString& AColumn, const QString& AWhere);
+
 // The count of the records that match the filter of AState: BuildCountSql of its WHERE,
 // or, when only statuses filter, the records their links name, which an index finds
 // without passing over every record.

@@ -26,10 +26,14 @@ QHash<QString, TCountsCache::TEntry>& TCountsCache::Entries()
     return entries;
 }
 
-bool TCountsCache::IsKept(const TFbConnection* AConnection, const QString& ASql)
+bool TCountsCache::IsKept(const TFbConnection* AConnection, const QString& ASql, TDataSetFetch* AFetch)
 {
     const auto found = Entries().constFind(KeyOf(AConnection, ASql));
-    return found != Entries().constEnd() && found->DataVersion == TFbConnection::DataVersion();
+    if (found == Entries().constEnd() || found->DataVersion != TFbConnection::DataVersion())
+        return false;
+    if (AFetch)
+        *AFetch = found->Fetch;
+    return true;
 }
 
 bool TCountsCache::OpenKept(TDataSet* ADataSet)
@@ -74,4 +78,19 @@ void TCountsCache::Keep(
 void TCountsCache::Clear()
 {
     Entries().clear();
+}
+
+QVector<QPair<QString, TDataSetFetch>> TCountsCache::KeptResults(const TFbConnection* AConnection)
+{
+    const QString prefix = KeyOf(AConnection, QString());
+    QVector<QPair<QString, TDataSetFetch>> results;
+    for (auto it = Entries().constBegin(); it != Entries().constEnd(); ++it)
+        if (it->DataVersion == TFbConnection::DataVersion() && it.key().startsWith(prefix))
+            results.append({ it.key().mid(prefix.size()), it->Fetch });
+    return results;
+}
+
+void TCountsCache::Adopt(const TFbConnection* AConnection, const QString& ASql, const TDataSetFetch& AFetch)
+{
+    TCountsCache().Keep(AConnection, ASql, TFbConnection::DataVersion(), AFetch);
 }

@@ -3,6 +3,8 @@
 #include "platform/db/DataSet.h"
 
 #include <QHash>
+#include <QPair>
+#include <QVector>
 #include <QString>
 
 class TFbConnection;
@@ -26,13 +28,20 @@ public:
     // Opens ADataSet from the kept result of its statement; false (dataset untouched)
     // when none is kept for the data as it stands.
     bool OpenKept(TDataSet* ADataSet);
-    // Whether a result of ASql on the file of AConnection is kept for the data as it stands.
-    static bool IsKept(const TFbConnection* AConnection, const QString& ASql);
+    // Whether a result of ASql on the file of AConnection is kept for the data as it
+    // stands; AFetch (may be null) then receives it.
+    static bool IsKept(const TFbConnection* AConnection, const QString& ASql, TDataSetFetch* AFetch = nullptr);
     // Keeps AFetch, fetched elsewhere for ASql on the file of AConnection while the data
     // stood at ADataVersion (TFbConnection::DataVersion); a failed fetch is not kept.
     void Keep(const TFbConnection* AConnection, const QString& ASql, quint64 ADataVersion, const TDataSetFetch& AFetch);
     // Forgets every kept result (of every cache).
     void Clear();
+
+    // The results kept for the file of AConnection that hold for the data as it stands,
+    // statement by statement: what a later run may take over when the file is unchanged.
+    static QVector<QPair<QString, TDataSetFetch>> KeptResults(const TFbConnection* AConnection);
+    // Keeps AFetch as the result of ASql on the file of AConnection as it stands now.
+    static void Adopt(const TFbConnection* AConnection, const QString& ASql, const TDataSetFetch& AFetch);
 
 private:
     struct TEntry

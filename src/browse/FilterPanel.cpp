@@ -15,7 +15,9 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDate>
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include <QSet>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -158,7 +161,6 @@ TFilterPanel::TFilterPanel(const TFilterPanelOptions& AOptions, QWidget* AParent
     auto* params = new QVBoxLayout(panFilterParams);
     params->setContentsMargins(0, 0, 0, 0);
     rows->addWidget(panFilterParams);
-    auto* ranges = new QHBoxLayout;
     cbParFilterYear = NewCombo(this, QStringLiteral("cbParFilterYear"), FOptions.YearItems);
     dbeFilterParIssuedYearFrom = NewNamed<QLineEdit>(QStringLiteral("dbeFilterParIssuedYearFrom"), this);
     dbeFilterParIssuedYearTo = NewNamed<QLineEdit>(QStringLiteral("dbeFilterParIssuedYearTo"), this);
@@ -173,24 +175,38 @@ TFilterPanel::TFilterPanel(const TFilterPanelOptions& AOptions, QWidget* AParent
     cbParFilterDate2->setCurrentIndex(1);
     dbeFilterParDate1 = NewNamed<TNullableDateEdit>(QStringLiteral("dbeFilterParDate1"), this);
     dbeFilterParDate2 = NewNamed<TNullableDateEdit>(QStringLiteral("dbeFilterParDate2"), this);
+    labFilterParStatus = NewNamed<QLabel>(QStringLiteral("labFilterParStatus"), QStringLiteral("Status:"), this);
     dbeFilterParStatus = NewNamed<TCheckListDropDown>(QStringLiteral("dbeFilterParStatus"), this);
     dbeFilterParStatus->setToolTip(QStringLiteral("Status"));
-    for (QWidget* each :
-        std::initializer_list<QWidget*> { cbParFilterYear, dbeFilterParIssuedYearFrom, dbeFilterParIssuedYearTo,
-            cbParFilterDate1, dbeFilterParDate1, cbParFilterDate2, dbeFilterParDate2, dbeFilterParStatus })
+    labFilterParStatus->setBuddy(dbeFilterParStatus);
+
+    // First row: the year range and the two date ranges, each editor wide enough for a
+    // whole value. Second row: the status list and the three parameter rows, their value
+    // editors all of one width, whichever of a text edit or a check list a row shows.
+    auto* ranges = new QHBoxLayout;
+    for (QWidget* each : std::initializer_list<QWidget*> { cbParFilterYear, dbeFilterParIssuedYearFrom,
+             dbeFilterParIssuedYearTo, cbParFilterDate1, dbeFilterParDate1, cbParFilterDate2, dbeFilterParDate2 })
         ranges->addWidget(each);
+    ranges->addStretch(1);
     params->addLayout(ranges);
 
-    auto* quick = new QHBoxLayout;
+    auto* quick = new QGridLayout;
+    quick->setContentsMargins(0, 0, 0, 0);
+    quick->addWidget(labFilterParStatus, 0, 0);
+    quick->addWidget(dbeFilterParStatus, 0, 1);
+    quick->setColumnStretch(1, 1);
     for (int row = 0; row < 3; ++row) {
         const QString number = QString::number(row + 1);
         cbParFilter[row] = NewCombo(this, QStringLiteral("cbParFilter") + number, {});
         dbeFilterParEdit[row] = NewNamed<QLineEdit>(QStringLiteral("dbeFilterPar%1Edit").arg(number), this);
         dbeFilterParCheck[row] = NewNamed<TCheckListDropDown>(QStringLiteral("dbeFilterPar%1Check").arg(number), this);
         dbeFilterParCheck[row]->hide();
-        quick->addWidget(cbParFilter[row]);
-        quick->addWidget(dbeFilterParEdit[row]);
-        quick->addWidget(dbeFilterParCheck[row]);
+        const int column = 2 + 2 * row;
+        quick->addWidget(cbParFilter[row], 0, column);
+        // The edit and the check list share one cell: only one of them shows.
+        quick->addWidget(dbeFilterParEdit[row], 0, column + 1);
+        quick->addWidget(dbeFilterParCheck[row], 0, column + 1);
+        quick->setColumnStretch(column + 1, 1);
     }
     params->addLayout(quick);
     rows->addStretch(1);
@@ -214,6 +230,39 @@ TFilterPanel::TFilterPanel(const TFilterPanelOptions& AOptions, QWidget* AParent
     SetOpen(false);
 }
 
+void TFilterPanel::FitParameterEditors()
+{
+    if (!dbeFilterParDate2 || !dbeFilterParCheck[2])
+        return;
+    // A date or a year is never cut; the value editors of the parameter rows share the
+    // room left equally, whatever their own wish.
+    // The date editor asks for the room of a whole date and its calendar button.
+    for (TNullableDateEdit* date : { dbeFilterParDate1, dbeFilterParDate2 })
+        date->setMinimumWidth(date->minimumSizeHint().width());
+    for (QLineEdit* year : { dbeFilterParIssuedYearFrom, dbeFilterParIssuedYearTo }) {
+        const int digits = year->fontMetrics().horizontalAdvance(QStringLiteral("00000"));
+        const int frame = 2 * year->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, year);
+        year->setMinimumWidth(digits + frame + 8);
+        year->setMaximumWidth(2 * digits + frame + 8);
+    }
+    QList<QWidget*> values { dbeFilterParStatus };
+    for (int row = 0; row < 3; ++row)
+        values << dbeFilterParEdit[row] << dbeFilterParCheck[row];
+    for (QWidget* each : values) {
+        each->setSizePolicy(QSizePolicy::Ignored, each->sizePolicy().verticalPolicy());
+        each->setMinimumWidth(each->fontMetrics().averageCharWidth() * 10);
+    }
+}
+
+void TFilterPanel::FitPopupToItems(TCheckListDropDown* ACheck)
+{
+    // The open list is at least as wide as its longest item, however narrow the box.
+    QAbstractItemView* list = ACheck->view();
+    const int frame = 2 * list->frameWidth();
+    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    list->setMinimumWidth(list->sizeHintForColumn(0) + frame + scrollBar);
+}
+
 void TFilterPanel::FitToTexts()
 {
     // The grey hint of the empty search box is read whole, and the page buttons take no
@@ -224,6 +273,7 @@ void TFilterPanel::FitToTexts()
     if (btnItemsPrior)
         for (QPushButton* button : { btnItemsPrior, btnItemsNext })
             button->setMaximumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 24);
+    FitParameterEditors();
 }
 
 void TFilterPanel::changeEvent(QEvent* AEvent)
@@ -319,6 +369,7 @@ void TFilterPanel::SetStatusFilter(TFbConnection* AConnection)
             dbeFilterParStatus->SetChecked(index, true);
     }
     dbeFilterParStatus->setToolTip(dbeFilterParStatus->DisplayText());
+    FitPopupToItems(dbeFilterParStatus);
 }
 
 void TFilterPanel::SetDefaultFilterParameters()
@@ -450,6 +501,7 @@ void TFilterPanel::FillFilterCheckList(int ARow)
             check->SetChecked(index, true);
     }
     check->setToolTip(check->DisplayText());
+    FitPopupToItems(check);
 }
 
 bool TFilterPanel::IsQuickFilterEmpty()

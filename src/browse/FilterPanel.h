@@ -135,16 +135,17 @@ public:
     QPushButton* btnItemsNext = nullptr;
 
     QComboBox* cbParFilterYear;
-    QLineEdit* dbeFilterParIssuedYearFrom;
-    QLineEdit* dbeFilterParIssuedYearTo;
+    QLineEdit* dbeFilterParIssuedYearFrom = nullptr;
+    QLineEdit* dbeFilterParIssuedYearTo = nullptr;
     QComboBox* cbParFilterDate1;
     QComboBox* cbParFilterDate2;
-    TNullableDateEdit* dbeFilterParDate1;
-    TNullableDateEdit* dbeFilterParDate2;
-    TCheckListDropDown* dbeFilterParStatus;
+    TNullableDateEdit* dbeFilterParDate1 = nullptr;
+    TNullableDateEdit* dbeFilterParDate2 = nullptr;
+    QLabel* labFilterParStatus = nullptr;
+    TCheckListDropDown* dbeFilterParStatus = nullptr;
     QComboBox* cbParFilter[3];
-    QLineEdit* dbeFilterParEdit[3];
-    TCheckListDropDown* dbeFilterParCheck[3];
+    QLineEdit* dbeFilterParEdit[3] = {};
+    TCheckListDropDown* dbeFilterParCheck[3] = {};
 
 signals:
     // Enter in the search box, its search button or btnSearch.
@@ -156,6 +157,9 @@ signals:
 
 protected:
     void changeEvent(QEvent* AEvent) override;
+    // Minimum widths of the range and parameter editors from the current font.
+    void FitParameterEditors();
+    static void FitPopupToItems(TCheckListDropDown* ACheck);
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
     void paintEvent(QPaintEvent* AEvent) override;
 

@@ -1,8 +1,8 @@
 #include "browse/StatusTree.h"
 
-#include "browse/BackgroundStatements.h"
 #include "browse/CheckedRowsKeeper.h"
 #include "browse/CollectionQueryBuilder.h"
+#include "browse/LaterCounts.h"
 #include "data/DataModuleVelora.h"
 #include "framework/TesBusyScope.h"
 #include "platform/db/FbConnection.h"
@@ -11,23 +11,27 @@
 
 #include <algorithm>
 
+// The groups that hold a status some record carries. Asked per status through the links'
+// index: grouping every link row to learn which statuses occur reads them all.
 QString StatusGroupSql()
 {
     return QStringLiteral("SELECT    STAT.* FROM    STM_STATUS AS STAT WHERE    (STAT.IS_GROUP = 1) AND    (STAT.ID IN "
-                          "(SELECT GROUP_ID FROM STM_STATUS WHERE (IS_GROUP = 0) AND                 (ID IN (SELECT "
-                          "STA_ID FROM STM_COL_STA_LINK GROUP BY STA_ID)) GROUP BY STM_STATUS.GROUP_ID)) ORDER BY    "
-                          "STAT.POS ");
+                          "(SELECT GROUP_ID FROM STM_STATUS WHERE (IS_GROUP = 0) AND (EXISTS (SELECT 1 FROM "
+                          "STM_COL_STA_LINK LNK WHERE LNK.STA_ID = STM_STATUS.ID)))) ORDER BY    STAT.POS ");
 }
 
-// A record linked twice to one status counts once, as the status filter shows it once.
+// Each status's records counted through the links' index on the status, one status at a
+// time, instead of joining and grouping every link row. A record linked twice to one
+// status counts once, as the status filter shows it once; the links have a foreign key to
+// their record, so every linked record exists.
 QString StatusListSql()
 {
     return QStringLiteral(
-        "SELECT    STAT.ID, STAT.NAME, STAT.GROUP_ID, STAT.POS, STAT.CHECKED, COUNT(DISTINCT LNK.COL_ID) AS "
-        "REC_COUNT,    STAT.NAME || ' (' || CAST(COUNT(DISTINCT LNK.COL_ID) AS VARCHAR(10)) || ')' AS NAME_SHOW "
-        "FROM    STM_STATUS AS STAT LEFT OUTER JOIN    STM_COL_STA_LINK LNK ON (STAT.ID = "
-        "LNK.STA_ID) WHERE    (STAT.IS_GROUP = 0)    GROUP BY STAT.ID, STAT.NAME, STAT.GROUP_ID, "
-        "STAT.POS, STAT.CHECKED HAVING   COUNT(LNK.ID) > 0 ORDER BY    STAT.GROUP_ID, STAT.POS ");
+        "SELECT    STAT.ID, STAT.NAME, STAT.GROUP_ID, STAT.POS, STAT.CHECKED, STAT.REC_COUNT,    STAT.NAME || ' (' || "
+        "CAST(STAT.REC_COUNT AS VARCHAR(10)) || ')' AS NAME_SHOW FROM    (SELECT STA.ID, STA.NAME, STA.GROUP_ID, "
+        "STA.POS, STA.CHECKED, (SELECT COUNT(DISTINCT LNK.COL_ID) FROM STM_COL_STA_LINK LNK WHERE LNK.STA_ID = "
+        "STA.ID) AS REC_COUNT FROM STM_STATUS STA WHERE (STA.IS_GROUP = 0)) AS STAT WHERE    (STAT.REC_COUNT > 0) "
+        "ORDER BY    STAT.GROUP_ID, STAT.POS ");
 }
 
 TCheckRowKind StatusRowKind(int AId)
@@ -120,6 +124,9 @@ public:
 
     QVariant data(const QModelIndex& AIndex, int ARole) const override
     {
+        // Views and combo boxes with no current item ask for "no index": nothing.
+        if (!AIndex.isValid())
+            return QVariant();
         if (!checkIndex(AIndex, CheckIndexOption::IndexIsValid))
             return QVariant();
         if (AIndex.internalId() == 0) {
@@ -197,11 +204,7 @@ TStatusTree::TStatusTree(TDMVelora* ADMVelora, QObject* AParent)
     tabViewByStatusGroup->setObjectName(QStringLiteral("tabViewByStatusGroup"));
     tabViewByStatusList->setObjectName(QStringLiteral("tabViewByStatusList"));
     tmrViewByListStatus->setObjectName(QStringLiteral("tmrViewByListStatus"));
-    FBackground = new TBackgroundStatements(this);
-    // A count on its own attachment must not outlive the file it reads.
-    if (FDMVelora && FDMVelora->ADConnection1)
-        connect(
-            FDMVelora->ADConnection1, &TFbConnection::BeforeDisconnect, this, [this] { FBackground->Cancel(true); });
+    FLater = new TLaterCounts(FDMVelora ? FDMVelora->ADConnection1 : nullptr, this);
     tmrViewByListStatus->setSingleShot(true);
     tmrViewByListStatus->setInterval(1000);
     connect(tmrViewByListStatus, &QTimer::timeout, this, &TStatusTree::OnTimer);
@@ -245,7 +248,7 @@ bool TStatusTree::SetViewByStatusGrid(bool ALocate)
     if (!Connection || !Connection->Connected())
         return true;
     // Whatever a background fetch brings now is older than this tree.
-    FBackground->Cancel(false);
+    FLater->Cancel(false);
     // Both statements read every status link of the collection: kept while no data
     // changes, else fetched on a worker while the window paints and the loading box turns.
     TBusyScope* Busy = TBusyScope::Current();
@@ -260,23 +263,13 @@ bool TStatusTree::SetViewByStatusGridLater()
     TFbConnection* Connection = FDMVelora ? FDMVelora->ADConnection1 : nullptr;
     if (!Connection || !Connection->Connected())
         return true;
-    if (TCountsCache::IsKept(Connection, StatusGroupSql()) && TCountsCache::IsKept(Connection, StatusListSql()))
+    if (FLater->Kept({ StatusGroupSql(), StatusListSql() }))
         return SetViewByStatusGrid(true);
     // The tree keeps what it shows until the counts are in; a tree never built stays
     // empty, which filters nothing.
-    const quint64 Version = TFbConnection::DataVersion();
-    FBackground->Start(Connection->Params(), { StatusGroupSql(), StatusListSql() },
-        [this, Version](const QVector<TDataSetFetch>& AFetches) {
-            for (const TDataSetFetch& Fetch : AFetches)
-                if (!Fetch.Error.isEmpty()) {
-                    emit CountsFailed(Fetch.Error);
-                    return;
-                }
-            if (AFetches.size() < 2)
-                return;
-            TFbConnection* Connection = FDMVelora->ADConnection1;
-            FCounts.Keep(Connection, StatusGroupSql(), Version, AFetches.at(0));
-            FCounts.Keep(Connection, StatusListSql(), Version, AFetches.at(1));
+    FLater->Start(
+        { StatusGroupSql(), StatusListSql() },
+        [this](const QVector<TDataSetFetch>& AFetches) {
             bool Kept = true;
             try {
                 Kept = Rebuild(
@@ -287,13 +280,14 @@ bool TStatusTree::SetViewByStatusGridLater()
                 return;
             }
             emit CountsArrived(Kept);
-        });
+        },
+        [this](const QString& AMessage) { emit CountsFailed(AMessage); });
     return true;
 }
 
 bool TStatusTree::CountsPending() const
 {
-    return FBackground->Running();
+    return FLater->Running();
 }
 
 bool TStatusTree::Rebuild(

@@ -91,7 +91,8 @@ private:
 
     TDMVelora* FDMVelora;
     TCountsCache FCounts;
-    class TBackgroundStatements* FBackground;
+    // The counts that come later (SetViewByStatusGridLater).
+    class TLaterCounts* FLater;
     class TStatusTreeModel* FModel;
     int FChangedId = StatusAllId;
 };

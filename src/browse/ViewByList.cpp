@@ -1,9 +1,9 @@
 #include "browse/ViewByList.h"
 
-#include "browse/BackgroundStatements.h"
 #include "browse/CheckedRowsKeeper.h"
 #include "browse/CollectionFields.h"
 #include "browse/CollectionQueryBuilder.h"
+#include "browse/LaterCounts.h"
 #include "data/DataModuleVelora.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/SaveTransaction.h"
@@ -68,6 +68,7 @@ int ViewByIndexOfColumn(const QString& AColumn)
 
 QString ViewByListSql(int AIndex, const QString& AWhere)
 {
+    const QString ConstantColumns = QStringLiteral("0 AS CHECKED,   1 AS SORT,   ");
     const QString Collection = QStringLiteral("STM_COLLECTION COL ");
     QString HeadText;
     QString Grouping;
@@ -77,28 +78,21 @@ QString ViewByListSql(int AIndex, const QString& AWhere)
         return QString();
     switch (Field->GroupKind) {
     case gkCountry:
-        HeadText = Head(QStringLiteral("CAST(COU_ID AS VARCHAR(10))"), QStringLiteral("COU_ID"),
-            QStringLiteral("COU_NAME"), Collection);
-        Grouping = QStringLiteral("  COU_ID, ") + QStringLiteral("  COU_NAME ");
-        // Records with an ID but no name are counted with their ID, which filters them.
-        Count = QStringLiteral("  COUNT(COU_ID) > 0 ");
-        break;
-    case gkYear: {
-        const QString Year = QStringLiteral("CAST(") + Field->Column + QStringLiteral(" AS VARCHAR(50))");
-        HeadText = Head(Year, Field->Column, Year, Collection);
-        Grouping = QStringLiteral("  ") + Field->Column + QStringLiteral(" ");
-        Count = QStringLiteral("  COUNT(") + Field->Column + QStringLiteral(") > 0 ");
-        break;
-    }
+        // Grouped by the integer ID ("+ 0" sorts it rather than walking its index record by
+        // record), the names joined to the few groups afterwards: grouping by the wide,
+        // collated name sorts a million keys. Records with an ID but no name of their own
+        // count with their ID, which is what filters them.
+        return QStringLiteral("SELECT   0 AS CHECKED,   1 AS SORT,   CAST(GRP.COU_ID AS VARCHAR(10)) AS ID,   "
+                              "GRP.REC_COUNT AS REC_COUNT,   COU.NAME AS NAME FROM   (SELECT COL.COU_ID + 0 AS "
+                              "COU_ID, COUNT(*) AS REC_COUNT FROM STM_COLLECTION COL ")
+            + AWhere
+            + QStringLiteral("GROUP BY 1) GRP LEFT OUTER JOIN STM_COUNTRY COU ON (COU.ID = GRP.COU_ID) WHERE "
+                             "(GRP.COU_ID IS NOT NULL) ");
+    case gkYear:
+        return BuildIntegerGroupCountsSql(ConstantColumns, Field->Column, AWhere);
     case gkKeywords:
-        // A keyword linked twice to one record counts the record once, as its filter does.
-        HeadText = Head(QStringLiteral("CAST(KEW.ID AS VARCHAR(10))"), QStringLiteral("DISTINCT COL.ID"),
-            QStringLiteral("KEW.NAME"),
-            Collection + QStringLiteral("  INNER JOIN STM_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID)   INNER JOIN ")
-                + QStringLiteral("STM_KEYWORDS KEW ON (LIN.KEY_ID = KEW.ID) "));
-        Grouping = QStringLiteral("  KEW.ID, ") + QStringLiteral("  KEW.NAME ");
-        Count = QStringLiteral("  COUNT(KEW.NAME) > 0 ");
-        break;
+        return BuildLinkGroupCountsSql(ConstantColumns, true, QStringLiteral("STM_COL_KEY_LINK"),
+            QStringLiteral("KEY_ID"), QStringLiteral("STM_KEYWORDS"), true, AWhere);
     case gkValue: {
         const QString Column = Field->Column;
         HeadText = Head(Column, Column, Column, Collection);
@@ -210,11 +204,7 @@ TViewByList::TViewByList(TDMVelora* ADMVelora, QObject* AParent)
 {
     tabFilteredBy->setObjectName(QStringLiteral("tabFilteredBy"));
     tmrViewByList->setObjectName(QStringLiteral("tmrViewByList"));
-    FBackground = new TBackgroundStatements(this);
-    // A count on its own attachment must not outlive the file it reads.
-    if (FDMVelora && FDMVelora->ADConnection1)
-        connect(
-            FDMVelora->ADConnection1, &TFbConnection::BeforeDisconnect, this, [this] { FBackground->Cancel(true); });
+    FLater = new TLaterCounts(FDMVelora ? FDMVelora->ADConnection1 : nullptr, this);
     tmrViewByList->setSingleShot(true);
     tmrViewByList->setInterval(1000);
     connect(tmrViewByList, &QTimer::timeout, this, &TViewByList::OnTimer);
@@ -260,7 +250,7 @@ bool TViewByList::SetDataSetFilteredBy(bool ALocate, const QString& AStatusClaus
     if (!Connection || !Connection->Connected())
         return true;
     // Whatever a background fetch brings now is older than this list.
-    FBackground->Cancel(false);
+    FLater->Cancel(false);
     // The counts of unchanged data come from the cache; new ones are fetched on a worker.
     return Rebuild(ALocate, AStatusClause, [this, ADialog] { FCounts.OpenDataSet(tabFilteredBy, ADialog); });
 }
@@ -273,9 +263,9 @@ bool TViewByList::SetDataSetFilteredByLater(bool ALocate, const QString& AStatus
     const QString Sql = ViewByListSql(FViewByIndex, WhereOfStatusClause(AStatusClause));
     if (Sql.isEmpty())
         return SetDataSetFilteredBy(ALocate, AStatusClause);
-    if (TCountsCache::IsKept(Connection, Sql))
+    if (FLater->Kept({ Sql }))
         return SetDataSetFilteredBy(ALocate, AStatusClause);
-    FBackground->Cancel(false);
+    FLater->Cancel(false);
     if (!ALocate && tabFilteredBy->Active()) {
         // Another field: its values come with the counts; until then "(all)" alone, so
         // that nothing of the old field filters the page.
@@ -290,15 +280,10 @@ bool TViewByList::SetDataSetFilteredByLater(bool ALocate, const QString& AStatus
         }
         FInterim = false;
     }
-    const quint64 Version = TFbConnection::DataVersion();
-    FBackground->Start(
-        Connection->Params(), { Sql }, [this, Sql, Version, AStatusClause](const QVector<TDataSetFetch>& AFetches) {
+    FLater->Start(
+        { Sql },
+        [this, AStatusClause](const QVector<TDataSetFetch>& AFetches) {
             const TDataSetFetch Fetch = AFetches.value(0);
-            if (!Fetch.Error.isEmpty()) {
-                emit CountsFailed(Fetch.Error);
-                return;
-            }
-            FCounts.Keep(FDMVelora->ADConnection1, Sql, Version, Fetch);
             // The checks the user has now, which may have changed while the count ran.
             bool Kept = true;
             try {
@@ -308,13 +293,14 @@ bool TViewByList::SetDataSetFilteredByLater(bool ALocate, const QString& AStatus
                 return;
             }
             emit CountsArrived(Kept);
-        });
+        },
+        [this](const QString& AMessage) { emit CountsFailed(AMessage); });
     return true;
 }
 
 bool TViewByList::CountsPending() const
 {
-    return FBackground->Running();
+    return FLater->Running();
 }
 
 bool TViewByList::Rebuild(bool ALocate, const QString& AStatusClause, const std::function<void()>& AOpen)

@@ -174,7 +174,8 @@ private:
 
     TDMVelora* FDMVelora;
     TCountsCache FCounts;
-    class TBackgroundStatements* FBackground;
+    // The counts that come later (SetDataSetFilteredByLater).
+    class TLaterCounts* FLater;
     // The columns of the last list, for the empty list of another field.
     QVector<TDataSetFetch::TColumn> FColumns;
     bool FInterim = false; // the list waits for the values of another field

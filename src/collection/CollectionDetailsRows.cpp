@@ -1,6 +1,7 @@
 #include "collection/CollectionDetailsRows.h"
 
 #include "browse/CollectionFields.h"
+#include "collection/CollectionViewColumns.h"
 
 #include <QStringList>
 
@@ -56,6 +57,15 @@ QString DetailsRowCaption(const QString& AFieldName, const QString& AViewCaption
         if (field.Column == column && !field.Caption.isEmpty())
             return field.Caption;
     return AViewCaption;
+}
+
+QString DetailsRowCaption(const QString& AFieldName)
+{
+    static const QVector<TGridColumn> columns = CollectionViewColumns(cvDetail);
+    for (const TGridColumn& column : columns)
+        if (column.FieldName == AFieldName)
+            return DetailsRowCaption(AFieldName, column.Caption);
+    return DetailsRowCaption(AFieldName, AFieldName);
 }
 
 bool DetailsRowNeverEdited(const QString& ARowName)

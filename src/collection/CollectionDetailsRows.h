@@ -22,6 +22,9 @@ QString DetailsRowName(const QString& AFieldName);
 // table (the country row shows COU_NAME, the field of COU_ID), else AViewCaption; the few
 // fields the views do not show or name otherwise have their own.
 QString DetailsRowCaption(const QString& AFieldName, const QString& AViewCaption);
+// The same with the Detail view's caption of the field: what the Collection window's
+// details pane shows, for the panes that show a record the same way.
+QString DetailsRowCaption(const QString& AFieldName);
 // Rows that a double click never opens.
 bool DetailsRowNeverEdited(const QString& ARowName);
 

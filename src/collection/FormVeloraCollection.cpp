@@ -170,6 +170,7 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     connect(cbViewBy, &QComboBox::activated, this, Guarded(this, &TfrmVeloraCollection::ViewByChanged));
     CreateFilterHandlers();
     CreateSortHandlers();
+    CreateSelectionHandlers();
     connect(btnItemsNext, &QPushButton::clicked, FLoader, Guarded(FLoader, &TCollectionLoader::btnItemsNextClick));
     connect(btnItemsPrior, &QPushButton::clicked, FLoader, Guarded(FLoader, &TCollectionLoader::btnItemsPriorClick));
     // Typed values are taken as they are; the next load repairs a window typed backwards.
@@ -357,7 +358,10 @@ void TfrmVeloraCollection::CreateActions()
     acnAddSingle = NewNamedAction(this, QStringLiteral("acnAddSingle"), QStringLiteral("Add Stamp Manually"));
     acnAddWebSearch
         = NewNamedAction(this, QStringLiteral("acnAddWebSearch"), QStringLiteral("Add Stamps Automatically"));
+    // Within the window, like Ctrl+Alt+X: an action works as a shortcut only on a widget.
     acnAddWebSearch->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+A")));
+    acnAddWebSearch->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(acnAddWebSearch);
     connect(acnAddWebSearch, &QAction::triggered, this, Guarded(this, &TfrmVeloraCollection::acnAddWebSearchExecute));
 
     // A triggered checkable action has already toggled itself; the handlers set the

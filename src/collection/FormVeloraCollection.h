@@ -569,6 +569,8 @@ private:
     void CreateFilterHandlers();
     // FormVeloraCollectionSort.cpp
     void CreateSortHandlers();
+    // The count of selected records follows every selection change of every view.
+    void CreateSelectionHandlers();
     // The arrow of imgbtnStatus and the splitter below the box follow the box's height.
     void SetStatusGroupPicture();
     void FitStatusGroup();

@@ -450,6 +450,19 @@ void TfrmVeloraCollectionAddSingle::acnSaveAndCloseExecute()
     done(QDialog::Accepted);
 }
 
+void TfrmVeloraCollectionAddSingle::CloseOnProgramEnd()
+{
+    FCancel = false;
+    FOK = false;
+    RunGuarded([this] {
+        CommitEdits();
+        FOK = SaveRecord(false, false);
+        if (!FOK)
+            DiscardAll();
+    });
+    done(FOK ? QDialog::Accepted : QDialog::Rejected);
+}
+
 void TfrmVeloraCollectionAddSingle::acnSaveAndNewExecute()
 {
     CommitEdits();

@@ -73,6 +73,10 @@ public:
 
     // Shows the editor, window-modal; the caller hears the end through finished().
     void ShowEditor();
+    // The program is asked to end (a logout, `kill`): the record is saved as "Save and
+    // Close" saves it, without a question nobody may be there to answer, and the editor
+    // closes. A save that fails is told and its edits are dropped, so the end goes on.
+    void CloseOnProgramEnd();
 
     // "Delete": removes the record shown (a new one is only dropped) with its keyword links,
     // pictures and status links, then shows the row that became current or closes.

@@ -9,6 +9,7 @@
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraTemp.h"
 #include "framework/TesBusyScope.h"
+#include "framework/TesExceptionGuard.h"
 #include "framework/TesMainWindow.h"
 #include "framework/TesSettings.h"
 #include "platform/db/DataSet.h"
@@ -63,6 +64,20 @@ void TfrmVeloraCollection::ShowPageWindow(TPageWindow AWindow)
     const QSignalBlocker toBlocker(dbeParItemsTo);
     dbeParItemsFrom->setValue(AWindow.From);
     dbeParItemsTo->setValue(AWindow.To);
+}
+
+void TfrmVeloraCollection::CreateSelectionHandlers()
+{
+    auto follow = [this] {
+        if (tabCollectionList->Active())
+            SetNumberOfRecordsCaption(true);
+    };
+    // The loader is the receiver: the grid events that a load detaches (MngGridEvents) are
+    // those received by the window, and the count must follow while they are off too.
+    for (TGridTableView* table : { tvListDetails, tvListDetailsPicture })
+        connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, FLoader, Guarded(follow));
+    for (TGridCardView* cards : { tvListCardDetails, tvListCardPicture })
+        connect(cards, &TGridCardView::SelectionChanged, FLoader, Guarded(follow));
 }
 
 int TfrmVeloraCollection::SelectedRecordCount()

@@ -227,6 +227,9 @@ QWidget* TfrmVeloraCollectionMultiEdit::CreateEditor(
     case mkFixedLookup: {
         auto* combo = NewNamed<QComboBox>(name, AParent);
         combo->setMaxVisibleItems(15);
+        // A long value in the list (a country of 150 letters) must not widen the dialog.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(12);
         TDataSet* list
             = DMVeloraList && AField.List >= 0 ? DMVeloraList->List(TDMVeloraList::TLookupList(AField.List)) : nullptr;
         const bool country = AField.Kind == mkCountry;

@@ -187,11 +187,13 @@ void TfrmVeloraCollectionMultiEditTable::CreateControls()
     for (const TDetailsCategory& category : DetailsCategories()) {
         auto* item = new QTreeWidgetItem(vgDetails, { category.Caption });
         for (const QString& field : category.Fields) {
-            auto* row = new QTreeWidgetItem(item, { DetailsRowCaption(field, field) });
+            auto* row = new QTreeWidgetItem(item, { DetailsRowCaption(field) });
             row->setData(0, Qt::UserRole, field);
         }
         item->setExpanded(true);
     }
+    // The captions whole: the value column takes what is left.
+    vgDetails->resizeColumnToContents(0);
     auto* keywords = new QWidget(PCDetails);
     auto* keywordsLayout = new QVBoxLayout(keywords);
     keywordsLayout->addWidget(new QLabel(QStringLiteral("Assigned Keywords"), keywords));

@@ -175,7 +175,8 @@ void TfrmVeloraCollection::CreateViews()
         cards->SetModel(dsCollectionList);
     }
     tvListCardDetails->SetCardWidth(400);
-    tvListCardDetails->SetCaptionWidth(82);
+    // The designed width, or the room the captions need in this font.
+    tvListCardDetails->SetCaptionWidth(std::max(82, tvListCardDetails->CaptionsTextWidth()));
     tvListCardPicture->SetCardWidth(CollectionPictureSize(cvCardPicture, PictureSizeSmall).First);
     tvListCardPicture->SetCaptionWidth(65);
 

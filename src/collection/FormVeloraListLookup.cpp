@@ -6,6 +6,7 @@
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesResourceString.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSetIndex.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/SaveTransaction.h"
@@ -51,6 +52,21 @@ bool IsSystemEntry(TDataSet* AList)
     return AList->FieldByName(QStringLiteral("SYS"))->AsInteger() == 1;
 }
 
+// Names in the order the engine sorts them for every other list of the program, whatever
+// the machine's locale; names added here take their places at once.
+class TEngineOrderModel : public QSortFilterProxyModel
+{
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool lessThan(const QModelIndex& ALeft, const QModelIndex& ARight) const override
+    {
+        return CompareFieldValues(ftString, ALeft.data(Qt::EditRole), ARight.data(Qt::EditRole), TIndexOrder::Engine)
+            < 0;
+    }
+};
+
 } // namespace
 
 TfrmVeloraListLookup::TfrmVeloraListLookup(TDMVelora* ADMVelora, TDMVeloraList* ADMVeloraList, TDataSet* AList,
@@ -92,10 +108,8 @@ TfrmVeloraListLookup::TfrmVeloraListLookup(TDMVelora* ADMVelora, TDMVeloraList* 
     listLayout->addWidget(dbgList, 1);
 
     FModel = new TDataSetModel(FList, this);
-    auto* sorted = new QSortFilterProxyModel(this);
+    auto* sorted = new TEngineOrderModel(this);
     sorted->setSourceModel(FModel);
-    sorted->setSortCaseSensitivity(Qt::CaseInsensitive);
-    sorted->setSortLocaleAware(true);
     sorted->setDynamicSortFilter(true);
     dbgList->setModel(sorted);
     const auto showNameOnly = [this, sorted] {

@@ -1,5 +1,6 @@
 #include "data/DataModuleVelora.h"
 
+#include "data/VeloraDataVersion.h"
 #include "data/VeloraDatabaseSchema.h"
 #include "data/VeloraIndexStatistics.h"
 #include "framework/TesBusyScope.h"
@@ -243,6 +244,7 @@ bool TDMVelora::SetConnection(const QString& ADatabase)
         TFbConnection* connection = ADConnection1;
         RunInBackground([connection] {
             EnsureVeloraIndexes(connection);
+            EnsureVeloraDataVersion(connection);
             KeepIndexStatisticsCurrent(connection);
         });
     } catch (const std::exception& e) {

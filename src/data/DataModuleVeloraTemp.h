@@ -91,6 +91,10 @@ public:
     bool FbNimboResume = false;
     // Number of records downloaded so far.
     int FiNimboDetailsCount = 0;
+    // Records of the download, across resumed runs, that could not be read (left out)
+    // and that were kept with a value left out.
+    int FiNimboUnreadableCount = 0;
+    int FiNimboChangedCount = 0;
 
 private:
     static void AddFieldListRow(TDataSet* AList, const QVariantList& AValues);

@@ -3,6 +3,7 @@
 #include "data/DataModuleVelora.h"
 #include "data/SampleDataFormat.h"
 #include "data/VeloraDatabaseOpen.h"
+#include "data/VeloraDataVersion.h"
 #include "data/VeloraDatabaseSchema.h"
 #include "data/VeloraDerivedColumns.h"
 #include "data/VeloraIndexStatistics.h"
@@ -233,6 +234,7 @@ bool CreateDatabase(const QString& AFileName, bool ASampleData)
         connection->SetParams(TDMVelora::ConnectionParams(temporary));
         connection->ExecuteScript(VeloraCreationScript(temporary).join(QLatin1Char('\n')));
         EnsureVeloraIndexes(connection);
+        EnsureVeloraDataVersion(connection);
         ProcessEventsWithoutUserInput(busy.get());
 
         const QString lookups = LookupScript(lookupFile);

@@ -361,6 +361,28 @@ QString NoRecordsSelected()
 {
     return QStringLiteral("No Records Selected.");
 }
+
+QString RecordsNotRead(int AUnreadable, int AChanged)
+{
+    QStringList parts;
+    if (AUnreadable > 0)
+        parts << (AUnreadable == 1 ? QStringLiteral("1 record could not be read")
+                                   : QStringLiteral("%1 records could not be read").arg(AUnreadable));
+    if (AChanged > 0)
+        parts << QStringLiteral("%1 kept without a value that could not be read").arg(AChanged);
+    return parts.join(QStringLiteral(", "));
+}
+
+QString ImportRecordsAgainQuestion(int ACount)
+{
+    if (ACount == 1)
+        return QStringLiteral("1 of the chosen records is already in the collection.\n"
+                              "Import it again as a new record? (No imports only the new records.)");
+    return QStringLiteral("%1 of the chosen records are already in the collection.\n"
+                          "Import them again as new records? (No imports only the new records.)")
+        .arg(ACount);
+}
+
 // ---- Pictures ----------------------------------------------------------------
 
 QString InvalidImage()

@@ -86,24 +86,24 @@ bool IsShiftDown()
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
 }
 
-namespace {
-bool ReadTracedFlag()
+bool ReadTracedFlag(const QString& AStatusFile)
 {
-    QFile Status(QStringLiteral("/proc/self/status"));
+    QFile Status(AStatusFile);
     if (!Status.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
-    while (!Status.atEnd()) {
-        const QByteArray Line = Status.readLine();
+    // Files under /proc report a size of 0, so atEnd() holds before the first read: the
+    // whole text is read at once.
+    const QList<QByteArray> Lines = Status.readAll().split('\n');
+    for (const QByteArray& Line : Lines) {
         if (Line.startsWith("TracerPid:"))
             return Line.mid(10).trimmed().toLongLong() != 0;
     }
     return false;
 }
-} // namespace
 
 bool IsRunningUnderDebugger()
 {
-    const bool Debugged = ReadTracedFlag();
+    const bool Debugged = ReadTracedFlag(QStringLiteral("/proc/self/status"));
     if (Settings)
         Settings->IsDebugged = Debugged;
     return Debugged;

@@ -44,6 +44,8 @@ bool IsShiftDown();
 // written to Settings.IsDebugged, which shows the developer's extras. The program calls
 // it once at start.
 bool IsRunningUnderDebugger();
+// Whether the process of a status file (/proc/<pid>/status) has a tracer.
+bool ReadTracedFlag(const QString& AStatusFile);
 
 // Whether a skin name is one of the two black skins, on which texts are drawn white.
 bool IsBlackSkinName(const QString& ASkinName);

@@ -602,9 +602,7 @@ void TfrmVeloraStatistics::acnPrintPreviewExecute()
 {
     // The page the user looks at is what prints: the table, or a picture of the chart.
     if (pcStatistics->currentWidget() == tsTableView) {
-        const TGridPaginator paginator(
-            GridExportTableOf(*tvStatisticsTable), TGridPaginator::DefaultPageLayout(QPageLayout::Portrait));
-        PreviewGridPages(paginator, this, QStringLiteral("Print Preview"));
+        PreviewGridPages(TablePaginator(), this, QStringLiteral("Print Preview"));
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
@@ -619,6 +617,20 @@ void TfrmVeloraStatistics::acnPrintPreviewExecute()
                 .translated(-APrinter->pageRect(QPrinter::DevicePixel).topLeft()));
     });
     dialog.exec();
+}
+
+TGridPaginator TfrmVeloraStatistics::TablePaginator() const
+{
+    TGridExportTable table = GridExportTableOf(*tvStatisticsTable);
+    // On paper the columns need their captions, and the footer's sum a word to say what it is.
+    table.PrintHeader = true;
+    for (const TGridExportColumn& column : std::as_const(table.Columns))
+        table.Footer << (column.FieldName == QLatin1String("REC_COUNT")
+                ? tvStatisticsTable->FooterText(column.FieldName)
+                : QString());
+    if (!table.Footer.isEmpty() && table.Footer.first().isEmpty())
+        table.Footer.first() = QStringLiteral("Total");
+    return TGridPaginator(table, TGridPaginator::DefaultPageLayout(QPageLayout::Portrait));
 }
 
 // ---- Settings --------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "framework/TesTDI.h"
 #include "output/StatisticsGroupings.h"
+#include "platform/ui/GridPrint.h"
 
 #include <QString>
 
@@ -60,6 +61,8 @@ public:
     void acnAdvancedFilterExecute();
     void acnClearFilterExecute();
     void acnPrintPreviewExecute();
+    // The table's pages as they print: captions atop each page, the counts, their total.
+    TGridPaginator TablePaginator() const;
     void parItemsPerPagePropertiesChange();
     void parSortByPropertiesChange();
     void cbViewByPropertiesEditValueChanged();

@@ -30,59 +30,37 @@ TGroupingParts ColumnParts(const QString& AColumn, bool AConstantColumns)
     return parts;
 }
 
-// Links grouped by their integer key first, the names joined to the few groups after:
-// grouping a million link rows by the wide, collated name would sort them all by it.
-// "+ 0" keeps the engine from walking the key's index record by record. A record counts
-// once in a group however many links say so, and only records that exist count: keyword
-// links have no foreign key to their record, so they are joined to the collection; status
-// links have one, and need the join only for the filter's sake.
-TGroupingParts LinkParts(
-    const QString& ALinkTable, const QString& AKeyColumn, const QString& ANamedTable, bool AJoinRecords)
-{
-    TGroupingParts parts;
-    parts.Head = QStringLiteral("SELECT   NAMED.ID AS ID,   GRP.REC_COUNT AS REC_COUNT,   NAMED.NAME AS NAME FROM   "
-                                "(SELECT LNK.%1 + 0 AS KEY_ID, COUNT(DISTINCT LNK.COL_ID) AS REC_COUNT FROM %2 LNK ")
-                     .arg(AKeyColumn, ALinkTable)
-        + (AJoinRecords ? QStringLiteral("INNER JOIN STM_COLLECTION COL ON (COL.ID = LNK.COL_ID) ") : QString());
-    parts.Tail = QStringLiteral("GROUP BY 1) GRP   INNER JOIN %1 NAMED ON (NAMED.ID = GRP.KEY_ID) WHERE NAMED.NAME IS "
-                                "NOT NULL ")
-                     .arg(ANamedTable);
-    return parts;
-}
-
-bool GroupingParts(int AIndex, bool AFiltered, TGroupingParts& AParts)
+bool GroupingSql(int AIndex, const QString& AWhere, QString& ASql)
 {
     if (AIndex == sgStatus) {
-        // By the status's ID: two statuses of one name are two groups.
-        AParts = LinkParts(
-            QStringLiteral("STM_COL_STA_LINK"), QStringLiteral("STA_ID"), QStringLiteral("STM_STATUS"), AFiltered);
+        // By the status's ID: two statuses of one name are two groups. Status links have a
+        // foreign key to their record: the collection is joined only for the filter.
+        ASql = BuildLinkGroupCountsSql(QString(), false, QStringLiteral("STM_COL_STA_LINK"), QStringLiteral("STA_ID"),
+            QStringLiteral("STM_STATUS"), false, AWhere);
         return true;
     }
     const TCollectionField* field = GroupableField(AIndex - 1);
     if (!field)
         return false;
+    TGroupingParts parts;
     switch (field->GroupKind) {
     case gkYear:
-        // Grouped as an integer, the text made of the few groups afterwards.
-        AParts.Head = QStringLiteral("SELECT   CAST(GRP.YEAR_VALUE AS VARCHAR(50)) AS ID,   GRP.REC_COUNT AS REC_COUNT,   "
-                                     "CAST(GRP.YEAR_VALUE AS VARCHAR(50)) AS NAME FROM   (SELECT %1 + 0 AS YEAR_VALUE, "
-                                     "COUNT(%1) AS REC_COUNT FROM STM_COLLECTION COL ")
-                          .arg(field->Column);
-        AParts.Tail = QStringLiteral("GROUP BY 1) GRP WHERE GRP.REC_COUNT > 0 ");
+        ASql = BuildIntegerGroupCountsSql(QString(), field->Column, AWhere);
         return true;
     case gkKeywords:
-        AParts = LinkParts(
-            QStringLiteral("STM_COL_KEY_LINK"), QStringLiteral("KEY_ID"), QStringLiteral("STM_KEYWORDS"), true);
+        ASql = BuildLinkGroupCountsSql(QString(), false, QStringLiteral("STM_COL_KEY_LINK"), QStringLiteral("KEY_ID"),
+            QStringLiteral("STM_KEYWORDS"), true, AWhere);
         return true;
     case gkCountry:
         // The counts read by name: each record keeps a copy of its country's name.
-        AParts = ColumnParts(QStringLiteral("COU_NAME"), false);
-        return true;
+        parts = ColumnParts(QStringLiteral("COU_NAME"), false);
+        break;
     case gkValue:
-        AParts = ColumnParts(field->Column, AIndex == sgIssuedBy || AIndex == sgPurchaseFrom);
-        return true;
+        parts = ColumnParts(field->Column, AIndex == sgIssuedBy || AIndex == sgPurchaseFrom);
+        break;
     }
-    return false;
+    ASql = parts.Head + AWhere + parts.Tail;
+    return true;
 }
 
 int InList(int AValue, int ACount, int ADefault)
@@ -102,10 +80,8 @@ QStringList StatisticsGroupingCaptions()
 
 QString StatisticsGroupingSql(int AIndex, const QString& AWhere)
 {
-    TGroupingParts parts;
-    if (!GroupingParts(AIndex, !AWhere.trimmed().isEmpty(), parts))
-        return QString();
-    return parts.Head + AWhere + parts.Tail;
+    QString sql;
+    return GroupingSql(AIndex, AWhere, sql) ? sql : QString();
 }
 
 QString BuildStatisticsFilter(const TCollectionFilterState& AState)

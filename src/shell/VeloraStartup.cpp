@@ -1,5 +1,6 @@
 #include "shell/VeloraStartup.h"
 
+#include "collection/FormVeloraCollectionAddSingle.h"
 #include "data/DataModuleVelora.h"
 #include "data/VeloraBackupRestore.h"
 #include "framework/TesBusyScope.h"
@@ -153,8 +154,11 @@ void CloseProgramOnRequest()
         return;
     }
     if (QWidget* modal = QApplication::activeModalWidget()) {
-        // One dialog at a time: the one below may be the one that opened it.
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
+        // One dialog at a time: the one below may be the one that opened it. The record
+        // editor keeps its record rather than asking about it.
+        if (auto* editor = qobject_cast<TfrmVeloraCollectionAddSingle*>(modal))
+            editor->CloseOnProgramEnd();
+        else if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();
         else
             modal->close();

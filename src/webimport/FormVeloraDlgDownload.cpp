@@ -1,6 +1,7 @@
 #include "webimport/FormVeloraDlgDownload.h"
 
 #include "framework/TesExceptionGuard.h"
+#include "framework/TesResourceString.h"
 #include "framework/TesWeb.h"
 #include "framework/VeloraLinks.h"
 #include "platform/ui/NamedWidget.h"
@@ -35,10 +36,10 @@ void MakeBold(QLabel* ALabel, int APointSizeStep = 0)
 
 QString NimboProgressText(const TNimboSearchProgress& AProgress)
 {
-    if (AProgress.Skipped <= 0)
+    const QString notRead = TesResourceString::RecordsNotRead(AProgress.Skipped, AProgress.Changed);
+    if (notRead.isEmpty())
         return AProgress.Progress;
-    const QString skipped = QStringLiteral("%1 unreadable skipped").arg(AProgress.Skipped);
-    return AProgress.Progress.isEmpty() ? skipped : AProgress.Progress + QStringLiteral(", ") + skipped;
+    return AProgress.Progress.isEmpty() ? notRead : AProgress.Progress + QStringLiteral(", ") + notRead;
 }
 
 QPixmap TfrmVeloraDlgDownload::SpinnerFrame(int AIndex)

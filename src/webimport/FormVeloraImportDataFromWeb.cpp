@@ -655,9 +655,15 @@ void TfrmVeloraImportDataFromWeb::UpdateRecordCountCaption()
         return;
     const QString shown = QString::number(table->RecordCount()) + QStringLiteral(" Records");
     const int checked = DMVeloraTemp->FCheckedCount;
-    stbPanel0->setText(checked > 0
-            ? shown + QStringLiteral("  /  ") + QString::number(checked) + QStringLiteral(" Selected Records")
-            : shown);
+    QString text = checked > 0
+        ? shown + QStringLiteral("  /  ") + QString::number(checked) + QStringLiteral(" Selected Records")
+        : shown;
+    // What the download could not read is said where the rows are chosen.
+    const QString notRead
+        = TesResourceString::RecordsNotRead(DMVeloraTemp->FiNimboUnreadableCount, DMVeloraTemp->FiNimboChangedCount);
+    if (!notRead.isEmpty())
+        text += QStringLiteral("  /  ") + notRead;
+    stbPanel0->setText(text);
 }
 
 TImportViewFilter TfrmVeloraImportDataFromWeb::ViewFilter() const
@@ -952,6 +958,30 @@ int OpenNimboSearchResults(TfrmVeloraImportDataFromWeb& AReview, QWidget* AMainW
         table->SetFiltered(false);
         TMessageService::Error(TesResourceString::NoDatabaseOpen(), AMainWindow);
         return 0;
+    }
+
+    // Rows the collection already holds are imported again only when the user says so;
+    // the default answer keeps the collection free of duplicates.
+    int already = 0;
+    const int statusField = table->FieldByName(StatusField)->Index();
+    for (int row = 0; row < table->RecordCount(); ++row) {
+        const QVariant status = table->RowValue(row, statusField);
+        if (!status.isNull() && status.toInt() != -1)
+            ++already;
+    }
+    if (already > 0
+        && TMessageService::Show(TMsgDlgType::mtConfirmation, TesResourceString::ImportRecordsAgainQuestion(already),
+               mbYes | mbNo | mbDefaultNo, AMainWindow)
+            != mrYes) {
+        TImportViewFilter onlyNew = SaveCloseFilter(AReview.ViewFilter());
+        onlyNew.OnlyNew = true;
+        table->SetFilter([onlyNew](TDataSet& ARow) { return ImportRowPasses(ARow, onlyNew, true); });
+        table->SetFiltered(true);
+        if (table->IsEmpty()) {
+            // Nothing new was chosen: the rows stay for another look.
+            table->SetFiltered(false);
+            return 0;
+        }
     }
 
     TNimboImportResult result;

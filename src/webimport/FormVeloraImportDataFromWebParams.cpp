@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <exception>
+
 namespace {
 
 const QString CountryControl = QStringLiteral("dbeParCountry");
@@ -161,9 +163,18 @@ void TfrmVeloraImportDataFromWebParams::showEvent(QShowEvent* AEvent)
 void TfrmVeloraImportDataFromWebParams::tmrFormShowTimer()
 {
     tmrFormShow->stop();
-    RequestParamCounts(QString(), true);
+    // The system countries and keywords are refreshed whatever the count request does;
+    // its failure is reported afterwards.
+    std::exception_ptr countsFailed;
+    try {
+        RequestParamCounts(QString(), true);
+    } catch (...) {
+        countsFailed = std::current_exception();
+    }
     if (DMVeloraList)
         DMVeloraList->NimboUpdateLookupData(false);
+    if (countsFailed)
+        std::rethrow_exception(countsFailed);
 }
 
 bool TfrmVeloraImportDataFromWebParams::eventFilter(QObject* AWatched, QEvent* AEvent)

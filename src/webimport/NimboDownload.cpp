@@ -24,11 +24,14 @@ void Restart(QTimer* ATimer)
     ATimer->start();
 }
 
-QString RecordsDownloaded(int ACount, int ASkipped)
+QString RecordsDownloaded(int ACount)
 {
     QString text = QStringLiteral("%1 Records Downloaded").arg(ACount);
-    if (ASkipped > 0)
-        text += QStringLiteral(", %1 Unreadable Skipped").arg(ASkipped);
+    const QString notRead = DMVeloraTemp
+        ? TesResourceString::RecordsNotRead(DMVeloraTemp->FiNimboUnreadableCount, DMVeloraTemp->FiNimboChangedCount)
+        : QString();
+    if (!notRead.isEmpty())
+        text += QStringLiteral(", ") + notRead;
     return text;
 }
 
@@ -149,6 +152,8 @@ void TNimboDownload::StartNimboSearch(bool AResume)
                 table->EmptyDataSet();
             DMVeloraTemp->FCheckedCount = 0;
             DMVeloraTemp->FiNimboDetailsCount = 0;
+            DMVeloraTemp->FiNimboUnreadableCount = 0;
+            DMVeloraTemp->FiNimboChangedCount = 0;
             FResumePoint = TNimboResumePoint();
         }
         TNimboPanelState panel;
@@ -283,6 +288,10 @@ TNimboDownload::TEnd TNimboDownload::JoinWorker()
     worker->wait();
     AdoptRows();
     FLastProgress = worker->Progress();
+    if (DMVeloraTemp) {
+        DMVeloraTemp->FiNimboUnreadableCount += FLastProgress.Skipped;
+        DMVeloraTemp->FiNimboChangedCount += FLastProgress.Changed;
+    }
     FResumePoint.RecordsDone = worker->RecordsDone();
     FResumePoint.Downloaded = worker->Downloaded();
     FResumePoint.DetailsCount = DMVeloraTemp ? DMVeloraTemp->FiNimboDetailsCount : 0;
@@ -359,13 +368,12 @@ TNimboPanelState TNimboDownload::EndedPanel(TEnd AEnd) const
         break;
     case TEnd::neDataFailed:
         panel.Look = TNimboPanelLook::plFailed;
-        panel.Downloading = QStringLiteral("Download Failed:  ") + RecordsDownloaded(downloaded, FLastProgress.Skipped);
+        panel.Downloading = QStringLiteral("Download Failed:  ") + RecordsDownloaded(downloaded);
         panel.Hint = FFailureMessage;
         break;
     case TEnd::neFinished:
         panel.Look = TNimboPanelLook::plFinished;
-        panel.Downloading
-            = QStringLiteral("Download Finished:  ") + RecordsDownloaded(downloaded, FLastProgress.Skipped);
+        panel.Downloading = QStringLiteral("Download Finished:  ") + RecordsDownloaded(downloaded);
         break;
     }
     return panel;

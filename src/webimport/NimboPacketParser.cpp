@@ -153,9 +153,10 @@ QStringList FitKeywordIds(const QStringList& AIds, int AMaxLength, int& ADropped
     return kept;
 }
 
-bool ParsePacketRecord(
-    const QStringList& AFields, const TNimboLookupSnapshot& ALookups, TImportStampRow& ARow, int& AKeywordIdsDropped)
+bool ParsePacketRecord(const QStringList& AFields, const TNimboLookupSnapshot& ALookups, TImportStampRow& ARow,
+    int& AKeywordIdsDropped, bool* AValueDropped)
 {
+    bool dropped = false;
     if (AFields.size() < NimboPacketFieldCount)
         return false;
     const TRecordReader reader(AFields);
@@ -165,14 +166,12 @@ bool ParsePacketRecord(
     // The collection stores the catalogue number as a whole number; a record whose
     // number it cannot store could never be imported or recognised.
     qint64 number = 0;
-    bool hasNumber = false;
-    if (reader.Present(0)) {
-        const QString text = reader.Text(0);
-        if (!WholeNumber(text, number))
-            return false;
-        hasNumber = true;
-        SetText(row, "UNIQUE_NUMBER", text);
-    }
+    if (!reader.Present(0))
+        return false;
+    const QString numberText = reader.Text(0);
+    if (!WholeNumber(numberText, number))
+        return false;
+    SetText(row, "UNIQUE_NUMBER", numberText);
     if (reader.Present(1))
         SetNameAndSort(row, "NAME", "NAME_SORT", reader.Text(1), ALookups.OmitWords);
     if (reader.Present(2)) {
@@ -212,6 +211,8 @@ bool ParsePacketRecord(
         const qlonglong printRun = reader.Text(12).toLongLong(&ok);
         if (ok)
             row.SetValue(QStringLiteral("PRINT_RUN"), printRun);
+        else
+            dropped = true;
     }
     static const char* const plainTexts[]
         = { "FORMAT", "EMISSION", "PERFORATION", "PRINTING_TYPE", "SIZE", "COLOR", "FACE_VALUE" };
@@ -245,14 +246,18 @@ bool ParsePacketRecord(
             row.SetValue(QStringLiteral("IMAGE"), picture.decoded);
         else
             imageExists = false;
+        if (reader.Present(23) && !(picture && !picture.decoded.isEmpty()))
+            dropped = true;
     }
     row.SetValue(QStringLiteral("IMAGE_EXISTS"), imageExists);
     const QString name = row.Value(QStringLiteral("NAME")).toString();
     const QString year = row.Value(QStringLiteral("ISSUED_YEAR")).toString();
     if (!name.isEmpty() || !year.isEmpty())
         SetText(row, "NAME_YEAR", NimboNameYear(name, year));
-    row.SetValue(QStringLiteral("IN_COLLECTION"), hasNumber && ALookups.CollectionNumbers.contains(number) ? 1 : -1);
+    row.SetValue(QStringLiteral("IN_COLLECTION"), ALookups.CollectionNumbers.contains(number) ? 1 : -1);
     ARow = row;
+    if (AValueDropped)
+        *AValueDropped = dropped;
     return true;
 }
 
@@ -266,8 +271,9 @@ TNimboPacket ParseRecordPacket(const QString& AReply, const TNimboLookupSnapshot
         SplitCommaList(record, fields);
         TImportStampRow row;
         bool used = false;
+        bool dropped = false;
         try {
-            used = ParsePacketRecord(fields, ALookups, row, packet.KeywordIdsDropped);
+            used = ParsePacketRecord(fields, ALookups, row, packet.KeywordIdsDropped, &dropped);
         } catch (const std::exception&) {
             used = false;
         }
@@ -275,6 +281,8 @@ TNimboPacket ParseRecordPacket(const QString& AReply, const TNimboLookupSnapshot
             packet.Rows.append(row);
         else
             ++packet.Skipped;
+        if (used && dropped)
+            ++packet.Changed;
     }
     return packet;
 }

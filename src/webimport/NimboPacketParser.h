@@ -36,9 +36,11 @@ struct TNimboLookupSnapshot
 struct TNimboPacket
 {
     QVector<TImportStampRow> Rows;
-    // Records that could not be used: too few fields, or a catalogue number that is not
-    // a whole number the collection can store.
+    // Records that could not be used: too few fields, or no catalogue number the
+    // collection can store (none at all, or one that is not a whole number).
     int Skipped = 0;
+    // Records kept with a value left out because it could not be read.
+    int Changed = 0;
     // Keyword numbers left out because the whole list does not fit KEYWORDS_ID.
     int KeywordIdsDropped = 0;
 };
@@ -48,11 +50,13 @@ constexpr int NimboPacketFieldCount = 24;
 
 // Turns the fields of one packet record (Base64 texts) into a row of
 // cdsImportStampData. Returns false, leaving ARow as it was, for a record that cannot
-// be used. Values that cannot be read (a print run that is not a number, a date that
-// is not a real date, a picture that is not Base64) stay empty; texts are cut to their
-// column's size. Any thread.
-bool ParsePacketRecord(
-    const QStringList& AFields, const TNimboLookupSnapshot& ALookups, TImportStampRow& ARow, int& AKeywordIdsDropped);
+// be used: one without a catalogue number the collection can store could never be
+// imported or recognised. Values that cannot be read (a print run that is not a
+// number, a picture that is not Base64) stay empty and set AValueDropped; a date that
+// is not a real date keeps only its shown text; texts are cut to their column's size.
+// Any thread.
+bool ParsePacketRecord(const QStringList& AFields, const TNimboLookupSnapshot& ALookups, TImportStampRow& ARow,
+    int& AKeywordIdsDropped, bool* AValueDropped = nullptr);
 
 // Reads a whole packet reply (a bracketed record list). Never raises for the data of a
 // record: a bad record is skipped and counted. Any thread.

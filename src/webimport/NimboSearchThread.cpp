@@ -221,8 +221,10 @@ void TNimboSearchThread::Search()
             &FForcedStop);
         // A resumed run that finds another packet size skips what it already has.
         const int skip = recordsDone - packet * count.PacketSize;
-        recordsDone = qMin((packet + 1) * count.PacketSize, count.RecordCount);
-        if (!ReadPacket(reply, skip, recordsDone, packet + 1))
+        const int packetEnd = qMin((packet + 1) * count.PacketSize, count.RecordCount);
+        const int expected = packetEnd - packet * count.PacketSize;
+        recordsDone = packetEnd;
+        if (!ReadPacket(reply, skip, expected, recordsDone, packet + 1))
             return;
         UpdateRemainingTime();
         if (recordsDone >= count.RecordCount || Progress().DetailsCount >= count.RecordCount)
@@ -230,7 +232,7 @@ void TNimboSearchThread::Search()
     }
 }
 
-bool TNimboSearchThread::ReadPacket(const QString& AReply, int ASkip, int ARecordsDone, int APacketNo)
+bool TNimboSearchThread::ReadPacket(const QString& AReply, int ASkip, int AExpected, int ARecordsDone, int APacketNo)
 {
     QStringList records;
     QStringList fields;
@@ -245,8 +247,9 @@ bool TNimboSearchThread::ReadPacket(const QString& AReply, int ASkip, int ARecor
         SplitCommaList(records.at(index), fields);
         TImportStampRow row;
         bool used = false;
+        bool dropped = false;
         try {
-            used = ParsePacketRecord(fields, FLookups, row, keywordIdsDropped);
+            used = ParsePacketRecord(fields, FLookups, row, keywordIdsDropped, &dropped);
         } catch (const std::exception&) {
             used = false;
         }
@@ -272,6 +275,8 @@ bool TNimboSearchThread::ReadPacket(const QString& AReply, int ASkip, int ARecor
             downloaded.insert(number);
             rows.append(row);
             ++FProgress.DetailsCount;
+            if (dropped)
+                ++FProgress.Changed;
             if (showPicture) {
                 FProgress.Picture = picture;
                 FProgress.StampName = row.Value(QStringLiteral("NAME")).toString();
@@ -284,6 +289,9 @@ bool TNimboSearchThread::ReadPacket(const QString& AReply, int ASkip, int ARecor
     // The rows of a packet are handed over together with the point after it, so a
     // resume never takes a record twice or leaves one out.
     const QMutexLocker lock(&FLock);
+    // Records of the service's list that the reply did not carry were not read either.
+    if (records.size() < AExpected)
+        FProgress.Skipped += AExpected - records.size();
     FRows += rows;
     FDownloaded = downloaded;
     FRecordsDone = ARecordsDone;

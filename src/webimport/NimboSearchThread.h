@@ -57,6 +57,7 @@ struct TNimboSearchProgress
     int PacketNoProgress = 0;
     int DetailsCount = 0; // rows downloaded, earlier runs included
     int Skipped = 0; // records of this run that could not be read
+    int Changed = 0; // records of this run kept with a value that could not be read
     bool CountKnown = false; // the service answered the record count
 };
 
@@ -146,9 +147,11 @@ protected:
 private:
     void Search();
     // Turns one packet reply into rows; ASkip records at its start were downloaded
-    // before. Publishes the rows with ARecordsDone and APacketNo, the point after the
-    // packet. Returns false, publishing nothing, when a forced stop came in between.
-    bool ReadPacket(const QString& AReply, int ASkip, int ARecordsDone, int APacketNo);
+    // before, AExpected records of the service's list belong to it. Publishes the rows
+    // with ARecordsDone and APacketNo, the point after the packet; records the reply
+    // lacks (a page of garbage instead of a list) count as not read. Returns false,
+    // publishing nothing, when a forced stop came in between.
+    bool ReadPacket(const QString& AReply, int ASkip, int AExpected, int ARecordsDone, int APacketNo);
     void UpdateRemainingTime();
     void SetCaption(const QString& ACaption);
 

@@ -1,6 +1,7 @@
 #include "browse/CollectionLoader.h"
 
 #include "ConnectionHolder.h"
+#include "CountsTestCollection.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "browse/CollectionQueryBuilder.h"
@@ -11,6 +12,8 @@
 #include "platform/db/SaveTransaction.h"
 
 #include <QSet>
+#include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -446,4 +449,27 @@ TEST_F(CollectionLoaderTest, DebuggedRunWritesTheTimes)
     EXPECT_TRUE(FHost.Debug.at(1).startsWith(QStringLiteral("Record Count: ")));
     EXPECT_TRUE(FHost.Debug.at(2).startsWith(QStringLiteral("Main DataSet: ")));
     EXPECT_TRUE(FHost.Debug.at(3).startsWith(QStringLiteral("SetDataSetMain: ")));
+}
+
+// A search's count follows its page from a worker. Records written while it counted are
+// in the total it shows: the count runs again rather than show what it found before.
+TEST_F(CollectionLoaderTest, ACountOvertakenByAWriteIsCountedAgain)
+{
+    FHost.State.SearchText = QStringLiteral("a");
+    FLoader->SetDataSetMain(true, -1);
+    ASSERT_TRUE(FLoader->Counting());
+    const QString where = FLoader->MainFilter();
+    // The count has been found and waits to be shown; then three matching records come.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+    for (int i = 0; i < 3; ++i)
+        Connection().Execute(QStringLiteral("INSERT INTO STM_COLLECTION (NAME) VALUES ('aaa')"));
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !FLoader->Counting(); }, 30000));
+    const qint64 expected = TCountsTestCollection::CountOf(Connection(), where);
+    EXPECT_EQ(FLoader->FRecCount, expected);
+    EXPECT_EQ(FHost.ItemsCount, QStringLiteral("of %1").arg(expected));
+    // The same search again takes the kept count, which is the new one too.
+    FLoader->SetDataSetMain(true, -1);
+    EXPECT_FALSE(FLoader->Counting());
+    EXPECT_EQ(FLoader->FRecCount, expected);
 }

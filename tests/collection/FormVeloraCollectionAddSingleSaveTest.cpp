@@ -5,12 +5,15 @@
 #include "collection/FormVeloraCollectionAddSingle.h"
 #include "collection/FormVeloraMultiSelectKeywords.h"
 #include "framework/TesPicture.h"
+#include "platform/ui/NullableDateEdit.h"
 
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
 #include <QImage>
 #include <QListView>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -497,6 +500,82 @@ TEST_F(CollectionAddSingleSave, APictureActionRefusedPartWayIsToldAndKeepsThePic
     ASSERT_FALSE(FEditor->isVisible());
     EXPECT_EQ(StoredMain(id), QStringLiteral("red"));
     EXPECT_EQ(StoredPictures(id), QStringLiteral("1:green"));
+}
+
+// Dates are typed as a user types them: into an empty field, over a date with the old
+// text selected, cleared, or refused in words when the text is no date.
+TEST_F(CollectionAddSingleSave, TypedDatesAreTheDatesStored)
+{
+    // The window's first load is over, so no reload takes the new record away.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return !FWindow->tmrFormShow->isActive() && !FWindow->Loader()->LoadPending()
+                && FWindow->Loader()->FInProgress == 0;
+        },
+        30000));
+    FWindow->acnAddSingle->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return FEditor->isVisible(); }, 30000));
+    const qint64 id = CurrentId();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FEditor));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            if (!FEditor->isActiveWindow())
+                FEditor->activateWindow();
+            return FEditor->isActiveWindow();
+        },
+        30000))
+        << FEditor->isEnabled() << FEditor->isWindow();
+    Type(FEditor->dbeName, QStringLiteral("Dated"));
+    const auto typeDate = [this](const char* AControl, const QString& AKeys) {
+        auto* edit = FEditor->findChild<TNullableDateEdit*>(QString::fromLatin1(AControl));
+        ASSERT_NE(edit, nullptr);
+        QWidget* page = edit->parentWidget();
+        while (page && FEditor->PC1->indexOf(page) < 0)
+            page = page->parentWidget();
+        ASSERT_NE(page, nullptr);
+        QTabBar* tabs = FEditor->PC1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(FEditor->PC1->indexOf(page)).center());
+        ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->isVisible(); }, 30000));
+        edit->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        if (AKeys.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Delete);
+        else
+            QTest::keyClicks(edit, AKeys);
+    };
+    const struct
+    {
+        const char* Control;
+        const char* Column;
+        const char* First; // typed into the new record
+        QDate FirstStored;
+        const char* Second; // typed over the stored date
+        QDate SecondStored;
+    } fields[] = {
+        { "dbePurchaseDate", "PURCHASE_DATE", "1999-03-15", QDate(1999, 3, 15), "2005-06-07", QDate(2005, 6, 7) },
+        { "dbePostmarkDate", "POSTMARK_DATE", "2020-05-17", QDate(2020, 5, 17), "", QDate() },
+        { "dbeIssuedDate", "ISSUED_DATE", "1871-7-1", QDate(1871, 7, 1), "1871-02-30", QDate(1871, 7, 1) },
+        { "dbeExpiryDate", "EXPIRY_DATE", "1999-13", QDate(), "19991231", QDate(1999, 12, 31) },
+    };
+    for (const bool second : { false, true }) {
+        TestMessages::Reset();
+        for (const auto& field : fields)
+            typeDate(field.Control, QString::fromLatin1(second ? field.Second : field.First));
+        FEditor->acnSave->trigger();
+        // The two texts that are no date were refused, each in its own words.
+        ASSERT_EQ(TestMessages::Shown().size(), 1) << TestMessages::LastText().toStdString();
+        EXPECT_TRUE(
+            TestMessages::LastText().startsWith(second ? "'1871-02-30' is not a date" : "'1999-13' is not a date"))
+            << TestMessages::LastText().toStdString();
+        for (const auto& field : fields) {
+            SCOPED_TRACE(std::string(field.Control) + (second ? ", typed over" : ", typed new"));
+            const QDate expected = second ? field.SecondStored : field.FirstStored;
+            const QVariant stored = Stored(id, field.Column);
+            EXPECT_EQ(stored.isNull() ? QDate() : stored.toDate(), expected);
+            const QString shown = FEditor->findChild<TNullableDateEdit*>(QString::fromLatin1(field.Control))->text();
+            EXPECT_EQ(shown, expected.isValid() ? expected.toString(Qt::ISODate) : QString());
+        }
+    }
 }
 
 TEST_F(CollectionAddSingleSave, DeleteRemovesTheRecordWithItsLinksOrNothing)

@@ -5,6 +5,7 @@
 #include "browse/CollectionQueryBuilder.h"
 #include "browse/StatusTree.h"
 #include "browse/ViewByList.h"
+#include "collection/CollectionGridView.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -241,4 +242,51 @@ TEST_F(CollectionWindowCounts, EveryRowCountsTheRecordsItFilters)
             TCountsTestCollection::CountOf(*Connection(), QStringLiteral(" WHERE ") + BuildStatusClause({ id })))
             << name.toStdString();
     }
+}
+
+// The status bar's count of selected records follows every click, with or without
+// Shift and Ctrl, and a new page leaves no count of rows that are gone.
+TEST_F(CollectionWindowCounts, TheSelectedCountFollowsEveryClickAndEveryLoad)
+{
+    TGridTableView* table = FWindow->tvListDetails;
+    const int column = table->ModelColumnOf(table->ColumnIndex(QStringLiteral("NAME")));
+    auto click = [&](int ARow, Qt::KeyboardModifiers AModifiers) {
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, AModifiers,
+            table->visualRect(table->model()->index(ARow, column)).center());
+    };
+    auto shown = [this]() -> QString {
+        const int selected = FWindow->GridView(FWindow->ActiveView())->SelectedRowsInOrder().size();
+        return selected > 1 ? QStringLiteral("%1 Selected Records").arg(selected) : QString();
+    };
+    ASSERT_EQ(Page()->RecordCount(), 4);
+    const struct
+    {
+        int Row;
+        Qt::KeyboardModifiers Modifiers;
+    } steps[] = {
+        { 0, Qt::NoModifier },
+        { 2, Qt::ControlModifier },
+        { 3, Qt::ShiftModifier },
+        { 0, Qt::ShiftModifier },
+        { 1, Qt::ControlModifier },
+        { 1, Qt::NoModifier },
+        { 3, Qt::ControlModifier },
+    };
+    int several = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Row);
+        click(step.Row, step.Modifiers);
+        EXPECT_EQ(FStatusBar.Panels[1], shown());
+        several += shown().isEmpty() ? 0 : 1;
+    }
+    EXPECT_GE(several, 4) << "the clicks selected several rows most of the time";
+    EXPECT_EQ(FStatusBar.Panels[1], QStringLiteral("2 Selected Records"));
+
+    // The next page: the selected rows are gone, and so is their count.
+    QTest::mouseClick(FWindow->btnItemsNext, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Loader()->PageWindow().From == 4 && Idle(); }, Deadline));
+    EXPECT_EQ(FStatusBar.Panels[1], shown());
+    click(0, Qt::NoModifier);
+    click(1, Qt::ControlModifier);
+    EXPECT_EQ(FStatusBar.Panels[1], QStringLiteral("2 Selected Records")) << shown().toStdString();
 }

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -384,4 +385,40 @@ TEST_F(CollectionDetails, ALinkRowOpensOnlyWebAndMailAddresses)
     emit Grid->itemClicked(Grid->currentItem(), 1);
     ASSERT_EQ(TestMessages::Shown().size(), 1);
     EXPECT_EQ(TestMessages::LastText(), QStringLiteral("Cannot open URL file:///etc/passwd"));
+}
+
+// The pane's editors cover exactly their value cell, at a height that shows their text,
+// and the Card Detail view shows every caption whole.
+TEST_F(CollectionDetails, EditorsSitOnTheirCellsAndCaptionsShowWhole)
+{
+    ShowRecord(IdOfRow(0));
+    TPropertyGrid* Grid = FWindow->vgDetails;
+    const int ValueLeft = Grid->header()->sectionViewportPosition(1);
+    for (const char* Row : { "vgDetailsCOU_NAME", "vgDetailsSERIES", "vgDetailsNAME" }) {
+        SCOPED_TRACE(Row);
+        QWidget* Editor = OpenRow(Row);
+        ASSERT_NE(Editor, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Editor->isVisible(); }, 30000));
+        EXPECT_EQ(Editor->x(), ValueLeft);
+        EXPECT_EQ(Editor->x() + Editor->width(), ValueLeft + Grid->header()->sectionSize(1));
+        EXPECT_GE(Editor->height(), Editor->minimumSizeHint().height());
+        QLineEdit* Line = qobject_cast<QLineEdit*>(Editor);
+        if (auto* Combo = qobject_cast<QComboBox*>(Editor); Combo && Combo->isEditable())
+            Line = Combo->lineEdit();
+        if (Line) {
+            EXPECT_GE(Line->height(), Line->fontMetrics().height());
+            EXPECT_GE(Line->width(), Line->fontMetrics().horizontalAdvance(Line->text()));
+        }
+        QTest::keyClick(Editor, Qt::Key_Escape);
+        WaitEditEnded();
+    }
+
+    FWindow->SetActiveView(cvCardDetail);
+    TGridCardView* Cards = FWindow->tvListCardDetails;
+    for (int Row = 0; Row < Cards->ColumnCount(); ++Row) {
+        const QString Caption = Cards->Column(Row).Caption;
+        SCOPED_TRACE(Caption.toStdString());
+        // Three pixels either side of the text.
+        EXPECT_LE(Cards->fontMetrics().horizontalAdvance(Caption), Cards->CaptionWidth() - 6);
+    }
 }

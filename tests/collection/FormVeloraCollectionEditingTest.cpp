@@ -15,7 +15,9 @@
 #include "platform/db/FbConnection.h"
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/GridCardView.h"
+#include "platform/ui/GridEditors.h"
 #include "platform/ui/GridTableView.h"
+#include "platform/ui/NullableDateEdit.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -26,7 +28,9 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -483,6 +487,51 @@ TEST_F(CollectionEditing, TheCaptionUnderThePictureFollowsAnEditedYearAtOnce)
     EXPECT_EQ(FWindow->dblNameYear->text(), Name + QStringLiteral(" (1871)"));
 }
 
+// A date typed into its cell is the date stored when Enter or leaving the row ends the
+// edit: a whole date, a short form, or an emptied cell.
+TEST_F(CollectionEditing, ADateTypedIntoItsCellIsTheDateStored)
+{
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->tmrFormShow->isActive(); }, 30000));
+    const struct
+    {
+        int Row;
+        const char* Keys;
+        bool Enter; // else the row is left
+        QDate Stored;
+    } cases[] = {
+        { 0, "1999-03-15", true, QDate(1999, 3, 15) },
+        { 1, "1871-7-1", true, QDate(1871, 7, 1) },
+        { 2, "1871-7-2", false, QDate(1871, 7, 2) },
+        { 0, "", true, QDate() },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Keys);
+        const qint64 Id = IdOfRow(each.Row);
+        Connection()->Execute(
+            QStringLiteral("UPDATE STM_COLLECTION SET ISSUED_DATE = '2001-02-03' WHERE ID = ?"), { Id });
+        ReloadAndWait();
+        DoubleClick(each.Row, "ISSUED_DATE");
+        const QModelIndex Index = Cell(each.Row, "ISSUED_DATE");
+        if (!FTable->indexWidget(Index))
+            FTable->edit(Index);
+        auto* Date = qobject_cast<TNullableDateEdit*>(FTable->indexWidget(Index));
+        ASSERT_NE(Date, nullptr);
+        ASSERT_EQ(Date->Date(), QDate(2001, 2, 3));
+        QTest::keyClick(Date, Qt::Key_A, Qt::ControlModifier);
+        if (*each.Keys)
+            QTest::keyClicks(Date, QString::fromLatin1(each.Keys));
+        else
+            QTest::keyClick(Date, Qt::Key_Delete);
+        if (each.Enter)
+            QTest::keyClick(Date, Qt::Key_Return);
+        else
+            LeaveRow(each.Row + 1);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->FMainGridEdit; }, 30000));
+        const QVariant Stored = this->Stored(Id, QStringLiteral("ISSUED_DATE"));
+        EXPECT_EQ(Stored.isNull() ? QDate() : Stored.toDate(), each.Stored);
+    }
+}
+
 TEST_F(CollectionEditing, EveryGroupOfTheStatusTreeIsOpenAfterEachRebuild)
 {
     QTreeView* Tree = FWindow->tlViewByStatus;
@@ -585,6 +634,46 @@ TEST_F(CollectionEditing, TheSearchHintIsReadWholeAtAnyWidthTheWindowTakes)
         QTest::qWait(1);
         // The text area of the box: its width less frame and margins.
         EXPECT_GE(Search->width() - 2 * Search->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 4, Needed);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// In a view of any row height, the country editor's button stands beside the name, not
+// over it, and is no taller than a line.
+TEST_F(CollectionEditing, TheCountryEditorsButtonLeavesTheNameInSight)
+{
+    for (const int view : { cvDetail, cvDetailPicture }) {
+        SCOPED_TRACE(view);
+        FWindow->SetActiveView(view);
+        FTable = view == cvDetail ? FWindow->tvListDetails : FWindow->tvListDetailsPicture;
+        const int Row = RowOfCountry("Germany");
+        ASSERT_GE(Row, 0);
+        DoubleClick(Row, "COU_NAME");
+        const QModelIndex Index = Cell(Row, "COU_NAME");
+        if (!FTable->indexWidget(Index))
+            FTable->edit(Index);
+        auto* Combo = qobject_cast<QComboBox*>(FTable->indexWidget(Index));
+        ASSERT_NE(Combo, nullptr);
+        QToolButton* Button = GridEditorButton(Combo);
+        ASSERT_NE(Button, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Button->isVisible() && Combo->width() > 0; }, 30000));
+        QStyleOptionComboBox Option;
+        Option.initFrom(Combo);
+        const QRect Field
+            = Combo->style()->subControlRect(QStyle::CC_ComboBox, &Option, QStyle::SC_ComboBoxEditField, Combo);
+        for (const char* Name : { "Germany", "Afghanistan" }) {
+            SCOPED_TRACE(Name);
+            Combo->setCurrentIndex(Combo->findText(QString::fromLatin1(Name)));
+            EXPECT_LE(
+                Field.left() + Combo->fontMetrics().horizontalAdvance(Combo->currentText()), Button->geometry().left());
+        }
+        EXPECT_LE(Button->height(), Button->fontMetrics().height() + 8);
+        EXPECT_TRUE(Combo->rect().contains(Button->geometry()));
+        QTest::keyClick(Combo, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !FTable->indexWidget(Index); }, 30000));
     }
 }
 

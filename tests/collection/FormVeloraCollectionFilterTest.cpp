@@ -1,4 +1,5 @@
 #include "CollectionWindowFixture.h"
+#include "FilterPanelChecks.h"
 #include "TestMessages.h"
 #include "browse/FilterPanel.h"
 #include "browse/StatusTree.h"
@@ -15,12 +16,14 @@
 #include "platform/ui/CheckListDropDown.h"
 #include "platform/ui/NullableDateEdit.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -353,6 +356,55 @@ TEST_F(CollectionFilter, BadYearsAndDatesAreRefused)
     EXPECT_TRUE(FWindow->tabCollectionList->Active());
 }
 
+// A date typed into the panel filters by that very day; a text that is no date is refused
+// in words and the date before it stays; an emptied date filters no more.
+TEST_F(CollectionFilter, TypedDatesFilterByTheDayTyped)
+{
+    Connection()->Execute(QStringLiteral(
+        "UPDATE STM_COLLECTION SET ISSUED_DATE = '1999-03-15' WHERE ID = (SELECT MIN(ID) FROM STM_COLLECTION)"));
+    Connection()->Execute(QStringLiteral(
+        "UPDATE STM_COLLECTION SET ISSUED_DATE = '2000-01-01' WHERE ID = (SELECT MAX(ID) FROM STM_COLLECTION)"));
+    FWindow->show();
+    FWindow->acnAdvancedSearch->trigger();
+    ASSERT_TRUE(Panel()->IsOpen());
+    ASSERT_EQ(FWindow->cbParFilterDate1->currentText(), QStringLiteral("Date of Issue"));
+    TNullableDateEdit* date = FWindow->dbeFilterParDate1;
+    const struct
+    {
+        const char* Keys;
+        qint64 Records;
+        bool Refused;
+    } cases[] = {
+        { "1999-03-15", 1, false },
+        { "2000-1-1", 1, false },
+        { "1999-02-30", 1, true },
+        { "", FTotal, false },
+        { "1999", FTotal, true },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Keys);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                if (!FWindow->isActiveWindow() && !FWindow->Loader()->FInProgress)
+                    FWindow->activateWindow();
+                return FWindow->isActiveWindow();
+            },
+            30000));
+        TestMessages::Reset();
+        QTest::mouseClick(date->lineEdit(), Qt::LeftButton);
+        QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+        if (*each.Keys)
+            QTest::keyClicks(date, QString::fromLatin1(each.Keys));
+        else
+            QTest::keyClick(date, Qt::Key_Delete);
+        QTest::mouseClick(Panel()->btnSearch, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return !FWindow->Loader()->Counting() && !FWindow->Loader()->LoadPending(); }, 30000));
+        EXPECT_EQ(RecCount(), each.Records);
+        EXPECT_EQ(TestMessages::Shown().size(), each.Refused ? 1 : 0) << TestMessages::LastText().toStdString();
+    }
+}
+
 // Home's "Search Records" opens the panel with the focus in the search box.
 TEST_F(CollectionFilter, SearchRecordsFromHomeOpensThePanel)
 {
@@ -455,4 +507,50 @@ TEST_F(CollectionFilter, TheSearchClearButtonReloadsOnlyAfterAFilter)
         EXPECT_TRUE(FWindow->FFilterString.isEmpty());
         EXPECT_EQ(RecCount(), FTotal);
     }
+}
+
+// The click that opens a check list ticks nothing, though the open list lies under the
+// pointer when the button comes up; a click in the open list ticks the item clicked.
+TEST_F(CollectionFilter, TheClickThatOpensACheckListTicksNothing)
+{
+    FWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow.get()));
+    if (!Panel()->IsOpen())
+        FWindow->acnAdvancedSearch->trigger();
+    FWindow->SetStatusFilter();
+    for (TCheckListDropDown* list : { FWindow->dbeFilterParStatus, FWindow->dbeFilterParCheck[0] }) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        // The panel opens as an animation: the list is clicked once it has its full height.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [list] { return list->isVisible() && list->height() >= list->minimumSizeHint().height(); }, 30000));
+        // Through the window, as the pointer's press and release arrive.
+        QTest::mouseClick(
+            FWindow->windowHandle(), Qt::LeftButton, Qt::NoModifier, list->mapTo(FWindow.get(), list->rect().center()));
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->view()->isVisible(); }, 30000));
+        ASSERT_GT(list->ItemCount(), 1);
+        EXPECT_TRUE(list->CheckedIndexes().isEmpty());
+
+        QAbstractItemView* view = list->view();
+        const QPoint second = view->visualRect(view->model()->index(1, 0)).center();
+        QWindow* popup = view->window()->windowHandle();
+        ASSERT_TRUE(popup);
+        QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, view->viewport()->mapTo(view->window(), second));
+        EXPECT_EQ(list->CheckedIndexes(), QList<int> { 1 });
+        EXPECT_TRUE(view->isVisible()) << "the list stays open for more ticks";
+        list->hidePopup();
+    }
+}
+
+// The panel opened by its arrow in a Collection window of the size it has in a main window
+// at that window's opening size.
+TEST_F(CollectionFilter, TheOpenPanelShowsWholeDatesACaptionedStatusListAndEvenRows)
+{
+    FWindow->resize(1025, 560);
+    FWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow.get()));
+    FWindow->SetStatusFilter();
+    QTest::mouseClick(Panel()->imgbtnFilter, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Panel()->panFilterParams->isVisible(); }, 5000));
+    QCoreApplication::processEvents();
+    FilterPanelChecks::ExpectUsable(Panel());
 }

@@ -1,5 +1,6 @@
 #include "CollectionWindowFixture.h"
 #include "TestMessages.h"
+#include "browse/CollectionLoader.h"
 #include "browse/StatusTree.h"
 #include "collection/CollectionViewColumns.h"
 #include "collection/FormVeloraCollection.h"
@@ -284,4 +285,47 @@ TEST_F(CollectionRecordActions, TheStatusTreeFollowsADelete)
     SelectRows({ 0, 2 });
     FWindow->acnDelete->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return haveRow() == "Have (1)"; }, 30000)) << qPrintable(haveRow());
+}
+
+namespace {
+
+// Counts the main window's openings of the search-parameter dialog.
+class TWebSearchHost : public TQuietMainWindow
+{
+public:
+    bool OpenWebSearchDialog(TWebSearchDialog AKind) override
+    {
+        if (AKind == wsSearchParameters)
+            ++Opened;
+        return true;
+    }
+    int Opened = 0;
+};
+
+} // namespace
+
+// Ctrl+Alt+A opens the web search from within the window, with the focus in the grid
+// or in the search box.
+TEST_F(CollectionRecordActions, CtrlAltAOpensTheWebSearchFromTheGridAndTheSearchBox)
+{
+    TWebSearchHost host;
+    const auto activate = [this] {
+        return QTest::qWaitFor(
+            [this] {
+                if (!FWindow->isActiveWindow() && !FWindow->Loader()->FInProgress)
+                    FWindow->activateWindow();
+                return FWindow->isActiveWindow();
+            },
+            30000);
+    };
+    for (QWidget* target :
+        { static_cast<QWidget*>(FWindow->tvListDetails), static_cast<QWidget*>(FWindow->dbeFilterString) }) {
+        SCOPED_TRACE(target->objectName().toStdString());
+        const int before = host.Opened;
+        ASSERT_TRUE(activate());
+        target->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([target] { return target->hasFocus(); }, 30000));
+        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return host.Opened == before + 1; }, 30000));
+    }
 }

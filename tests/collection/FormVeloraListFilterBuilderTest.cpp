@@ -7,10 +7,15 @@
 #include "data/VeloraDatabaseSchema.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ui/FilterConditionEditor.h"
+#include "platform/ui/NullableDateEdit.h"
 
+#include <QComboBox>
 #include <QDate>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSet>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +260,93 @@ TEST(FilterBuilderDialog, KeepsItsConditionsAndRefusesBadValues)
     EXPECT_TRUE(again->FilterText().isEmpty());
     again->btnCancel->click();
     EXPECT_EQ(again->result(), TfrmVeloraListFilterBuilder::mrCancel);
+}
+
+// A date value is what the user types into it: a whole date, a short form, or a text
+// that is no date, which the value refuses in words instead of standing for another day.
+TEST(FilterBuilderDialog, TypedDateValuesAreTheDatesFiltered)
+{
+    const struct
+    {
+        const char* Keys;
+        const char* Text;
+        bool Refused;
+    } cases[] = {
+        { "2005-01-01", "(COL.ISSUED_DATE >= '2005-01-01' AND COL.ISSUED_DATE < '2005-01-02')", false },
+        { "1999-3-5", "(COL.ISSUED_DATE >= '1999-03-05' AND COL.ISSUED_DATE < '1999-03-06')", false },
+        { "20200517", "(COL.ISSUED_DATE >= '2020-05-17' AND COL.ISSUED_DATE < '2020-05-18')", false },
+        { "2005-02-30", "(COL.ISSUED_DATE >= '2020-05-17' AND COL.ISSUED_DATE < '2020-05-18')", true },
+    };
+    TfrmVeloraListFilterBuilder dialog(0);
+    const auto open = [&dialog] {
+        dialog.show();
+        dialog.activateWindow();
+        return QTest::qWaitForWindowActive(&dialog);
+    };
+    ASSERT_TRUE(open());
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btnAddCondition")), Qt::LeftButton);
+    QWidget* line = dialog.findChild<QWidget*>(QStringLiteral("pnlCondition1"));
+    ASSERT_NE(line, nullptr);
+    auto* item = line->findChild<QComboBox*>(QStringLiteral("cbConditionItem"));
+    item->setCurrentIndex(item->findText(QStringLiteral("Date of Issue")));
+    auto* op = line->findChild<QComboBox*>(QStringLiteral("cbConditionOperator"));
+    op->setCurrentIndex(op->findData(int(O::Equal)));
+    auto* value = line->findChild<TNullableDateEdit*>(QStringLiteral("edtGridValue"));
+    ASSERT_NE(value, nullptr);
+    ASSERT_TRUE(value->isVisible());
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Keys);
+        ASSERT_TRUE(open());
+        TestMessages::Reset();
+        QTest::mouseClick(value->lineEdit(), Qt::LeftButton);
+        QTest::keyClick(value, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(value, QString::fromLatin1(each.Keys));
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        EXPECT_EQ(dialog.FilterText(), QString::fromLatin1(each.Text));
+        EXPECT_EQ(TestMessages::Shown().size(), each.Refused ? 1 : 0) << TestMessages::LastText().toStdString();
+        if (each.Refused)
+            EXPECT_EQ(TestMessages::LastText(),
+                QStringLiteral("'%1' is not a date. Type a date as year-month-day, for example 1999-03-15.")
+                    .arg(QString::fromLatin1(each.Keys)));
+    }
+}
+
+// Groups nested two deep in the fixed-size dialog: every button of every group stays in
+// sight, and the innermost group takes a condition from its own button.
+TEST(FilterBuilderDialog, NestedGroupsKeepEveryButtonInSight)
+{
+    TfrmVeloraListFilterBuilder dialog(0);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* area = dialog.FilterControl->findChild<QScrollArea*>(QStringLiteral("sbxConditions"));
+    ASSERT_NE(area, nullptr);
+    // The last "Add Group" button is always the innermost group's.
+    const auto buttons = [&dialog](const char* AName) {
+        return dialog.FilterControl->findChildren<QPushButton*>(QString::fromLatin1(AName));
+    };
+    for (int depth = 0; depth < 2; ++depth) {
+        QPushButton* addGroup = buttons("btnAddGroup").last();
+        QTest::mouseClick(addGroup, Qt::LeftButton, {}, addGroup->rect().center());
+        ASSERT_TRUE(QTest::qWaitFor([&buttons, depth] { return buttons("btnAddGroup").size() == depth + 2; }, 5000));
+    }
+    QCoreApplication::processEvents();
+    const QList<QAbstractButton*> all = dialog.FilterControl->findChildren<QAbstractButton*>();
+    ASSERT_GE(all.size(), 8);
+    for (QAbstractButton* button : all) {
+        if (!button->isVisible())
+            continue;
+        SCOPED_TRACE(button->objectName().toStdString());
+        const QRect shown(button->mapTo(area->viewport(), QPoint(0, 0)), button->size());
+        EXPECT_GE(shown.left(), 0);
+        EXPECT_LE(shown.right(), area->viewport()->width());
+        EXPECT_EQ(dialog.childAt(button->mapTo(&dialog, button->rect().center())), button);
+    }
+    QPushButton* addCondition = buttons("btnAddCondition").last();
+    QTest::mouseClick(addCondition, Qt::LeftButton, {}, addCondition->rect().center());
+    ASSERT_EQ(dialog.FilterControl->Conditions().Groups.size(), 1u);
+    ASSERT_EQ(dialog.FilterControl->Conditions().Groups[0].Groups.size(), 1u);
+    EXPECT_EQ(dialog.FilterControl->Conditions().Groups[0].Groups[0].Conditions.size(), 1);
+    dialog.btnCancel->click();
 }
 
 } // namespace

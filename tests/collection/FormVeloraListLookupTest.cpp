@@ -8,6 +8,8 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,15 @@ protected:
             ASSERT_TRUE(AEditor.LocateName(AEntry)) << AEntry.toStdString();
         AEditor.dbeName->setText(ANameText);
         AAction->trigger();
+    }
+
+    // The one column the list shows.
+    static int NameColumn(const QTableView* AList)
+    {
+        for (int column = 0; column < AList->model()->columnCount(); ++column)
+            if (!AList->isColumnHidden(column))
+                return column;
+        return -1;
     }
 
     std::unique_ptr<TDMVeloraList> FLists;
@@ -221,6 +232,60 @@ TEST_F(ListLookupEditor, RemovingAKeywordInUseAlsoRemovesItsLinks)
     EXPECT_FALSE(Value(QStringLiteral("SELECT ID FROM STM_KEYWORDS WHERE NAME = 'Mine'")).isValid());
     EXPECT_EQ(links(QStringLiteral("KEY_ID = %1").arg(mine)), 0);
     EXPECT_EQ(links(QStringLiteral("KEY_ID <> %1").arg(mine)), others);
+}
+
+// The list shows its names in the order the engine sorts them everywhere else (view-by
+// list, Statistics, the multi-record edit): "Åland Islands" next to "Afghanistan", new
+// names in their place.
+TEST_F(ListLookupEditor, NamesAreInTheEnginesOrder)
+{
+    Connection()->Execute(QStringLiteral("INSERT INTO STM_COUNTRY (NAME, SYS) VALUES ('élan', 0)"));
+    FLists->SetDataSetCountry(true);
+    auto editor = Countries();
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    On(*editor, QString(), QStringLiteral("Zuid"), editor->acnAdd);
+    On(*editor, QString(), QStringLiteral("Ébène"), editor->acnAdd);
+    Connection()->Execute(QStringLiteral("INSERT INTO STM_COUNTRY (NAME, SYS) VALUES ('Zuid', 0)"));
+    Connection()->Execute(QStringLiteral("INSERT INTO STM_COUNTRY (NAME, SYS) VALUES ('Ébène', 0)"));
+    QStringList engine;
+    for (const auto& row : Connection()->Select(QStringLiteral("SELECT NAME FROM STM_COUNTRY ORDER BY NAME")).Rows)
+        engine << row.at(0).toString();
+    ASSERT_GT(engine.indexOf(QStringLiteral("Åland Islands")), 0);
+    EXPECT_EQ(engine.at(engine.indexOf(QStringLiteral("Åland Islands")) - 1), QStringLiteral("Afghanistan"));
+
+    QStringList shown;
+    const QAbstractItemModel* list = editor->dbgList->model();
+    const int name = NameColumn(editor->dbgList);
+    for (int row = 0; row < list->rowCount(); ++row)
+        shown << list->index(row, name).data().toString();
+    EXPECT_EQ(shown, engine);
+    editor->btnCancelClick();
+}
+
+// With the system entries hidden, a click on the one row left shows its name.
+TEST_F(ListLookupEditor, AClickOnTheOnlyRowLeftShowsItsName)
+{
+    Connection()->Execute(QStringLiteral("INSERT INTO STM_KEYWORDS (NAME, SYS) VALUES ('Mine', 0)"));
+    FLists->SetDataSetKeywords(true);
+    TfrmVeloraListKeywords editor(&FVelora.DM(), FLists.get());
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    ASSERT_NE(editor.dbeName->text(), QStringLiteral("Mine"));
+    QCheckBox* hide = editor.chkSystemItems;
+    QTest::mouseClick(hide, Qt::LeftButton, {}, QPoint(hide->height() / 2, hide->height() / 2));
+    ASSERT_TRUE(hide->isChecked());
+    QTableView* list = editor.dbgList;
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    const QModelIndex only = list->model()->index(0, NameColumn(list));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(only).center());
+    EXPECT_EQ(editor.dbeName->text(), QStringLiteral("Mine"));
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    // Shown again, the system entries take their places and the row stays chosen.
+    QTest::mouseClick(hide, Qt::LeftButton, {}, QPoint(hide->height() / 2, hide->height() / 2));
+    ASSERT_GT(list->model()->rowCount(), 1);
+    EXPECT_EQ(editor.dbeName->text(), list->currentIndex().data().toString());
+    editor.btnCancelClick();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "CollectionWindowFixture.h"
+#include "QtWarningRecorder.h"
 #include "TestMessages.h"
 #include "browse/CollectionFilterState.h"
 #include "browse/ViewByList.h"
@@ -19,6 +20,7 @@
 #include "platform/db/DataSetModel.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ui/GridTableView.h"
+#include "platform/ui/PropertyGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,9 +34,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -868,4 +872,100 @@ TEST(MultiEditKilled, AKillLeavesAllBeforeOrAllAfter)
         check.Execute(QStringLiteral("UPDATE STM_COLLECTION SET CUSTOM1 = NULL WHERE CUSTOM1 = 'killed'"));
         check.Close();
     }
+}
+
+// Both editors, used by key presses, leave no model warning on the console: a list box
+// with nothing chosen asks its model about no index at all, which is no fault.
+TEST_F(MultiEditTable, BothEditorsLeaveNoModelWarnings)
+{
+    TQtWarningRecorder warnings;
+    {
+        TfrmVeloraCollectionMultiEdit dialog;
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        int boxes = 0;
+        for (QComboBox* box : dialog.findChildren<QComboBox*>()) {
+            if (!box->isEditable())
+                continue;
+            ++boxes;
+            QTest::keyClicks(box->lineEdit(), QStringLiteral("a"));
+            QTest::keyClick(box->lineEdit(), Qt::Key_Down);
+            QTest::keyClick(box->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+        }
+        EXPECT_GT(boxes, 5);
+    }
+    RunTable([&](TfrmVeloraCollectionMultiEditTable& AEditor) {
+        AEditor.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&AEditor));
+        QTableView* grid = AEditor.tvListDetailsPicture;
+        grid->setFocus();
+        grid->setCurrentIndex(AEditor.dsCollectionList->index(0, 0));
+        for (int step = 0; step < 3; ++step) {
+            QTest::keyClick(grid, Qt::Key_Down);
+            AEditor.tmrDetailsTimer();
+        }
+        return false;
+    });
+    const QStringList invalid = warnings.Warnings(QStringLiteral("is not valid"));
+    EXPECT_TRUE(invalid.isEmpty()) << invalid.size() << " times: " << invalid.value(0).toStdString();
+}
+
+// The table editor at the size it opens with in a main window of its opening size: the
+// details pane names its rows as the Collection window's pane does, each caption whole.
+TEST_F(MultiEditTable, TheDetailsPaneShowsTheCollectionWindowsCaptionsWhole)
+{
+    QStringList collectionCaptions;
+    for (int category = 0; category < FWindow->vgDetails->topLevelItemCount(); ++category)
+        for (int row = 0; row < FWindow->vgDetails->topLevelItem(category)->childCount(); ++row)
+            collectionCaptions << FWindow->vgDetails->topLevelItem(category)->child(row)->text(0);
+    ASSERT_GT(collectionCaptions.size(), 40);
+    RunTable([&](TfrmVeloraCollectionMultiEditTable& AEditor) {
+        AEditor.resize(1150, 720);
+        AEditor.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&AEditor));
+        QTreeWidget* pane = AEditor.vgDetails;
+        QStringList captions;
+        for (int category = 0; category < pane->topLevelItemCount(); ++category) {
+            for (int row = 0; row < pane->topLevelItem(category)->childCount(); ++row) {
+                const QString caption = pane->topLevelItem(category)->child(row)->text(0);
+                captions << caption;
+                SCOPED_TRACE(caption.toStdString());
+                EXPECT_GE(
+                    pane->columnWidth(0), 2 * pane->indentation() + pane->fontMetrics().horizontalAdvance(caption));
+            }
+        }
+        EXPECT_EQ(captions, collectionCaptions);
+        for (const char* raw : { "DENOMINATION", "PRINT_RUN", "WATERMARKED", "POSTMARK_DATE", "EXPIRY_DATE" })
+            EXPECT_FALSE(captions.contains(QString::fromLatin1(raw))) << raw;
+        AEditor.hide();
+        return false;
+    });
+}
+
+// A country of 150 letters in the list leaves the Multi Edit dialog at its width with
+// every field inside it.
+TEST_F(MultiEdit, ALongCountryNameLeavesTheDialogItsWidth)
+{
+    Connection()->Execute(QStringLiteral("INSERT INTO STM_COUNTRY (NAME, SYS) VALUES (?, 0)"),
+        { QStringLiteral("Long").repeated(37) + QStringLiteral("Ab") });
+    DMVeloraList->SetDataSet(TDMVeloraList::llCountry, false);
+    DMVeloraList->SetDataSet(TDMVeloraList::llCountry, true);
+    SelectRows({ 0, 2 });
+    RunDialog(
+        [](TfrmVeloraCollectionMultiEdit& ADialog) {
+            ADialog.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&ADialog));
+            EXPECT_EQ(ADialog.width(), 652);
+            EXPECT_LE(ADialog.minimumSizeHint().width(), 652);
+            for (int field = 0; field < 60; ++field) {
+                QWidget* editor = ADialog.Editor(field);
+                if (!editor || !editor->isVisible())
+                    continue;
+                SCOPED_TRACE(editor->objectName().toStdString());
+                EXPECT_LE(editor->mapTo(&ADialog, QPoint(editor->width(), 0)).x(), ADialog.width());
+            }
+            ADialog.hide();
+        },
+        false);
 }

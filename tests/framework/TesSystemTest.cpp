@@ -7,14 +7,19 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/ptrace.h>
 
 namespace {
 
@@ -127,6 +132,25 @@ TEST(TesSystem, DebuggerFlagGoesToSettings)
         EXPECT_EQ(Local.IsDebugged, Debugged);
     }
     Settings = nullptr;
+}
+
+// A debugger shows in the status file of the process it traces. The file under /proc is
+// read as it is: it reports no size, so a reader that asks for its end first reads nothing.
+TEST(TesSystem, ATracedProcessIsSeenAsDebugged)
+{
+    QProcess child;
+    child.start(QStringLiteral("sleep"), { QStringLiteral("60") });
+    ASSERT_TRUE(child.waitForStarted(30000));
+    const auto stop = qScopeGuard([&child] {
+        child.kill();
+        child.waitForFinished(30000);
+    });
+    const QString status = QStringLiteral("/proc/%1/status").arg(child.processId());
+    EXPECT_FALSE(ReadTracedFlag(status));
+    if (ptrace(PTRACE_SEIZE, pid_t(child.processId()), nullptr, nullptr) != 0)
+        GTEST_SKIP() << "this system lets no process trace another: " << std::strerror(errno);
+    EXPECT_TRUE(ReadTracedFlag(status));
+    EXPECT_FALSE(ReadTracedFlag(QStringLiteral("/proc/no-such-process/status")));
 }
 
 struct TShellCase

@@ -24,6 +24,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -714,4 +716,52 @@ TEST_F(ReportWindow, ABrokenTemplateClearsThePreviousReport)
     WaitForPreview();
     EXPECT_GT(FWindow->frxPreview->PageCount(), 0);
     EXPECT_EQ(outputEnabled(), allOn);
+}
+
+// The shipped Value List exported to Excel: the purchase values are numbers a sheet can
+// sum, shown with two decimals, and their total is the collection's.
+TEST_F(ReportWindow, TheValueListInExcelHoldsNumbers)
+{
+    FVelora.OpenCopy(TTestDatabase::tdSample);
+    DMVelora->ADConnection1->Execute(QStringLiteral("UPDATE STM_COLLECTION SET PURCHASE_VALUE = 9.7"));
+    DMVelora->ADConnection1->Execute(QStringLiteral(
+        "UPDATE STM_COLLECTION SET PURCHASE_VALUE = 50500 WHERE ID = (SELECT MIN(ID) FROM STM_COLLECTION)"));
+    Settings->ApplicationPath = QFileInfo(TTestDatabase::ResourceFolder()).absolutePath() + QLatin1Char('/');
+    ShowWindow();
+    FWindow->lcbReportList->setFocus();
+    QTest::keyClicks(FWindow->lcbReportList, QStringLiteral("Value"));
+    ASSERT_EQ(FWindow->lcbReportList->currentText(), QStringLiteral("Value List"));
+    WaitForPreview();
+    const QString xls = UserReports() + QStringLiteral("values.xls");
+    ASSERT_TRUE(FWindow->ExportTo(TReportExportFormat::Xls, xls, {}));
+    ASSERT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+
+    TDataSet sum;
+    sum.SetConnection(DMVelora->ADConnection1);
+    sum.SetSQL(QStringLiteral("SELECT SUM(PURCHASE_VALUE) AS TOTAL FROM STM_COLLECTION"));
+    sum.Open();
+    const double total = sum.FieldByName(QStringLiteral("TOTAL"))->AsFloat();
+    ASSERT_GT(total, 0);
+
+    // The numbers shown with two decimals, largest last: the report's total.
+    const char* const script = R"(
+import json, sys, xlrd
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+sheet = book.sheet_by_index(0)
+values = []
+for r in range(sheet.nrows):
+    for c in range(sheet.ncols):
+        cell = sheet.cell(r, c)
+        if cell.ctype == xlrd.XL_CELL_NUMBER and \
+                book.format_map[book.xf_list[cell.xf_index].format_key].format_str == "#,##0.00":
+            values.append(cell.value)
+print(json.dumps(sorted(values)))
+)";
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), QString::fromUtf8(script), xls });
+    ASSERT_TRUE(python.waitForFinished(Deadline)) << python.errorString().toStdString();
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().constData();
+    const QJsonArray values = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    ASSERT_GT(values.size(), 2);
+    EXPECT_NEAR(values.last().toDouble(), total, 0.005);
 }

@@ -1,5 +1,8 @@
 #include "output/FormVeloraStatistics.h"
 
+#include "PdfText.h"
+#include "QtWarningRecorder.h"
+#include "FilterPanelChecks.h"
 #include "TestMessages.h"
 #include "ViewByListTestFixture.h"
 #include "browse/FilterPanel.h"
@@ -26,10 +29,14 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -162,6 +169,19 @@ TEST_F(StatisticsWindow, StatusTreeRestrictsTheCountsAndSetsTheCaption)
     EXPECT_EQ(Text(Chart()), "Germany=2, Austria=2");
     EXPECT_FALSE(FWindow->labFilterCaption->isVisible());
     EXPECT_TRUE(FWindow->FStatusTree->IsChecked(StatusAllId));
+}
+
+// The panel opened by its arrow in a Statistics window of the size it has in a main window
+// at that window's opening size.
+TEST_F(StatisticsWindow, TheOpenPanelShowsWholeDatesACaptionedStatusListAndEvenRows)
+{
+    TfrmVeloraStatistics* window = Create();
+    window->resize(1025, 560);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::mouseClick(window->panFilter->imgbtnFilter, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([window] { return window->panFilter->panFilterParams->isVisible(); }, 5000));
+    QCoreApplication::processEvents();
+    FilterPanelChecks::ExpectUsable(window->panFilter);
 }
 
 TEST_F(StatisticsWindow, SearchBoxFiltersButItsPlaceholderNever)
@@ -300,6 +320,28 @@ TEST_F(StatisticsWindow, PrintPreviewShowsTheChartOrTheTable)
 }
 
 // The chart alone: pages of categories, their scroll bar, and the wheel over the chart only.
+// Grouped every way, filtered by status and by the panel, the window leaves no model
+// warning on the console.
+TEST_F(StatisticsWindow, UseLeavesNoModelWarnings)
+{
+    TQtWarningRecorder warnings;
+    Create();
+    for (int index = 0; index < FWindow->cbViewBy->count(); ++index) {
+        Group(index);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return FWindow->tabStatistics->Active(); }, 30000));
+    }
+    QTreeView* tree = FWindow->tlViewByStatus;
+    ASSERT_GT(tree->model()->rowCount(), 0);
+    tree->setCurrentIndex(tree->model()->index(0, 0));
+    QTest::keyClick(tree, Qt::Key_Down);
+    QTest::keyClick(tree, Qt::Key_Space);
+    QTest::keyClicks(FWindow->dbeFilterString, QStringLiteral("a"));
+    QTest::keyClick(FWindow->dbeFilterString, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return FWindow->tabStatistics->Active(); }, 30000));
+    const QStringList invalid = warnings.Warnings(QStringLiteral("is not valid"));
+    EXPECT_TRUE(invalid.isEmpty()) << invalid.size() << " times: " << invalid.value(0).toStdString();
+}
+
 TEST(StatisticsChart, PagesScrollByBarAndWheelOverTheChartOnly)
 {
     QWidget window;
@@ -346,4 +388,85 @@ TEST(StatisticsChart, PagesScrollByBarAndWheelOverTheChartOnly)
     EXPECT_EQ(chart->ActiveScrollBar(), nullptr);
     EXPECT_EQ(chart->PageLabels().size(), 25);
     EXPECT_EQ(chart->FirstCategory(), 0);
+}
+
+// The table printed from its page: captions atop every page, the counts, their total at
+// the end, and everything inside the 12.7 mm margins of the paper.
+TEST_F(StatisticsWindow, ThePrintedTableHasCaptionsAndATotalInsideTheMargins)
+{
+    // Enough countries for two pages.
+    Connection()->Execute(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 90) DO BEGIN "
+                       "INSERT INTO STM_COLLECTION (NAME, COU_NAME) VALUES ('Stamp', 'Land ' || LPAD(:I, 3, '0')); "
+                       "I = I + 1; END END"));
+    Create();
+    QTabBar* tabs = FWindow->pcStatistics->tabBar();
+    QTest::mouseClick(
+        tabs, Qt::LeftButton, {}, tabs->tabRect(FWindow->pcStatistics->indexOf(FWindow->tsTableView)).center());
+    ASSERT_EQ(FWindow->pcStatistics->currentWidget(), FWindow->tsTableView);
+    const QString total = FWindow->tvStatisticsTable->FooterText(QStringLiteral("REC_COUNT"));
+    ASSERT_EQ(total, QStringLiteral("94"));
+
+    int previewed = -1;
+    QTimer::singleShot(0, [&] {
+        QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 30000);
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (auto* preview = dialog->findChild<QPrintPreviewWidget*>()) {
+            preview->updatePreview();
+            previewed = preview->pageCount();
+        }
+        dialog->reject();
+    });
+    FWindow->acnPrintPreview->trigger();
+    const TGridPaginator paginator = FWindow->TablePaginator();
+    ASSERT_EQ(previewed, paginator.PageCount());
+    ASSERT_EQ(paginator.PageCount(), 2);
+
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("statistics.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    ASSERT_EQ(paginator.Print(printer), QString());
+    const TPdfText text = ReadPdfText(pdf);
+    ASSERT_TRUE(text.Error.isEmpty()) << Text(text.Error);
+    ASSERT_EQ(text.Pages.size(), 2u);
+    constexpr qreal Margin = 12.7;
+    // Words in reading order: line by line, left to right.
+    std::vector<TPdfWord> read = text.Words;
+    std::stable_sort(read.begin(), read.end(), [](const TPdfWord& ALeft, const TPdfWord& ARight) {
+        if (ALeft.Page != ARight.Page)
+            return ALeft.Page < ARight.Page;
+        if (qAbs(ALeft.Box.top() - ARight.Box.top()) > 1)
+            return ALeft.Box.top() < ARight.Box.top();
+        return ALeft.Box.left() < ARight.Box.left();
+    });
+    std::vector<QStringList> words(2);
+    for (const TPdfWord& word : read) {
+        words[size_t(word.Page)] << word.Text;
+        const QSizeF paper = text.Pages[size_t(word.Page)];
+        EXPECT_TRUE(QRectF(Margin, Margin, paper.width() - 2 * Margin, paper.height() - 2 * Margin).contains(word.Box))
+            << Text(word.Text) << " at " << word.Box.left() << "," << word.Box.top() << " to " << word.Box.right()
+            << "," << word.Box.bottom();
+        if (word.Text == QLatin1String("Value")) {
+            EXPECT_LT(word.Box.left(), Margin + 2) << "the table starts at the left margin";
+            EXPECT_LT(word.Box.top(), Margin + 2) << "the captions start at the top margin";
+        }
+    }
+    for (const QStringList& page : words)
+        EXPECT_EQ(page.mid(0, 2), (QStringList { "Value", "Count" }));
+    EXPECT_EQ(words[1].mid(words[1].size() - 2), (QStringList { "Total", total }));
+    EXPECT_EQ(words[0].count(QStringLiteral("Total")) + words[1].count(QStringLiteral("Total")), 1);
+
+    const QImage page = RenderPdfPage(pdf, 0, 72);
+    ASSERT_FALSE(page.isNull());
+    const int margin = qRound(Margin / 25.4 * 72);
+    const QRect inside(margin - 1, margin - 1, page.width() - 2 * margin + 2, page.height() - 2 * margin + 2);
+    int outside = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            outside += qGray(page.pixel(x, y)) < 160 && !inside.contains(x, y) ? 1 : 0;
+    EXPECT_EQ(outside, 0) << "inked pixels on the margins";
 }

@@ -1,4 +1,5 @@
 #include "FileSizeLimit.h"
+#include "PdfText.h"
 #include "platform/AtomicFile.h"
 #include "platform/ui/GridColumn.h"
 #include "platform/ui/GridExportTable.h"
@@ -341,6 +342,61 @@ TEST(GridPaginator, EveryRowIsPrintedOnceAndPagesStartWhereLaidOut)
             expectedFirst = paginator.LastRow(page) + 1;
         }
         EXPECT_EQ(expectedFirst, table.Rows.size());
+    }
+}
+
+// Printed to PDF, every word and every line of a grid lies inside the 12.7 mm margins of
+// the paper, and a table scaled to the page reaches its right margin with its border.
+TEST(GridPaginator, PrintedPagesStayInsideTheMargins)
+{
+    QTemporaryDir folder;
+    constexpr qreal Margin = 12.7;
+    constexpr int Dpi = 72;
+    for (const TGridExportTable::TLayout layout : { TGridExportTable::glTable, TGridExportTable::glCards }) {
+        SCOPED_TRACE(int(layout));
+        TGridExportTable table;
+        table.Layout = layout;
+        for (const char* name : { "NAME", "NOTE", "SERIES" })
+            table.Columns << TGridExportColumn { QString::fromLatin1(name), QString::fromLatin1(name), 600 };
+        for (int r = 0; r < 80; ++r)
+            table.Rows << QStringList { QStringLiteral("Name%1").arg(r), QStringLiteral("Note%1").arg(r),
+                QStringLiteral("Series%1").arg(r) };
+        const TGridPaginator paginator(table,
+            TGridPaginator::DefaultPageLayout(
+                layout == TGridExportTable::glTable ? QPageLayout::Landscape : QPageLayout::Portrait));
+        const QString pdf = folder.filePath(QStringLiteral("grid%1.pdf").arg(int(layout)));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        ASSERT_EQ(paginator.Print(printer), QString());
+
+        const TPdfText text = ReadPdfText(pdf);
+        ASSERT_TRUE(text.Error.isEmpty()) << text.Error.toStdString();
+        ASSERT_EQ(int(text.Pages.size()), paginator.PageCount());
+        // A card shows each value after its caption.
+        ASSERT_EQ(int(text.Words.size()), (layout == TGridExportTable::glTable ? 1 : 2) * 3 * 80);
+        for (const TPdfWord& word : text.Words) {
+            const QSizeF paper = text.Pages[size_t(word.Page)];
+            const QRectF inside(Margin, Margin, paper.width() - 2 * Margin, paper.height() - 2 * Margin);
+            EXPECT_TRUE(inside.adjusted(-0.3, -0.3, 0.3, 0.3).contains(word.Box))
+                << word.Text.toStdString() << " on page " << word.Page + 1 << " at " << word.Box.left() << ","
+                << word.Box.top() << " to " << word.Box.right() << "," << word.Box.bottom();
+        }
+
+        const QImage page = RenderPdfPage(pdf, 0, Dpi);
+        ASSERT_FALSE(page.isNull());
+        const int margin = qRound(Margin / 25.4 * Dpi);
+        const QRect inside(margin - 1, margin - 1, page.width() - 2 * margin + 2, page.height() - 2 * margin + 2);
+        int outside = 0;
+        int rightmost = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 160) {
+                    outside += inside.contains(x, y) ? 0 : 1;
+                    rightmost = std::max(rightmost, x);
+                }
+        EXPECT_EQ(outside, 0) << "inked pixels on the margins";
+        EXPECT_GE(rightmost, page.width() - margin - 2) << "the right border is printed at the margin";
     }
 }
 

@@ -681,6 +681,53 @@ print(json.dumps(rows))
     EXPECT_EQ(cells, expected);
 }
 
+// A page too large for a picture file is refused before any memory is taken, with the
+// bound it passes; the older file stays. A size within the bounds is written.
+TEST_F(ReportExportFiles, PicturesBeyondTheirBoundsAreRefusedWithTheBound)
+{
+    struct TCase
+    {
+        const char* Name;
+        QSizeF Page; // millimetres
+        int Dpi;
+        const char* Message; // empty: written
+    };
+    const TCase cases[] = {
+        { "the longest page at 96 dpi", { 210, 5080 }, 96, "" },
+        { "the longest page at 1200 dpi", { 210, 5080 }, 1200, "at most 65,500 pixels a side" },
+        { "a large square at 300 dpi", { 1500, 1500 }, 300, "at most 200 million pixels" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPreparedReport report;
+        report.Styles.push_back(TReportStyle());
+        report.Pages.push_back({ c.Page, {} });
+        TReportItem item;
+        item.Rect = QRectF(10, 10, 50, 10);
+        item.Lines.push_back({ QStringLiteral("Hello"), 0, 5 });
+        report.Pages[0].Items.push_back(item);
+        const QString fileName = Path(QStringLiteral("large.jpg"));
+        {
+            QFile older(fileName);
+            ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+            older.write("older");
+        }
+        TReportExportSettings settings;
+        settings.Format = TReportExportFormat::Jpeg;
+        settings.Options = { { QStringLiteral("Resolution"), c.Dpi } };
+        const QString error = ExportReport(report, settings, fileName);
+        if (*c.Message == 0) {
+            EXPECT_EQ(error, QString());
+            EXPECT_EQ(QImageReader(fileName).size(),
+                QSize(qRound(c.Page.width() / 25.4 * c.Dpi), qRound(c.Page.height() / 25.4 * c.Dpi)));
+            continue;
+        }
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.Message))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("%1 dpi").arg(c.Dpi))) << error.toStdString();
+        EXPECT_EQ(ReadAll(fileName), QByteArray("older"));
+    }
+}
+
 // Each text of the page is a frame at its place on its page.
 TEST_F(ReportExportFiles, OdtPutsTheTextsAtTheirPlaces)
 {

@@ -5,6 +5,7 @@
 #include "platform/report/ReportDataSetSource.h"
 #include "platform/report/ReportEngine.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -128,3 +129,50 @@ TEST(ReportDataSetSource, TakesTheRowsInTheDataSetsOrder)
 }
 
 } // namespace
+
+namespace {
+
+// Resident memory of this process in megabytes.
+qint64 ResidentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * 4096 / (1024 * 1024) : -1;
+}
+
+} // namespace
+
+// A stopped preparation gives back what it built: a template of many objects over many
+// records grows the process by hundreds of megabytes, and Stop returns them.
+TEST(ReportPreparation, AStoppedPreparationGivesBackItsMemory)
+{
+    TReportTemplate reportTemplate;
+    reportTemplate.Name = QStringLiteral("many");
+    TReportBand band;
+    band.Kind = TReportBandKind::MasterData;
+    band.Height = 280;
+    for (int i = 0; i < 2000; ++i) {
+        TReportObject object;
+        object.Rect = QRectF((i % 20) * 9, (i / 20) * 2.7, 9, 2.7);
+        object.Text = QStringLiteral("[frDBDataset.\"NAME\"] %1").arg(i);
+        object.WordWrap = false;
+        band.Objects.push_back(object);
+    }
+    reportTemplate.Bands.push_back(band);
+    TReportTableSource source({ QStringLiteral("NAME") });
+    for (int i = 0; i < 5000; ++i)
+        source.AddRecord({ QStringLiteral("Record %1").arg(i) });
+
+    const qint64 before = ResidentMegabytes();
+    ASSERT_GT(before, 0);
+    TReportPreparation preparation;
+    QSignalSpy finished(&preparation, &TReportPreparation::Finished);
+    ASSERT_TRUE(preparation.Start(reportTemplate, source));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ResidentMegabytes() > before + 200; }, Deadline));
+    preparation.Cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, Deadline));
+    EXPECT_TRUE(preparation.WasCancelled());
+    EXPECT_LT(ResidentMegabytes(), before + 60) << "megabytes before: " << before;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PdfText.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportDataSource.h"
 #include "platform/report/ReportTemplate.h"
@@ -20,23 +21,6 @@ struct TPlacedText
 std::vector<TPlacedText> PlacedTexts(const TPreparedReport& AReport);
 // The placed texts that begin with APrefix, in page and position order.
 std::vector<TPlacedText> PlacedTextsStartingWith(const TPreparedReport& AReport, const QString& APrefix);
-
-// A word as poppler's pdftotext reads it from a PDF, in millimetres from the top left.
-struct TPdfWord
-{
-    int Page = 0; // from 0
-    QString Text;
-    QRectF Box;
-};
-
-struct TPdfText
-{
-    QString Error; // empty when pdftotext ran and its output was read
-    std::vector<QSizeF> Pages; // millimetres
-    std::vector<TPdfWord> Words;
-};
-
-TPdfText ReadPdfText(const QString& AFileName);
 
 // The columns of the program's report dataset that our templates print, 40 records in
 // two countries.

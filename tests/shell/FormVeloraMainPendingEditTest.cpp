@@ -3,6 +3,7 @@
 #include "TestMessages.h"
 #include "collection/CollectionViewColumns.h"
 #include "collection/FormVeloraCollection.h"
+#include "collection/FormVeloraCollectionAddSingle.h"
 #include "data/DataModuleVelora.h"
 #include "data/VeloraDataBaseManagment.h"
 #include "framework/TesSettings.h"
@@ -280,6 +281,57 @@ TEST_F(PendingCellEdit, TextTypedInPlaceIsSavedWhicheverWayTheProgramEnds)
         delete FWindow.data();
         ForgetProgramEndRequest();
         TestMessages::Reset();
+    }
+}
+
+// A request to end while the record editor shows a changed record: the record is kept as
+// "Save and Close" keeps it (nobody may be there to answer a question; on a desktop the
+// same request would cancel the question, and ask again, for ever), the editor closes,
+// and the program ends as on "Exit", writing its settings. A record the file refuses is
+// told and dropped; the end goes on.
+TEST_F(PendingCellEdit, ARequestToEndWithTheRecordEditorOpenSavesTheRecordAndTheSettings)
+{
+    TTerminationSignals termination;
+    ASSERT_TRUE(termination.Install());
+    QObject::connect(&termination, &TTerminationSignals::TerminationRequested, [] { CloseProgramOnRequest(); });
+    const QString general = Settings->UserStuffPath + QStringLiteral("General.ini");
+    for (const bool refused : { false, true }) {
+        SCOPED_TRACE(refused ? "refused" : "saved");
+        if (refused) {
+            FPath = FVelora.OpenCopy(TTestDatabase::tdSample, QStringLiteral("Refusing.fdb"));
+            DMVelora->ADConnection1->Execute(QStringLiteral("ALTER TABLE STM_COLLECTION ADD CONSTRAINT NO_END_NAME "
+                                                            "CHECK (NAME IS DISTINCT FROM 'Kept at the end')"));
+        }
+        TIniFile(general).DeleteKey(QStringLiteral("Main"), QStringLiteral("START_MODULE"));
+        TestMessages::Reset();
+        TfrmVeloraCollection* collection = OpenCollection();
+        ASSERT_NE(collection, nullptr);
+        const qint64 id = IdOfRow(collection, 0);
+        const QVariant before = StoredIn(FPath, QStringLiteral("NAME"), id);
+        auto* editor = qobject_cast<TfrmVeloraCollectionAddSingle*>(FWindow->ResidentEditor());
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(FWindow, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([editor] { return editor->isVisible(); }, 30000));
+        editor->dbeName->selectAll();
+        QTest::keyClicks(editor->dbeName, QStringLiteral("Kept at the end"));
+
+        ASSERT_EQ(std::raise(SIGTERM), 0);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->isVisible(); }, 30000));
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(StoredIn(FPath, QStringLiteral("NAME"), id),
+            refused ? before : QVariant(QStringLiteral("Kept at the end")));
+        delete FWindow.data();
+        EXPECT_EQ(TIniFile(general).ReadInteger(QStringLiteral("Main"), QStringLiteral("START_MODULE"), -1),
+            TfrmVeloraMain::giCollection);
+        if (refused) {
+            ASSERT_EQ(TestMessages::Shown().size(), 1);
+            EXPECT_EQ(TestMessages::Shown().first().Type, TMsgDlgType::mtError);
+            EXPECT_TRUE(TestMessages::LastText().contains(QStringLiteral("NO_END_NAME")))
+                << TestMessages::LastText().toStdString();
+        } else {
+            EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+        }
+        ForgetProgramEndRequest();
     }
 }
 

@@ -651,6 +651,12 @@ QStringList FaultRecords(TCatalogFault AFault, const QStringList& AGoodRecordFie
     case TCatalogFault::cfBadEscape:
         LFields[ANameField] = RawBase64(QStringLiteral("Bad \\uZZZZ name"));
         return { RecordText(LFields) };
+    case TCatalogFault::cfBadNumber:
+        LFields[0] = RawBase64(QStringLiteral("X-17"));
+        return { RecordText(LFields) };
+    case TCatalogFault::cfNoNumber:
+        LFields[0] = QString();
+        return { RecordText(LFields) };
     default:
         return {};
     }
@@ -828,7 +834,9 @@ TCatalogTestServer::TAnswer TCatalogTestServer::Answer(const TCatalogRequest& AR
             LFields[21] = EncodeField(QStringLiteral("0"));
             LRecords = FaultRecords(LFault, LFields, 23, 12, RawBase64(QStringLiteral("many")), 1) + LRecords;
         }
-        LText = ListText(LRecords);
+        LText = LFault == TCatalogFault::cfGarbagePage
+            ? QStringLiteral("<html><head><title>Error</title></head><body><h1>Service busy</h1></body></html>")
+            : ListText(LRecords);
     } else if (LPath == CatalogPath::LatestVersion) {
         LText = LVersionCode;
     } else if (LPath == CatalogPath::VersionInfo) {

@@ -57,6 +57,12 @@ enum class TCatalogFault {
     // Record lists get one extra record in front whose name holds "\u"
     // followed by four characters that are not hexadecimal.
     cfBadEscape,
+    // Record packets get one extra record in front whose catalogue number is "X-17".
+    cfBadNumber,
+    // Record packets get one extra record in front without a catalogue number.
+    cfNoNumber,
+    // Record packets answer an HTML error page with status 200 instead of the list.
+    cfGarbagePage,
 };
 
 // One request as it arrived.

@@ -10,9 +10,12 @@ QQueue<int> g_answers;
 void TestMessages::Install()
 {
     TMessageService::SetAnswerer([](TMsgDlgType AType, const QString& AText, int AButtons) {
-        g_shown.append({AType, AText, AButtons});
+        g_shown.append({ AType, AText, AButtons });
         if (!g_answers.isEmpty())
             return g_answers.dequeue();
+        // The answer a user gets by pressing Enter.
+        if ((AButtons & mbDefaultNo) && (AButtons & mbNo))
+            return int(mrNo);
         if (AButtons & mbYes)
             return int(mrYes);
         return int(mrOk);

@@ -8,7 +8,7 @@
 
 // Records every message box the code under test shows and answers it.
 // Answers queued with Queue() are used first, then the default answer
-// (Yes for questions, OK otherwise).
+// (Yes for questions, No where No is the default button, OK otherwise).
 class TestMessages
 {
 public:

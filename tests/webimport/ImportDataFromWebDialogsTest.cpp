@@ -322,32 +322,40 @@ TEST_F(ImportDataFromWebParams, AcceptSearchParamsAndTheLimit)
 
 // Opening the dialog also brings the collection's system countries and keywords up to
 // date with the catalogue, after the lists of the dialog are filled.
+// The system countries and keywords are refreshed when the dialog opens, after the
+// count request and whatever it does: a failed count request is reported once and the
+// lists are refreshed all the same.
 TEST(ImportDataFromWebParamsLookup, FirstShowRefreshesTheSystemLists)
 {
-    TCatalogTestServer server;
-    ASSERT_TRUE(server.Start());
-    qputenv("VELORA_SERVICE_URL", server.BaseUrl().toUtf8());
-    TestMessages::Reset();
-    TTestVelora velora;
-    velora.OpenCopy();
-    velora.Settings().NimboLanguage = QStringLiteral("en");
-    TDMVeloraList list(&velora.DM());
-    list.SetDataSetApplicationStart();
-    DMVeloraList = &list;
-    {
-        TfrmVeloraImportDataFromWebParams form;
-        form.show();
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return server.RequestTargets(CatalogPath::LookupList).size() == 1; }, Deadline));
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return list.tabCountrySys->Locate(QStringLiteral("UNIQUE_NUMBER"), 9001); }, Deadline));
-        const QStringList targets = server.RequestTargets();
-        EXPECT_LT(targets.indexOf(QRegularExpression(QStringLiteral("^/Nimbo/NimboStampSearchParamsCountList.*"))),
-            targets.indexOf(QRegularExpression(QStringLiteral("^/Nimbo/NimboStampLookupList.*"))));
+    for (const bool countsFail : { false, true }) {
+        SCOPED_TRACE(countsFail ? "count request fails" : "count request answers");
+        TCatalogTestServer server;
+        ASSERT_TRUE(server.Start());
+        if (countsFail)
+            server.SetFault(CatalogPath::ParamsCountList, TCatalogFault::cfServerError);
+        qputenv("VELORA_SERVICE_URL", server.BaseUrl().toUtf8());
+        TestMessages::Reset();
+        TTestVelora velora;
+        velora.OpenCopy();
+        velora.Settings().NimboLanguage = QStringLiteral("en");
+        TDMVeloraList list(&velora.DM());
+        list.SetDataSetApplicationStart();
+        DMVeloraList = &list;
+        {
+            TfrmVeloraImportDataFromWebParams form;
+            form.show();
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return server.RequestTargets(CatalogPath::LookupList).size() == 1; }, Deadline));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return list.tabCountrySys->Locate(QStringLiteral("UNIQUE_NUMBER"), 9001); }, Deadline));
+            const QStringList targets = server.RequestTargets();
+            EXPECT_LT(targets.indexOf(QRegularExpression(QStringLiteral("^/Nimbo/NimboStampSearchParamsCountList.*"))),
+                targets.indexOf(QRegularExpression(QStringLiteral("^/Nimbo/NimboStampLookupList.*"))));
+        }
+        DMVeloraList = nullptr;
+        EXPECT_EQ(TestMessages::Shown().size(), countsFail ? 1 : 0) << TestMessages::LastText().toStdString();
+        qunsetenv("VELORA_SERVICE_URL");
     }
-    DMVeloraList = nullptr;
-    EXPECT_TRUE(TestMessages::Shown().isEmpty());
-    qunsetenv("VELORA_SERVICE_URL");
 }
 
 TEST(NimboCountLists, FillFromReplyParts)

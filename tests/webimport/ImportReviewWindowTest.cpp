@@ -15,10 +15,12 @@
 #include "webimport/FormVeloraImportDataFromWebImportFields.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -574,6 +576,64 @@ TEST_F(ReviewAndImport, SixHundredRowsTickedByHandImportExactlyThoseRows)
                   .toString(),
         QStringLiteral("5000,5001,5002,5450,5598,5599"));
     EXPECT_EQ(Records(), before + 6);
+}
+
+// Chosen rows marked "Already in Collection": one question before the import; No (and
+// Enter on the real box) imports only the new rows, Yes imports them all.
+TEST_F(ReviewAndImport, RowsAlreadyInTheCollectionAreImportedAgainOnlyWhenAskedTo)
+{
+    FVelora.OpenCopy();
+    FWindow = std::make_unique<TfrmVeloraImportDataFromWeb>();
+    struct TCase
+    {
+        const char* Name;
+        int Answer; // mrNone: Enter on the real message box
+        int Imported;
+    };
+    const QList<TCase> cases = { { "Yes", mrYes, 3 }, { "No", mrNo, 1 }, { "Enter on the box", mrNone, 1 } };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        FTemp->CreateImportStampData();
+        TestMessages::Reset();
+        AddRows({ { "91", -1, false, "", "", true }, { "92", 1, false, "", "", true }, { "93", 1, false, "", "", true },
+            { "94", -1, false, "", "", false } });
+        const qint64 before = Records();
+        if (test.Answer == mrNone) {
+            // No answerer: the real box comes up; Enter gives its default answer.
+            TMessageService::SetAnswerer(nullptr);
+            auto* press = new QTimer(FWindow.get());
+            press->setInterval(20);
+            QObject::connect(press, &QTimer::timeout, press, [press] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                press->stop();
+                press->deleteLater();
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+            press->start();
+        } else {
+            TestMessages::Queue(test.Answer);
+        }
+        SaveWhenShown();
+        EXPECT_EQ(OpenNimboSearchResults(*FWindow, nullptr), test.Imported);
+        TestMessages::Install();
+        if (test.Answer != mrNone) {
+            ASSERT_EQ(TestMessages::Shown().size(), 1);
+            EXPECT_EQ(TestMessages::LastText(),
+                QStringLiteral("2 of the chosen records are already in the collection.\n"
+                               "Import them again as new records? (No imports only the new records.)"));
+            EXPECT_TRUE(TestMessages::Shown().first().Buttons & mbDefaultNo);
+        }
+        EXPECT_EQ(Records(), before + test.Imported);
+        EXPECT_EQ(FVelora.DM()
+                      .ADConnection1
+                      ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION WHERE UNIQUE_NUMBER = 91"))
+                      .toLongLong(),
+            1);
+        FVelora.DM().ADConnection1->Execute(
+            QStringLiteral("DELETE FROM STM_COLLECTION WHERE UNIQUE_NUMBER BETWEEN 91 AND 94"));
+    }
 }
 
 TEST_F(ReviewAndImport, ImportsTheTickedRowsOrKeepsThemWhenTheImportFails)

@@ -11,6 +11,7 @@
 #include "platform/db/FbConnection.h"
 #include "platform/ui/LookupComboModel.h"
 #include "webimport/FormVeloraDlgDownload.h"
+#include "webimport/FormVeloraImportDataFromWeb.h"
 #include "webimport/FormVeloraImportDataFromWebParams.h"
 #include "webimport/NimboSearchThread.h"
 
@@ -409,7 +410,8 @@ TEST_F(NimboDownload, ACountOfZeroSaysNoRecordsFound)
 }
 
 // A connection failure offers to resume; an unreadable count is a failure of its own
-// with its reason and no resume; bad records in a packet are skipped and counted.
+// with its reason and no resume; bad records in a packet are skipped and counted, and a
+// record kept without a value that could not be read is counted too.
 TEST_F(NimboDownload, ErrorKindsAreToldApart)
 {
     struct TCase
@@ -420,6 +422,7 @@ TEST_F(NimboDownload, ErrorKindsAreToldApart)
         TMsgDlgType Shown; // mtCustom: no message
         int Rows;
         int Skipped;
+        int Changed = 0;
     };
     const TCase cases[] = {
         { "count request fails", CatalogPath::RecCount, TCatalogFault::cfServerError, TMsgDlgType::mtConfirmation, 0,
@@ -427,6 +430,13 @@ TEST_F(NimboDownload, ErrorKindsAreToldApart)
         { "count cannot be read", CatalogPath::RecCount, TCatalogFault::cfMalformedRecord, TMsgDlgType::mtError, 0, 0 },
         { "a short record in a packet", CatalogPath::MainSearch, TCatalogFault::cfShortRecord, TMsgDlgType::mtCustom,
             95, 1 },
+        { "a catalogue number X-17", CatalogPath::MainSearch, TCatalogFault::cfBadNumber, TMsgDlgType::mtCustom, 95,
+            1 },
+        { "no catalogue number", CatalogPath::MainSearch, TCatalogFault::cfNoNumber, TMsgDlgType::mtCustom, 95, 1 },
+        { "a print run that is no number", CatalogPath::MainSearch, TCatalogFault::cfMalformedRecord,
+            TMsgDlgType::mtCustom, 96, 0, 1 },
+        { "a page of garbage for a packet", CatalogPath::MainSearch, TCatalogFault::cfGarbagePage,
+            TMsgDlgType::mtCustom, 85, 10 },
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -438,6 +448,13 @@ TEST_F(NimboDownload, ErrorKindsAreToldApart)
         ASSERT_TRUE(QTest::qWaitFor([this] { return !FDownload->Busy(); }, Deadline));
         EXPECT_EQ(DMVeloraTemp->cdsImportStampData->RecordCount(), c.Rows);
         EXPECT_EQ(FDownload->LastProgress().Skipped, c.Skipped);
+        EXPECT_EQ(FDownload->LastProgress().Changed, c.Changed);
+        EXPECT_EQ(DMVeloraTemp->FiNimboUnreadableCount, c.Skipped);
+        EXPECT_EQ(DMVeloraTemp->FiNimboChangedCount, c.Changed);
+        // No row without a catalogue number the collection can store.
+        const int number = DMVeloraTemp->cdsImportStampData->FieldByName(QStringLiteral("UNIQUE_NUMBER"))->Index();
+        for (int row = 0; row < DMVeloraTemp->cdsImportStampData->RecordCount(); ++row)
+            EXPECT_GT(DMVeloraTemp->cdsImportStampData->RowValue(row, number).toLongLong(), 0);
         EXPECT_EQ(FHost.ResultsShown, c.Rows > 0 ? 1 : 0);
         if (c.Shown == TMsgDlgType::mtCustom) {
             EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
@@ -457,7 +474,7 @@ TEST_F(NimboDownload, HiddenTheDownloadShowsInThePanel)
 {
     Start();
     FServer->SetReplyDelay(CatalogPath::MainSearch, 60);
-    FServer->SetFaultOnRequest(CatalogPath::MainSearch, 1, TCatalogFault::cfShortRecord);
+    FServer->SetFaultOnRequest(CatalogPath::MainSearch, 3, TCatalogFault::cfGarbagePage);
     StartDownload();
     FDownload->DownloadDialog()->btnHide->click();
     EXPECT_TRUE(FHost.Visible);
@@ -474,8 +491,8 @@ TEST_F(NimboDownload, HiddenTheDownloadShowsInThePanel)
     FDownload->DownloadDialog()->btnHide->click();
 
     ASSERT_TRUE(QTest::qWaitFor([this] { return FHost.State.Look == TNimboPanelLook::plFinished; }, Deadline));
-    EXPECT_EQ(
-        FHost.State.Downloading, QStringLiteral("Download Finished:  95 Records Downloaded, 1 Unreadable Skipped"));
+    EXPECT_EQ(FHost.State.Downloading,
+        QStringLiteral("Download Finished:  85 Records Downloaded, 10 records could not be read"));
     EXPECT_EQ(FHost.State.ShowCaption, QStringLiteral("Open Search Result"));
     EXPECT_FALSE(FHost.State.ProgressVisible);
     EXPECT_FALSE(FHost.State.ResumeVisible);
@@ -487,7 +504,15 @@ TEST_F(NimboDownload, HiddenTheDownloadShowsInThePanel)
     EXPECT_FALSE(FHost.Visible);
     EXPECT_EQ(FHost.ResultsShown, 1);
     EXPECT_FALSE(FDownload->Busy());
-    EXPECT_EQ(Numbers(), Expected());
+    QStringList expected = Expected();
+    expected.erase(expected.begin() + 20, expected.begin() + 30);
+    EXPECT_EQ(Numbers(), expected);
+
+    // The review says it too, where the rows are chosen.
+    TfrmVeloraImportDataFromWeb review;
+    review.show();
+    ASSERT_TRUE(QTest::qWaitFor([&review] { return !review.tmrFormShow->isActive(); }, Deadline));
+    EXPECT_EQ(review.StatusText(), QStringLiteral("85 Records  /  10 records could not be read"));
 }
 
 } // namespace

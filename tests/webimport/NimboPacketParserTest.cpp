@@ -109,12 +109,15 @@ TEST(NimboPacketParser, RecordsRowByRow)
         thirty.join(QLatin1Char(',')),
         traps.join(QLatin1Char(',')),
         Record({ { 0, QStringLiteral("12ab") }, { 1, QStringLiteral("Bad number") } }), // cannot be stored
-        Record({ { 1, QStringLiteral("No number") }, { 21, QStringLiteral("1") } }) + QStringLiteral("not*base64!"),
+        Record({ { 1, QStringLiteral("No number") } }), // could never be imported or recognised
+        Record({ { 0, QStringLiteral("100010") }, { 1, QStringLiteral("Bad picture") }, { 21, QStringLiteral("1") } })
+            + QStringLiteral("not*base64!"),
     });
 
     const TNimboPacket result = ParseRecordPacket(packet, Lookups());
     ASSERT_EQ(result.Rows.size(), 4);
-    EXPECT_EQ(result.Skipped, 2);
+    EXPECT_EQ(result.Skipped, 3);
+    EXPECT_EQ(result.Changed, 2) << "the print run \"many\" and the picture that is not Base64";
     EXPECT_EQ(result.KeywordIdsDropped, 0);
 
     const TImportStampRow& first = result.Rows[0];
@@ -151,9 +154,9 @@ TEST(NimboPacketParser, RecordsRowByRow)
         "grammar traps");
 
     ExpectRow(result.Rows[3],
-        { { "UNIQUE_NUMBER", QVariant() }, { "NAME", "No number" }, { "IMAGE_EXISTS", false }, { "IMAGE", QVariant() },
+        { { "UNIQUE_NUMBER", "100010" }, { "NAME", "Bad picture" }, { "IMAGE_EXISTS", false }, { "IMAGE", QVariant() },
             { "IN_COLLECTION", -1 } },
-        "no number, picture not Base64");
+        "picture not Base64");
 }
 
 TEST(NimboPacketParser, TextsAreCutToTheirColumnsAndKeywordIdsStayWhole)

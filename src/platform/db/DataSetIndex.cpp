@@ -146,14 +146,19 @@ void TDataSet::SetFiltered(bool AValue)
     if (!Active())
         return;
     const TBookmark keep = GetBookmark();
+    const TRow* before = CurrentRecord();
     const bool notify = Notifying();
     if (notify)
         emit BeginResetRows();
     RebuildView(keep);
     if (notify)
         emit EndResetRows();
-    // Like any change of the shown rows, this starts again at the first row.
+    // Like any change of the shown rows, this starts again at the first row. Another row
+    // at the same position is another current row all the same.
+    const int at = FCurrent;
     First();
+    if (FCurrent == at && CurrentRecord() != before && FDisableCount == 0)
+        emit CurrentRowChanged(FCurrent);
 }
 
 bool TDataSet::RowLess(const TRow* ALeft, const TRow* ARight) const

@@ -117,7 +117,7 @@ public:
     TPreparedReport Run()
     {
         Compile();
-        if (!OrderByGroups()) {
+        if (Cancelled() || !OrderByGroups()) {
             FResult.Cancelled = true;
             return std::move(FResult);
         }
@@ -234,10 +234,14 @@ private:
         const QString& dataSet = FTemplate.DataSetName;
         std::vector<TCompiledBand*> headers, footers;
         FBands.reserve(FTemplate.Bands.size());
+        int objects = 0;
         for (const TReportBand& band : FTemplate.Bands) {
             auto compiled = std::make_unique<TCompiledBand>();
             compiled->Band = &band;
             for (const TReportObject& object : band.Objects) {
+                // A template of many thousand objects takes a while to compile: Stop counts here too.
+                if ((++objects & 4095) == 0 && Cancelled())
+                    return;
                 TCompiledObject item;
                 item.Object = &object;
                 item.Style = AddStyle(object);

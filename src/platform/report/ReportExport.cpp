@@ -201,8 +201,20 @@ void WriteReportPictures(const TReportExportJob& AJob)
     const int quality = qBound(0, AJob.Option("Quality", 90), 100);
     const QStringList names
         = ReportExportPictureFileNames(AJob.FileName, AJob.Pages.front() + 1, AJob.Pages.back() + 1);
+    // Every page is checked before any file is begun: a picture beyond the bounds would
+    // take gigabytes and could not be written anyway.
+    for (const int page : AJob.Pages) {
+        const QString problem = ReportPagePictureProblem(AJob.Report.Pages[size_t(page)].Size, dpi);
+        if (!problem.isEmpty())
+            throw TReportExportFailure { problem };
+    }
     auto write = [&](QIODevice& AFile, int APage, const QString& AFileName) {
         const QImage page = RenderReportPage(AJob.Report, APage, dpi);
+        if (page.isNull())
+            throw TReportExportFailure { QStringLiteral(
+                "There is not enough memory for the picture of page %1 at %2 dpi.")
+                                             .arg(APage + 1)
+                                             .arg(dpi) };
         bool ok = false;
         if (format == TReportExportFormat::Gif) {
             ok = WriteGif(page, AFile);

@@ -291,7 +291,7 @@ void WriteReportXls(const TReportExportJob& AJob)
     xf(0, 0x0001, 0x20, 0, 0, 0x20C0);
     // Numbers show as the report shows them: fractions by their style's format (one
     // custom format per pattern), whole numbers as they are, through a second cell format
-    // of the style without the pattern.
+    // of a style with a pattern, without it.
     QMap<QString, quint32> formats;
     for (const TReportStyle& style : styles)
         if (!style.NumberFormat.isEmpty() && !formats.contains(style.NumberFormat))
@@ -310,8 +310,16 @@ void WriteReportXls(const TReportExportJob& AJob)
         font(styles[i].Font, colorIndex(styles[i].TextColor));
         styleXf(i, !styles[i].NumberFormat.isEmpty());
     }
-    for (size_t i = 0; i < styles.size(); ++i)
-        styleXf(i, false);
+    // Only styles with a pattern need the second format: the format records are few.
+    std::vector<quint32> wholeXf(styles.size());
+    quint32 nextXf = quint32(FirstStyleXf + styles.size());
+    for (size_t i = 0; i < styles.size(); ++i) {
+        wholeXf[i] = quint32(FirstStyleXf + i);
+        if (!styles[i].NumberFormat.isEmpty()) {
+            styleXf(i, false);
+            wholeXf[i] = nextXf++;
+        }
+    }
     for (auto it = formats.cbegin(); it != formats.cend(); ++it) {
         QByteArray data;
         Put16(data, it.value());
@@ -443,7 +451,7 @@ void WriteReportXls(const TReportExportJob& AJob)
         Put16(data, quint32(cell.Column));
         if (cellString[i] < 0) {
             const bool whole = cell.Item->NumberKind == TReportNumberKind::Whole;
-            Put16(data, quint32(FirstStyleXf + cell.Item->Style + (whole ? int(styles.size()) : 0)));
+            Put16(data, whole ? wholeXf[size_t(cell.Item->Style)] : quint32(FirstStyleXf + cell.Item->Style));
             const double value = cell.Item->Number;
             quint64 bits = 0;
             std::memcpy(&bits, &value, sizeof bits);

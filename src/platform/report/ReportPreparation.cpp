@@ -4,6 +4,21 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace {
+
+void ReleaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
 TReportPreparation::TReportPreparation(QObject* AParent)
     : QObject(AParent)
 {
@@ -52,5 +67,9 @@ void TReportPreparation::WorkerFinished()
     if (!FCancelled && FError.isEmpty())
         FResult = FWorkerResult;
     FWorkerResult.reset();
+    // The pages of a stopped or failed run are gone, but the allocator keeps their memory
+    // in the worker's arena for its own reuse; hand it back, so Stop returns what it cost.
+    if (!FResult)
+        ReleaseFreedMemory();
     emit Finished();
 }

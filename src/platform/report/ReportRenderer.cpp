@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -159,12 +160,38 @@ void TReportRenderer::DrawFrame(QPainter& APainter, const QRectF& ARect, const T
         APainter.drawLine(ARect.bottomLeft(), ARect.bottomRight());
 }
 
+QString ReportPagePictureProblem(const QSizeF& ASize, qreal ADpi)
+{
+    constexpr qreal MaxSide = 65500;
+    constexpr qreal MaxPixels = 200e6;
+    const qreal width = std::round(ASize.width() * ADpi / 25.4);
+    const qreal height = std::round(ASize.height() * ADpi / 25.4);
+    const QLocale locale;
+    const QString picture
+        = QStringLiteral("A page of %1 × %2 mm at %3 dpi is a picture of %4 × %5 pixels")
+              .arg(locale.toString(ASize.width(), 'f', 0), locale.toString(ASize.height(), 'f', 0),
+                  QString::number(qRound(ADpi)), locale.toString(width, 'f', 0), locale.toString(height, 'f', 0));
+    if (width > MaxSide || height > MaxSide)
+        return picture
+            + QStringLiteral("; a picture file holds at most %1 pixels a side. Choose a lower resolution.")
+                  .arg(locale.toString(MaxSide, 'f', 0));
+    if (width * height > MaxPixels)
+        return picture
+            + QStringLiteral("; a page picture may have at most %1 million pixels. Choose a lower resolution.")
+                  .arg(locale.toString(MaxPixels / 1e6, 'f', 0));
+    return QString();
+}
+
 QImage RenderReportPage(const TPreparedReport& AReport, int APage, qreal ADpi)
 {
     if (APage < 0 || APage >= AReport.PageCount())
         return QImage();
     const QSizeF size = AReport.Pages[size_t(APage)].Size;
+    if (!ReportPagePictureProblem(size, ADpi).isEmpty())
+        return QImage();
     QImage image(qRound(size.width() * ADpi / 25.4), qRound(size.height() * ADpi / 25.4), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
     image.setDotsPerMeterX(qRound(ADpi / 0.0254));
     image.setDotsPerMeterY(qRound(ADpi / 0.0254));
     image.fill(Qt::white);

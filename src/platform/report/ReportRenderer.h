@@ -32,8 +32,14 @@ private:
     std::vector<QFont> FFonts; // per style
 };
 
-// Page APage as a picture at ADpi, on white.
+// Page APage as a picture at ADpi, on white; a null picture when it would be larger than
+// ReportPagePictureProblem allows or memory runs out.
 QImage RenderReportPage(const TPreparedReport& AReport, int APage, qreal ADpi);
+
+// Why a page of ASize millimetres cannot become a picture file at ADpi, naming the bound
+// it passes: 65,500 pixels a side (the most a JPEG file holds, and BMP and GIF hold no
+// more here) and 200 million pixels (800 MB while it is drawn). Empty when it can.
+QString ReportPagePictureProblem(const QSizeF& ASize, qreal ADpi);
 
 struct TReportPdfInfo
 {

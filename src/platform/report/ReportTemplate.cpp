@@ -14,6 +14,14 @@ namespace {
 // What is wrong with a page, as a phrase; empty when nothing is.
 QString BrokenPageRule(const TReportPageSetup& APage)
 {
+    // The largest paper a PDF file (200 inches) and so our printing take.
+    constexpr qreal MaxPageLength = 5080;
+    if (APage.Width > MaxPageLength || APage.Height > MaxPageLength)
+        return QStringLiteral("the page is %1 × %2 mm, but a page can be at most %3 mm (200 inches) wide and high, "
+                              "the largest a PDF file or printer takes")
+            .arg(APage.Width)
+            .arg(APage.Height)
+            .arg(MaxPageLength);
     if (APage.Columns < 1 || APage.Columns > 20)
         return QStringLiteral("the page cannot have %1 columns").arg(APage.Columns);
     if (APage.Width < 20 || APage.Height < 20 || APage.MarginLeft + APage.MarginRight >= APage.Width - 10

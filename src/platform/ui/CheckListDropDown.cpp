@@ -127,14 +127,19 @@ void TCheckListDropDown::ChecksChanged()
 bool TCheckListDropDown::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
     // A click in the list toggles the item under the mouse instead of choosing it and
-    // closing the list; the press is eaten too, so the combo never selects.
+    // closing the list; the press is eaten too, so the combo never selects. Only a press
+    // made in the open list counts: the release of the click that opened the list lands
+    // on the item that opened under the pointer, and must tick nothing.
     if (AWatched == view()->viewport()
         && (AEvent->type() == QEvent::MouseButtonRelease || AEvent->type() == QEvent::MouseButtonPress)) {
         auto mouse = static_cast<QMouseEvent*>(AEvent);
-        if (AEvent->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
-            const QModelIndex index = view()->indexAt(mouse->position().toPoint());
-            if (index.isValid())
+        const QModelIndex index = view()->indexAt(mouse->position().toPoint());
+        if (AEvent->type() == QEvent::MouseButtonPress) {
+            FPressedRow = mouse->button() == Qt::LeftButton && index.isValid() ? index.row() : -1;
+        } else if (mouse->button() == Qt::LeftButton) {
+            if (index.isValid() && index.row() == FPressedRow)
                 SetChecked(index.row(), !Checked(index.row()));
+            FPressedRow = -1;
         }
         return true;
     }
@@ -152,6 +157,12 @@ bool TCheckListDropDown::eventFilter(QObject* AWatched, QEvent* AEvent)
         }
     }
     return QComboBox::eventFilter(AWatched, AEvent);
+}
+
+void TCheckListDropDown::showPopup()
+{
+    FPressedRow = -1;
+    QComboBox::showPopup();
 }
 
 void TCheckListDropDown::paintEvent(QPaintEvent*)

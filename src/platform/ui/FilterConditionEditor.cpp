@@ -282,8 +282,6 @@ public:
         top->addWidget(FNot);
         top->addWidget(FMatch);
         top->addStretch();
-        top->addWidget(addCondition);
-        top->addWidget(addGroup);
         if (!AOuter) {
             FRemove = new QToolButton(this);
             FRemove->setObjectName(QStringLiteral("btnRemoveGroup"));
@@ -292,6 +290,13 @@ public:
             top->addWidget(FRemove);
         }
         layout->addLayout(top);
+        // The two buttons under the group's own line: beside it they made a nested group
+        // wider than the dialog.
+        auto buttons = new QHBoxLayout;
+        buttons->addWidget(addCondition);
+        buttons->addWidget(addGroup);
+        buttons->addStretch();
+        layout->addLayout(buttons);
         FLines = new QVBoxLayout;
         layout->addLayout(FLines);
         FGroups = new QVBoxLayout;
@@ -398,7 +403,8 @@ TFilterConditionEditor::TFilterConditionEditor(QWidget* AParent)
     auto scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("sbxConditions"));
     scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Deeply nested groups scroll sideways rather than being cut.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("pnlConditions"));
     auto contentLayout = new QVBoxLayout(content);

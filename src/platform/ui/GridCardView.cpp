@@ -297,6 +297,16 @@ void TGridCardView::SetCaptionWidth(int AValue)
     viewport()->update();
 }
 
+int TGridCardView::CaptionsTextWidth() const
+{
+    const QFontMetrics metrics(FStyles.CardCaptions.HasFont ? FStyles.CardCaptions.Font : font());
+    int widest = 0;
+    for (const TRowState& row : FRows)
+        widest = std::max(widest, metrics.horizontalAdvance(row.Column.Caption));
+    // The painter keeps three pixels on either side of the text.
+    return widest > 0 ? widest + 7 : 0;
+}
+
 void TGridCardView::SetCardAutoWidth(bool AValue)
 {
     FAutoWidth = AValue;

@@ -71,6 +71,8 @@ public:
     int CardWidth() const { return FCardWidth; }
     void SetCaptionWidth(int AValue);
     int CaptionWidth() const { return FCaptionWidth; }
+    // The width every row's caption needs to show whole in the captions' font.
+    int CaptionsTextWidth() const;
     // Cards widen to fill the width left over by the columns that fit.
     void SetCardAutoWidth(bool AValue);
     bool CardAutoWidth() const { return FAutoWidth; }

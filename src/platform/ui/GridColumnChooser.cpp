@@ -1,5 +1,8 @@
 #include "platform/ui/GridColumnChooser.h"
 
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetIndex.h"
+
 #include <QDrag>
 #include <QListWidget>
 #include <QMimeData>
@@ -112,8 +115,9 @@ void TGridColumnChooser::Refresh()
             hidden << column;
     }
     // Sorted by caption, as a user looks for a name, not for a design position.
-    std::stable_sort(hidden.begin(), hidden.end(),
-        [](const TGridColumn& A, const TGridColumn& B) { return A.Caption.localeAwareCompare(B.Caption) < 0; });
+    std::stable_sort(hidden.begin(), hidden.end(), [](const TGridColumn& A, const TGridColumn& B) {
+        return CompareFieldValues(ftString, A.Caption, B.Caption) < 0;
+    });
     for (const TGridColumn& column : hidden) {
         auto item = new QListWidgetItem(column.Caption.isEmpty() ? column.FieldName : column.Caption, FList);
         item->setData(Qt::UserRole, column.FieldName);

@@ -15,8 +15,10 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionSpinBox>
+#include <QStylePainter>
 #include <QToolButton>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -86,6 +88,37 @@ private:
     QAbstractSpinBox* FSpin;
     bool FFramed;
 };
+int ButtonWidth(const QWidget* AButton)
+{
+    return std::max(AButton->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 10, 16);
+}
+
+// A drop-down that takes no typing (a list of keys) paints its text short of the button
+// laid over its right end, cut with an ellipsis, instead of under the button.
+class TButtonComboBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent* AEvent) override
+    {
+        if (isEditable()) {
+            QComboBox::paintEvent(AEvent);
+            return;
+        }
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        const int room = field.width() - ButtonWidth(this) - 2;
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, std::max(room, 0));
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
 // Keeps an editor's button at its right edge, left of a drop-down arrow, whatever size
 // the view gives the editor.
 class TEditorButtonPlacer : public QObject
@@ -109,7 +142,11 @@ public:
 private:
     void Place()
     {
-        const int side = std::max(FEditor->height() - 4, 8);
+        // A narrow button of one text line's height: in a tall row a square one covered
+        // the value it stands beside.
+        const QFontMetrics metrics = FButton->fontMetrics();
+        const int width = ButtonWidth(FButton);
+        const int height = std::clamp(metrics.height() + 6, 8, std::max(FEditor->height() - 4, 8));
         int right = FEditor->width() - 2;
         if (auto* combo = qobject_cast<QComboBox*>(FEditor)) {
             QStyleOptionComboBox option;
@@ -120,7 +157,7 @@ private:
             if (arrow.isValid())
                 right = arrow.left() - 1;
         }
-        FButton->setGeometry(right - side, (FEditor->height() - side) / 2, side, side);
+        FButton->setGeometry(right - width, (FEditor->height() - height) / 2, width, height);
         FButton->raise();
     }
 
@@ -142,6 +179,12 @@ void AddEditorButton(QWidget* AEditor, const TGridColumn& AColumn)
     const auto onClick = AColumn.OnEditorButtonClick;
     QObject::connect(button, &QToolButton::clicked, button, [onClick] { onClick(1); });
     new TEditorButtonPlacer(AEditor, button);
+    // Typed text stops short of the button.
+    QLineEdit* line = qobject_cast<QLineEdit*>(AEditor);
+    if (auto* combo = qobject_cast<QComboBox*>(AEditor); combo && combo->isEditable())
+        line = combo->lineEdit();
+    if (line)
+        line->setTextMargins(0, 0, ButtonWidth(button) + 2, 0);
 }
 } // namespace
 
@@ -192,7 +235,7 @@ QWidget* GridCreateEditor(const TGridColumn& AColumn, QWidget* AParent)
         break;
     }
     case TGridEditorKind::Lookup: {
-        auto combo = new QComboBox(AParent);
+        auto combo = AColumn.OnEditorButtonClick ? new TButtonComboBox(AParent) : new QComboBox(AParent);
         // A list of the values in use offers them and takes a new one as typed; a list of
         // keys (countries) takes only its own rows.
         const bool keyed = AColumn.LookupKeyField.compare(AColumn.LookupListField, Qt::CaseInsensitive) != 0;
@@ -258,6 +301,12 @@ void GridSetEditorValue(QWidget* AEditor, const QVariant& AValue)
     }
 }
 
+void GridCommitEditorText(QWidget* AEditor)
+{
+    if (auto date = qobject_cast<TNullableDateEdit*>(AEditor))
+        date->CommitText();
+}
+
 QVariant GridEditorValue(QWidget* AEditor)
 {
     if (auto edit = qobject_cast<QLineEdit*>(AEditor))
@@ -303,6 +352,7 @@ bool GridStoreEditor(
     const QModelIndex target = GridEditorDataIndex(AColumn, AIndex);
     if (!AModel || !target.isValid())
         return false;
+    GridCommitEditorText(AEditor);
     const QVariant value = GridEditorValue(AEditor);
     if (value == target.data(Qt::EditRole))
         return true;

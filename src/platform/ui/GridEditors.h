@@ -25,6 +25,9 @@ QToolButton* GridEditorButton(QWidget* AEditor);
 void GridSetEditorValue(QWidget* AEditor, const QVariant& AValue);
 // Null for an empty editor.
 QVariant GridEditorValue(QWidget* AEditor);
+// Makes a typed text the editor's value, as leaving the editor does (a date typed in a
+// short form, or refused); done before the value is stored.
+void GridCommitEditorText(QWidget* AEditor);
 
 // The cell that an editor of AColumn on the model cell AIndex reads and writes: the
 // LookupDataField of the same row when there is one, else AIndex itself.

@@ -33,6 +33,10 @@ struct TGridExportTable
     TLayout Layout = glTable;
     QList<TGridExportColumn> Columns;
     QList<QStringList> Rows; // one text per column
+    // Printing only: the captions atop each page, and a closing row of totals (one text
+    // per column; empty: none). Both bold.
+    bool PrintHeader = false;
+    QStringList Footer;
     std::function<QImage(int ARow, int AColumn, const QSize& ASize)> PictureOf;
 
     int ColumnOf(const QString& AFieldName) const;

@@ -51,15 +51,26 @@ QRectF TGridPaginator::ContentRect() const
     return QRectF(FPageLayout.paintRectPixels(int(Dpi)));
 }
 
+const QStringList& TGridPaginator::RowTexts(int ARow) const
+{
+    if (ARow == FTable.Rows.size())
+        return FTable.Footer;
+    if (ARow < 0)
+        return FCaptions;
+    return FTable.Rows.at(ARow);
+}
+
 qreal TGridPaginator::TableRowHeight(int ARow) const
 {
-    const QFontMetricsF metrics(FFont);
+    QFont font = FFont;
+    font.setBold(ARow < 0 || ARow >= FTable.Rows.size());
+    const QFontMetricsF metrics(font);
     const qreal line = metrics.height() + 2 * CellPadding;
     qreal height = line;
-    const QStringList& texts = FTable.Rows.at(ARow);
+    const QStringList& texts = RowTexts(ARow);
     for (int c = 0; c < FTable.Columns.size() && c < texts.size(); ++c) {
         const qreal inner = std::max<qreal>(1.0, FColumnWidths.at(c) - 2 * CellPadding);
-        if (FTable.Columns.at(c).Picture) {
+        if (FTable.Columns.at(c).Picture && ARow >= 0 && ARow < FTable.Rows.size()) {
             height = std::max(height, std::min(inner, TablePictureHeight) + 2 * CellPadding);
             continue;
         }
@@ -94,14 +105,20 @@ void TGridPaginator::Paginate()
         FColumnWidths.clear();
         for (const TGridExportColumn& column : FTable.Columns)
             FColumnWidths << std::max(1, column.Width) * scale;
+        FCaptions.clear();
+        for (const TGridExportColumn& column : FTable.Columns)
+            FCaptions << column.Caption;
+        FHeaderHeight = FTable.PrintHeader ? TableRowHeight(-1) : 0;
+        const qreal available = content.height() - FHeaderHeight;
+        const int rows = int(FTable.Rows.size()) + (FTable.Footer.isEmpty() ? 0 : 1);
         FRowHeights.clear();
-        FRowHeights.reserve(FTable.Rows.size());
+        FRowHeights.reserve(rows);
         TPage page;
         qreal used = 0;
-        for (int row = 0; row < FTable.Rows.size(); ++row) {
-            const qreal height = TableRowHeight(row);
+        for (int row = 0; row < rows; ++row) {
+            const qreal height = std::min(TableRowHeight(row), available);
             FRowHeights << height;
-            if (used + height > content.height() && page.Last >= page.First) {
+            if (used + height > available && page.Last >= page.First) {
                 FPages << page;
                 page = TPage { row, row - 1 };
                 used = 0;
@@ -140,34 +157,54 @@ void TGridPaginator::PaintTablePage(QPainter& APainter, const TPage& APage) cons
 {
     const QRectF content = ContentRect();
     qreal top = content.top();
+    if (FTable.PrintHeader) {
+        PaintTableRow(APainter, FCaptions, -1, top, FHeaderHeight);
+        top += FHeaderHeight;
+    }
     for (int row = APage.First; row <= APage.Last; ++row) {
         const qreal height = FRowHeights.at(row);
-        const QStringList& texts = FTable.Rows.at(row);
-        qreal left = content.left();
-        for (int c = 0; c < FTable.Columns.size(); ++c) {
-            const QRectF cell(left, top, FColumnWidths.at(c), height);
-            const QRectF inner = cell.adjusted(CellPadding, CellPadding, -CellPadding, -CellPadding);
-            APainter.drawRect(cell);
-            const TGridExportColumn& column = FTable.Columns.at(c);
-            if (column.Picture) {
-                if (FTable.PictureOf) {
-                    const QImage image = FTable.PictureOf(row, c, inner.size().toSize());
-                    if (!image.isNull()) {
-                        QRectF target(QPointF(0, 0), QSizeF(image.size()).scaled(inner.size(), Qt::KeepAspectRatio));
-                        target.moveCenter(inner.center());
-                        APainter.drawImage(target, image);
-                    }
-                }
-            } else if (c < texts.size() && !texts.at(c).trimmed().isEmpty()) {
-                APainter.save();
-                APainter.setClipRect(cell);
-                APainter.drawText(inner, int(Qt::AlignLeft | Qt::AlignTop) | Qt::TextWordWrap, texts.at(c));
-                APainter.restore();
-            }
-            left += FColumnWidths.at(c);
-        }
+        PaintTableRow(APainter, RowTexts(row), row, top, height);
         top += height;
     }
+}
+
+void TGridPaginator::PaintTableRow(
+    QPainter& APainter, const QStringList& ATexts, int ARow, qreal ATop, qreal AHeight) const
+{
+    const bool data = ARow >= 0 && ARow < FTable.Rows.size();
+    APainter.save();
+    if (!data) {
+        QFont bold = FFont;
+        bold.setBold(true);
+        APainter.setFont(bold);
+    }
+    qreal left = ContentRect().left();
+    for (int c = 0; c < FTable.Columns.size(); ++c) {
+        const QRectF cell(left, ATop, FColumnWidths.at(c), AHeight);
+        const QRectF inner = cell.adjusted(CellPadding, CellPadding, -CellPadding, -CellPadding);
+        APainter.drawRect(cell);
+        const TGridExportColumn& column = FTable.Columns.at(c);
+        if (column.Picture && data) {
+            if (FTable.PictureOf) {
+                const QImage image = FTable.PictureOf(ARow, c, inner.size().toSize());
+                if (!image.isNull()) {
+                    QRectF target(QPointF(0, 0), QSizeF(image.size()).scaled(inner.size(), Qt::KeepAspectRatio));
+                    target.moveCenter(inner.center());
+                    APainter.drawImage(target, image);
+                }
+            }
+        } else if (c < ATexts.size() && !ATexts.at(c).trimmed().isEmpty()) {
+            APainter.save();
+            APainter.setClipRect(cell);
+            // Numbers line up on the right as on the screen; captions follow their column.
+            const Qt::Alignment horizontal = column.Alignment & Qt::AlignHorizontal_Mask;
+            APainter.drawText(
+                inner, int((horizontal ? horizontal : Qt::AlignLeft) | Qt::AlignTop) | Qt::TextWordWrap, ATexts.at(c));
+            APainter.restore();
+        }
+        left += FColumnWidths.at(c);
+    }
+    APainter.restore();
 }
 
 void TGridPaginator::PaintCardPage(QPainter& APainter, const TPage& APage) const
@@ -224,11 +261,17 @@ void TGridPaginator::PaintCardPage(QPainter& APainter, const TPage& APage) const
 
 QString TGridPaginator::Print(QPrinter& APrinter) const
 {
-    APrinter.setFullPage(true);
+    // The pages are laid out on the whole paper, margins included. Setting the layout
+    // after full-page mode would turn that mode off again and put the margins in twice,
+    // so the layout goes first; the painter is then moved to the paper's corner in case
+    // a printer keeps its origin at the printable area anyway.
     APrinter.setPageLayout(FPageLayout);
+    APrinter.setFullPage(true);
     QPainter painter;
     if (!painter.begin(&APrinter))
         return QStringLiteral("The printer could not be started.");
+    painter.translate(
+        APrinter.paperRect(QPrinter::DevicePixel).topLeft() - APrinter.pageRect(QPrinter::DevicePixel).topLeft());
     int from = 0;
     int to = PageCount() - 1;
     if (APrinter.printRange() == QPrinter::PageRange && APrinter.fromPage() > 0) {

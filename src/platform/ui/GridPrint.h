@@ -2,8 +2,8 @@
 
 #include "platform/ui/GridExportTable.h"
 
-#include <QList>
 #include <QFont>
+#include <QList>
 #include <QPageLayout>
 #include <QString>
 
@@ -16,6 +16,9 @@ class QWidget;
 // prints through it. Table layouts get one line per row, wrapped at word boundaries in
 // the column widths (scaled down together when they are wider than the page); card
 // layouts get cards of caption and value lines, several side by side, pictures drawn.
+//
+// A table may have its captions printed atop every page and a row of totals after its
+// last row (TGridExportTable::PrintHeader, Footer).
 //
 // Layout works in units of 1/96 inch, so the screen preview, the printer, a PDF and the
 // page pictures all show the same pages. The table is copied; its PictureOf must stay
@@ -30,7 +33,8 @@ public:
     const QPageLayout& PageLayout() const { return FPageLayout; }
     const TGridExportTable& Table() const { return FTable; }
     int PageCount() const { return int(FPages.size()); }
-    // The first table row drawn on APage (from 0).
+    // The first table row drawn on APage (from 0); a footer counts as the row after the
+    // last one.
     int FirstRow(int APage) const { return FPages.at(APage).First; }
     int LastRow(int APage) const { return FPages.at(APage).Last; }
     // The whole page in 1/96 inch.
@@ -57,6 +61,9 @@ private:
     void PaintTablePage(QPainter& APainter, const TPage& APage) const;
     void PaintCardPage(QPainter& APainter, const TPage& APage) const;
     qreal TableRowHeight(int ARow) const;
+    // The texts of table row ARow; the row after the last one is the footer.
+    const QStringList& RowTexts(int ARow) const;
+    void PaintTableRow(QPainter& APainter, const QStringList& ATexts, int ARow, qreal ATop, qreal AHeight) const;
     qreal CardHeight() const;
     QRectF ContentRect() const;
 
@@ -64,7 +71,9 @@ private:
     QPageLayout FPageLayout;
     QFont FFont;
     QList<qreal> FColumnWidths; // table layout, scaled to the page
-    QList<qreal> FRowHeights; // table layout
+    QList<qreal> FRowHeights; // table layout, the footer's last
+    QStringList FCaptions;
+    qreal FHeaderHeight = 0;
     qreal FCardWidth = 0;
     int FCardsPerLine = 1;
     QList<TPage> FPages;

@@ -43,6 +43,9 @@ int TLookupComboModel::rowCount(const QModelIndex& AParent) const
 
 QVariant TLookupComboModel::data(const QModelIndex& AIndex, int ARole) const
 {
+    // A combo box with no current item asks for the icon and text of "no index": nothing.
+    if (!AIndex.isValid())
+        return QVariant();
     if (!checkIndex(AIndex, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return QVariant();
     const TChoice& choice = FChoices[AIndex.row()];

@@ -73,6 +73,10 @@ int TMessageService::Show(TMsgDlgType AType, const QString& AText, int AButtons,
     if (!buttons)
         buttons = QMessageBox::Ok;
     box.setStandardButtons(buttons);
+    if ((AButtons & mbDefaultNo) && (buttons & QMessageBox::No)) {
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+    }
     switch (box.exec()) {
     case QMessageBox::Yes:
         return mrYes;

@@ -11,7 +11,17 @@ class QWidget;
 enum class TMsgDlgType { mtError, mtWarning, mtInformation, mtConfirmation, mtCustom };
 
 // Buttons and modal results, with the values the program's dialogs use.
-enum TMsgDlgButton : int { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8, mbNoToAll = 16, mbYesToAll = 32 };
+// mbDefaultNo is no button: it makes No the answer that Enter and Escape give, for
+// questions whose safe answer is No.
+enum TMsgDlgButton : int {
+    mbYes = 1,
+    mbNo = 2,
+    mbOK = 4,
+    mbCancel = 8,
+    mbNoToAll = 16,
+    mbYesToAll = 32,
+    mbDefaultNo = 64
+};
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7, mrNoToAll = 9, mrYesToAll = 10 };
 
 // Every message box of the program goes through here. Tests install an answerer

@@ -266,7 +266,7 @@ QWidget* TPropertyGrid::EditRow(const QString& AName)
     if (!editor)
         return nullptr;
     GridLoadEditor(editor, row.Column, target);
-    editor->setGeometry(visualItemRect(row.Item).adjusted(header()->sectionSize(0), 0, 0, 0));
+    editor->setGeometry(EditorRect(row.Item, editor));
     editor->installEventFilter(this);
     editor->show();
     editor->setFocus(Qt::OtherFocusReason);
@@ -274,6 +274,17 @@ QWidget* TPropertyGrid::EditRow(const QString& AName)
     FEditedRow = row.Name;
     emit EditingChanged(true);
     return editor;
+}
+
+QRect TPropertyGrid::EditorRect(QTreeWidgetItem* AItem, const QWidget* AEditor) const
+{
+    // Exactly the value cell (a row's own rectangle starts after its indentation), and
+    // never lower than the editor needs to show its text: rows are lower than editors.
+    QRect cell = visualRect(indexFromItem(AItem, 1));
+    const int needed = AEditor->minimumSizeHint().height();
+    if (cell.height() < needed)
+        cell.adjust(0, -(needed - cell.height()) / 2, 0, needed - cell.height() - (needed - cell.height()) / 2);
+    return cell;
 }
 
 void TPropertyGrid::CloseEditor(bool ACommit)
@@ -289,6 +300,7 @@ void TPropertyGrid::CloseEditor(bool ACommit)
         const QModelIndex target = FModel->index(FModelRow, row.ModelColumn);
         // A row that shows a copy of a list's text stores the key in its data field.
         const QVariant before = GridEditorDataIndex(row.Column, target).data(Qt::EditRole);
+        GridCommitEditorText(editor);
         const QVariant value = GridEditorValue(editor);
         if (!GridStoreEditor(editor, row.Column, FModel, target))
             emit EditFailed(row.Name);
@@ -320,7 +332,7 @@ void TPropertyGrid::scrollContentsBy(int ADx, int ADy)
     QTreeWidget::scrollContentsBy(ADx, ADy);
     const int index = IndexOf(FEditedRow);
     if (FEditor && index >= 0)
-        FEditor->setGeometry(visualItemRect(FRows[index].Item).adjusted(header()->sectionSize(0), 0, 0, 0));
+        FEditor->setGeometry(EditorRect(FRows[index].Item, FEditor));
 }
 
 void TPropertyGrid::resizeEvent(QResizeEvent* AEvent)
@@ -328,7 +340,7 @@ void TPropertyGrid::resizeEvent(QResizeEvent* AEvent)
     QTreeWidget::resizeEvent(AEvent);
     const int index = IndexOf(FEditedRow);
     if (FEditor && index >= 0)
-        FEditor->setGeometry(visualItemRect(FRows[index].Item).adjusted(header()->sectionSize(0), 0, 0, 0));
+        FEditor->setGeometry(EditorRect(FRows[index].Item, FEditor));
 }
 
 void TPropertyGrid::SetStyles(const TGridStyles& AStyles)

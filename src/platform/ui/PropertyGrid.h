@@ -73,6 +73,8 @@ protected:
     void resizeEvent(QResizeEvent* AEvent) override;
 
 private:
+    // Where an open editor of AItem goes, in viewport coordinates.
+    QRect EditorRect(QTreeWidgetItem* AItem, const QWidget* AEditor) const;
     struct TRowState
     {
         QString Name;
