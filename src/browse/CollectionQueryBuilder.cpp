@@ -9,6 +9,12 @@
 
 namespace {
 
+QString Head(const QString& AIdExpr, const QString& ACountExpr, const QString& ANameExpr, const QString& AFrom)
+{
+    return QStringLiteral("SELECT   0 AS CHECKED,   1 AS SORT,   ") + AIdExpr + QStringLiteral(" AS ID,   COUNT(")
+        + ACountExpr + QStringLiteral(") AS REC_COUNT,   ") + ANameExpr + QStringLiteral(" AS NAME FROM   ") + AFrom;
+}
+
 const QRegularExpression& PlainColumnName()
 {
     static const QRegularExpression expression(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
@@ -121,8 +127,8 @@ bool CaseInsensitiveColumn(const QString& AExpression)
 // the engine off the column's index, and a begins-with search on the name is then a scan
 // of every record. A "%" or "_" the user typed matches itself: it is escaped, and the
 // ESCAPE clause follows only then, so ordinary texts keep their plain form.
-QString LikeTyped(
-    const QString& AExpression, const QString& APrefix, const QString& AText, const QString& ASuffix, bool ATrim = false)
+QString LikeTyped(const QString& AExpression, const QString& APrefix, const QString& AText, const QString& ASuffix,
+    bool ATrim = false)
 {
     QString text;
     bool escaped = false;
@@ -136,7 +142,8 @@ QString LikeTyped(
     QString pattern = APrefix + text + ASuffix;
     if (ATrim)
         pattern = pattern.trimmed();
-    QString result = (CaseInsensitiveColumn(AExpression) ? QStringLiteral(" LIKE ") : QStringLiteral(" COLLATE UNICODE_CI LIKE "))
+    QString result
+        = (CaseInsensitiveColumn(AExpression) ? QStringLiteral(" LIKE ") : QStringLiteral(" COLLATE UNICODE_CI LIKE "))
         + QuotedStr(pattern);
     if (escaped)
         result += QStringLiteral(" ESCAPE '\\'");
@@ -503,4 +510,66 @@ QString SortKeyOfField(const QString& AFieldName, const TSortSettings& ASettings
     if (ASettings.SortSeries && AFieldName == QLatin1String("SERIES"))
         return QStringLiteral("SERIES_SORT");
     return AFieldName;
+}
+
+QString ViewByListSql(int AIndex, const QString& AWhere)
+{
+    const QString Collection = QStringLiteral("STM_COLLECTION COL ");
+    QString HeadText;
+    QString Grouping;
+    QString Count;
+    const TCollectionField* Field = GroupableField(AIndex);
+    if (!Field)
+        return QString();
+    switch (Field->GroupKind) {
+    case gkCountry:
+        HeadText = Head(QStringLiteral("CAST(COU_ID AS VARCHAR(10))"), QStringLiteral("COU_ID"),
+            QStringLiteral("COU_NAME"), Collection);
+        Grouping = QStringLiteral("  COU_ID, ") + QStringLiteral("  COU_NAME ");
+        // Records with an ID but no name are counted with their ID, which filters them.
+        Count = QStringLiteral("  COUNT(COU_ID) > 0 ");
+        break;
+    case gkYear: {
+        const QString Year = QStringLiteral("CAST(") + Field->Column + QStringLiteral(" AS VARCHAR(50))");
+        HeadText = Head(Year, Field->Column, Year, Collection);
+        Grouping = QStringLiteral("  ") + Field->Column + QStringLiteral(" ");
+        Count = QStringLiteral("  COUNT(") + Field->Column + QStringLiteral(") > 0 ");
+        break;
+    }
+    case gkKeywords:
+        // A keyword linked twice to one record counts the record once, as its filter does.
+        HeadText = Head(QStringLiteral("CAST(KEW.ID AS VARCHAR(10))"), QStringLiteral("DISTINCT COL.ID"),
+            QStringLiteral("KEW.NAME"),
+            Collection + QStringLiteral("  INNER JOIN STM_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID)   INNER JOIN ")
+                + QStringLiteral("STM_KEYWORDS KEW ON (LIN.KEY_ID = KEW.ID) "));
+        Grouping = QStringLiteral("  KEW.ID, ") + QStringLiteral("  KEW.NAME ");
+        Count = QStringLiteral("  COUNT(KEW.NAME) > 0 ");
+        break;
+    case gkValue: {
+        const QString Column = Field->Column;
+        HeadText = Head(Column, Column, Column, Collection);
+        Grouping = QStringLiteral("  ") + Column + QStringLiteral(" ");
+        Count = QStringLiteral("  COUNT(") + Column + QStringLiteral(") > 0 ");
+    }
+    }
+    return HeadText + AWhere + QStringLiteral("GROUP BY ") + Grouping + QStringLiteral("HAVING ") + Count;
+}
+
+QString StatusGroupSql()
+{
+    return QStringLiteral("SELECT    STAT.* FROM    STM_STATUS AS STAT WHERE    (STAT.IS_GROUP = 1) AND    (STAT.ID IN "
+                          "(SELECT GROUP_ID FROM STM_STATUS WHERE (IS_GROUP = 0) AND                 (ID IN (SELECT "
+                          "STA_ID FROM STM_COL_STA_LINK GROUP BY STA_ID)) GROUP BY STM_STATUS.GROUP_ID)) ORDER BY    "
+                          "STAT.POS ");
+}
+
+// A record linked twice to one status counts once, as the status filter shows it once.
+QString StatusListSql()
+{
+    return QStringLiteral(
+        "SELECT    STAT.ID, STAT.NAME, STAT.GROUP_ID, STAT.POS, STAT.CHECKED, COUNT(DISTINCT LNK.COL_ID) AS "
+        "REC_COUNT,    STAT.NAME || ' (' || CAST(COUNT(DISTINCT LNK.COL_ID) AS VARCHAR(10)) || ')' AS NAME_SHOW "
+        "FROM    STM_STATUS AS STAT LEFT OUTER JOIN    STM_COL_STA_LINK LNK ON (STAT.ID = "
+        "LNK.STA_ID) WHERE    (STAT.IS_GROUP = 0)    GROUP BY STAT.ID, STAT.NAME, STAT.GROUP_ID, "
+        "STAT.POS, STAT.CHECKED HAVING   COUNT(LNK.ID) > 0 ORDER BY    STAT.GROUP_ID, STAT.POS ");
 }

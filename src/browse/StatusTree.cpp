@@ -11,25 +11,6 @@
 
 #include <algorithm>
 
-QString StatusGroupSql()
-{
-    return QStringLiteral("SELECT    STAT.* FROM    STM_STATUS AS STAT WHERE    (STAT.IS_GROUP = 1) AND    (STAT.ID IN "
-                          "(SELECT GROUP_ID FROM STM_STATUS WHERE (IS_GROUP = 0) AND                 (ID IN (SELECT "
-                          "STA_ID FROM STM_COL_STA_LINK GROUP BY STA_ID)) GROUP BY STM_STATUS.GROUP_ID)) ORDER BY    "
-                          "STAT.POS ");
-}
-
-// A record linked twice to one status counts once, as the status filter shows it once.
-QString StatusListSql()
-{
-    return QStringLiteral(
-        "SELECT    STAT.ID, STAT.NAME, STAT.GROUP_ID, STAT.POS, STAT.CHECKED, COUNT(DISTINCT LNK.COL_ID) AS "
-        "REC_COUNT,    STAT.NAME || ' (' || CAST(COUNT(DISTINCT LNK.COL_ID) AS VARCHAR(10)) || ')' AS NAME_SHOW "
-        "FROM    STM_STATUS AS STAT LEFT OUTER JOIN    STM_COL_STA_LINK LNK ON (STAT.ID = "
-        "LNK.STA_ID) WHERE    (STAT.IS_GROUP = 0)    GROUP BY STAT.ID, STAT.NAME, STAT.GROUP_ID, "
-        "STAT.POS, STAT.CHECKED HAVING   COUNT(LNK.ID) > 0 ORDER BY    STAT.GROUP_ID, STAT.POS ");
-}
-
 TCheckRowKind StatusRowKind(int AId)
 {
     if (AId == StatusAllId)

@@ -23,12 +23,6 @@ QString WhereOfStatusClause(const QString& AStatusClause)
     return AStatusClause.trimmed().isEmpty() ? QString() : QStringLiteral(" WHERE ") + AStatusClause;
 }
 
-QString Head(const QString& AIdExpr, const QString& ACountExpr, const QString& ANameExpr, const QString& AFrom)
-{
-    return QStringLiteral("SELECT   0 AS CHECKED,   1 AS SORT,   ") + AIdExpr + QStringLiteral(" AS ID,   COUNT(")
-        + ACountExpr + QStringLiteral(") AS REC_COUNT,   ") + ANameExpr + QStringLiteral(" AS NAME FROM   ") + AFrom;
-}
-
 } // namespace
 
 const QVector<TViewByField>& ViewByFields()
@@ -64,49 +58,6 @@ int ViewByIndexOfColumn(const QString& AColumn)
         if (!Field.Column.isEmpty() && Field.Column.compare(AColumn, Qt::CaseInsensitive) == 0)
             return Field.Index;
     return -1;
-}
-
-QString ViewByListSql(int AIndex, const QString& AWhere)
-{
-    const QString Collection = QStringLiteral("STM_COLLECTION COL ");
-    QString HeadText;
-    QString Grouping;
-    QString Count;
-    const TCollectionField* Field = GroupableField(AIndex);
-    if (!Field)
-        return QString();
-    switch (Field->GroupKind) {
-    case gkCountry:
-        HeadText = Head(QStringLiteral("CAST(COU_ID AS VARCHAR(10))"), QStringLiteral("COU_ID"),
-            QStringLiteral("COU_NAME"), Collection);
-        Grouping = QStringLiteral("  COU_ID, ") + QStringLiteral("  COU_NAME ");
-        // Records with an ID but no name are counted with their ID, which filters them.
-        Count = QStringLiteral("  COUNT(COU_ID) > 0 ");
-        break;
-    case gkYear: {
-        const QString Year = QStringLiteral("CAST(") + Field->Column + QStringLiteral(" AS VARCHAR(50))");
-        HeadText = Head(Year, Field->Column, Year, Collection);
-        Grouping = QStringLiteral("  ") + Field->Column + QStringLiteral(" ");
-        Count = QStringLiteral("  COUNT(") + Field->Column + QStringLiteral(") > 0 ");
-        break;
-    }
-    case gkKeywords:
-        // A keyword linked twice to one record counts the record once, as its filter does.
-        HeadText = Head(QStringLiteral("CAST(KEW.ID AS VARCHAR(10))"), QStringLiteral("DISTINCT COL.ID"),
-            QStringLiteral("KEW.NAME"),
-            Collection + QStringLiteral("  INNER JOIN STM_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID)   INNER JOIN ")
-                + QStringLiteral("STM_KEYWORDS KEW ON (LIN.KEY_ID = KEW.ID) "));
-        Grouping = QStringLiteral("  KEW.ID, ") + QStringLiteral("  KEW.NAME ");
-        Count = QStringLiteral("  COUNT(KEW.NAME) > 0 ");
-        break;
-    case gkValue: {
-        const QString Column = Field->Column;
-        HeadText = Head(Column, Column, Column, Collection);
-        Grouping = QStringLiteral("  ") + Column + QStringLiteral(" ");
-        Count = QStringLiteral("  COUNT(") + Column + QStringLiteral(") > 0 ");
-    }
-    }
-    return HeadText + AWhere + QStringLiteral("GROUP BY ") + Grouping + QStringLiteral("HAVING ") + Count;
 }
 
 TCheckRowKind ViewByRowKind(int ASort)
