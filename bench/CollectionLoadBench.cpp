@@ -300,6 +300,24 @@ void BM_Load_StatusTickWithLists(benchmark::State& AState)
 // last run, whose counts the store kept; "Changed": a record was written since, so the
 // lists are counted on their attachment. "engine_ms" is the engine's own time for the
 // same three statements, opened one after the other on the connection alone.
+// The first page with the view-by list by country and the status tree, until both lists
+// are filled; returns the page's rows.
+int LoadWindow()
+{
+    TListsHost host;
+    host.State = StateFor(scFirstPage);
+    TDataSet page;
+    TDataSet temp;
+    TCollectionLoader loader(GDM, &page, &temp, &host);
+    TLoadRequest request = TLoadRequest::PageOnly(true, -1);
+    request.StatusTree = request.ViewBy = true;
+    loader.SetPageWindow({ 0, 1000 });
+    loader.Load(request);
+    while (host.List.CountsPending() || host.Tree.CountsPending())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return page.RecordCount();
+}
+
 void BM_Start_WindowComplete(benchmark::State& AState, bool AChanged)
 {
     const QString database = GDM->ADConnection1->Params().Database;
@@ -318,19 +336,7 @@ void BM_Start_WindowComplete(benchmark::State& AState, bool AChanged)
     for (auto _ : AState) {
         AState.PauseTiming();
         // A run before this one that counted and kept its lists.
-        {
-            TListsHost warm;
-            warm.State = StateFor(scFirstPage);
-            TDataSet page;
-            TDataSet temp;
-            TCollectionLoader loader(GDM, &page, &temp, &warm);
-            TLoadRequest request = TLoadRequest::PageOnly(true, -1);
-            request.StatusTree = request.ViewBy = true;
-            loader.SetPageWindow({ 0, 1000 });
-            loader.Load(request);
-            while (warm.List.CountsPending() || warm.Tree.CountsPending())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
+        LoadWindow();
         if (AChanged)
             GDM->ADConnection1->Execute(
                 QStringLiteral("UPDATE STM_COLLECTION SET NAME = NAME WHERE ID = (SELECT MIN(ID) FROM STM_COLLECTION)"));
@@ -338,18 +344,7 @@ void BM_Start_WindowComplete(benchmark::State& AState, bool AChanged)
         clock.start();
         reopen();
         openNanoseconds += clock.nsecsElapsed();
-        TListsHost host;
-        host.State = StateFor(scFirstPage);
-        TDataSet page;
-        TDataSet temp;
-        TCollectionLoader loader(GDM, &page, &temp, &host);
-        TLoadRequest request = TLoadRequest::PageOnly(true, -1);
-        request.StatusTree = request.ViewBy = true;
-        loader.SetPageWindow({ 0, 1000 });
-        loader.Load(request);
-        while (host.List.CountsPending() || host.Tree.CountsPending())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        benchmark::DoNotOptimize(page.RecordCount());
+        benchmark::DoNotOptimize(LoadWindow());
         nanoseconds += clock.nsecsElapsed();
 
         AState.PauseTiming();

@@ -115,6 +115,20 @@ protected:
         FLists.reset();
     }
 
+    // Makes the window the active one, for shortcuts. A loading box that comes and goes (a
+    // slow machine makes one appear) takes the activation with it: ask again until the
+    // window has it.
+    bool ActivateWindow()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                if (!FWindow->isActiveWindow() && !FWindow->Loader()->FInProgress)
+                    FWindow->activateWindow();
+                return FWindow->isActiveWindow();
+            },
+            30000);
+    }
+
     TFbConnection* Connection() const { return DMVelora->ADConnection1; }
     TDataSet* Page() const { return FWindow->tabCollectionList; }
     qint64 IdOfRow(int ARow) const

@@ -284,17 +284,7 @@ TEST_F(CollectionFilter, ClearFilterReloadsOnlyWhenSomethingFiltered)
 
 TEST_F(CollectionFilter, CtrlAltXClearsTheFilterFromWithinTheWindow)
 {
-    // A loading box that comes and goes (a slow machine makes one appear) takes the
-    // activation with it: ask again until the window has it.
-    const auto activate = [this] {
-        return QTest::qWaitFor(
-            [this] {
-                if (!FWindow->isActiveWindow() && !FWindow->Loader()->FInProgress)
-                    FWindow->activateWindow();
-                return FWindow->isActiveWindow();
-            },
-            30000);
-    };
+    const auto activate = [this] { return ActivateWindow(); };
     FWindow->show();
     ASSERT_TRUE(activate());
     FWindow->dbeFilterString->setText(QStringLiteral("Zzz no such stamp"));

@@ -309,15 +309,7 @@ public:
 TEST_F(CollectionRecordActions, CtrlAltAOpensTheWebSearchFromTheGridAndTheSearchBox)
 {
     TWebSearchHost host;
-    const auto activate = [this] {
-        return QTest::qWaitFor(
-            [this] {
-                if (!FWindow->isActiveWindow() && !FWindow->Loader()->FInProgress)
-                    FWindow->activateWindow();
-                return FWindow->isActiveWindow();
-            },
-            30000);
-    };
+    const auto activate = [this] { return ActivateWindow(); };
     for (QWidget* target :
         { static_cast<QWidget*>(FWindow->tvListDetails), static_cast<QWidget*>(FWindow->dbeFilterString) }) {
         SCOPED_TRACE(target->objectName().toStdString());
