@@ -15,7 +15,7 @@ namespace {
 
 // Raised when the layout of the stored file changes; a file of another layout is ignored.
 constexpr quint32 StoreMagic = 0x56434E54; // "VCNT"
-constexpr quint32 StoreLayout = 1;
+constexpr quint32 StoreLayout = 2;
 
 void WriteFetch(QDataStream& AStream, const TDataSetFetch& AFetch)
 {
@@ -40,6 +40,18 @@ void ReadFetch(QDataStream& AStream, TDataSetFetch& AFetch)
         AFetch.Columns.append(column);
     }
     AStream >> AFetch.Rows;
+}
+
+// The file's version with the moment the file was made: a restore or a copy of another
+// collection put at the same path is another file, whatever its version says.
+QString FileState(TFbConnection* AConnection)
+{
+    const qint64 version = ReadVeloraDataVersion(AConnection);
+    if (version < 0)
+        return QString();
+    const QVariant created
+        = AConnection->SelectValue(QStringLiteral("SELECT MON$CREATION_DATE FROM MON$DATABASE"));
+    return QString::number(version) + QLatin1Char('@') + created.toString();
 }
 
 } // namespace
@@ -79,18 +91,18 @@ int TCountsStore::Load()
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     try {
-        const qint64 version = ReadVeloraDataVersion(FConnection);
-        if (version < 0)
+        const QString state = FileState(FConnection);
+        if (state.isEmpty())
             return 0;
         QDataStream stream(&file);
         stream.setVersion(QDataStream::Qt_6_0);
         quint32 magic = 0;
         quint32 layout = 0;
         QString database;
-        qint64 storedVersion = -1;
-        stream >> magic >> layout >> database >> storedVersion;
+        QString storedState;
+        stream >> magic >> layout >> database >> storedState;
         if (stream.status() != QDataStream::Ok || magic != StoreMagic || layout != StoreLayout
-            || database != QFileInfo(FConnection->Params().Database).absoluteFilePath() || storedVersion != version)
+            || database != QFileInfo(FConnection->Params().Database).absoluteFilePath() || storedState != state)
             return 0;
         qint32 count = 0;
         stream >> count;
@@ -123,8 +135,8 @@ void TCountsStore::Save()
     try {
         // Read after every transaction of the program ended: the results above were fetched
         // after the last commit, so the file holds exactly the data they counted.
-        const qint64 version = ReadVeloraDataVersion(FConnection);
-        if (version < 0 || results.isEmpty()) {
+        const QString state = FileState(FConnection);
+        if (state.isEmpty() || results.isEmpty()) {
             QFile::remove(fileName);
             return;
         }
@@ -134,7 +146,7 @@ void TCountsStore::Save()
             return;
         QDataStream stream(&file);
         stream.setVersion(QDataStream::Qt_6_0);
-        stream << StoreMagic << StoreLayout << QFileInfo(FConnection->Params().Database).absoluteFilePath() << version
+        stream << StoreMagic << StoreLayout << QFileInfo(FConnection->Params().Database).absoluteFilePath() << state
                << qint32(results.size());
         for (const auto& result : results) {
             stream << result.first;
