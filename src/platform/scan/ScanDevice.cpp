@@ -7,12 +7,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <poll.h>
 #include <sane/sane.h>
 #include <sane/saneopts.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -204,17 +208,20 @@ bool Allows(const TScanOptionDescriptor& AOption, double AValue)
     }
 }
 
+void WaitForHelpersAtRest(SANE_Handle AHandle, const std::vector<int>& AHelpers, bool ADrain);
+
 // Ends the device's side of a scan on every way out of Acquire, as the library asks
 // after each picture, finished or not.
 class TScanEnd
 {
 public:
     TScanEnd(void* AHandle, std::mutex& ACancelMutex, bool& AScanning, const std::atomic_bool*& AScanAbort,
-        const std::atomic_bool* AAbort, std::atomic_bool& ACancelled)
+        const std::atomic_bool* AAbort, std::atomic_bool& ACancelled, std::vector<int>& AHelpers)
         : FHandle(AHandle)
         , FCancelMutex(ACancelMutex)
         , FScanning(AScanning)
         , FScanAbort(AScanAbort)
+        , FHelpers(AHelpers)
     {
         std::lock_guard<std::mutex> lock(FCancelMutex);
         FScanning = true;
@@ -225,7 +232,9 @@ public:
     ~TScanEnd()
     {
         std::lock_guard<std::mutex> lock(FCancelMutex);
+        WaitForHelpersAtRest(FHandle, FHelpers, true);
         sane_cancel(FHandle);
+        FHelpers.clear();
         FScanning = false;
         FScanAbort = nullptr;
         --GAcquiring;
@@ -236,22 +245,112 @@ private:
     std::mutex& FCancelMutex;
     bool& FScanning;
     const std::atomic_bool*& FScanAbort;
+    std::vector<int>& FHelpers;
 };
 
-// The same reader threads are stopped by the cancellation that ends the scan. A device
-// error can come back before the reader has got under way (while it still allocates its
-// buffers), and a machine under load may not have run it at all yet. Where the backend
-// offers its data channel, the reader is waited for until it has written to it or closed
-// it; otherwise it gets a moment.
-void LetReaderGetUnderWay(SANE_Handle AHandle)
+// Backends that feed the data through helper threads stop them with an asynchronous
+// cancellation: when the scan is stopped, and when the last byte has been read. Caught
+// inside the C library (allocating or freeing its buffer, starting up, ending), such a
+// thread dies holding the allocator's or the loader's lock, and every later allocation or
+// new thread in the process waits for ever: the window freezes. No moment is safe by the
+// clock on a loaded machine, so the helpers are watched instead: a helper is only stopped
+// once it has ended or sleeps in a system call that holds no lock (waiting to write its
+// data, say).
+
+// The threads of this process now.
+std::vector<int> ProcessThreads()
 {
-    SANE_Int fd = -1;
-    if (sane_get_select_fd(AHandle, &fd) == SANE_STATUS_GOOD && fd >= 0) {
-        pollfd channel { fd, POLLIN, 0 };
-        poll(&channel, 1, 10000);
-        return;
+    std::vector<int> result;
+    DIR* folder = opendir("/proc/self/task");
+    if (folder == nullptr)
+        return result;
+    while (const dirent* entry = readdir(folder)) {
+        const long id = std::strtol(entry->d_name, nullptr, 10);
+        if (id > 0)
+            result.push_back(int(id));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    closedir(folder);
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+// Ended, or asleep in a call that waits for data or time: the C library holds none of
+// its locks there. Anywhere else (not yet started, running, or in some other system
+// call, which the library may make while holding a lock) is no safe moment.
+bool HelperAtRest(int AThread, bool AWritingCounts)
+{
+    char path[64];
+    std::snprintf(path, sizeof(path), "/proc/self/task/%d/syscall", AThread);
+    FILE* file = std::fopen(path, "r");
+    if (file == nullptr)
+        return true;
+    char text[32] = {};
+    const bool read = std::fgets(text, sizeof(text), file) != nullptr;
+    std::fclose(file);
+    if (!read)
+        return true;
+    char* end = nullptr;
+    const long call = std::strtol(text, &end, 10);
+    if (end == text || call < 0)
+        return false;
+    static const long waiting[] = {
+        SYS_read,
+        SYS_write,
+        SYS_readv,
+        SYS_writev,
+        SYS_ppoll,
+        SYS_pselect6,
+        SYS_nanosleep,
+        SYS_clock_nanosleep,
+        SYS_recvfrom,
+        SYS_sendto,
+        SYS_recvmsg,
+        SYS_sendmsg,
+        SYS_epoll_pwait,
+#ifdef SYS_poll
+        SYS_poll,
+#endif
+#ifdef SYS_select
+        SYS_select,
+#endif
+#ifdef SYS_epoll_wait
+        SYS_epoll_wait,
+#endif
+    };
+    if (!AWritingCounts && (call == SYS_write || call == SYS_writev))
+        return false;
+    return std::find(std::begin(waiting), std::end(waiting), call) != std::end(waiting);
+}
+
+// Waits until every helper is at rest. Before a stop, a helper waiting to write into the
+// channel the backend reads its data from is not: the stop closes that channel first, and the
+// helper wakes to report the failed write just when the stop comes. Given ADrain, the
+// data still under way is read off the channel (it is worthless after a failure or a
+// stop), so such a helper finishes or moves on to a harmless wait. Bounded: a helper
+// that never settles is stopped all the same rather than hold up the scan for ever.
+void WaitForHelpersAtRest(SANE_Handle AHandle, const std::vector<int>& AHelpers, bool ADrain)
+{
+    SANE_Int channel = -1;
+    if (sane_get_select_fd(AHandle, &channel) != SANE_STATUS_GOOD)
+        channel = -1;
+    // Before a read a helper waiting to write is harmless: the read that ends the scan
+    // comes only after all its data is written.
+    const bool writingCounts = channel < 0 || !ADrain;
+    const auto settled = [&AHelpers, writingCounts] {
+        return std::all_of(AHelpers.begin(), AHelpers.end(),
+            [writingCounts](int AHelper) { return HelperAtRest(AHelper, writingCounts); });
+    };
+    std::vector<char> buffer(ADrain && channel >= 0 ? 64 * 1024 : 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!settled() && std::chrono::steady_clock::now() < deadline) {
+        if (buffer.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        pollfd ready { channel, POLLIN, 0 };
+        if (poll(&ready, 1, 2) > 0 && (ready.revents & POLLIN) != 0 && read(channel, buffer.data(), buffer.size()) <= 0)
+            buffer.clear();
+    }
 }
 
 } // namespace
@@ -528,6 +627,7 @@ void TScanDevice::Cancel(const std::atomic_bool* AAbort)
     // return at once instead of after the next block of data.
     if (FScanning && (AAbort == nullptr || AAbort == FScanAbort)) {
         FCancelled = true;
+        WaitForHelpersAtRest(FHandle, FHelpers, true);
         sane_cancel(FHandle);
     }
 }
@@ -544,7 +644,7 @@ QImage TScanDevice::Acquire(const std::atomic_bool* AAbort, const TScanProgress&
 QImage TScanDevice::AcquireFrames(
     const std::atomic_bool* AAbort, const TScanProgress& AProgress, const TScanLimits& ALimits)
 {
-    TScanEnd end(FHandle, FCancelMutex, FScanning, FScanAbort, AAbort, FCancelled);
+    TScanEnd end(FHandle, FCancelMutex, FScanning, FScanAbort, AAbort, FCancelled, FHelpers);
     const auto aborted = [this, AAbort] { return FCancelled || (AAbort != nullptr && AAbort->load()); };
     TScanFrameAssembler assembler(ALimits);
     int lastPercent = -2;
@@ -558,17 +658,26 @@ QImage TScanDevice::AcquireFrames(
     for (;;) {
         if (aborted())
             throw EScanError::Cancelled();
-        SANE_Status status = sane_start(FHandle);
+        // The threads the backend starts for this frame are the ones that were not there
+        // before; a stop waits for the record.
+        SANE_Status status;
+        {
+            std::lock_guard<std::mutex> cancelLock(FCancelMutex);
+            FHelpers.clear();
+            const std::vector<int> before = ProcessThreads();
+            status = sane_start(FHandle);
+            for (int thread : ProcessThreads())
+                if (!std::binary_search(before.begin(), before.end(), thread))
+                    FHelpers.push_back(thread);
+        }
         if (status != SANE_STATUS_GOOD)
             throw aborted() ? EScanError::Cancelled() : EScanError::FromStatus(status);
         const TScanParameters params = Parameters();
         assembler.BeginFrame(params);
         report(assembler.Percent());
-        // Backends that feed the data through a reader thread end that thread with an
-        // asynchronous cancellation as soon as the last byte is read. Caught while it
-        // still frees its buffers, it leaves the C library's allocator locked and the
-        // process hangs. The last byte is therefore asked for on its own, a moment after
-        // the rest, when the reader has long finished.
+        // Backends that feed the data through a reader thread stop that thread as soon as
+        // the last byte is read, while it may still be freeing its buffers. The last byte
+        // is therefore asked for on its own, once the reader has ended or sleeps.
         const qint64 frameBytes = params.Lines >= 0 ? qint64(params.BytesPerLine) * params.Lines : -1;
         qint64 received = 0;
         for (;;) {
@@ -579,7 +688,10 @@ QImage TScanDevice::AcquireFrames(
                 if (frameBytes - received > 1)
                     wanted = std::min(wanted, frameBytes - received - 1);
                 else
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    WaitForHelpersAtRest(FHandle, Helpers(), false);
+            } else if (frameBytes < 0) {
+                // Any read may be the last one when the device does not tell the height.
+                WaitForHelpersAtRest(FHandle, Helpers(), false);
             }
             SANE_Int length = 0;
             status = sane_read(FHandle, reinterpret_cast<SANE_Byte*>(buffer.data()), SANE_Int(wanted), &length);
@@ -588,7 +700,6 @@ QImage TScanDevice::AcquireFrames(
             if (status != SANE_STATUS_GOOD) {
                 if (aborted())
                     throw EScanError::Cancelled();
-                LetReaderGetUnderWay(FHandle);
                 throw EScanError::FromStatus(status);
             }
             assembler.Append(buffer.data(), length);
@@ -605,6 +716,12 @@ QImage TScanDevice::AcquireFrames(
     QImage image = assembler.Image();
     report(100);
     return image;
+}
+
+std::vector<int> TScanDevice::Helpers()
+{
+    std::lock_guard<std::mutex> lock(FCancelMutex);
+    return FHelpers;
 }
 
 QImage TScanDevice::MatchPixelType(QImage AImage) const

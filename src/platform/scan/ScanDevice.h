@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 // Scanners and cameras through SANE. The library is started on first use, once per
 // process whatever the thread, and shut down when the process ends. Device calls on
@@ -171,6 +172,7 @@ private:
     QVariant ReadValue(const TScanOptionDescriptor& AOption);
     QImage AcquireFrames(const std::atomic_bool* AAbort, const TScanProgress& AProgress, const TScanLimits& ALimits);
     QImage MatchPixelType(QImage AImage) const;
+    std::vector<int> Helpers();
 
     QString FName;
     void* FHandle = nullptr;
@@ -185,4 +187,7 @@ private:
     // reporting the stop, and a cut-off picture must not pass for a whole one.
     std::atomic_bool FCancelled { false };
     std::optional<TScanPixelType> FPixelType;
+    // Threads the backend started for the running scan (guarded by FCancelMutex). They
+    // are stopped only once at rest: see WaitForHelpersAtRest.
+    std::vector<int> FHelpers;
 };
