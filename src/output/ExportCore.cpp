@@ -14,8 +14,6 @@
 
 namespace {
 
-QString IdMarks();
-
 const QString Keywords = QStringLiteral("KEYWORDS");
 const QString Image = QStringLiteral("IMAGE");
 
@@ -217,6 +215,16 @@ TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportFie
 {
     TExportPlan plan;
     QStringList columns { QStringLiteral("COL.ID") };
+    // A computed column carries its page name as alias, so that the page's ORDER BY,
+    // which names computed columns that way, sorts by it without computing it twice.
+    QSet<QString> aliased;
+    const auto alias = [&aliased, &columns](const QString& AField) {
+        if (ComputedNames().contains(AField) && !aliased.contains(AField)) {
+            aliased.insert(AField);
+            return AField;
+        }
+        return QStringLiteral("C") + QString::number(columns.size());
+    };
     for (const QString& field : AFields) {
         if (field.isEmpty() || field == Image)
             continue;
@@ -230,21 +238,19 @@ TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportFie
             continue;
         }
         plan.Columns << int(columns.size());
-        columns << ValueExpression(field) + QStringLiteral(" AS C") + QString::number(columns.size());
+        columns << ValueExpression(field) + QStringLiteral(" AS ") + alias(field);
     }
     if (APicture) {
         plan.PictureColumn = int(columns.size());
         columns << QStringLiteral("COL.IMAGE AS C") + QString::number(columns.size());
     }
-
-    // The order is taken first, over the record IDs and the sort keys only: the engine
-    // sorts whole rows at their full declared width, so sorting every column of every
-    // record would write gigabytes to its sort files. The page's ORDER BY may name its
-    // computed columns by their aliases.
-    QStringList keys { QStringLiteral("COL.ID") };
     for (const QString& name : ComputedNames())
-        if (MentionsWord(AOrderBy, name))
-            keys << ComputedExpression(name) + QStringLiteral(" AS ") + name;
+        if (!aliased.contains(name) && MentionsWord(AOrderBy, name))
+            columns << ComputedExpression(name) + QStringLiteral(" AS ") + alias(name);
+
+    // One ordered pass over the rows. The engine sorts the rows it cannot read in index
+    // order at the width of every column they use; that still costs less than sorting the
+    // IDs alone and then looking every row up again by its ID.
     QString orderBy = AOrderBy.trimmed();
     static const QRegularExpression endsWithId(
         QStringLiteral("\\bCOL\\.ID(\\s+(ASC|DESC))?$"), QRegularExpression::CaseInsensitiveOption);
@@ -252,14 +258,10 @@ TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportFie
         orderBy = QStringLiteral("ORDER BY COL.ID");
     else if (!endsWithId.match(orderBy).hasMatch())
         orderBy += QStringLiteral(",COL.ID");
-    plan.IdSql = QStringLiteral("SELECT ")
+    plan.Sql = QStringLiteral("SELECT ")
         + (ALimit > 0 ? QStringLiteral("FIRST ") + QString::number(ALimit) + QStringLiteral(" ") : QString())
-        + keys.join(QStringLiteral(", ")) + QStringLiteral(" FROM STM_COLLECTION COL ") + AWhere.trimmed()
+        + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM STM_COLLECTION COL ") + AWhere.trimmed()
         + QStringLiteral(" ") + orderBy;
-
-    // Then the rows, a batch of IDs at a time through one prepared statement.
-    plan.RowSql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
-        + QStringLiteral(" FROM STM_COLLECTION COL WHERE COL.ID IN (") + IdMarks() + QStringLiteral(")");
     return plan;
 }
 
@@ -333,43 +335,29 @@ bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
     const std::function<bool(const TExportRecord&)>& ASink, const std::atomic_bool* AAbort)
 {
     const auto aborted = [AAbort] { return AAbort && AAbort->load(); };
-    // One read-only transaction for the order, the rows and their keywords.
+    // One read-only transaction for the rows and their keywords.
     std::unique_ptr<TFbTransaction> transaction = AConnection.StartReadTransaction();
-    QVector<qint64> ids;
-    {
-        std::unique_ptr<TFbCursor> cursor = AConnection.OpenCursor(APlan.IdSql, {}, transaction.get(), AAbort);
-        QVector<QVariant> row;
-        while (cursor->Fetch(row))
-            ids.append(row.at(0).toLongLong());
-        if (cursor->Aborted() || aborted())
-            return false;
-    }
-    if (ids.isEmpty())
-        return true;
-    std::unique_ptr<TFbStatement> rows = AConnection.Prepare(APlan.RowSql, transaction.get());
+    std::unique_ptr<TFbCursor> cursor = AConnection.OpenCursor(APlan.Sql, {}, transaction.get(), AAbort);
     std::unique_ptr<TFbStatement> keywordRows
         = APlan.Keywords ? AConnection.Prepare(KeywordsSql(), transaction.get()) : nullptr;
     const int statusNameIndex = int(APlan.Fields.indexOf(QStringLiteral("STATUS_NAME")));
+    // The keywords are read for a batch of rows at a time, so the rows wait for them.
+    const int batchSize = keywordRows ? ExportRowBatch : 1;
+    QVector<QVector<QVariant>> batch;
+    batch.reserve(batchSize);
     QVariantList params;
-    QHash<qint64, int> rowOf;
     TExportRecord record;
     QStringList& cells = record.Cells;
-    for (qsizetype start = 0; start < ids.size(); start += ExportRowBatch) {
-        const QVector<qint64> batch = ids.mid(start, ExportRowBatch);
-        params.clear();
-        for (int i = 0; i < ExportRowBatch; ++i)
-            params << QVariant(batch.at(qMin<qsizetype>(i, batch.size() - 1))); // the last batch repeats its last ID
-        const TFbResult result = rows->Select(*transaction, params);
-        rowOf.clear();
-        for (int i = 0; i < result.Rows.size(); ++i)
-            rowOf.insert(result.Rows.at(i).at(0).toLongLong(), i);
-        const QHash<qint64, QString> keywords
-            = keywordRows ? ReadKeywords(*keywordRows, *transaction, params) : QHash<qint64, QString>();
-        for (qint64 id : batch) {
-            const auto found = rowOf.constFind(id);
-            if (found == rowOf.constEnd())
-                continue; // deleted since the order was taken
-            const QVector<QVariant>& row = result.Rows.at(found.value());
+    const auto handOver = [&]() {
+        QHash<qint64, QString> keywords;
+        if (keywordRows) {
+            params.clear();
+            for (int i = 0; i < ExportRowBatch; ++i) // the last batch repeats its last ID
+                params << QVariant(batch.at(qMin<qsizetype>(i, batch.size() - 1)).at(0).toLongLong());
+            keywords = ReadKeywords(*keywordRows, *transaction, params);
+        }
+        for (const QVector<QVariant>& row : batch) {
+            const qint64 id = row.at(0).toLongLong();
             cells.clear();
             for (int i = 0; i < APlan.Fields.size(); ++i) {
                 const int column = APlan.Columns.at(i);
@@ -385,7 +373,7 @@ bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
             record.Id = id;
             record.Picture.clear();
             if (APlan.PictureColumn >= 0) {
-                const QVariant picture = row.at(APlan.PictureColumn);
+                const QVariant& picture = row.at(APlan.PictureColumn);
                 if (!picture.isNull())
                     record.Picture = picture.toByteArray();
             }
@@ -393,6 +381,16 @@ bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
             if (!ASink(record) || aborted())
                 return false;
         }
+        batch.clear();
+        return true;
+    };
+    QVector<QVariant> row;
+    while (cursor->Fetch(row)) {
+        batch.append(row);
+        if (batch.size() == batchSize && !handOver())
+            return false;
     }
-    return true;
+    if (cursor->Aborted() || aborted())
+        return false;
+    return batch.isEmpty() || handOver();
 }
