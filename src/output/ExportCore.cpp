@@ -215,16 +215,6 @@ TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportFie
 {
     TExportPlan plan;
     QStringList columns { QStringLiteral("COL.ID") };
-    // A computed column carries its page name as alias, so that the page's ORDER BY,
-    // which names computed columns that way, sorts by it without computing it twice.
-    QSet<QString> aliased;
-    const auto alias = [&aliased, &columns](const QString& AField) {
-        if (ComputedNames().contains(AField) && !aliased.contains(AField)) {
-            aliased.insert(AField);
-            return AField;
-        }
-        return QStringLiteral("C") + QString::number(columns.size());
-    };
     for (const QString& field : AFields) {
         if (field.isEmpty() || field == Image)
             continue;
@@ -238,19 +228,22 @@ TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportFie
             continue;
         }
         plan.Columns << int(columns.size());
-        columns << ValueExpression(field) + QStringLiteral(" AS ") + alias(field);
+        columns << ValueExpression(field) + QStringLiteral(" AS C") + QString::number(columns.size());
     }
     if (APicture) {
         plan.PictureColumn = int(columns.size());
         columns << QStringLiteral("COL.IMAGE AS C") + QString::number(columns.size());
     }
+    // The order is taken over the record IDs and the sort keys only, then each row is
+    // looked up by its ID within the same statement: the engine sorts whole rows at the
+    // full declared width of every column they use, so sorting the rows themselves would
+    // write gigabytes to its sort files. The engine keeps the left side of an outer join as
+    // the outer loop, so the rows come in the order of the IDs. The page's ORDER BY may
+    // name its computed columns by their aliases.
+    QStringList keys { QStringLiteral("COL.ID") };
     for (const QString& name : ComputedNames())
-        if (!aliased.contains(name) && MentionsWord(AOrderBy, name))
-            columns << ComputedExpression(name) + QStringLiteral(" AS ") + alias(name);
-
-    // One ordered pass over the rows. The engine sorts the rows it cannot read in index
-    // order at the width of every column they use; that still costs less than sorting the
-    // IDs alone and then looking every row up again by its ID.
+        if (MentionsWord(AOrderBy, name))
+            keys << ComputedExpression(name) + QStringLiteral(" AS ") + name;
     QString orderBy = AOrderBy.trimmed();
     static const QRegularExpression endsWithId(
         QStringLiteral("\\bCOL\\.ID(\\s+(ASC|DESC))?$"), QRegularExpression::CaseInsensitiveOption);
@@ -258,10 +251,12 @@ TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportFie
         orderBy = QStringLiteral("ORDER BY COL.ID");
     else if (!endsWithId.match(orderBy).hasMatch())
         orderBy += QStringLiteral(",COL.ID");
-    plan.Sql = QStringLiteral("SELECT ")
+    const QString order = QStringLiteral("SELECT ")
         + (ALimit > 0 ? QStringLiteral("FIRST ") + QString::number(ALimit) + QStringLiteral(" ") : QString())
-        + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM STM_COLLECTION COL ") + AWhere.trimmed()
+        + keys.join(QStringLiteral(", ")) + QStringLiteral(" FROM STM_COLLECTION COL ") + AWhere.trimmed()
         + QStringLiteral(" ") + orderBy;
+    plan.Sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + order
+        + QStringLiteral(") IDS LEFT JOIN STM_COLLECTION COL ON (COL.ID = IDS.ID)");
     return plan;
 }
 
