@@ -18,6 +18,8 @@
 // is the country page with COALESCE around the column, as the clause was first written.
 
 #include "browse/CollectionLoader.h"
+#include "browse/CountsCache.h"
+#include "browse/CountsStore.h"
 #include "browse/CollectionQueryBuilder.h"
 #include "browse/StatusTree.h"
 #include "browse/ViewByList.h"
@@ -32,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -292,6 +295,81 @@ void BM_Load_StatusTickWithLists(benchmark::State& AState)
     AState.counters["rss_mb"] = ResidentMegabytes();
 }
 
+// The start as the user waits for it: the file opened, the first page, then the view-by
+// list by country and the status tree filled. "Unchanged": nothing was written since the
+// last run, whose counts the store kept; "Changed": a record was written since, so the
+// lists are counted on their attachment. "engine_ms" is the engine's own time for the
+// same three statements, opened one after the other on the connection alone.
+void BM_Start_WindowComplete(benchmark::State& AState, bool AChanged)
+{
+    const QString database = GDM->ADConnection1->Params().Database;
+    QTemporaryDir folder;
+    TCountsStore store(GDM->ADConnection1, folder.path());
+    QElapsedTimer clock;
+    qint64 nanoseconds = 0;
+    qint64 engineNanoseconds = 0;
+    const auto reopen = [&] {
+        GDM->ADConnection2->Close();
+        GDM->ADConnection1->Close();
+        TCountsCache().Clear();
+        GDM->SetConnection(database);
+    };
+    for (auto _ : AState) {
+        AState.PauseTiming();
+        // A run before this one that counted and kept its lists.
+        {
+            TListsHost warm;
+            warm.State = StateFor(scFirstPage);
+            TDataSet page;
+            TDataSet temp;
+            TCollectionLoader loader(GDM, &page, &temp, &warm);
+            TLoadRequest request = TLoadRequest::PageOnly(true, -1);
+            request.StatusTree = request.ViewBy = true;
+            loader.SetPageWindow({ 0, 1000 });
+            loader.Load(request);
+            while (warm.List.CountsPending() || warm.Tree.CountsPending())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        if (AChanged)
+            GDM->ADConnection1->Execute(
+                QStringLiteral("UPDATE STM_COLLECTION SET NAME = NAME WHERE ID = (SELECT MIN(ID) FROM STM_COLLECTION)"));
+        AState.ResumeTiming();
+        clock.start();
+        reopen();
+        TListsHost host;
+        host.State = StateFor(scFirstPage);
+        TDataSet page;
+        TDataSet temp;
+        TCollectionLoader loader(GDM, &page, &temp, &host);
+        TLoadRequest request = TLoadRequest::PageOnly(true, -1);
+        request.StatusTree = request.ViewBy = true;
+        loader.SetPageWindow({ 0, 1000 });
+        loader.Load(request);
+        while (host.List.CountsPending() || host.Tree.CountsPending())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        benchmark::DoNotOptimize(page.RecordCount());
+        nanoseconds += clock.nsecsElapsed();
+
+        AState.PauseTiming();
+        clock.start();
+        for (const QString& sql : { PageSqlFor(scFirstPage), ViewByListSql(vbCountry), StatusListSql() }) {
+            TDataSet rows;
+            rows.SetConnection(GDM->ADConnection1);
+            rows.SetSQL(sql);
+            rows.Open();
+            benchmark::DoNotOptimize(rows.RecordCount());
+        }
+        engineNanoseconds += clock.nsecsElapsed();
+        AState.ResumeTiming();
+    }
+    if (AState.iterations() > 0) {
+        const double engine = double(engineNanoseconds) / 1e6 / double(AState.iterations());
+        AState.counters["engine_ms"] = engine;
+        AState.counters["engine_ratio"] = double(nanoseconds) / 1e6 / double(AState.iterations()) / engine;
+    }
+    AState.counters["rss_mb"] = ResidentMegabytes();
+}
+
 // The counts beside the page: the view-by list by country, the status tree.
 void FetchCounts(benchmark::State& AState, const QString& ASql)
 {
@@ -355,6 +433,10 @@ void RegisterBenchmarks()
             counts(ViewByListSql(vbCountry, QStringLiteral(" WHERE ") + BuildStatusClause({ HaveStatusId }))), 3,
             false },
         { "BM_Counts_StatusTree", counts(StatusListSql()), 3, false },
+        { "BM_Start_WindowComplete_Unchanged", [](benchmark::State& AState) { BM_Start_WindowComplete(AState, false); },
+            2, true },
+        { "BM_Start_WindowComplete_Changed", [](benchmark::State& AState) { BM_Start_WindowComplete(AState, true); },
+            2, true },
     };
     bool capped = false;
     const int cap = qEnvironmentVariableIntValue("VELORA_BENCH_ITERATIONS", &capped);

@@ -127,3 +127,19 @@ const TCollectionField* SearchableField(int ASearchIndex)
             return &field;
     return nullptr;
 }
+
+QStringList CollectionValueFields()
+{
+    return { QStringLiteral("SELL_VALUE1"), QStringLiteral("SELL_VALUE2"), QStringLiteral("SELL_VALUE3"),
+        QStringLiteral("PURCHASE_VALUE") };
+}
+
+QString CollectionFieldDisplayFormat(const QString& AColumn)
+{
+    return CollectionValueFields().contains(AColumn) ? QString::fromLatin1(CollectionValueFormat) : QString();
+}
+
+QString StatusDisplayText(const QString& AStatusName)
+{
+    return QString(AStatusName).replace(QLatin1Char(','), QStringLiteral("/ "));
+}

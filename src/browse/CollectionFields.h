@@ -53,3 +53,17 @@ QStringList SearchFieldCaptions();
 // The field of a view-by item or search item; null when there is none.
 const TCollectionField* GroupableField(int AViewByIndex);
 const TCollectionField* SearchableField(int ASearchIndex);
+
+// The money columns (purchase and sale values) and the one number format they are shown
+// in: two decimals, thousands grouped. Exports and reports write them as the grid shows
+// them; the engine's single-precision values would otherwise come out as
+// "12.300000190734863".
+QStringList CollectionValueFields();
+inline constexpr const char* CollectionValueFormat = ",0.00;-,0.00";
+// The display format of a column of the collection: CollectionValueFormat for the money
+// columns, else empty (shown as it comes).
+QString CollectionFieldDisplayFormat(const QString& AColumn);
+
+// What a record's status names (STATUS_NAME, comma-joined as the engine lists them) read
+// as on screen and in every output: "Have/ Wish".
+QString StatusDisplayText(const QString& AStatusName);

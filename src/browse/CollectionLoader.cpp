@@ -628,8 +628,16 @@ void TCollectionLoader::tabCollectionListBeforeClose(TDataSet& ADataSet)
 void TCollectionLoader::tabCollectionListAfterApplyUpdates(TDataSet& ADataSet)
 {
     if (!FMultiInsert && FDataSetState == dsInsert) {
-        ++FRecCount;
-        ++FRecCountView;
+        // The added record joins the page; a full page hands its last other record on to
+        // the page after it, so the page, its window and the counts keep to its size.
+        int beyond = RowsBeyondPage(FPageWindow, ADataSet.RecordCount());
+        for (int row = ADataSet.RecordCount() - 1; beyond > 0 && row >= 0; --row) {
+            if (row != ADataSet.CurrentRow() && ADataSet.ForgetRow(row))
+                --beyond;
+        }
+        if (FRecCount >= 0)
+            ++FRecCount;
+        FRecCountView = std::min<qint64>(FRecCountView + 1, std::max(0, FPageWindow.To - FPageWindow.From));
         SetNumberOfRecordsCaption(true);
     }
     FDataSetState = dsInactive;

@@ -42,6 +42,11 @@ qint64 PageRecordCount(TPageWindow AWindow, qint64 ARecCount)
     return std::max<qint64>(0, std::min<qint64>(AWindow.To, ARecCount) - AWindow.From);
 }
 
+int RowsBeyondPage(TPageWindow AWindow, int ARowsOnPage)
+{
+    return std::max(0, ARowsOnPage - std::max(0, AWindow.To - AWindow.From));
+}
+
 qint64 KnownRecordsAtLeast(TPageWindow AWindow, qint64 ARowsOnPage)
 {
     const qint64 rows = std::max<qint64>(0, ARowsOnPage);

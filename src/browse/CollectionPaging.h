@@ -30,6 +30,10 @@ TPageWindow PlacePageWindow(TPageWindow AWindow, qint64 ARecCount, int APageSize
 // Records on the page: the smaller of To and the count, minus From (0 at the least).
 qint64 PageRecordCount(TPageWindow AWindow, qint64 ARecCount);
 
+// Rows beyond the page after records were added to it: a page shows no more records than
+// its window holds; the rest belong to the pages after it.
+int RowsBeyondPage(TPageWindow AWindow, int ARowsOnPage);
+
 // While the count is still being found: the records known to exist, from the window and
 // the rows its page got. A full page may have more after it (one more is assumed, so Next
 // moves on); a page that is not full ends the set (Next stays).

@@ -127,9 +127,25 @@ QString RemoveStatusIndex(const QString& AStatusId, const QString& ASysIndex)
     return kept.join(QLatin1Char(','));
 }
 
-QString StatusDisplayText(const QString& AStatusName)
+QString StatusNameOf(const QString& AStatusId, const QHash<QString, QString>& ANames)
 {
-    return QString(AStatusName).replace(QLatin1Char(','), QStringLiteral("/ "));
+    QStringList names;
+    for (const QString& index : AStatusId.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        names << ANames.value(index.trimmed());
+    return names.join(QLatin1Char(','));
+}
+
+QHash<QString, QString> SystemStatusNames(TFbConnection& AConnection)
+{
+    QHash<QString, QString> names;
+    const TFbResult rows
+        = AConnection.Select(QStringLiteral("SELECT SYS_INDEX, NAME FROM STM_STATUS WHERE (SYS = 1) ORDER BY ID"));
+    for (const auto& row : rows.Rows) {
+        const QString index = row.at(0).toString().trimmed();
+        if (!names.contains(index))
+            names.insert(index, row.at(1).toString().trimmed());
+    }
+    return names;
 }
 
 QVariant NextStatusCheck(const QVariant& ACurrent, bool AThreeState)

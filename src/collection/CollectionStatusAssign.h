@@ -1,7 +1,9 @@
 #pragma once
 
+#include "browse/CollectionFields.h"
 #include "platform/db/SaveTransaction.h"
 
+#include <QHash>
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -49,8 +51,10 @@ void PaintStatusIcons(
 bool HasSystemStatus(const QString& AStatusId, const QString& ASysIndex);
 QString AddStatusIndex(const QString& AStatusId, const QString& ASysIndex);
 QString RemoveStatusIndex(const QString& AStatusId, const QString& ASysIndex);
-// What STATUS_NAME shows: comma-joined names.
-QString StatusDisplayText(const QString& AStatusName);
+// STATUS_NAME of a STATUS_ID: the system statuses' names as stored now, in the same
+// order, comma-joined; ANames maps SYS_INDEX to name (SystemStatusNames).
+QString StatusNameOf(const QString& AStatusId, const QHash<QString, QString>& ANames);
+QHash<QString, QString> SystemStatusNames(TFbConnection& AConnection);
 
 // A click on a status check of the picker: in the three-state list empty, checked (1),
 // unchecked (0), empty again; in the two-state list checked and unchecked.

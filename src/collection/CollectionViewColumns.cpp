@@ -246,12 +246,6 @@ QVector<TGridColumn> CollectionViewColumns(int AView)
     return columns;
 }
 
-QStringList CollectionValueFields()
-{
-    return { QStringLiteral("SELL_VALUE1"), QStringLiteral("SELL_VALUE2"), QStringLiteral("SELL_VALUE3"),
-        QStringLiteral("PURCHASE_VALUE") };
-}
-
 TCollectionPictureSize CollectionPictureSize(int AView, int ASize)
 {
     static const TCollectionPictureSize Sizes[3][3] = {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/CollectionFields.h"
 #include "platform/ui/GridColumn.h"
 
 #include <QString>
@@ -24,11 +25,8 @@ QString CollectionViewName(int AView);
 // carry only their kind here; the window binds their lists.
 QVector<TGridColumn> CollectionViewColumns(int AView);
 
-// The value columns whose footer sums the table views show, in footer order.
-QStringList CollectionValueFields();
-
-// Number format of the value columns without a currency.
-inline constexpr const char* CollectionValueFormat = ",0.00;-,0.00";
+// The value columns whose footer sums the table views show, in footer order, and their
+// number format without a currency: CollectionValueFields(), CollectionValueFormat.
 // The same with the currency after the number, quoted as literal text so that a symbol
 // such as "Rs." or "0,-" is never read as part of the number pattern.
 QString CurrencyDisplayFormat(const QString& ACurrency);

@@ -23,6 +23,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class TNavigationPin;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -382,7 +383,7 @@ public:
     QPlainTextEdit* dbeDebuggerMemo;
 
     QWidget* pnlNavBar;
-    QLabel* imgbtnNavBar;
+    TNavigationPin* imgbtnNavBar;
     QGroupBox* gbViewByStatus;
     QLabel* imgbtnStatus;
     QTreeView* tlViewByStatus;

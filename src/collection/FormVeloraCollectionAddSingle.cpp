@@ -10,6 +10,7 @@
 #include "data/DataModuleVeloraList.h"
 #include "data/VeloraDerivedColumns.h"
 #include "data/VeloraRecordActions.h"
+#include "data/VeloraRecordLinks.h"
 #include "framework/TesActions.h"
 #include "framework/TesDataSetHelpers.h"
 #include "framework/TesExceptionGuard.h"
@@ -261,8 +262,13 @@ void TfrmVeloraCollectionAddSingle::LoadRecordLinks()
     if (!FDataSet || !FDataSet->Active() || !DMVelora)
         return;
     const QString id = FieldText(FDataSet, "ID");
+    // A record without an ID (none can be read) has no links.
+    bool numeric = false;
+    const qint64 recordId = id.toLongLong(&numeric);
+    const QVariant boundId = numeric ? QVariant(recordId) : QVariant();
     TFbConnection* connection = DMVelora->ADConnection1;
-    auto open = [connection](TDataSet* ADataSet, const QString& ASql, const QString& AUpdateTable) {
+    auto open = [connection](TDataSet* ADataSet, const QString& ASql, const QString& AUpdateTable,
+                    const QVariantList& AParams = {}) {
         const TDisableControlsScope off(ADataSet);
         ClearDataSetSort(ADataSet);
         ADataSet->Close();
@@ -270,23 +276,17 @@ void TfrmVeloraCollectionAddSingle::LoadRecordLinks()
         ADataSet->UpdateTableName = AUpdateTable;
         ADataSet->KeyFields = QStringLiteral("ID");
         ADataSet->SetSQL(ASql);
+        ADataSet->Params = AParams;
         ADataSet->Open();
     };
-    const QString quoted = QuotedStr(id);
-    open(tabKeywordsAlready,
-        QStringLiteral("SELECT   L.ID,   L.KEY_ID,   L.COL_ID,   K.NAME AS KEY_NAME FROM   STM_KEYWORDS K   INNER JOIN "
-                       "STM_COL_KEY_LINK L ON (K.ID = L.KEY_ID) WHERE   (L.COL_ID = ")
-            + quoted + QStringLiteral(") ") + QStringLiteral("ORDER BY ") + QStringLiteral("  K.NAME"),
-        QStringLiteral("STM_COL_KEY_LINK"));
+    open(tabKeywordsAlready, RecordKeywordLinksSql(), QStringLiteral("STM_COL_KEY_LINK"), { boundId });
     tabKeywordsAlready->GeneratorName = QStringLiteral("STM_COL_KEY_LINK_ID_GEN");
     // Tagged keywords take their place by name among the others.
     tabKeywordsAlready->AddIndex(QStringLiteral("SortFields"), QStringLiteral("KEY_NAME"));
     tabKeywordsAlready->SetIndexName(QStringLiteral("SortFields"));
     dbgKeywords->setModelColumn(qMax(0, dsKeywordsAlready->ColumnOf(QStringLiteral("KEY_NAME"))));
-    open(tabImages,
-        QStringLiteral("SELECT    * FROM    STM_IMAGE WHERE    (COL_ID = ") + quoted + QStringLiteral(") ")
-            + QStringLiteral("ORDER BY ") + QStringLiteral("   POS "),
-        QStringLiteral("STM_IMAGE"));
+    open(tabImages, QStringLiteral("SELECT * FROM STM_IMAGE WHERE (COL_ID = ?) ORDER BY POS"),
+        QStringLiteral("STM_IMAGE"), { boundId });
     tabImages->GeneratorName = QStringLiteral("STM_IMAGE_ID_GEN");
     tabImages->AddIndex(QStringLiteral("SortFields"), QStringLiteral("POS"));
     tabImages->SetIndexName(QStringLiteral("SortFields"));
@@ -305,20 +305,13 @@ void TfrmVeloraCollectionAddSingle::LoadRecordLinks()
         checked->SetDisplayOnly(true);
     tabStatusList->AddIndex(QStringLiteral("SortFields"), QStringLiteral("GROUP_ID;POS"));
     tabStatusList->SetIndexName(QStringLiteral("SortFields"));
-    if (!id.isEmpty()) {
-        open(tabTemp,
-            QStringLiteral("SELECT   L.STA_ID FROM   STM_COL_STA_LINK L  WHERE   (L.COL_ID = ") + quoted
-                + QStringLiteral(") ") + QStringLiteral("ORDER BY ") + QStringLiteral("  L.STA_ID"),
-            QString());
-        for (tabTemp->First(); !tabTemp->Eof(); tabTemp->Next())
-            if (tabStatusList->Locate(
-                    QStringLiteral("ID"), tabTemp->FieldByName(QStringLiteral("STA_ID"))->AsVariant())) {
+    if (numeric)
+        for (const qint64 status : RecordStatusIds(*connection, recordId))
+            if (tabStatusList->Locate(QStringLiteral("ID"), status)) {
                 tabStatusList->Edit();
                 tabStatusList->FieldByName(QStringLiteral("CHECKED"))->SetValue(1);
                 tabStatusList->Post();
             }
-        tabTemp->Close();
-    }
     tabStatusList->First();
     FillStatusTree();
 

@@ -8,6 +8,7 @@
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
 #include "data/VeloraDerivedColumns.h"
+#include "data/VeloraRecordLinks.h"
 #include "framework/TesDataSetHelpers.h"
 #include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
@@ -163,18 +164,11 @@ bool TfrmVeloraCollectionAddSingle::PostAndApply(bool AStatusLinks)
                 checked << tabStatusList->FieldByName(QStringLiteral("ID"))->AsLargeInt();
         tabStatusList->GotoBookmark(mark);
     }
-    const QString id = FieldText(FDataSet, "ID");
+    const qint64 id = FDataSet->FieldByName(QStringLiteral("ID"))->AsLargeInt();
     TSaveStatements statusLinks;
     if (AStatusLinks)
         statusLinks = [&](TFbTransaction& ATransaction) {
-            TFbConnection* connection = DMVelora->ADConnection1;
-            connection->Execute(
-                QStringLiteral("DELETE FROM STM_COL_STA_LINK WHERE (COL_ID = ") + id + QStringLiteral(")"), {},
-                &ATransaction);
-            for (const qint64 status : checked)
-                connection->Execute(QStringLiteral("INSERT INTO STM_COL_STA_LINK (COL_ID, STA_ID) VALUES(") + id
-                        + QStringLiteral(", ") + QString::number(status) + QStringLiteral(")"),
-                    {}, &ATransaction);
+            ReplaceRecordStatusLinks(*DMVelora->ADConnection1, id, checked, ATransaction);
         };
 
     QStringList reconcile;
@@ -226,6 +220,7 @@ void TfrmVeloraCollectionAddSingle::DeleteRecord()
             // The record's own pending edits go with it; what was stored is deleted.
             DiscardAll();
             const QString id = FieldText(FDataSet, "ID");
+            const qint64 recordId = FDataSet->FieldByName(QStringLiteral("ID"))->AsLargeInt();
             FDataSet->Delete();
             for (TDataSet* list : { tabKeywordsAlready, tabImages })
                 if (list->Active())
@@ -242,8 +237,7 @@ void TfrmVeloraCollectionAddSingle::DeleteRecord()
             // The status links go first: their foreign key holds the record row.
             const TSaveResult saved = ApplyUpdatesAndCommit(
                 *DMVelora->ADConnection1, dataSets, reconcile, {}, [&](TFbTransaction& ATransaction) {
-                    DMVelora->ADConnection1->Execute(
-                        QStringLiteral("DELETE FROM STM_COL_STA_LINK WHERE COL_ID = ") + id, {}, &ATransaction);
+                    DeleteRecordStatusLinks(*DMVelora->ADConnection1, recordId, ATransaction);
                 });
             DMVelora->FReconcileErrors.clear();
             if (saved.Ok) {

@@ -12,14 +12,15 @@
 #include "framework/FormVeloraDlgProgress.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesMainWindow.h"
+#include "framework/TesResourceString.h"
 #include "framework/TesSystem.h"
+#include "framework/TesUserInput.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/NamedWidget.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QProgressBar>
@@ -77,31 +78,54 @@ void TfrmVeloraCollection::acnEditMultiExecute()
         const auto attach = qScopeGuard([this] { MngGridEvents(true); });
         TfrmVeloraDlgProgress progress(this);
         progress.labStatus->setText(QStringLiteral("Editing Records..."));
-        progress.ProgressBar->setMaximum(int(std::max<qsizetype>(0, ids.size() - 1) * 1.05));
-        // The user may stop a long run before anything is written.
+        // The bar runs over the records and then over the rows written.
+        const int count = int(ids.size());
+        progress.ProgressBar->setMaximum(qMax(1, 2 * count));
+        // Stop rolls back whatever the run wrote, up to the commit.
         bool stopped = false;
-        auto* stop = NewNamed<QPushButton>(QStringLiteral("btnStop"), QStringLiteral("Stop"), &progress);
+        auto* stop = NewNamed<QPushButton>(QStringLiteral("btnStop"), TesResourceString::StopCaption(), &progress);
         progress.layout()->addWidget(stop);
         progress.setFixedHeight(progress.height() + stop->sizeHint().height() + 8);
-        connect(stop, &QPushButton::clicked, &progress, [&stopped] { stopped = true; });
+        connect(stop, &QPushButton::clicked, &progress, [&stopped, stop] {
+            stopped = true;
+            stop->setEnabled(false);
+        });
         const TDisabledFormControls disabled(BusyMainForm(), this);
         progress.ShowBusy();
         dblNameYear->hide();
         const TWaitCursor wait;
-        const int count = int(ids.size());
+        // Events come in only here, with every click but those on the progress box dropped:
+        // nothing the user does can start another action inside the run.
+        const auto letEventsIn = [&progress] { ProcessEventsWithoutUserInput(&progress); };
         result = RunMultiEdit(*DMVelora->ADConnection1, *tabCollectionList, ids, choice,
-            DMVeloraList ? DMVeloraList->tabCountry : nullptr, objectName(), [&](int ADone) {
-                progress.ProgressBar->setValue(qMin(ADone, progress.ProgressBar->maximum()));
-                if (ADone % 30 == 0 || ADone == count) {
-                    if (ADone == count)
-                        progress.labStatus->setText(QStringLiteral("Saving Records..."));
-                    QCoreApplication::processEvents();
+            DMVeloraList ? DMVeloraList->tabCountry : nullptr, objectName(), [&](TMultiEditStage AStage, int ADone) {
+                switch (AStage) {
+                case msEditing:
+                    progress.ProgressBar->setValue(qMin(ADone, count));
+                    if (ADone % 30 == 0 || ADone == count)
+                        letEventsIn();
+                    break;
+                case msWriting:
+                    progress.ProgressBar->setValue(qMin(count + ADone, 2 * count));
+                    if (ADone % 30 == 0)
+                        letEventsIn();
+                    break;
+                case msCommitting:
+                    // The commit cannot be undone half-way: Stop can no longer act.
+                    stop->setEnabled(false);
+                    progress.labStatus->setText(QStringLiteral("Saving Records..."));
+                    progress.ProgressBar->setValue(progress.ProgressBar->maximum());
+                    letEventsIn();
+                    return true;
                 }
                 return !stopped;
             });
-        progress.ProgressBar->setValue(progress.ProgressBar->maximum());
+        // Clicks made while the commit ran are dropped here, before the controls return.
+        letEventsIn();
     }
 
+    if (result.Outcome == moStopped)
+        TMessageService::Information(TesResourceString::MultiEditStopped(), this);
     if (result.Outcome == moPostFailed || result.Outcome == moSaveFailed)
         TMessageService::Error(result.ErrorText, this);
     if (result.Outcome != moSaved)

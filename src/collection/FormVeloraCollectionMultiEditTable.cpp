@@ -17,6 +17,7 @@
 #include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
 #include "framework/TesSystem.h"
+#include "framework/TesUserInput.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/ui/GridLayout.h"
@@ -357,13 +358,13 @@ void TfrmVeloraCollectionMultiEditTable::LoadVisibleLookups(bool AShowProgress)
         }
         if (progress) {
             progress->ProgressBar->setValue(index + 1);
-            QCoreApplication::processEvents();
+            ProcessEventsWithoutUserInput(progress.get());
         }
     }
     if (progress) {
         progress->ProgressBar->setValue(progress->ProgressBar->maximum());
         progress->labStatus->setText(QStringLiteral("Preparing Grid..."));
-        QCoreApplication::processEvents();
+        ProcessEventsWithoutUserInput(progress.get());
     }
     if (!dsCollectionList && FPage) {
         dsCollectionList = new TDataSetModel(FPage, this);

@@ -6,6 +6,7 @@
 #include "collection/FormVeloraCollection.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesMainWindow.h"
+#include "framework/TesNavigationPin.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/ui/NamedWidget.h"
@@ -41,13 +42,6 @@ protected:
         QLabel::mousePressEvent(AEvent);
     }
 };
-
-TNavigationPane* MainNavigationPane()
-{
-    if (!VeloraMainWindow || !VeloraMainWindow->MainWidget())
-        return nullptr;
-    return VeloraMainWindow->MainWidget()->findChild<TNavigationPane*>(QStringLiteral("NavBar"));
-}
 
 } // namespace
 
@@ -128,9 +122,7 @@ QWidget* TfrmVeloraCollection::CreateNavigationPanel()
     rows->setContentsMargins(0, 0, 0, 0);
     auto* header = new QHBoxLayout;
     header->addWidget(new QLabel(QStringLiteral("Quick Filter"), panel), 1);
-    auto* pin = new TPinLabel(panel);
-    pin->OnMouseDown = [this] { RunGuarded([this] { imgbtnNavBarMouseDown(); }); };
-    imgbtnNavBar = Named(pin, QStringLiteral("imgbtnNavBar"));
+    imgbtnNavBar = Named(new TNavigationPin(panel), QStringLiteral("imgbtnNavBar"));
     header->addWidget(imgbtnNavBar);
     rows->addLayout(header);
 
@@ -165,19 +157,12 @@ QWidget* TfrmVeloraCollection::CreateNavigationPanel()
 
 void TfrmVeloraCollection::UpdatePinPicture()
 {
-    const TNavigationPane* pane = MainNavigationPane();
-    const bool collapsed = pane && pane->IsCollapsed();
-    const auto icon
-        = style()->standardIcon(collapsed ? QStyle::SP_TitleBarUnshadeButton : QStyle::SP_TitleBarShadeButton);
-    imgbtnNavBar->setPixmap(icon.pixmap(16, 16));
-    imgbtnNavBar->setToolTip(collapsed ? QStringLiteral("Unpin") : QStringLiteral("Pin"));
+    imgbtnNavBar->UpdatePicture();
 }
 
 void TfrmVeloraCollection::imgbtnNavBarMouseDown()
 {
-    if (TNavigationPane* pane = MainNavigationPane())
-        pane->SetCollapsed(!pane->IsCollapsed());
-    UpdatePinPicture();
+    imgbtnNavBar->Toggle();
 }
 
 void TfrmVeloraCollection::StatusListChanged()

@@ -4,6 +4,7 @@
 #include "collection/CollectionGridView.h"
 #include "collection/FormVeloraCollection.h"
 #include "data/DataModuleVelora.h"
+#include "data/VeloraRecordLinks.h"
 #include "framework/FormVeloraDlgLoadingMsgOnly.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesExceptionGuard.h"
@@ -80,7 +81,7 @@ QString PrintedStatus(int AView, QString AText)
     }
     if (AText.trimmed().isEmpty())
         return QString();
-    return AText.replace(QLatin1Char(','), QLatin1String("/ "));
+    return StatusDisplayText(AText);
 }
 
 } // namespace
@@ -203,9 +204,11 @@ TGridExportTable TfrmVeloraCollection::ActiveViewTable(bool APrinting) const
     else if (const TGridCardView* cards = CardView(FActiveView))
         table = GridExportTableOf(*cards);
     const int status = table.ColumnOf(QStringLiteral("STATUS_NAME"));
-    if (APrinting && status >= 0)
+    // The screen draws icons; paper and files get the names, joined as the grid's status
+    // text joins them.
+    if (status >= 0)
         for (QStringList& row : table.Rows)
-            row[status] = PrintedStatus(FActiveView, row.at(status));
+            row[status] = APrinting ? PrintedStatus(FActiveView, row.at(status)) : StatusDisplayText(row.at(status));
     return table;
 }
 
@@ -396,8 +399,7 @@ QVector<TSampleRecord> TfrmVeloraCollection::PageSampleRecords()
             QStringLiteral("SELECT    KEYW.UNIQUE_NUMBER AS KEY_UNIQUE_NUMBER FROM    STM_KEYWORDS KEYW    INNER JOIN "
                            "STM_COL_KEY_LINK K_LINK ON (KEYW.ID = K_LINK.KEY_ID) WHERE    (K_LINK.COL_ID  = ")
                 + QuotedStr(id) + QStringLiteral(") "));
-        record.StatusIds = JoinedColumn(tabTemp,
-            QStringLiteral("SELECT   STA_ID FROM   STM_COL_STA_LINK WHERE   (COL_ID = ") + id + QStringLiteral(")"));
+        record.StatusIds = RecordStatusIdsText(*DMVelora->ADConnection1, id.toLongLong());
         record.Picture = PageValue(dsCollectionList, row, "IMAGE").toByteArray();
         records << record;
     }

@@ -9,6 +9,7 @@
 #include "collection/FormVeloraMultiSelectStatus.h"
 #include "collection/StatusListEditing.h"
 #include "data/DataModuleVelora.h"
+#include "data/VeloraRecordLinks.h"
 #include "framework/DataModuleTessel.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesExceptionGuard.h"
@@ -258,11 +259,9 @@ void TfrmVeloraCollection::SetStatusDetails()
         return;
     if (dbgStatus->topLevelItemCount() == 0)
         SetStatusGrid();
-    const TFbResult links = DMVelora->ADConnection1->Select(
-        QStringLiteral("SELECT STA_ID FROM STM_COL_STA_LINK WHERE (COL_ID = ?)"), { idField->AsLargeInt() });
     QSet<qint64> linked;
-    for (const auto& link : links.Rows)
-        linked.insert(link.at(0).toLongLong());
+    for (const qint64 link : RecordStatusIds(*DMVelora->ADConnection1, idField->AsLargeInt()))
+        linked.insert(link);
     FFillingStatusTree = true;
     const auto done = qScopeGuard([this] { FFillingStatusTree = false; });
     for (int g = 0; g < dbgStatus->topLevelItemCount(); ++g) {
@@ -530,6 +529,10 @@ void TfrmVeloraCollection::SetLocalStatusIds(
     TField* statusField = tabCollectionList->FindField(StatusIdField);
     if (!idField || !statusField)
         return;
+    // The names go with the icons: exports and printouts read them, as they are stored now.
+    const TField* nameField = tabCollectionList->FindField(StatusNameField);
+    const QHash<QString, QString> names
+        = nameField ? SystemStatusNames(*DMVelora->ADConnection1) : QHash<QString, QString>();
     const QSet<qint64> targets(ARecords.begin(), ARecords.end());
     const int current = tabCollectionList->RecNo();
     tabCollectionList->DisableControls();
@@ -544,8 +547,11 @@ void TfrmVeloraCollection::SetLocalStatusIds(
             continue;
         const QString before = tabCollectionList->RowValue(row, statusField->Index()).toString();
         const QString after = StatusIdAfter(before, AChanges, ARemoveExisting);
-        if (after != before)
-            tabCollectionList->SetRowValue(row, statusField->Index(), after);
+        if (after == before)
+            continue;
+        tabCollectionList->SetRowValue(row, statusField->Index(), after);
+        if (nameField)
+            tabCollectionList->SetRowValue(row, nameField->Index(), StatusNameOf(after, names));
     }
 }
 

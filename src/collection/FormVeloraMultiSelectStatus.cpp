@@ -1,5 +1,6 @@
 #include "collection/FormVeloraMultiSelectStatus.h"
 
+#include "data/VeloraRecordLinks.h"
 #include "framework/TesExceptionGuard.h"
 #include "platform/db/FbConnection.h"
 
@@ -120,15 +121,14 @@ void TfrmVeloraMultiSelectStatus::CheckRecordStatuses()
     const QString record = FRecordID.trimmed();
     if (record.isEmpty())
         return;
-    const TFbResult links = FConnection->Select(
-        QStringLiteral("SELECT STA_ID FROM STM_COL_STA_LINK WHERE (COL_ID = ?)"), { record.toLongLong() });
+    const QList<qint64> links = RecordStatusIds(*FConnection, record.toLongLong());
     for (qint64 id : StatusIds()) {
         QTreeWidgetItem* item = StatusItem(id);
         item->setData(NameColumn, irChecked, 0);
         ShowCheck(item);
     }
-    for (const auto& link : links.Rows)
-        if (QTreeWidgetItem* item = StatusItem(link.at(0).toLongLong())) {
+    for (const qint64 link : links)
+        if (QTreeWidgetItem* item = StatusItem(link)) {
             item->setData(NameColumn, irChecked, 1);
             ShowCheck(item);
         }

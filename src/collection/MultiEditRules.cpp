@@ -12,6 +12,8 @@
 #include <QDate>
 #include <QHash>
 
+#include <stdexcept>
+
 namespace {
 
 using L = TDMVeloraList;
@@ -208,9 +210,20 @@ void ApplyMultiEditChoice(TDataSet* ARecord, const TMultiEditChoice& AChoice, co
 
 // ---- The run ---------------------------------------------------------------------
 
+namespace {
+// Raised inside the save when the user stops it: the save rolls back.
+class EMultiEditStopped : public std::runtime_error
+{
+public:
+    EMultiEditStopped()
+        : std::runtime_error("Stopped.")
+    { }
+};
+} // namespace
+
 TMultiEditResult RunMultiEdit(TFbConnection& AConnection, TDataSet& APage, const QList<qint64>& AIds,
     const TMultiEditChoice& AChoice, const TDataSet* ACountries, const QString& AFormName,
-    const std::function<bool(int)>& AProgress)
+    const std::function<bool(TMultiEditStage, int)>& AProgress)
 {
     TMultiEditResult result;
     // Whatever ends the run early, nothing of it stays behind in the page.
@@ -242,26 +255,39 @@ TMultiEditResult RunMultiEdit(TFbConnection& AConnection, TDataSet& APage, const
             }
         }
         ++done;
-        if (AProgress && !AProgress(done)) {
+        if (AProgress && !AProgress(msEditing, done)) {
             result.Outcome = moStopped;
             dropAll();
             return result;
         }
     }
 
-    TSaveStatements deletePictures;
-    if (AChoice.RemoveAdditionalPictures)
-        deletePictures = [&AIds, &AConnection](TFbTransaction& ATransaction) {
+    bool stopped = false;
+    const auto goOn = [&](TMultiEditStage AStage, int ADone) {
+        if (AProgress && !AProgress(AStage, ADone)) {
+            stopped = true;
+            throw EMultiEditStopped();
+        }
+    };
+    int written = 0;
+    const TSaveStatements lastSteps = [&](TFbTransaction& ATransaction) {
+        if (AChoice.RemoveAdditionalPictures)
             for (const qint64 id : AIds)
                 AConnection.Execute(
                     QStringLiteral("DELETE FROM STM_IMAGE WHERE COL_ID = ?"), { QVariant(id) }, &ATransaction);
-        };
+        // The last moment a stop can roll the run back.
+        goOn(msWriting, written);
+        if (AProgress)
+            AProgress(msCommitting, written);
+    };
     QStringList reconcile;
-    const TSaveResult saved = ApplyUpdatesAndCommit(AConnection, { &APage }, reconcile, {}, deletePictures);
+    const TSaveResult saved
+        = ApplyUpdatesAndCommit(AConnection, { &APage }, reconcile, lastSteps, {}, [&] { goOn(msWriting, written++); });
     if (!saved.Ok) {
-        result.Outcome = moSaveFailed;
-        result.ErrorText
-            = reconcile.isEmpty() ? saved.ErrorText : TesResourceString::ApplyingDataReport(AFormName, reconcile);
+        result.Outcome = stopped ? moStopped : moSaveFailed;
+        if (!stopped)
+            result.ErrorText
+                = reconcile.isEmpty() ? saved.ErrorText : TesResourceString::ApplyingDataReport(AFormName, reconcile);
         dropAll();
         return result;
     }

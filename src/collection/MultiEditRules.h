@@ -103,7 +103,7 @@ void ApplyMultiEditChoice(TDataSet* ARecord, const TMultiEditChoice& AChoice, co
 
 enum TMultiEditOutcome {
     moSaved, // committed; lists and view-by may follow
-    moStopped, // the user stopped the run before the save; nothing was written
+    moStopped, // the user stopped the run; whatever was written is rolled back
     moPostFailed, // a record could not be posted; nothing was written
     moSaveFailed // rolled back; nothing was written
 };
@@ -115,15 +115,24 @@ struct TMultiEditResult
     QString ErrorText; // the message for a failure
 };
 
+// The stages of a run, as its progress hears them.
+enum TMultiEditStage {
+    msEditing, // the records of the page are changed in memory
+    msWriting, // the changed rows are written inside the run's transaction
+    msCommitting // the transaction is committed: from here on the run cannot be stopped
+};
+
 // Edits the records AIds of APage (those the page lacks are passed over) and saves them in
 // one transaction on AConnection, the picture rows of the records deleted in the same
-// transaction when asked. AProgress is called after each identifier with the number done;
-// it returns false to stop the run. Whatever fails or stops, every change of the run is
-// dropped from APage, so the database and the page stay as they were. The current row and
-// the controls of APage are the caller's to keep. The error text names AFormName.
+// transaction when asked. AProgress hears the run: after each identifier (msEditing, ADone
+// the identifiers so far), before each row written (msWriting, ADone the rows so far) and
+// once before the commit (msCommitting; its answer is not asked). It returns false to stop
+// the run: what was written is rolled back. Whatever fails or stops, every change of the run
+// is dropped from APage, so the database and the page stay as they were. The current row
+// and the controls of APage are the caller's to keep. The error text names AFormName.
 TMultiEditResult RunMultiEdit(TFbConnection& AConnection, TDataSet& APage, const QList<qint64>& AIds,
     const TMultiEditChoice& AChoice, const TDataSet* ACountries, const QString& AFormName,
-    const std::function<bool(int ADone)>& AProgress = {});
+    const std::function<bool(TMultiEditStage AStage, int ADone)>& AProgress = {});
 
 // --- After a committed save.
 

@@ -9,6 +9,7 @@
 #include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
 #include "framework/TesTypes.h"
+#include "framework/TesUserInput.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/SaveTransaction.h"
 #include "platform/ini/IniFile.h"
@@ -141,7 +142,7 @@ void TDMVelora::LoadLanguages()
     // The list is read-only data, not a change to save.
     cdsLanguages->CommitUpdates();
     cdsLanguages->First();
-    QCoreApplication::processEvents();
+    ProcessEventsWithoutUserInput();
 }
 
 TFbConnectionParams TDMVelora::ConnectionParams(const QString& ADatabase)

@@ -13,6 +13,7 @@
 #include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
 #include "framework/TesTypes.h"
+#include "framework/TesUserInput.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/SaveTransaction.h"
@@ -234,18 +235,18 @@ bool CreateDatabase(const QString& AFileName, bool ASampleData)
         connection->ExecuteScript(VeloraCreationScript(temporary).join(QLatin1Char('\n')));
         EnsureVeloraIndexes(connection);
         EnsureVeloraDataVersion(connection);
-        QCoreApplication::processEvents();
+        ProcessEventsWithoutUserInput(busy.get());
 
         const QString lookups = LookupScript(lookupFile);
         if (!lookups.isEmpty())
             connection->ExecuteScript(lookups);
-        QCoreApplication::processEvents();
+        ProcessEventsWithoutUserInput(busy.get());
 
         if (ASampleData)
             ImportSampleData(connection);
         UpdateIndexStatistics(connection);
         connection->Close();
-        QCoreApplication::processEvents();
+        ProcessEventsWithoutUserInput(busy.get());
 
         // The finished file takes the place of the old one in one step, unless another
         // program has opened the old one meanwhile.

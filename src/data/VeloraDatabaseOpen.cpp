@@ -5,6 +5,7 @@
 #include "data/VeloraDataBaseManagment.h"
 #include "framework/FormVeloraDlgLoadingMsgOnly.h"
 #include "framework/TesResourceString.h"
+#include "framework/TesUserInput.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ui/MessageService.h"
 
@@ -60,11 +61,11 @@ bool OpenDatabase(const QString& APath)
     // does not say that the new file is open.
     if (!DMVelora->SetConnection(path) || !SameDatabaseFile(DMVelora->ADConnection1->Params().Database, path))
         return false;
-    QCoreApplication::processEvents();
+    ProcessEventsWithoutUserInput(busy.get());
 
     if (DMVeloraList) {
         DMVeloraList->SetDataSetApplicationStart();
-        QCoreApplication::processEvents();
+        ProcessEventsWithoutUserInput(busy.get());
         // The database is open whatever the refresh does: its failure is told on its own.
         try {
             DMVeloraList->NimboUpdateLookupData(false);
@@ -74,7 +75,7 @@ bool OpenDatabase(const QString& APath)
     }
 
     AddDatabaseToList(path, true);
-    QCoreApplication::processEvents();
+    ProcessEventsWithoutUserInput(busy.get());
     return true;
 }
 

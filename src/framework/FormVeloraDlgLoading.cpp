@@ -1,6 +1,7 @@
 #include "framework/FormVeloraDlgLoading.h"
 
 #include "framework/TesResourceString.h"
+#include "framework/TesUserInput.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -39,12 +40,12 @@ void TfrmVeloraBusyBox::ShowBusy()
     QElapsedTimer waited;
     waited.start();
     while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < ExposeWaitMilliseconds) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        ProcessEventsWithoutUserInput(this);
         if (!windowHandle()->isExposed())
             QThread::msleep(2);
     }
     repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProcessEventsWithoutUserInput(this);
 }
 
 void TfrmVeloraBusyBox::paintEvent(QPaintEvent* AEvent)

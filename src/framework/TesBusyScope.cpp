@@ -2,6 +2,7 @@
 
 #include "framework/FormVeloraDlgLoading.h"
 #include "framework/TesSystem.h"
+#include "framework/TesUserInput.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -84,6 +85,11 @@ bool TesBusyScopeDetail::RunWaitLoop(const std::function<bool()>& ADone,
     if (ADone())
         return true;
     Tick.start();
+    // Behind a busy box the box alone takes input (its Stop button): a click elsewhere
+    // must not start another action inside the work being waited for.
+    std::unique_ptr<TUserInputBlock> Block;
+    if (ADialog)
+        Block = std::make_unique<TUserInputBlock>(ADialog);
     Loop.exec();
     // Otherwise the loop ended because the application is quitting.
     return Ended || ADone();

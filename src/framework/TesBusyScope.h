@@ -42,6 +42,7 @@ private:
 
 // Waits for a worker without blocking the window and without spinning a core: runs an
 // event loop until the worker ends, moving the wheel of ADialog (may be null) on a timer.
+// With a dialog, user input reaches only that dialog while the wait lasts (TUserInputBlock).
 // Returns false when the wait ended because the application is quitting.
 bool WaitForWorker(QThread* AThread, TfrmVeloraDlgLoading* ADialog);
 // The same for a worker that only sets a flag: ADone is asked on every timer tick.

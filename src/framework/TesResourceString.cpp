@@ -268,6 +268,11 @@ QString NoDatabaseOpen()
     return QStringLiteral("No database is open.");
 }
 
+QString MultiEditStopped()
+{
+    return QStringLiteral("Editing was stopped. No record was changed.");
+}
+
 QString RecordNotSavedNoDatabase()
 {
     return QStringLiteral("The record cannot be saved: no collection is open.") + LineBreak

@@ -90,6 +90,8 @@ QString CreateDatabaseError(const QString& AErrorText);
 QString NoDatabaseOpen();
 // A record editor's save while no collection is open.
 QString RecordNotSavedNoDatabase();
+// A multi-record edit the user stopped.
+QString MultiEditStopped();
 // The backup's name would be the database file itself (a database named "*.fbk").
 QString BackupWouldOverwriteDatabase(const QString& ABackupFile);
 // The backup service failed; an earlier backup of the same name is kept.

@@ -2,6 +2,7 @@
 
 #include "framework/DataModuleTessel.h"
 #include "framework/TesSettings.h"
+#include "framework/TesUserInput.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -185,7 +186,9 @@ int ShellExecuteAndWait(QWidget* AParent, const QString& AProgram, const QString
         QEventLoop Loop;
         QObject::connect(Process, &QProcess::finished, &Loop, &QEventLoop::quit);
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, &Loop, &QEventLoop::quit);
-        Loop.exec(QEventLoop::ExcludeUserInputEvents);
+        // Clicks made meanwhile are dropped, not kept for after the wait.
+        const TUserInputBlock Block;
+        Loop.exec();
     }
     if (Process->state() != QProcess::NotRunning) {
         // The application is quitting: report the program as still running and let it go on.

@@ -1,9 +1,11 @@
 #include "output/ExportCore.h"
 
+#include "browse/CollectionFields.h"
 #include "data/DataModuleVeloraTemp.h"
 #include "data/VeloraDatabaseSchema.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
+#include "platform/ui/GridColumn.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -265,10 +267,12 @@ QString ExportPictureFileName(qint64 AId)
     return QString::number(AId).rightJustified(7, QLatin1Char('0')) + QStringLiteral(".jpg");
 }
 
-QString ExportCellText(const QVariant& AValue)
+QString ExportCellText(const QVariant& AValue, const QString& ADisplayFormat)
 {
     if (AValue.isNull() || !AValue.isValid())
         return QString();
+    if (!ADisplayFormat.isEmpty())
+        return GridFormatFloat(ADisplayFormat, AValue.toDouble());
     switch (AValue.typeId()) {
     case QMetaType::QDate:
         return AValue.toDate().toString(Qt::ISODate);
@@ -340,6 +344,10 @@ bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
     const int batchSize = keywordRows ? ExportRowBatch : 1;
     QVector<QVector<QVariant>> batch;
     batch.reserve(batchSize);
+    // Written as the grid shows them: money with two decimals.
+    QStringList formats;
+    for (const QString& field : APlan.Fields)
+        formats << CollectionFieldDisplayFormat(field);
     QVariantList params;
     TExportRecord record;
     QStringList& cells = record.Cells;
@@ -360,7 +368,7 @@ bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
                     cells << keywords.value(id);
                     continue;
                 }
-                QString text = ExportCellText(row.at(column));
+                QString text = ExportCellText(row.at(column), formats.at(i));
                 if (i == statusNameIndex)
                     text.replace(QLatin1Char(','), QLatin1Char('/'));
                 cells << text;

@@ -104,9 +104,10 @@ TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportFie
 // never cut (ID 10000001 must not take the file of ID 1), and ".jpg".
 QString ExportPictureFileName(qint64 AId);
 
-// The text of one value as the export writes it (dates as yyyy-MM-dd, time stamps as
-// yyyy-MM-dd HH:mm:ss, Booleans as True or False, numbers as they read).
-QString ExportCellText(const QVariant& AValue);
+// The text of one value as the export writes it: in ADisplayFormat when the field has
+// one (CollectionFieldDisplayFormat), else dates as yyyy-MM-dd, time stamps as
+// yyyy-MM-dd HH:mm:ss, Booleans as True or False, numbers as they read.
+QString ExportCellText(const QVariant& AValue, const QString& ADisplayFormat = QString());
 
 // Reads the records of APlan in their order through one forward-only cursor, their
 // keywords a batch of records at a time, and hands each record to ASink as its cells in

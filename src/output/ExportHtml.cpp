@@ -124,7 +124,9 @@ THtmlExportResult WriteHtmlExport(TFbConnection& AConnection, const TExportPlan&
     };
     // The page is UTF-8, and says so: without it a browser would read it in its own
     // legacy encoding.
-    put({ QStringLiteral("<meta charset=\"utf-8\">") });
+    const QString title = AFormat.Title.isEmpty() ? QFileInfo(APageFile).completeBaseName() : AFormat.Title;
+    put({ QStringLiteral("<meta charset=\"utf-8\">"),
+        QStringLiteral("<title>") + Escaped(title) + QStringLiteral("</title>") });
     int inTable = 0;
     const auto closeTable = [&] {
         if (inTable == 0)

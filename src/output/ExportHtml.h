@@ -28,6 +28,7 @@ struct THtmlExportFormat
     bool FieldNames = true; // the caption before each listed field's value
     bool EmptyFields = false; // fields without a value are written too
     bool Overwrite = true; // a picture file that exists is written again
+    QString Title; // the page's title; empty: the page file's name without its extension
 };
 
 // The lines of one record (each without its line end): the table and row it opens, its

@@ -1,5 +1,6 @@
 #include "output/FormVeloraMainReport.h"
 
+#include "browse/CollectionFields.h"
 #include "data/DataModuleVelora.h"
 #include "framework/DataModuleTessel.h"
 #include "framework/DataSetOpenThread.h"
@@ -85,6 +86,15 @@ QAction* NewAction(QObject* AOwner, const char* AName, const QString& ACaption)
     auto* action = new QAction(ACaption, AOwner);
     action->setObjectName(QString::fromLatin1(AName));
     return action;
+}
+
+// The report's rows, with money written as the grid shows it where a template gives no
+// number format of its own.
+std::shared_ptr<const IReportDataSource> ReportRows(TReportTableSource ARows)
+{
+    for (const QString& field : CollectionValueFields())
+        ARows.SetDisplayFormat(field, CollectionFieldDisplayFormat(field));
+    return std::make_shared<const TReportTableSource>(std::move(ARows));
 }
 
 } // namespace
@@ -406,7 +416,7 @@ bool TfrmVeloraMainReport::SetDataSetReport()
     }
     // The preparation runs on a worker, which must not touch the query: it reads these
     // rows, taken here once on the query's own thread.
-    FRows = std::make_shared<const TReportTableSource>(ReportTableOf(*tabCollectionList));
+    FRows = ReportRows(ReportTableOf(*tabCollectionList));
     return true;
 }
 
@@ -438,7 +448,7 @@ void TfrmVeloraMainReport::acnPreviewExecute()
     if (FRows)
         FSource = FRows;
     else
-        FSource = std::make_shared<const TReportTableSource>(ReportDataSetFieldNames());
+        FSource = ReportRows(TReportTableSource(ReportDataSetFieldNames()));
 
     // The box is shown before the worker starts, so that its end cannot be handled
     // while the box is still being painted.
@@ -579,6 +589,9 @@ bool TfrmVeloraMainReport::ExportTo(
             settings.Options = filter->Options;
     if (item && item->WithCreator)
         settings.Creator = TesResourceString::ApplicationTitle();
+    // The PDF names the program as its author.
+    if (AFormat == TReportExportFormat::Pdf)
+        settings.Author = TesResourceString::ApplicationTitle();
 
     // The export runs on a worker with the Stop box, so a long one never freezes the
     // window and can be given up; the prepared report is read only meanwhile.

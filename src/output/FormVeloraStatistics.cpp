@@ -11,6 +11,7 @@
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesGridLayouts.h"
 #include "framework/TesMainWindow.h"
+#include "framework/TesNavigationPin.h"
 #include "framework/TesSettings.h"
 #include "output/StatisticsChart.h"
 #include "platform/db/DataSet.h"
@@ -206,7 +207,11 @@ QWidget* TfrmVeloraStatistics::CreateNavigationPanel()
     panel->hide();
     auto* rows = new QVBoxLayout(panel);
     rows->setContentsMargins(0, 0, 0, 0);
-    rows->addWidget(Named(new QLabel(QStringLiteral("Statistics"), panel), QStringLiteral("labNavBarHeader")));
+    auto* header = new QHBoxLayout;
+    header->addWidget(Named(new QLabel(QStringLiteral("Statistics"), panel), QStringLiteral("labNavBarHeader")), 1);
+    imgbtnNavBar = Named(new TNavigationPin(panel), QStringLiteral("imgbtnNavBar"));
+    header->addWidget(imgbtnNavBar);
+    rows->addLayout(header);
 
     auto* splitter = Named(new QSplitter(Qt::Vertical, panel), QStringLiteral("spStatistics"));
     gbViewByStatus = Named(new QGroupBox(QStringLiteral("Status"), splitter), QStringLiteral("gbViewByStatus"));
@@ -243,6 +248,8 @@ QWidget* TfrmVeloraStatistics::CreateNavigationPanel()
     gbViewParameters
         = Named(new QGroupBox(QStringLiteral("View Parameters"), lower), QStringLiteral("gbViewParameters"));
     auto* form = new QFormLayout(gbViewParameters);
+    // The pane is narrow: each choice under its caption, at the width of its texts.
+    form->setRowWrapPolicy(QFormLayout::WrapAllRows);
     parSortBy = Named(new QComboBox(gbViewParameters), QStringLiteral("parSortBy"));
     parSortBy->addItems({ QStringLiteral("by Name"), QStringLiteral("by Count") });
     parItemsPerPage = Named(new QComboBox(gbViewParameters), QStringLiteral("parItemsPerPage"));
@@ -309,7 +316,8 @@ void TfrmVeloraStatistics::InitControls()
     pcStatistics->setCurrentWidget(tsDiagram);
     const int dpi = logicalDpiY();
     gbViewByStatus->setFixedHeight(dpi == 120 ? 224 : 215);
-    gbViewBy->setFixedHeight(dpi == 120 ? 55 : 52);
+    // As high as the list box in it needs, whatever the font.
+    gbViewBy->setSizePolicy(gbViewBy->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     panFilter->InitQuickFilter();
     IsQuickFilterEmpty();
 }

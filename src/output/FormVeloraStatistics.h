@@ -17,6 +17,7 @@ class QTreeView;
 class TDataSet;
 class TDataSetModel;
 class TFilterPanel;
+class TNavigationPin;
 class TGridTableView;
 class TStatisticsChart;
 class TStatusTree;
@@ -87,6 +88,7 @@ public:
     QGroupBox* gbViewBy;
     QComboBox* cbViewBy;
     QGroupBox* gbViewParameters;
+    TNavigationPin* imgbtnNavBar = nullptr;
     QComboBox* parSortBy;
     QComboBox* parItemsPerPage;
 

@@ -5,6 +5,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
 #include <QGridLayout>
 #include <QHorizontalBarSeries>
 #include <QLegend>
@@ -12,9 +13,17 @@
 #include <QPainter>
 #include <QPen>
 #include <QPieSeries>
+#include <QPieSlice>
+#include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
+#include <QToolTip>
 #include <QValueAxis>
 #include <QWheelEvent>
+
+#include <functional>
+#include <iterator>
+#include <memory>
 
 TStatisticsChart::TStatisticsChart(QWidget* AParent)
     : QWidget(AParent)
@@ -128,6 +137,71 @@ bool TStatisticsChart::eventFilter(QObject* AWatched, QEvent* AEvent)
     return QWidget::eventFilter(AWatched, AEvent);
 }
 
+QColor TStatisticsChart::SliceColor(int AIndex, int ACount)
+{
+    // Twelve clearly different hues; adjacent entries differ in hue and lightness.
+    static const QColor palette[]
+        = { QColor(0x1f, 0x77, 0xb4), QColor(0xff, 0x7f, 0x0e), QColor(0x2c, 0xa0, 0x2c), QColor(0xd6, 0x27, 0x28),
+              QColor(0x94, 0x67, 0xbd), QColor(0xbc, 0xbd, 0x22), QColor(0x8c, 0x56, 0x4b), QColor(0x17, 0xbe, 0xcf),
+              QColor(0xe3, 0x77, 0xc2), QColor(0x7f, 0x7f, 0x7f), QColor(0xff, 0xd9, 0x2f), QColor(0x00, 0x3f, 0x5c) };
+    constexpr int size = int(std::size(palette));
+    int index = AIndex % size;
+    // The last slice touches the first: when it would take the first one's colour, it
+    // takes one that neither it nor its other neighbour has.
+    if (ACount > 1 && AIndex == ACount - 1 && index == 0)
+        index = (AIndex - 1) % size == size / 2 ? size / 2 + 1 : size / 2;
+    return palette[index];
+}
+
+QString TStatisticsChart::HoverText(int AIndex) const
+{
+    const QStringList labels = PageLabels();
+    const QVector<qint64> counts = PageCounts();
+    if (AIndex < 0 || AIndex >= labels.size())
+        return QString();
+    return QStringLiteral("%1: %2").arg(labels.at(AIndex)).arg(counts.at(AIndex));
+}
+
+void TStatisticsChart::ShowHover(int AIndex, bool AState)
+{
+    if (AState)
+        QToolTip::showText(QCursor::pos(), HoverText(AIndex), FView);
+    else
+        QToolTip::hideText();
+}
+
+void TStatisticsChart::KeepLabelsReadable(QAbstractAxis* AAxis)
+{
+    // One step at a time while the labels are cut: upright, then smaller down to a
+    // readable least size, then none (the columns still tell their names under the
+    // mouse). Each step is judged once the chart has laid the axis out again.
+    const QPointer<QAbstractAxis> axis(AAxis);
+    const auto step = [axis] {
+        if (!axis || !axis->labelsTruncated() || !axis->labelsVisible())
+            return false;
+        if (axis->orientation() == Qt::Horizontal && axis->labelsAngle() == 0) {
+            axis->setLabelsAngle(-90);
+        } else if (axis->labelsFont().pointSizeF() > 6.5) {
+            QFont font = axis->labelsFont();
+            font.setPointSizeF(font.pointSizeF() - 1);
+            axis->setLabelsFont(font);
+        } else {
+            axis->setLabelsVisible(false);
+        }
+        return true;
+    };
+    auto check = std::make_shared<std::function<void()>>();
+    *check = [axis, step, weak = std::weak_ptr<std::function<void()>>(check)] {
+        if (step())
+            if (auto again = weak.lock())
+                QTimer::singleShot(20, axis, *again);
+    };
+    connect(AAxis, &QAbstractAxis::labelsTruncatedChanged, AAxis, [check](bool ATruncated) {
+        if (ATruncated)
+            (*check)();
+    });
+}
+
 void TStatisticsChart::Rebuild()
 {
     FChart->removeAllSeries();
@@ -164,6 +238,8 @@ void TStatisticsChart::Rebuild()
         QAbstractBarSeries* series = FDiagram == sdBar ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
                                                        : static_cast<QAbstractBarSeries*>(new QBarSeries);
         series->append(set);
+        connect(series, &QAbstractBarSeries::hovered, this,
+            [this](bool AState, int AIndex, QBarSet*) { ShowHover(AIndex, AState); });
         FChart->addSeries(series);
         QBarCategoryAxis* categories = categoryAxis();
         QValueAxis* values = valueAxis();
@@ -172,9 +248,11 @@ void TStatisticsChart::Rebuild()
             categories->setReverse(true);
             FChart->addAxis(categories, Qt::AlignLeft);
             FChart->addAxis(values, Qt::AlignBottom);
+            KeepLabelsReadable(categories);
         } else {
             FChart->addAxis(categories, Qt::AlignBottom);
             FChart->addAxis(values, Qt::AlignLeft);
+            KeepLabelsReadable(categories);
         }
         series->attachAxis(categories);
         series->attachAxis(values);
@@ -188,11 +266,15 @@ void TStatisticsChart::Rebuild()
         series->setPen(pen);
         for (int i = 0; i < counts.size(); ++i)
             series->append(i, double(counts.at(i)));
+        series->setPointsVisible(true);
+        connect(series, &QXYSeries::hovered, this,
+            [this](const QPointF& APoint, bool AState) { ShowHover(qRound(APoint.x()), AState); });
         FChart->addSeries(series);
         QBarCategoryAxis* categories = categoryAxis();
         QValueAxis* values = valueAxis();
         FChart->addAxis(categories, Qt::AlignBottom);
         FChart->addAxis(values, Qt::AlignLeft);
+        KeepLabelsReadable(categories);
         series->attachAxis(categories);
         series->attachAxis(values);
         break;
@@ -200,8 +282,12 @@ void TStatisticsChart::Rebuild()
     case sdPie: {
         auto* series = new QPieSeries;
         series->setName(SeriesName());
-        for (int i = 0; i < counts.size(); ++i)
-            series->append(labels.at(i), double(counts.at(i)));
+        for (int i = 0; i < counts.size(); ++i) {
+            QPieSlice* slice = series->append(labels.at(i), double(counts.at(i)));
+            slice->setBrush(SliceColor(i, int(counts.size())));
+            slice->setBorderColor(Qt::white);
+            connect(slice, &QPieSlice::hovered, this, [this, i](bool AState) { ShowHover(i, AState); });
+        }
         FChart->addSeries(series);
         FChart->legend()->setAlignment(Qt::AlignRight);
         FChart->legend()->setBackgroundVisible(false);

@@ -6,7 +6,9 @@
 #include <QVector>
 #include <QWidget>
 
+class QAbstractAxis;
 class QChart;
+class QColor;
 class QChartView;
 class QPainter;
 class QScrollBar;
@@ -45,6 +47,11 @@ public:
     void PaintInto(QPainter& APainter, const QRectF& ATarget) const;
 
     static QString SeriesName() { return QStringLiteral("Number of Stamps"); }
+    // The colour of the AIndex-th of ACount pie slices: neighbours, the last and the first
+    // included, never share a colour.
+    static QColor SliceColor(int AIndex, int ACount);
+    // What hovering the AIndex-th category of the page shows: its name and count.
+    QString HoverText(int AIndex) const;
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
@@ -52,6 +59,9 @@ protected:
 private:
     void Rebuild();
     void UpdateScrollBars();
+    void ShowHover(int AIndex, bool AState);
+    // Category labels too crowded to read turn upright, each then has the chart's height.
+    void KeepLabelsReadable(QAbstractAxis* AAxis);
 
     QChartView* FView;
     QChart* FChart;

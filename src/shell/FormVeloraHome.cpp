@@ -6,6 +6,7 @@
 #include "framework/TesPicture.h"
 #include "framework/TesResourceString.h"
 #include "framework/TesSystem.h"
+#include "framework/TesUserInput.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ui/MessageService.h"
@@ -323,7 +324,7 @@ void TfrmVeloraHome::tmrFormActiveTimer()
     TWaitCursor LCursor;
     LoadDatabaseInfo();
     LoadStatistics();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProcessEventsWithoutUserInput();
     const bool LClosedOnOpenConnection = !tabLatestAddes->Active() && Connected();
     // The full path decides: two collections may share a file name in different folders.
     const bool LOtherDatabase = (DMVelora != nullptr ? DMVelora->DatabaseFile() : QString()) != FDatabaseFile;

@@ -1,6 +1,7 @@
 #include "shell/FormVeloraSplash.h"
 
 #include "framework/TesResourceString.h"
+#include "framework/TesUserInput.h"
 
 #include <QCoreApplication>
 #include <QLinearGradient>
@@ -20,7 +21,7 @@ void TfrmVeloraDlgStartApplication::ShowAndPaint()
         move(screen->availableGeometry().center() - rect().center());
     show();
     repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProcessEventsWithoutUserInput(this);
 }
 
 void TfrmVeloraDlgStartApplication::paintEvent(QPaintEvent*)

@@ -15,6 +15,7 @@
 #include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
 #include "framework/TesSystem.h"
+#include "framework/TesUserInput.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/FbConnection.h"
@@ -733,7 +734,7 @@ void TfrmVeloraImportDataFromWeb::CheckRows(bool ACheck, bool ASelected)
             }
             pbCheck->setValue(++done);
             if (done % 5 == 0)
-                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                ProcessEventsWithoutUserInput();
         }
     } catch (...) {
         if (table->BookmarkValid(keep))
@@ -1005,7 +1006,7 @@ int OpenNimboSearchResults(TfrmVeloraImportDataFromWeb& AReview, QWidget* AMainW
                 if (ADone == rows)
                     progress.labStatus->setText(QStringLiteral("Saving Records..."));
                 if (ADone % 5 == 0)
-                    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                    ProcessEventsWithoutUserInput(&progress);
             });
         progress.ProgressBar->setValue(progress.ProgressBar->maximum());
     }

@@ -18,6 +18,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int CountRole = Qt::UserRole;
@@ -43,12 +45,14 @@ TfrmVeloraImportDataFromWebDownloadOptions::TfrmVeloraImportDataFromWebDownloadO
 
     auto* group = NewNamed<QGroupBox>(QStringLiteral("grpYears"), QStringLiteral("Select Years"), this);
     lbYears = NewNamed<QListWidget>(QStringLiteral("lbYears"), group);
-    // Three columns: entries flow top to bottom and wrap into the next column.
-    lbYears->setFlow(QListView::TopToBottom);
+    // Three columns of equal cells, each as wide as the widest entry needs (FitColumns).
+    lbYears->setFlow(QListView::LeftToRight);
     lbYears->setWrapping(true);
     lbYears->setResizeMode(QListView::Adjust);
-    lbYears->setUniformItemSizes(true);
+    lbYears->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lbYears->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lbYears->setMinimumSize(420, 260);
+    lbYears->viewport()->installEventFilter(this);
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(lbYears);
 
@@ -105,7 +109,28 @@ void TfrmVeloraImportDataFromWebDownloadOptions::FillYears()
             dsNimboYears->GotoBookmark(mark);
     }
     FUpdating = false;
+    FitColumns();
     UpdateSelectedCaption();
+}
+
+void TfrmVeloraImportDataFromWebDownloadOptions::FitColumns()
+{
+    constexpr int columns = 3;
+    int widest = 0;
+    for (int row = 0; row < lbYears->count(); ++row)
+        widest = std::max(widest, lbYears->sizeHintForIndex(lbYears->model()->index(row, 0)).width());
+    const int needed = columns * (widest + 4) + 8 + 2 * lbYears->frameWidth()
+        + lbYears->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lbYears);
+    lbYears->setMinimumWidth(std::max(420, needed));
+    const int rowHeight = lbYears->count() > 0 ? lbYears->sizeHintForRow(0) : lbYears->fontMetrics().height();
+    lbYears->setGridSize(QSize(std::max(widest + 4, (lbYears->viewport()->width() - 8) / columns), rowHeight + 2));
+}
+
+bool TfrmVeloraImportDataFromWebDownloadOptions::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AWatched == lbYears->viewport() && AEvent->type() == QEvent::Resize)
+        FitColumns();
+    return QDialog::eventFilter(AWatched, AEvent);
 }
 
 QStringList TfrmVeloraImportDataFromWebDownloadOptions::SelectedYears() const

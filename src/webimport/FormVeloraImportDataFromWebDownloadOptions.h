@@ -55,8 +55,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
+    // Three equal columns, each entry whole.
+    void FitColumns();
     void SetAllChecked(bool AChecked);
     bool FFilled = false;
     // Set while the dialog ticks entries itself, so those ticks are not counted.

@@ -36,6 +36,9 @@ QComboBox* NewCountCombo(const QString& AName, int ADropDownWidth, QWidget* APar
     auto* combo = NewNamed<QComboBox>(AName, AParent);
     combo->setEditable(false);
     combo->setMaxVisibleItems(15);
+    // Styles that open a fixed list as a menu over the box ignore the row limit and show
+    // every row; the list-view popup keeps it.
+    combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     combo->view()->setMinimumWidth(ADropDownWidth);
     combo->setMinimumWidth(260);
     return combo;

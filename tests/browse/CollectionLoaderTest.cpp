@@ -418,8 +418,14 @@ TEST_F(CollectionLoaderTest, InsertedRecordCountsOnceButNotDuringABulkImport)
         ASSERT_TRUE(ApplyUpdatesAndCommit(Connection(), { &tabCollectionList }, errors).Ok);
         EXPECT_EQ(FLoader->FRecCount, before + (multiInsert ? 0 : 1));
         EXPECT_EQ(FLoader->FDataSetState, dsInactive);
+        // The full page keeps its size: the added record joins it, its last other record
+        // goes on to the next page.
+        if (!multiInsert) {
+            EXPECT_EQ(tabCollectionList.RecordCount(), 1000);
+            EXPECT_TRUE(tabCollectionList.Locate(QStringLiteral("NAME"), QStringLiteral("Added")));
+        }
     }
-    EXPECT_EQ(FHost.Panel0, QStringLiteral("Showing 1001 of 2501 Records"));
+    EXPECT_EQ(FHost.Panel0, QStringLiteral("Showing 1000 of 2501 Records"));
 }
 
 TEST_F(CollectionLoaderTest, NoConnectionTouchesNothing)

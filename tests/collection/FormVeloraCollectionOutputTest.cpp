@@ -486,8 +486,9 @@ TEST_F(CollectionOutput, PrintedStatusesAreWordsNotIcons)
         ASSERT_GE(column, 0);
         EXPECT_EQ(printed.Rows.at(row).at(column), c.Expected);
         EXPECT_FALSE(printed.Rows.at(row).at(column).contains(QLatin1Char(',')));
-        // The exports keep the names as the database has them.
-        EXPECT_EQ(FWindow->ActiveViewTable(false).Rows.at(row).at(column), value);
+        // The exports give the names, joined as the grid's status text joins them.
+        EXPECT_EQ(FWindow->ActiveViewTable(false).Rows.at(row).at(column),
+            QString(value).replace(QLatin1Char(','), QLatin1String("/ ")));
     }
 }
 

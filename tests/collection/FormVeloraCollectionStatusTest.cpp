@@ -16,6 +16,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/FbConnection.h"
+#include "platform/ui/GridExportTable.h"
 #include "platform/ui/GridTableView.h"
 
 #include <QCheckBox>
@@ -164,6 +165,38 @@ TEST_F(CollectionStatus, EditStatusForOneRecordShowsItsStatusesAndReplacesThem)
     EXPECT_EQ(Links(IdOfRow(0)), "wt");
     EXPECT_EQ(StatusIdOfRow(0), "2,3");
     EXPECT_EQ(EditedRecords(), 0);
+}
+
+// After the picker changed a record's statuses, the exports and the printout name the
+// statuses it has now, joined as the grid's status text joins them.
+TEST_F(CollectionStatus, OutputsNameTheStatusesTheRecordHasNow)
+{
+    SelectRows({ 0 });
+    FWindow->FOnStatusPicker = [&](TfrmVeloraMultiSelectStatus& APicker) {
+        APicker.ClickCheck(FWish); // off
+        APicker.ClickCheck(FTrade); // on
+        return true;
+    };
+    FWindow->acnEditStatus->trigger();
+    ASSERT_EQ(Links(IdOfRow(0)), "ht");
+    FWindow->SetActiveView(cvDetailPicture);
+    FWindow->TableView(cvDetailPicture)->SetColumnVisible(QStringLiteral("STATUS_NAME"), true);
+    for (const bool printing : { false, true }) {
+        const TGridExportTable table = FWindow->ActiveViewTable(printing);
+        const int column = table.ColumnOf(QStringLiteral("STATUS_NAME"));
+        ASSERT_GE(column, 0);
+        EXPECT_EQ(table.Rows.at(0).at(column), QStringLiteral("Have/ Trade")) << printing;
+    }
+    // A status renamed since the window loaded is named as it is called now.
+    Connection()->Execute(QStringLiteral("UPDATE STM_STATUS SET NAME = 'Spare' WHERE ID = ?"), { FTrade });
+    SelectRows({ 1 });
+    FWindow->FOnStatusPicker = [&](TfrmVeloraMultiSelectStatus& APicker) {
+        APicker.ClickCheck(FHave); // on
+        return true;
+    };
+    FWindow->acnEditStatus->trigger();
+    const TGridExportTable table = FWindow->ActiveViewTable(false);
+    EXPECT_EQ(table.Rows.at(1).at(table.ColumnOf(QStringLiteral("STATUS_NAME"))), QStringLiteral("Have/ Spare"));
 }
 
 TEST_F(CollectionStatus, AClickOnAnIconTogglesItsStatusAndTheGapsDoNothing)

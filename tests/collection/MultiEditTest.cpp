@@ -10,7 +10,10 @@
 #include "collection/MultiEditRules.h"
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
+#include "data/VeloraGenerateCollection.h"
+#include "framework/FormVeloraDlgProgress.h"
 #include "framework/TesFolders.h"
+#include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
 #include "framework/TesUserSettings.h"
 #include "platform/db/DataSet.h"
@@ -18,20 +21,27 @@
 #include "platform/db/FbConnection.h"
 #include "platform/ui/GridTableView.h"
 #include "platform/ui/PropertyGrid.h"
+#include "platform/ui/NullableDateEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -257,6 +267,52 @@ TEST_F(MultiEdit, TypingTicksEmptyingUnticksAndUntickingEmpties)
     EXPECT_TRUE(qobject_cast<QComboBox*>(dialog.Editor(18))->currentText().isEmpty());
 }
 
+// A date typed into the dialog ticks its field and is the value written; a text that is
+// no date is refused in words and ticks nothing.
+TEST_F(MultiEdit, TypedDatesTickTheirFieldWithTheTypedDay)
+{
+    TfrmVeloraCollectionMultiEdit dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&dialog] {
+            if (!dialog.isActiveWindow())
+                dialog.activateWindow();
+            return dialog.isActiveWindow();
+        },
+        30000));
+    int number = 1;
+    while (number < 100 && dialog.GetFieldName(number) != QLatin1String("ISSUED_DATE"))
+        ++number;
+    auto* date = qobject_cast<TNullableDateEdit*>(dialog.Editor(number));
+    ASSERT_NE(date, nullptr);
+    auto* tabs = dialog.findChild<QTabWidget*>();
+    for (QWidget* page = date; page && tabs; page = page->parentWidget())
+        if (tabs->indexOf(page) >= 0)
+            tabs->setCurrentWidget(page);
+    ASSERT_TRUE(QTest::qWaitFor([date] { return date->isVisible(); }, 30000));
+    const struct
+    {
+        const char* Keys;
+        QDate Value;
+        bool Refused;
+    } cases[] = {
+        { "1999-3-5", QDate(1999, 3, 5), false },
+        { "2021-02-29", QDate(1999, 3, 5), true },
+        { "20200517", QDate(2020, 5, 17), false },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Keys);
+        TestMessages::Reset();
+        date->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(date, QString::fromLatin1(each.Keys));
+        QTest::keyClick(date, Qt::Key_Tab);
+        EXPECT_EQ(dialog.GetEditValue(number).toDate(), each.Value);
+        EXPECT_TRUE(dialog.TickBox(number)->isChecked());
+        EXPECT_EQ(TestMessages::Shown().size(), each.Refused ? 1 : 0);
+    }
+}
+
 // ---- Failures and Stop ------------------------------------------------------------
 
 TEST_F(MultiEdit, APostFailureOnTheFifthOfTenRecordsChangesNothing)
@@ -294,8 +350,8 @@ TEST_F(MultiEdit, StopBeforeTheSaveWritesNothing)
     const QList<qint64> ids = Ids(*page);
     TMultiEditChoice choice;
     choice.TickField(45, QStringLiteral("stopped"));
-    const TMultiEditResult result = RunMultiEdit(
-        *Connection(), *page, ids, choice, nullptr, QStringLiteral("frm"), [](int ADone) { return ADone < 3; });
+    const TMultiEditResult result = RunMultiEdit(*Connection(), *page, ids, choice, nullptr, QStringLiteral("frm"),
+        [](TMultiEditStage AStage, int ADone) { return AStage != msEditing || ADone < 3; });
     EXPECT_EQ(result.Outcome, moStopped);
     EXPECT_FALSE(page->UpdatesPending());
     EXPECT_EQ(Connection()
@@ -748,4 +804,215 @@ TEST_F(MultiEdit, ALongCountryNameLeavesTheDialogItsWidth)
             ADialog.hide();
         },
         false);
+}
+
+// ---- A long run --------------------------------------------------------------------
+
+namespace {
+
+// A page of 1,000 records of a generated collection, all selected as the user selects them.
+class MultiEditLong : public MultiEdit
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenSample());
+        TGenerateCollectionOptions options;
+        options.Count = 1100;
+        GenerateCollection(Connection(), options);
+        OpenWindow(QSize(1200, 800));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Page()->Active() && Page()->RecordCount() == 1000; }, 60000));
+        TGridTableView* table = FWindow->tvListDetails;
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
+        ASSERT_EQ(table->SelectedRowsInOrder().size(), 1000);
+        TestMessages::Reset();
+    }
+    qint64 Marked() const
+    {
+        return Connection()
+            ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION WHERE CUSTOM1 = 'long run'"))
+            .toLongLong();
+    }
+    // Runs "Edit Multi Stamps" on the selection while AWatch looks at the progress box on
+    // every turn of the event loop the run lets in.
+    void RunWatched(const std::function<void(TfrmVeloraDlgProgress&, QPushButton&)>& AWatch)
+    {
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* box = FWindow->findChild<TfrmVeloraDlgProgress*>();
+            auto* stop = box ? box->findChild<QPushButton*>(QStringLiteral("btnStop")) : nullptr;
+            if (box && stop && box->isVisible())
+                AWatch(*box, *stop);
+        });
+        RunDialog([&](TfrmVeloraCollectionMultiEdit& ADialog) {
+            ADialog.SetEditText(45, QStringLiteral("long run"));
+            watch.start();
+        });
+    }
+};
+
+} // namespace
+
+// Stop, pressed well into the run (rows are being written), rolls back every change and
+// says so.
+TEST_F(MultiEditLong, StopRollsBackTheWholeRunAndSaysSo)
+{
+    bool pressed = false;
+    RunWatched([&](TfrmVeloraDlgProgress& ABox, QPushButton& AStop) {
+        if (pressed || ABox.ProgressBar->value() < ABox.ProgressBar->maximum() * 6 / 10)
+            return;
+        pressed = true;
+        QTest::mouseClick(&AStop, Qt::LeftButton, Qt::NoModifier, AStop.rect().center());
+    });
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(Marked(), 0);
+    EXPECT_FALSE(Page()->UpdatesPending());
+    EXPECT_EQ(Page()->State(), dsBrowse);
+    ASSERT_EQ(TestMessages::Shown().size(), 1);
+    EXPECT_EQ(TestMessages::Shown().first().Type, TMsgDlgType::mtInformation);
+    EXPECT_EQ(TestMessages::LastText(), TesResourceString::MultiEditStopped());
+}
+
+// While the records are committed Stop cannot act and says so by being off; the run then
+// stores every record.
+TEST_F(MultiEditLong, DuringTheCommitStopIsOff)
+{
+    QList<bool> stopEnabledWhileSaving;
+    RunWatched([&](TfrmVeloraDlgProgress& ABox, QPushButton& AStop) {
+        if (ABox.labStatus->text() == QLatin1String("Saving Records..."))
+            stopEnabledWhileSaving << AStop.isEnabled();
+    });
+    ASSERT_FALSE(stopEnabledWhileSaving.isEmpty());
+    EXPECT_FALSE(stopEnabledWhileSaving.contains(true));
+    EXPECT_EQ(Marked(), 1000);
+    EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+}
+
+// ---- Killed mid-run ----------------------------------------------------------------
+
+namespace {
+
+const char KillChildDatabase[] = "VELORA_MULTI_EDIT_CHILD_DATABASE";
+const char KillChildStop[] = "VELORA_MULTI_EDIT_CHILD_STOP";
+
+void Say(const QByteArray& ALine)
+{
+    std::fwrite(ALine.constData(), 1, size_t(ALine.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+// The half that is killed: this binary started again by the test below. It runs a
+// multi-record edit over a page of 1,000 records, tells how far it is, and waits for the
+// end.
+TEST(MultiEditKilledChild, Run)
+{
+    const QString database = qEnvironmentVariable(KillChildDatabase);
+    if (database.isEmpty())
+        GTEST_SKIP() << "started only by MultiEditKilled";
+    Say("home " + qgetenv("HOME"));
+    const bool stop = qgetenv(KillChildStop) == "1";
+    TFbConnection connection;
+    connection.SetParams(TDMVelora::ConnectionParams(database));
+    connection.Open();
+    auto page = OpenPage(&connection, 1000);
+    TMultiEditChoice choice;
+    choice.TickField(45, QStringLiteral("killed"));
+    const TMultiEditResult result = RunMultiEdit(connection, *page, Ids(*page), choice, nullptr, QStringLiteral("frm"),
+        [stop](TMultiEditStage AStage, int ADone) {
+            if (AStage == msWriting) {
+                if (ADone == 500) {
+                    Say(stop ? "stopping" : "writing");
+                    if (stop)
+                        return false;
+                }
+                // Slow enough for the other side to act while rows are being written.
+                QThread::msleep(2);
+            } else if (AStage == msCommitting) {
+                Say("committing");
+            }
+            return true;
+        });
+    Say(result.Outcome == moSaved ? "saved" : "not saved");
+    // Nothing is closed: the end is the kill.
+    QThread::sleep(60);
+}
+
+// A kill -9 while the rows are written, while a Stop rolls them back, or at the commit
+// leaves the file with either none or all of the run's changes.
+TEST(MultiEditKilled, AKillLeavesAllBeforeOrAllAfter)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool Stop;
+        const char* KillAt;
+        bool AllAfterAllowed;
+    } cases[] = {
+        { "WhileWriting", false, "writing", false },
+        { "DuringStop", true, "stopping", false },
+        { "AtTheCommit", false, "committing", true },
+    };
+    TTestVelora velora;
+    const QString database = velora.OpenCopy(TTestDatabase::tdSample, QStringLiteral("Killed.fdb"));
+    TGenerateCollectionOptions options;
+    options.Count = 1000;
+    GenerateCollection(velora.DM().ADConnection1, options);
+    velora.DM().ADConnection2->Close();
+    velora.DM().ADConnection1->Close();
+
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(KillChildDatabase), database);
+        environment.insert(QString::fromLatin1(KillChildStop), c.Stop ? QStringLiteral("1") : QStringLiteral("0"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(
+            QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=MultiEditKilledChild.Run") });
+        ASSERT_TRUE(child.waitForStarted(30000));
+        QString home;
+        bool killed = false;
+        QByteArray pending;
+        QDeadlineTimer deadline(120000);
+        while (!killed && !deadline.hasExpired() && child.state() != QProcess::NotRunning) {
+            child.waitForReadyRead(100);
+            pending += child.readAllStandardOutput();
+            while (pending.contains('\n')) {
+                const int end = int(pending.indexOf('\n'));
+                const QByteArray line = pending.left(end);
+                pending.remove(0, end + 1);
+                if (line.startsWith("home "))
+                    home = QString::fromLocal8Bit(line.mid(5));
+                if (line == c.KillAt) {
+                    child.kill(); // SIGKILL: nothing is closed, rolled back or flushed
+                    killed = true;
+                    break;
+                }
+            }
+        }
+        ASSERT_TRUE(killed) << child.readAllStandardError().toStdString();
+        ASSERT_TRUE(child.waitForFinished(30000));
+        if (home.startsWith(QDir::tempPath() + QStringLiteral("/velora-test-")))
+            QDir(home).removeRecursively();
+
+        TFbConnection check;
+        check.SetParams(TDMVelora::ConnectionParams(database));
+        check.Open();
+        const qint64 marked
+            = check.SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION WHERE CUSTOM1 = 'killed'"))
+                  .toLongLong();
+        if (c.AllAfterAllowed)
+            EXPECT_TRUE(marked == 0 || marked == 1000) << marked;
+        else
+            EXPECT_EQ(marked, 0);
+        // Back to all-before for the next case.
+        check.Execute(QStringLiteral("UPDATE STM_COLLECTION SET CUSTOM1 = NULL WHERE CUSTOM1 = 'killed'"));
+        check.Close();
+    }
 }

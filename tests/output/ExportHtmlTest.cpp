@@ -85,6 +85,7 @@ TEST_F(ExportHtml, ThePageOfASmallCollection)
 
     const QStringList expected {
         QStringLiteral("<meta charset=\"utf-8\">"),
+        QStringLiteral("<title>index</title>"), // a browser's tab names the page
         QStringLiteral("<table border=\"0\">"),
         QStringLiteral("<tr>"),
         QStringLiteral("  <td valign=\"top\" width=\"200\">"),

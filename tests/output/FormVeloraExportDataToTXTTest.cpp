@@ -166,6 +166,41 @@ TEST_F(ExportTextWindow, QuestionsAndFailuresKeepTheOlderFile)
     EXPECT_TRUE(window->acnExport->isEnabled());
 }
 
+// Money is written as the grid shows it, never with the engine's single-precision noise
+// ("12.300000190734863").
+TEST_F(ExportTextWindow, MoneyIsWrittenAsTheGridShowsIt)
+{
+    struct Case
+    {
+        QVariant Purchase;
+        QVariant Sale;
+        const char* Line;
+    };
+    const QList<Case> cases {
+        { 12.3, 0.1, "\"Value 0\";\"12.30\";\"0.10\"" },
+        { 1234.5, -7.7, "\"Value 1\";\"1,234.50\";\"-7.70\"" },
+        { QVariant(), 99999.99, "\"Value 2\";\"\";\"99,999.99\"" },
+    };
+    for (int i = 0; i < cases.size(); ++i)
+        DMVelora->ADConnection1->Execute(
+            QStringLiteral("INSERT INTO STM_COLLECTION (NAME, PURCHASE_VALUE, SELL_VALUE1) VALUES (?, ?, ?)"),
+            { QStringLiteral("Value %1").arg(i), cases.at(i).Purchase, cases.at(i).Sale });
+    TOutputHandOver handOver;
+    handOver.MainFilter = QStringLiteral(" WHERE (COL.NAME STARTING WITH 'Value')");
+    handOver.MainOrderBy = QStringLiteral(" ORDER BY COL.NAME ");
+    handOver.MainFormItems = int(cases.size());
+    handOver.AllItems = Records + int(cases.size());
+    handOver.ExportFields = { QStringLiteral("NAME"), QStringLiteral("PURCHASE_VALUE"), QStringLiteral("SELL_VALUE1") };
+    TfrmVeloraExportDataToTXT* window = Show(handOver);
+    const QString path = FFolder.filePath(QStringLiteral("values.txt"));
+    window->dbeDestinationFile->setText(path);
+    ClickActionButton(window, window->acnExport);
+    const QList<QByteArray> lines = ReadAll(path).split('\n');
+    ASSERT_EQ(lines.size(), cases.size() + 2) << ReadAll(path).toStdString(); // the header, the records, ""
+    for (int i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(lines.at(i + 1).chopped(1), QByteArray(cases.at(i).Line));
+}
+
 // A disk that fills up while the file is written: the older file stays byte for byte,
 // nothing is left beside it, and the message gives the system's reason and never says
 // that the records were exported.

@@ -287,6 +287,21 @@ TEST_F(ReportWindow, AWideYearDoesNotBreakTheReport)
     EXPECT_TRUE(ReportText(FWindow->frxPreview->Report()).contains(QStringLiteral("(-12345)")));
 }
 
+// A money column the template gives no number format is printed as the grid shows it,
+// not with the engine's single-precision noise.
+TEST_F(ReportWindow, MoneyIsPrintedAsTheGridShowsIt)
+{
+    FVelora.OpenCopy(TTestDatabase::tdEmpty);
+    DMVelora->ADConnection1->Execute(
+        QStringLiteral("INSERT INTO STM_COLLECTION (NAME, PURCHASE_VALUE) VALUES ('Money', 12.3)"));
+    WriteFile(ProgramReports() + QStringLiteral("List.vrpt"), TemplateXml(QStringLiteral("Values"), "PURCHASE_VALUE"));
+    ShowWindow();
+    ASSERT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+    const QString text = ReportText(FWindow->frxPreview->Report());
+    EXPECT_TRUE(text.contains(QStringLiteral("\n12.30\n"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("12.300"))) << text.toStdString();
+}
+
 // A filter the engine refuses is shown with the engine's text, and the window stays
 // usable with its templates.
 TEST_F(ReportWindow, AFailingFilterShowsItsError)
@@ -453,6 +468,10 @@ TEST_F(ReportWindow, APdfExportFromTheMenuHoldsTheRecords)
     ASSERT_TRUE(info.waitForFinished(Deadline));
     const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
     EXPECT_TRUE(infoText.contains(QStringLiteral("Velora 2014"))) << infoText.toStdString();
+    // The program is named as the document's author.
+    EXPECT_TRUE(infoText.contains(
+        QRegularExpression(QStringLiteral("^Author: +Velora 2014$"), QRegularExpression::MultilineOption)))
+        << infoText.toStdString();
     QProcess text;
     text.start(QStringLiteral("pdftotext"), { target, QStringLiteral("-") });
     ASSERT_TRUE(text.waitForFinished(Deadline));

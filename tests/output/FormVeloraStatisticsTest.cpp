@@ -9,6 +9,7 @@
 #include "browse/StatusTree.h"
 #include "data/DataModuleVeloraList.h"
 #include "data/DataModuleVeloraTemp.h"
+#include "framework/TesNavigationPin.h"
 #include "framework/TesSettings.h"
 #include "framework/TesUserSettings.h"
 #include "output/StatisticsChart.h"
@@ -16,6 +17,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ui/GridTableView.h"
 
+#include <QAbstractBarSeries>
 #include <QAction>
 #include <QApplication>
 #include <QBarCategoryAxis>
@@ -27,15 +29,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 #include <QWheelEvent>
 
@@ -389,6 +396,91 @@ TEST(StatisticsChart, PagesScrollByBarAndWheelOverTheChartOnly)
     EXPECT_EQ(chart->PageLabels().size(), 25);
     EXPECT_EQ(chart->FirstCategory(), 0);
 }
+
+namespace {
+
+// The navigation panel at the width of the main window's navigation pane: every choice
+// reads whole, and the header carries the pin the Collection window's has.
+TEST_F(StatisticsWindow, TheNavigationPanelShowsItsChoicesWholeAndThePin)
+{
+    TfrmVeloraStatistics* window = Create();
+    QWidget* panel = window->NavigationPanel();
+    panel->setParent(nullptr);
+    panel->resize(196, 600);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    for (QComboBox* combo : { window->cbViewBy, window->parSortBy, window->parItemsPerPage }) {
+        SCOPED_TRACE(combo->objectName().toStdString());
+        EXPECT_GE(combo->height(), combo->minimumSizeHint().height());
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        const QRect field
+            = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        for (int item = 0; item < combo->count(); ++item)
+            EXPECT_LE(combo->fontMetrics().horizontalAdvance(combo->itemText(item)), field.width())
+                << combo->itemText(item).toStdString();
+        EXPECT_LE(combo->mapTo(panel, QPoint(combo->width(), 0)).x(), panel->width());
+    }
+    QLabel* pin = window->imgbtnNavBar;
+    ASSERT_NE(pin, nullptr);
+    EXPECT_TRUE(pin->isVisible());
+    EXPECT_FALSE(pin->pixmap().isNull());
+    EXPECT_EQ(pin->toolTip(), QStringLiteral("Pin"));
+    EXPECT_EQ(pin->y(), panel->findChild<QLabel*>(QStringLiteral("labNavBarHeader"))->y());
+    panel->hide();
+    panel->setParent(window);
+}
+
+// Sixty groups, all on one page: the pie's neighbouring slices differ, the column labels
+// can be read, and a slice or a column tells its name and count under the mouse.
+TEST_F(StatisticsWindow, EveryGroupOnOnePageStaysReadable)
+{
+    Connection()->Execute(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 60) DO BEGIN "
+                       "INSERT INTO STM_COLLECTION (NAME, COU_NAME) VALUES ('Stamp', 'Land ' || (100 + :I)); "
+                       "I = I + 1; END END"));
+    TfrmVeloraStatistics* window = Create();
+    window->resize(1025, 560);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->parItemsPerPage->setCurrentIndex(window->parItemsPerPage->findText(QStringLiteral("all")));
+    TStatisticsChart* chart = window->tvStatisticsChart;
+    ASSERT_GE(chart->PageLabels().size(), 60);
+
+    window->acnViewPie->trigger();
+    auto* pie = qobject_cast<QPieSeries*>(chart->Chart()->series().value(0));
+    ASSERT_NE(pie, nullptr);
+    const QList<QPieSlice*> slices = pie->slices();
+    for (int i = 0; i < slices.size(); ++i) {
+        const QColor a = slices.at(i)->brush().color();
+        const QColor b = slices.at((i + 1) % slices.size())->brush().color();
+        const int distance = qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+        EXPECT_GT(distance, 120) << i;
+    }
+
+    window->acnViewColumn->trigger();
+    QApplication::processEvents();
+    auto* axis = qobject_cast<QBarCategoryAxis*>(chart->Chart()->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(axis, nullptr);
+    // Never a row of cut labels: whole ones, or none where even small upright ones cannot fit.
+    EXPECT_TRUE(QTest::qWaitFor([axis] { return !axis->labelsTruncated() || !axis->labelsVisible(); }, 5000));
+
+    // The mouse over the third column.
+    auto* columns = qobject_cast<QAbstractBarSeries*>(chart->Chart()->series().value(0));
+    ASSERT_NE(columns, nullptr);
+    const qint64 count = chart->PageCounts().at(2);
+    const QPointF inChart = chart->Chart()->mapToPosition(QPointF(2, count / 2.0), columns);
+    const QPoint inView = chart->ChartView()->mapFromScene(chart->Chart()->mapToScene(inChart));
+    QTest::mouseMove(chart->ChartView()->viewport(), inView);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return QToolTip::isVisible()
+                && QToolTip::text() == chart->PageLabels().at(2) + QStringLiteral(": ") + QString::number(count);
+        },
+        5000))
+        << QToolTip::text().toStdString();
+}
+
+} // namespace
 
 // The table printed from its page: captions atop every page, the counts, their total at
 // the end, and everything inside the 12.7 mm margins of the paper.

@@ -181,6 +181,32 @@ TEST_F(DataSetTest, RevertRecordTouchesTheCurrentRowOnly)
     EXPECT_EQ(ds.ChangeCount(), 1);
 }
 
+// A row taken off leaves no pending change behind; rows with changes, and the row being
+// edited, stay; the current record stays current wherever the row taken off was.
+TEST_F(DataSetTest, ForgetRowTakesOffOnlyRowsWithoutChanges)
+{
+    LoadThree();
+    Add(4, "Added");
+    EXPECT_FALSE(ds.ForgetRow(3)); // inserted, not yet written
+    ds.SetRecNo(2);
+    EXPECT_TRUE(ds.ForgetRow(0));
+    EXPECT_EQ(ds.FieldByName("ID")->AsInteger(), 2);
+    EXPECT_EQ(Ids(), QList<int>({ 2, 3, 4 }));
+    EXPECT_EQ(ds.ChangeCount(), 1);
+
+    ds.Edit();
+    ds.FieldByName("NAME")->SetAsString("Being edited");
+    EXPECT_FALSE(ds.ForgetRow(0));
+    ds.Post();
+    EXPECT_FALSE(ds.ForgetRow(0)); // modified
+    ds.Last();
+    EXPECT_TRUE(ds.ForgetRow(1));
+    EXPECT_EQ(ds.FieldByName("ID")->AsInteger(), 4);
+    EXPECT_EQ(Ids(), QList<int>({ 2, 4 }));
+    EXPECT_EQ(ds.ChangeCount(), 2);
+    EXPECT_THROW(ds.ForgetRow(2), EDataSetError);
+}
+
 TEST_F(DataSetTest, DisplayOnlyFieldsNeverBecomePendingChanges)
 {
     LoadThree();

@@ -452,6 +452,8 @@ TEST_F(ReportExportFiles, DbfHasADbaseHeaderAndOneRecordPerRow)
 {
     const QString fileName = Path(QStringLiteral("stamps.dbf"));
     ASSERT_EQ(Export(TReportExportFormat::Dbf, fileName), QString());
+    // The texts are UTF-8, and the code page file beside the table says so.
+    EXPECT_EQ(ReadAll(Path(QStringLiteral("stamps.cpg"))), QByteArray("UTF-8"));
     const QByteArray bytes = ReadAll(fileName);
     ASSERT_GT(bytes.size(), 32);
     auto u16 = [&](int AAt) { return int(quint8(bytes[AAt])) | int(quint8(bytes[AAt + 1])) << 8; };

@@ -17,6 +17,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
+#include <QStringListModel>
 #include <QTest>
 #include <QTimer>
 
@@ -471,3 +473,62 @@ TEST(ImportDataFromWebDownloadOptions, RunningTotalAndLimit)
 }
 
 } // namespace
+
+// The year dialog at its opening size: three columns, every entry whole, the long
+// "Unknown year" and four-figure counts included; the year list of the search dialog
+// drops down fifteen rows at most.
+TEST(ImportDataFromWebDownloadOptions, ThreeColumnsOfWholeEntries)
+{
+    QObject owner;
+    TDataSet* years = CreateNimboCountList(&owner, QStringLiteral("cdsNimboYears"), TNimboCountKind::nckYear);
+    QStringList records;
+    const auto field = [](const QString& AText) { return TCatalogTestServer::EncodeField(AText); };
+    records << field(QStringLiteral("0")) + QLatin1Char(',') + field(QStringLiteral("Unknown year (12,345)"))
+            + QLatin1Char(',') + field(QStringLiteral("12345"));
+    for (int year = 1950; year < 1995; ++year)
+        records << field(QString::number(year)) + QLatin1Char(',')
+                + field(QStringLiteral("%1 (1,%2)").arg(year).arg(year % 1000, 3, 10, QLatin1Char('0')))
+                + QLatin1Char(',') + field(QString::number(1000 + year % 1000));
+    FillNimboCountList(years, QStringLiteral("[[") + records.join(QStringLiteral("];[")) + QStringLiteral("]]"),
+        TNimboCountKind::nckYear);
+
+    TfrmVeloraImportDataFromWebDownloadOptions dialog;
+    dialog.dsNimboYears = years;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QListWidget* list = dialog.lbYears;
+    ASSERT_EQ(list->count(), 46);
+    QApplication::processEvents();
+    QSet<int> columns;
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        list->scrollToItem(item);
+        const QRect cell = list->visualItemRect(item);
+        columns << cell.x();
+        SCOPED_TRACE(item->text().toStdString());
+        EXPECT_GE(cell.width(), list->sizeHintForIndex(list->model()->index(i, 0)).width());
+        EXPECT_LE(cell.right(), list->viewport()->width());
+    }
+    EXPECT_EQ(columns.size(), 3) << list->viewport()->width() << " " << list->gridSize().width() << " " << list->minimumWidth() << " " << dialog.width();
+}
+
+// The year list of the search dialog drops down fifteen rows at most, however many years.
+TEST_F(ImportDataFromWebParams, TheYearListDropsDownFifteenRows)
+{
+    TCatalogTestServer server;
+    Start(server);
+    QComboBox* combo = FForm->dbeParIssuedYear;
+    auto* model = new QStringListModel(FForm.get());
+    QStringList texts;
+    for (int i = 0; i < 45; ++i)
+        texts << QString::number(1950 + i);
+    model->setStringList(texts);
+    combo->setModel(model);
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }, 5000));
+    const int rowHeight = view->sizeHintForRow(0);
+    EXPECT_LE(view->viewport()->height(), 15 * rowHeight + 2) << view->viewport()->height() / std::max(rowHeight, 1);
+    EXPECT_GE(view->viewport()->height(), 14 * rowHeight);
+    combo->hidePopup();
+}

@@ -739,6 +739,24 @@ void TDataSet::Delete()
     DoScroll();
 }
 
+bool TDataSet::ForgetRow(int APos)
+{
+    CheckActive();
+    if (APos < 0 || APos >= int(FView.size()))
+        throw EDataSetError(QStringLiteral("%1: There is no row %2.").arg(Name()).arg(APos));
+    TRow* row = FView[size_t(APos)];
+    if (row->Logged || (APos == FCurrent && FState != dsBrowse))
+        return false;
+    const int current = FCurrent;
+    RemoveViewRow(APos);
+    RemoveFromStore(row);
+    if (current == APos)
+        SetCurrentNear(APos, true);
+    else if (current > APos)
+        SetCurrent(current - 1, false);
+    return true;
+}
+
 void TDataSet::RemoveViewRow(int APos)
 {
     const bool notify = Notifying();

@@ -273,6 +273,10 @@ public:
     void Delete();
     // Posts a pending edit or insert.
     void CheckBrowseMode();
+    // Takes the visible row at APos off the dataset, leaving the database as it is: for a
+    // row that no longer belongs to what the dataset shows. A row with a pending change,
+    // or the row being edited, stays: false. The current record stays current.
+    bool ForgetRow(int APos);
     TUpdateStatus UpdateStatus() const;
 
     // --- Cached updates.
@@ -284,7 +288,10 @@ public:
     // when more than AMaxErrors rows failed (AMaxErrors < 0: never). Returns the number
     // of failed rows. The cache itself is left as it is: only CommitUpdates marks it applied,
     // so that a rolled-back transaction leaves every change pending for a retry.
-    int ApplyUpdates(TFbTransaction& ATransaction, int AMaxErrors = 0);
+    // ABeforeRow (may be empty) runs before each row of the log; an exception it raises
+    // ends the apply and leaves this call (a long apply lets the window paint, or stops,
+    // there).
+    int ApplyUpdates(TFbTransaction& ATransaction, int AMaxErrors = 0, const std::function<void()>& ABeforeRow = {});
     // The pending changes are in the database: originals := currents, deleted rows go.
     void CommitUpdates();
     // Reverts every pending change (and a pending edit).

@@ -130,7 +130,7 @@ struct TDataSet::TApplyStatements
     std::map<QString, std::unique_ptr<TFbStatement>> Prepared;
 };
 
-int TDataSet::ApplyUpdates(TFbTransaction& ATransaction, int AMaxErrors)
+int TDataSet::ApplyUpdates(TFbTransaction& ATransaction, int AMaxErrors, const std::function<void()>& ABeforeRow)
 {
     TApplyStatements statements;
     CheckActive();
@@ -139,6 +139,8 @@ int TDataSet::ApplyUpdates(TFbTransaction& ATransaction, int AMaxErrors)
     // Copied: a reconcile handler may look at the dataset, never at a log that moves.
     const std::vector<TRow*> log = FChangeLog;
     for (TRow* row : log) {
+        if (ABeforeRow)
+            ABeforeRow();
         if (row->Status == usModified && !WritableChange(row))
             continue;
         QString error;

@@ -31,7 +31,8 @@ QString ErrorTextOf(const std::exception& AError)
 }
 
 TSaveResult ApplyUpdatesAndCommit(TFbConnection& AConnection, const QList<TDataSet*>& ADataSets,
-    QStringList& AReconcileErrors, const TSaveStatements& AFurther, const TSaveStatements& ABefore)
+    QStringList& AReconcileErrors, const TSaveStatements& AFurther, const TSaveStatements& ABefore,
+    const std::function<void()>& ABeforeRow)
 {
     TSaveResult result;
     bool failed = true;
@@ -50,7 +51,7 @@ TSaveResult ApplyUpdatesAndCommit(TFbConnection& AConnection, const QList<TDataS
                     lastError = AError;
                 });
             const auto disconnect = qScopeGuard([&] { QObject::disconnect(collect); });
-            const int errors = dataSet->ApplyUpdates(*transaction, 0);
+            const int errors = dataSet->ApplyUpdates(*transaction, 0, ABeforeRow);
             if (errors != 0)
                 throw EApplyFailed(dataSet->Name(), lastError);
         }

@@ -40,5 +40,8 @@ using TSaveStatements = std::function<void(TFbTransaction&)>;
 // user try again. A dataset's own OnReconcileError handler still runs for each
 // failed row; the lines are collected here, so it need not collect them.
 // User-interface thread only (it uses the datasets).
+// ABeforeRow (may be empty) runs before each row a dataset applies; an exception it raises
+// fails the save like any other (a long save lets the window paint there, or is stopped).
 TSaveResult ApplyUpdatesAndCommit(TFbConnection& AConnection, const QList<TDataSet*>& ADataSets,
-    QStringList& AReconcileErrors, const TSaveStatements& AFurther = {}, const TSaveStatements& ABefore = {});
+    QStringList& AReconcileErrors, const TSaveStatements& AFurther = {}, const TSaveStatements& ABefore = {},
+    const std::function<void()>& ABeforeRow = {});

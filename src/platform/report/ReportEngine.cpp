@@ -32,6 +32,7 @@ public:
             ARecord = ARecord >= 0 && ARecord < int(FOrder.size()) ? FOrder[size_t(ARecord)] : -1;
         return FSource.Value(ARecord, AField);
     }
+    QString DisplayFormat(int AField) const override { return FSource.DisplayFormat(AField); }
 
 private:
     const IReportDataSource& FSource;

@@ -1,6 +1,7 @@
 #include "platform/report/ReportEvaluator.h"
 
 #include "platform/report/ReportTemplate.h"
+#include "platform/ui/GridColumn.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -187,7 +188,8 @@ QString TReportExpressionText::Evaluate(const TReportContext& AContext) const
             break;
         case TKind::Field:
             if (AContext.Source && AContext.Record >= 0)
-                result += FormatValue(AContext.Source->Value(AContext.Record, segment.Field));
+                result += FormatValue(AContext.Source->Value(AContext.Record, segment.Field),
+                    AContext.Source->DisplayFormat(segment.Field));
             break;
         case TKind::Page:
             result += QString::number(AContext.Page);
@@ -254,7 +256,7 @@ bool TReportExpressionText::NumberValue(const TReportContext& AContext, double* 
     return std::isfinite(*AValue);
 }
 
-QString TReportExpressionText::FormatValue(const QVariant& AValue) const
+QString TReportExpressionText::FormatValue(const QVariant& AValue, const QString& ADisplayFormat) const
 {
     if (!AValue.isValid() || AValue.isNull())
         return QString();
@@ -273,6 +275,8 @@ QString TReportExpressionText::FormatValue(const QVariant& AValue) const
     case QMetaType::Float: {
         if (!FNumberFormat.isEmpty())
             return FormatReportNumber(AValue.toDouble(), FNumberFormat);
+        if (!ADisplayFormat.isEmpty())
+            return GridFormatFloat(ADisplayFormat, AValue.toDouble());
         QLocale locale;
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
         return locale.toString(AValue.toDouble(), 'g', 15);

@@ -81,7 +81,8 @@ private:
 
     int FieldIndex(const QString& AExpression, const QString& ADataSetName, const IReportDataSource* ASource) const;
 
-    QString FormatValue(const QVariant& AValue) const;
+    // ADisplayFormat: the source's format for a number the template gives no format.
+    QString FormatValue(const QVariant& AValue, const QString& ADisplayFormat = QString()) const;
 
     std::vector<TSegment> FSegments;
     QString FNumberFormat;

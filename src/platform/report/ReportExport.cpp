@@ -305,8 +305,8 @@ QString ExportReport(const TPreparedReport& AReport, const TReportExportSettings
             for (int page : job.Pages)
                 part.Pages.push_back(AReport.Pages[size_t(page)]);
             bool stopped = false;
-            const QString error
-                = ExportReportToPdf(part, AFileName, { ASettings.Title, ASettings.Creator }, ACancel, &stopped);
+            const QString error = ExportReportToPdf(
+                part, AFileName, { ASettings.Title, ASettings.Creator, ASettings.Author }, ACancel, &stopped);
             if (!error.isEmpty())
                 return error;
             if (stopped)

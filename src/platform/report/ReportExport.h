@@ -32,6 +32,7 @@ struct TReportExportSettings
     // per inch (pictures). Missing keys take each format's usual value.
     QVariantMap Options;
     QString Creator; // written where the format has a place for it
+    QString Author; // the same
     QString Title;
     TReportPageRange Pages;
 };

@@ -1,6 +1,7 @@
 #include "platform/report/ReportExportWriters.h"
 
 #include <QDate>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -401,6 +402,11 @@ void WriteReportDbf(const TReportExportJob& AJob)
         Write(file, record);
     }
     Write(file, QByteArray(1, char(0x1A)));
+    // The texts are UTF-8, which no code page byte of the header can name: the ".cpg"
+    // file beside the table says so, as dBase readers (GDAL, QGIS, LibreOffice) take it.
+    const QFileInfo dbf(AJob.FileName);
+    TAtomicFile& codePage = files.Add(dbf.path() + QLatin1Char('/') + dbf.completeBaseName() + QStringLiteral(".cpg"));
+    Write(codePage, "UTF-8");
     CheckStopped(AJob);
     files.Commit();
 }

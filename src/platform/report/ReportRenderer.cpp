@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QImageReader>
 #include <QLocale>
 #include <QPageLayout>
@@ -211,6 +212,81 @@ QPageLayout PageLayoutFor(const QSizeF& ASize)
         landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter);
 }
 
+// Passes what the PDF writer writes on to the file and keeps its last bytes, where the
+// trailer names the catalogue and the cross-reference table.
+class TPdfTailKeeper : public QIODevice
+{
+public:
+    explicit TPdfTailKeeper(QIODevice& ATarget)
+        : FTarget(ATarget)
+    {
+        open(WriteOnly | Unbuffered);
+    }
+    QByteArray Tail() const { return FTail; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* AData, qint64 ASize) override
+    {
+        FTail.append(AData, qsizetype(ASize));
+        if (FTail.size() > 8192)
+            FTail.remove(0, FTail.size() - 4096);
+        return FTarget.write(AData, ASize);
+    }
+
+private:
+    QIODevice& FTarget;
+    QByteArray FTail;
+};
+
+// A PDF text string that holds any character: UTF-16 with its byte order mark, in hex.
+QByteArray PdfText(const QString& AText)
+{
+    QByteArray bytes("\xFE\xFF");
+    for (const QChar c : AText) {
+        bytes.append(char(c.unicode() >> 8));
+        bytes.append(char(c.unicode() & 0xFF));
+    }
+    return '<' + bytes.toHex().toUpper() + '>';
+}
+
+// Qt's PDF writer has no place for the author: a small update appended to the file
+// gives the document a new information dictionary that holds it, as PDF allows any
+// writer to do. ATail is the end of what the writer wrote, AEnd the file's length.
+QByteArray PdfInfoUpdate(const QByteArray& ATail, qint64 AEnd, const TReportPdfInfo& AInfo)
+{
+    const auto lastNumber = [&ATail](const char* AKey) -> qint64 {
+        const qsizetype at = ATail.lastIndexOf(AKey);
+        if (at < 0)
+            return -1;
+        qsizetype i = at + qsizetype(qstrlen(AKey));
+        while (i < ATail.size() && (ATail[i] == ' ' || ATail[i] == '\n' || ATail[i] == '\r'))
+            ++i;
+        qsizetype j = i;
+        while (j < ATail.size() && ATail[j] >= '0' && ATail[j] <= '9')
+            ++j;
+        return j > i ? ATail.mid(i, j - i).toLongLong() : -1;
+    };
+    const qint64 size = lastNumber("/Size");
+    const qint64 root = lastNumber("/Root");
+    const qint64 previous = lastNumber("startxref");
+    if (size <= 0 || root <= 0 || previous <= 0)
+        return QByteArray();
+    QByteArray update;
+    const QByteArray created
+        = "D:" + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmss")).toLatin1() + "Z";
+    update += QByteArray::number(size) + " 0 obj\n<<\n/Title " + PdfText(AInfo.Title) + "\n/Author "
+        + PdfText(AInfo.Author) + "\n/Creator " + PdfText(AInfo.Creator) + "\n/Producer "
+        + PdfText(QStringLiteral("Qt " QT_VERSION_STR)) + "\n/CreationDate (" + created + ")\n>>\nendobj\n";
+    const qint64 xref = AEnd + update.size();
+    update += "xref\n" + QByteArray::number(size) + " 1\n" + QByteArray::number(AEnd).rightJustified(10, '0')
+        + " 00000 n \n";
+    update += "trailer\n<<\n/Size " + QByteArray::number(size + 1) + "\n/Root " + QByteArray::number(root)
+        + " 0 R\n/Info " + QByteArray::number(size) + " 0 R\n/Prev " + QByteArray::number(previous)
+        + "\n>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return update;
+}
+
 } // namespace
 
 QString ExportReportToPdf(const TPreparedReport& AReport, const QString& AFileName, const TReportPdfInfo& AInfo,
@@ -223,8 +299,9 @@ QString ExportReportToPdf(const TPreparedReport& AReport, const QString& AFileNa
     TAtomicFile file(AFileName);
     if (!file.open(QIODevice::WriteOnly))
         return QStringLiteral("Cannot create the file '%1': %2.").arg(AFileName, file.errorString());
+    TPdfTailKeeper tail(file);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&tail);
         writer.setResolution(720);
         writer.setTitle(AInfo.Title);
         writer.setCreator(AInfo.Creator);
@@ -250,6 +327,12 @@ QString ExportReportToPdf(const TPreparedReport& AReport, const QString& AFileNa
             renderer.DrawPage(painter, i, QRectF(0, 0, full.width(), full.height()));
         }
         painter.end();
+    }
+    if (!AInfo.Author.isEmpty()) {
+        const QByteArray update = PdfInfoUpdate(tail.Tail(), file.pos(), AInfo);
+        if (update.isEmpty())
+            return QStringLiteral("Cannot write the PDF file '%1': its end is not as expected.").arg(AFileName);
+        file.write(update);
     }
     if (!file.commit())
         return QStringLiteral("Cannot write the PDF file '%1': %2.").arg(AFileName, file.errorString());

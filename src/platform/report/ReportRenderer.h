@@ -45,6 +45,7 @@ struct TReportPdfInfo
 {
     QString Title;
     QString Creator;
+    QString Author;
 };
 
 // Writes every page into a PDF file, atomically. Returns an empty text on success, else
