@@ -12,7 +12,12 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -340,18 +345,85 @@ bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
     std::unique_ptr<TFbStatement> keywordRows
         = APlan.Keywords ? AConnection.Prepare(KeywordsSql(), transaction.get()) : nullptr;
     const int statusNameIndex = int(APlan.Fields.indexOf(QStringLiteral("STATUS_NAME")));
-    // The keywords are read for a batch of rows at a time, so the rows wait for them.
-    const int batchSize = keywordRows ? ExportRowBatch : 1;
-    QVector<QVector<QVariant>> batch;
-    batch.reserve(batchSize);
     // Written as the grid shows them: money with two decimals.
     QStringList formats;
     for (const QString& field : APlan.Fields)
         formats << CollectionFieldDisplayFormat(field);
+
+    // A reader thread fetches the rows a batch ahead into a short queue while this thread
+    // reads their keywords and hands them over, so the engine's reading and the writing
+    // overlap. Each fetch and each keyword read takes the connection's lock.
+    using TBatch = QVector<QVector<QVariant>>;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<TBatch> queue;
+    bool readerDone = false;
+    bool stopReader = false;
+    std::exception_ptr readerError;
+    std::thread reader([&] {
+        try {
+            TBatch batch;
+            QVector<QVariant> row;
+            const auto push = [&] {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return stopReader || queue.size() < 8; });
+                if (stopReader)
+                    return false;
+                queue.push_back(std::move(batch));
+                batch = TBatch();
+                changed.notify_all();
+                return true;
+            };
+            bool more = true;
+            while (more && cursor->Fetch(row)) {
+                batch.append(row);
+                if (batch.size() == ExportRowBatch)
+                    more = push();
+            }
+            if (more && !batch.isEmpty())
+                push();
+        } catch (...) {
+            readerError = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        readerDone = true;
+        changed.notify_all();
+    });
+    // Whatever way this function is left, the reader ends before the cursor goes.
+    struct TJoin
+    {
+        std::thread& Thread;
+        std::mutex& Mutex;
+        std::condition_variable& Changed;
+        bool& Stop;
+        ~TJoin()
+        {
+            {
+                std::lock_guard<std::mutex> lock(Mutex);
+                Stop = true;
+            }
+            Changed.notify_all();
+            Thread.join();
+        }
+    } join { reader, mutex, changed, stopReader };
+
     QVariantList params;
     TExportRecord record;
     QStringList& cells = record.Cells;
-    const auto handOver = [&]() {
+    for (;;) {
+        TBatch batch;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return readerDone || !queue.empty(); });
+            if (queue.empty()) {
+                if (readerError)
+                    std::rethrow_exception(readerError);
+                break;
+            }
+            batch = std::move(queue.front());
+            queue.pop_front();
+            changed.notify_all();
+        }
         QHash<qint64, QString> keywords;
         if (keywordRows) {
             params.clear();
@@ -384,16 +456,6 @@ bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
             if (!ASink(record) || aborted())
                 return false;
         }
-        batch.clear();
-        return true;
-    };
-    QVector<QVariant> row;
-    while (cursor->Fetch(row)) {
-        batch.append(row);
-        if (batch.size() == batchSize && !handOver())
-            return false;
     }
-    if (cursor->Aborted() || aborted())
-        return false;
-    return batch.isEmpty() || handOver();
+    return !cursor->Aborted() && !aborted();
 }
