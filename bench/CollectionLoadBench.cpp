@@ -308,6 +308,7 @@ void BM_Start_WindowComplete(benchmark::State& AState, bool AChanged)
     QElapsedTimer clock;
     qint64 nanoseconds = 0;
     qint64 engineNanoseconds = 0;
+    qint64 openNanoseconds = 0;
     const auto reopen = [&] {
         GDM->ADConnection2->Close();
         GDM->ADConnection1->Close();
@@ -336,6 +337,7 @@ void BM_Start_WindowComplete(benchmark::State& AState, bool AChanged)
         AState.ResumeTiming();
         clock.start();
         reopen();
+        openNanoseconds += clock.nsecsElapsed();
         TListsHost host;
         host.State = StateFor(scFirstPage);
         TDataSet page;
@@ -365,6 +367,7 @@ void BM_Start_WindowComplete(benchmark::State& AState, bool AChanged)
     if (AState.iterations() > 0) {
         const double engine = double(engineNanoseconds) / 1e6 / double(AState.iterations());
         AState.counters["engine_ms"] = engine;
+        AState.counters["open_ms"] = double(openNanoseconds) / 1e6 / double(AState.iterations());
         AState.counters["engine_ratio"] = double(nanoseconds) / 1e6 / double(AState.iterations()) / engine;
     }
     AState.counters["rss_mb"] = ResidentMegabytes();

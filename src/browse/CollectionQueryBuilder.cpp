@@ -9,6 +9,12 @@
 
 namespace {
 
+QString Head(const QString& AIdExpr, const QString& ACountExpr, const QString& ANameExpr, const QString& AFrom)
+{
+    return QStringLiteral("SELECT   0 AS CHECKED,   1 AS SORT,   ") + AIdExpr + QStringLiteral(" AS ID,   COUNT(")
+        + ACountExpr + QStringLiteral(") AS REC_COUNT,   ") + ANameExpr + QStringLiteral(" AS NAME FROM   ") + AFrom;
+}
+
 const QRegularExpression& PlainColumnName()
 {
     static const QRegularExpression expression(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
@@ -121,8 +127,8 @@ bool CaseInsensitiveColumn(const QString& AExpression)
 // the engine off the column's index, and a begins-with search on the name is then a scan
 // of every record. A "%" or "_" the user typed matches itself: it is escaped, and the
 // ESCAPE clause follows only then, so ordinary texts keep their plain form.
-QString LikeTyped(
-    const QString& AExpression, const QString& APrefix, const QString& AText, const QString& ASuffix, bool ATrim = false)
+QString LikeTyped(const QString& AExpression, const QString& APrefix, const QString& AText, const QString& ASuffix,
+    bool ATrim = false)
 {
     QString text;
     bool escaped = false;
@@ -136,7 +142,8 @@ QString LikeTyped(
     QString pattern = APrefix + text + ASuffix;
     if (ATrim)
         pattern = pattern.trimmed();
-    QString result = (CaseInsensitiveColumn(AExpression) ? QStringLiteral(" LIKE ") : QStringLiteral(" COLLATE UNICODE_CI LIKE "))
+    QString result
+        = (CaseInsensitiveColumn(AExpression) ? QStringLiteral(" LIKE ") : QStringLiteral(" COLLATE UNICODE_CI LIKE "))
         + QuotedStr(pattern);
     if (escaped)
         result += QStringLiteral(" ESCAPE '\\'");
@@ -530,4 +537,60 @@ QString SortKeyOfField(const QString& AFieldName, const TSortSettings& ASettings
     if (ASettings.SortSeries && AFieldName == QLatin1String("SERIES"))
         return QStringLiteral("SERIES_SORT");
     return AFieldName;
+}
+
+QString ViewByListSql(int AIndex, const QString& AWhere)
+{
+    const QString ConstantColumns = QStringLiteral("0 AS CHECKED,   1 AS SORT,   ");
+    const QString Collection = QStringLiteral("STM_COLLECTION COL ");
+    const TCollectionField* Field = GroupableField(AIndex);
+    if (!Field)
+        return QString();
+    switch (Field->GroupKind) {
+    case gkCountry:
+        // Grouped by the integer ID ("+ 0" sorts it rather than walking its index record by
+        // record), the names joined to the few groups afterwards: grouping by the wide,
+        // collated name sorts a million keys. Records with an ID but no name of their own
+        // count with their ID, which is what filters them.
+        return QStringLiteral("SELECT   0 AS CHECKED,   1 AS SORT,   CAST(GRP.COU_ID AS VARCHAR(10)) AS ID,   "
+                              "GRP.REC_COUNT AS REC_COUNT,   COU.NAME AS NAME FROM   (SELECT COL.COU_ID + 0 AS "
+                              "COU_ID, COUNT(*) AS REC_COUNT FROM STM_COLLECTION COL ")
+            + AWhere
+            + QStringLiteral("GROUP BY 1) GRP LEFT OUTER JOIN STM_COUNTRY COU ON (COU.ID = GRP.COU_ID) WHERE "
+                             "(GRP.COU_ID IS NOT NULL) ");
+    case gkYear:
+        return BuildIntegerGroupCountsSql(ConstantColumns, Field->Column, AWhere);
+    case gkKeywords:
+        return BuildLinkGroupCountsSql(ConstantColumns, true, QStringLiteral("STM_COL_KEY_LINK"),
+            QStringLiteral("KEY_ID"), QStringLiteral("STM_KEYWORDS"), true, AWhere);
+    case gkValue:
+        break;
+    }
+    const QString Column = Field->Column;
+    return Head(Column, Column, Column, Collection) + AWhere + QStringLiteral("GROUP BY ") + QStringLiteral("  ")
+        + Column + QStringLiteral(" ") + QStringLiteral("HAVING ") + QStringLiteral("  COUNT(") + Column
+        + QStringLiteral(") > 0 ");
+}
+
+// The groups that hold a status some record carries. Asked per status through the links'
+// index: grouping every link row to learn which statuses occur reads them all.
+QString StatusGroupSql()
+{
+    return QStringLiteral("SELECT    STAT.* FROM    STM_STATUS AS STAT WHERE    (STAT.IS_GROUP = 1) AND    (STAT.ID IN "
+                          "(SELECT GROUP_ID FROM STM_STATUS WHERE (IS_GROUP = 0) AND (EXISTS (SELECT 1 FROM "
+                          "STM_COL_STA_LINK LNK WHERE LNK.STA_ID = STM_STATUS.ID)))) ORDER BY    STAT.POS ");
+}
+
+// Each status's records counted through the links' index on the status, one status at a
+// time, instead of joining and grouping every link row. A record linked twice to one
+// status counts once, as the status filter shows it once; the links have a foreign key to
+// their record, so every linked record exists.
+QString StatusListSql()
+{
+    return QStringLiteral(
+        "SELECT    STAT.ID, STAT.NAME, STAT.GROUP_ID, STAT.POS, STAT.CHECKED, STAT.REC_COUNT,    STAT.NAME || ' (' || "
+        "CAST(STAT.REC_COUNT AS VARCHAR(10)) || ')' AS NAME_SHOW FROM    (SELECT STA.ID, STA.NAME, STA.GROUP_ID, "
+        "STA.POS, STA.CHECKED, (SELECT COUNT(DISTINCT LNK.COL_ID) FROM STM_COL_STA_LINK LNK WHERE LNK.STA_ID = "
+        "STA.ID) AS REC_COUNT FROM STM_STATUS STA WHERE (STA.IS_GROUP = 0)) AS STAT WHERE    (STAT.REC_COUNT > 0) "
+        "ORDER BY    STAT.GROUP_ID, STAT.POS ");
 }

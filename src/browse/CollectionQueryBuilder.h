@@ -90,3 +90,17 @@ QString SortKeyOfField(const QString& AFieldName, const TSortSettings& ASettings
 // NAME_YEAR, INDEX_AUTO_SHOW, STATUS_ID and STATUS_NAME: columns of the page query, not
 // of the table.
 bool IsComputedSortColumn(const QString& AName);
+
+// The counts beside the page: the view-by list and the status tree. All the statements that
+// count records are built here.
+
+// The SELECT that groups the records by the field of AIndex and counts them, with AWhere
+// (empty, or " WHERE " and a clause) between the head and "GROUP BY ". Empty for an index
+// out of range. Only values some record holds form rows: COUNT skips missing values, so
+// records without a value are reached through the "(undefined)" row.
+QString ViewByListSql(int AIndex, const QString& AWhere = QString());
+
+// The statements that build the status tree: the groups in use, and each status in use
+// with the number of records linked to it.
+QString StatusGroupSql();
+QString StatusListSql();

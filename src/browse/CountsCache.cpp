@@ -8,9 +8,14 @@ namespace {
 // A few filter states of each list are worth keeping; more only holds memory.
 constexpr int MaxEntries = 64;
 
+// The file and the attachment: a file opened again (restored, or another copy at the same
+// path) may hold other data, though no write of this program moved the data version.
 QString KeyOf(const TFbConnection* AConnection, const QString& ASql)
 {
-    return (AConnection ? AConnection->Params().Database : QString()) + QLatin1Char('\n') + ASql;
+    if (!AConnection)
+        return QLatin1Char('\n') + ASql;
+    return AConnection->Params().Database + QLatin1Char('\n') + QString::number(AConnection->AttachSerial())
+        + QLatin1Char('\n') + ASql;
 }
 
 QString KeyOf(const TDataSet* ADataSet)

@@ -11,29 +11,6 @@
 
 #include <algorithm>
 
-// The groups that hold a status some record carries. Asked per status through the links'
-// index: grouping every link row to learn which statuses occur reads them all.
-QString StatusGroupSql()
-{
-    return QStringLiteral("SELECT    STAT.* FROM    STM_STATUS AS STAT WHERE    (STAT.IS_GROUP = 1) AND    (STAT.ID IN "
-                          "(SELECT GROUP_ID FROM STM_STATUS WHERE (IS_GROUP = 0) AND (EXISTS (SELECT 1 FROM "
-                          "STM_COL_STA_LINK LNK WHERE LNK.STA_ID = STM_STATUS.ID)))) ORDER BY    STAT.POS ");
-}
-
-// Each status's records counted through the links' index on the status, one status at a
-// time, instead of joining and grouping every link row. A record linked twice to one
-// status counts once, as the status filter shows it once; the links have a foreign key to
-// their record, so every linked record exists.
-QString StatusListSql()
-{
-    return QStringLiteral(
-        "SELECT    STAT.ID, STAT.NAME, STAT.GROUP_ID, STAT.POS, STAT.CHECKED, STAT.REC_COUNT,    STAT.NAME || ' (' || "
-        "CAST(STAT.REC_COUNT AS VARCHAR(10)) || ')' AS NAME_SHOW FROM    (SELECT STA.ID, STA.NAME, STA.GROUP_ID, "
-        "STA.POS, STA.CHECKED, (SELECT COUNT(DISTINCT LNK.COL_ID) FROM STM_COL_STA_LINK LNK WHERE LNK.STA_ID = "
-        "STA.ID) AS REC_COUNT FROM STM_STATUS STA WHERE (STA.IS_GROUP = 0)) AS STAT WHERE    (STAT.REC_COUNT > 0) "
-        "ORDER BY    STAT.GROUP_ID, STAT.POS ");
-}
-
 TCheckRowKind StatusRowKind(int AId)
 {
     if (AId == StatusAllId)
@@ -124,9 +101,6 @@ public:
 
     QVariant data(const QModelIndex& AIndex, int ARole) const override
     {
-        // Views and combo boxes with no current item ask for "no index": nothing.
-        if (!AIndex.isValid())
-            return QVariant();
         if (!checkIndex(AIndex, CheckIndexOption::IndexIsValid))
             return QVariant();
         if (AIndex.internalId() == 0) {

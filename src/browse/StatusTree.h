@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/CollectionQueryBuilder.h"
 #include "browse/CountsCache.h"
 #include "browse/ViewByList.h"
 #include "platform/db/DataSet.h"
@@ -19,10 +20,6 @@ class TStatusTree;
 // The synthetic rows of the status tree: "System" group, and its "all" and "undefined".
 // (StatusAllId and StatusUndefinedId are the collection filter's.)
 constexpr int StatusSystemGroupId = 0;
-
-// The statements that build the tree; kept to the letter, as other windows expect them.
-QString StatusGroupSql();
-QString StatusListSql();
 
 TCheckRowKind StatusRowKind(int AId);
 

@@ -23,12 +23,6 @@ QString WhereOfStatusClause(const QString& AStatusClause)
     return AStatusClause.trimmed().isEmpty() ? QString() : QStringLiteral(" WHERE ") + AStatusClause;
 }
 
-QString Head(const QString& AIdExpr, const QString& ACountExpr, const QString& ANameExpr, const QString& AFrom)
-{
-    return QStringLiteral("SELECT   0 AS CHECKED,   1 AS SORT,   ") + AIdExpr + QStringLiteral(" AS ID,   COUNT(")
-        + ACountExpr + QStringLiteral(") AS REC_COUNT,   ") + ANameExpr + QStringLiteral(" AS NAME FROM   ") + AFrom;
-}
-
 } // namespace
 
 const QVector<TViewByField>& ViewByFields()
@@ -64,43 +58,6 @@ int ViewByIndexOfColumn(const QString& AColumn)
         if (!Field.Column.isEmpty() && Field.Column.compare(AColumn, Qt::CaseInsensitive) == 0)
             return Field.Index;
     return -1;
-}
-
-QString ViewByListSql(int AIndex, const QString& AWhere)
-{
-    const QString ConstantColumns = QStringLiteral("0 AS CHECKED,   1 AS SORT,   ");
-    const QString Collection = QStringLiteral("STM_COLLECTION COL ");
-    QString HeadText;
-    QString Grouping;
-    QString Count;
-    const TCollectionField* Field = GroupableField(AIndex);
-    if (!Field)
-        return QString();
-    switch (Field->GroupKind) {
-    case gkCountry:
-        // Grouped by the integer ID ("+ 0" sorts it rather than walking its index record by
-        // record), the names joined to the few groups afterwards: grouping by the wide,
-        // collated name sorts a million keys. Records with an ID but no name of their own
-        // count with their ID, which is what filters them.
-        return QStringLiteral("SELECT   0 AS CHECKED,   1 AS SORT,   CAST(GRP.COU_ID AS VARCHAR(10)) AS ID,   "
-                              "GRP.REC_COUNT AS REC_COUNT,   COU.NAME AS NAME FROM   (SELECT COL.COU_ID + 0 AS "
-                              "COU_ID, COUNT(*) AS REC_COUNT FROM STM_COLLECTION COL ")
-            + AWhere
-            + QStringLiteral("GROUP BY 1) GRP LEFT OUTER JOIN STM_COUNTRY COU ON (COU.ID = GRP.COU_ID) WHERE "
-                             "(GRP.COU_ID IS NOT NULL) ");
-    case gkYear:
-        return BuildIntegerGroupCountsSql(ConstantColumns, Field->Column, AWhere);
-    case gkKeywords:
-        return BuildLinkGroupCountsSql(ConstantColumns, true, QStringLiteral("STM_COL_KEY_LINK"),
-            QStringLiteral("KEY_ID"), QStringLiteral("STM_KEYWORDS"), true, AWhere);
-    case gkValue: {
-        const QString Column = Field->Column;
-        HeadText = Head(Column, Column, Column, Collection);
-        Grouping = QStringLiteral("  ") + Column + QStringLiteral(" ");
-        Count = QStringLiteral("  COUNT(") + Column + QStringLiteral(") > 0 ");
-    }
-    }
-    return HeadText + AWhere + QStringLiteral("GROUP BY ") + Grouping + QStringLiteral("HAVING ") + Count;
 }
 
 TCheckRowKind ViewByRowKind(int ASort)

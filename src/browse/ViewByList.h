@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse/CollectionFilterState.h"
+#include "browse/CollectionQueryBuilder.h"
 #include "browse/CountsCache.h"
 #include "platform/db/DataSet.h"
 
@@ -35,14 +36,6 @@ QStringList ViewByCaptions();
 int ViewByIndexOf(const QString& ACaption);
 // Index of the field whose column is AColumn (case-insensitive), or -1.
 int ViewByIndexOfColumn(const QString& AColumn);
-
-// --- The view-by query.
-
-// The SELECT that groups the records by the field of AIndex and counts them, with AWhere
-// (empty, or " WHERE " and a clause) between the head and "GROUP BY ". Empty for an index
-// out of range. Only values some record holds form rows: COUNT skips missing values, so
-// records without a value are reached through the "(undefined)" row.
-QString ViewByListSql(int AIndex, const QString& AWhere = QString());
 
 // --- Rows of the view-by list and the status tree, and the rule that keeps "all" exclusive.
 

@@ -240,6 +240,7 @@ void TfrmVeloraCollection::CreateControls()
     builder->setContentsMargins(4, 2, 4, 2);
     chkFilterBuilderEnabled = Named(new QCheckBox(panFilterBuilder), QStringLiteral("chkFilterBuilderEnabled"));
     labFilterBuilderText = Named(new QLabel(panFilterBuilder), QStringLiteral("labFilterBuilderText"));
+    labFilterBuilderText->setTextFormat(Qt::PlainText);
     labFilterBuilderText->setWordWrap(true);
     btnFilterBuilderCustomize = NewNamed<QPushButton>(
         QStringLiteral("btnFilterBuilderCustomize"), QStringLiteral("Customize..."), panFilterBuilder);
@@ -309,6 +310,7 @@ QWidget* TfrmVeloraCollection::CreateDetailsPane()
     dbeImage->setMinimumHeight(180);
     dbeImage->setAttribute(Qt::WA_TranslucentBackground);
     dblNameYear = Named(new QLabel(pane), QStringLiteral("dblNameYear"));
+    dblNameYear->setTextFormat(Qt::PlainText);
     dblNameYear->setWordWrap(true);
     dblNameYear->setAlignment(Qt::AlignCenter);
     PC1 = Named(new QTabWidget(pane), QStringLiteral("PC1"));

@@ -93,6 +93,7 @@ void TfrmVeloraCollection::CreateDetails()
     assigned->setObjectName(QStringLiteral("gbAssignedKeywords"));
     auto* assignedRows = new QVBoxLayout(assigned);
     labAssignedKeywords = new QLabel(assigned);
+    labAssignedKeywords->setTextFormat(Qt::PlainText);
     labAssignedKeywords->setObjectName(QStringLiteral("labAssignedKeywords"));
     labAssignedKeywords->setWordWrap(true);
     btnEditKeywords = new QPushButton(QStringLiteral("Edit Keywords..."), assigned);

@@ -125,8 +125,11 @@ QWidget* TfrmVeloraCollectionMultiEdit::CreatePage(int APage)
         QWidget* editor = CreateEditor(field, page, model);
         grid->addWidget(tick, row, 0);
         grid->addWidget(editor, row, 1);
-        if (field.Kind == mkMoney && !FCurrency.isEmpty())
-            grid->addWidget(new QLabel(FCurrency, page), row, 2);
+        if (field.Kind == mkMoney && !FCurrency.isEmpty()) {
+            auto* currency = new QLabel(FCurrency, page);
+            currency->setTextFormat(Qt::PlainText); // the user's own currency text
+            grid->addWidget(currency, row, 2);
+        }
         FEntries.push_back({ &field, tick, editor, model });
     }
     // Entries are found again by number: the vector grows while the pages are made.

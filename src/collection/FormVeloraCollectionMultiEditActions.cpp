@@ -51,6 +51,8 @@ void TfrmVeloraCollection::acnEditMultiExecute()
     SavePendingEditBeforeLoad();
     if (FMainGridEdit || FDetailsEdit)
         return;
+    if (VeloraMainWindow)
+        VeloraMainWindow->HideDownloadDialog();
 
     const QList<qint64> ids = StatusTargetIds();
     const int viewBy = GetViewByIndex();
@@ -148,6 +150,8 @@ void TfrmVeloraCollection::acnEditMultiTableExecute()
     SavePendingEditBeforeLoad();
     if (FMainGridEdit || FDetailsEdit)
         return;
+    if (VeloraMainWindow)
+        VeloraMainWindow->HideDownloadDialog();
 
     TfrmVeloraCollectionMultiEditTable editor(window());
     MngGridEvents(false);

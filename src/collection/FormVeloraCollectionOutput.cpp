@@ -174,6 +174,7 @@ void TfrmVeloraCollection::OpenOutput(TOutputWindow AKind)
 {
     if (!VeloraMainWindow)
         return;
+    VeloraMainWindow->HideDownloadDialog();
     TOutputHandOver handOver;
     {
         const TWaitCursor wait;

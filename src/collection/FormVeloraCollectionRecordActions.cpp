@@ -136,6 +136,8 @@ void TfrmVeloraCollection::acnAddSingleExecute()
     TfrmVeloraCollectionAddSingle* editor = SingleEditor();
     if (editor->isVisible())
         return;
+    if (VeloraMainWindow)
+        VeloraMainWindow->HideDownloadDialog();
     if (tabCollectionList->Active())
         tabCollectionList->Insert();
     editor->SetValuesDefault();
@@ -151,6 +153,8 @@ void TfrmVeloraCollection::acnAddSingleCloneExecute()
     TfrmVeloraCollectionAddSingle* editor = SingleEditor();
     if (editor->isVisible())
         return;
+    if (VeloraMainWindow)
+        VeloraMainWindow->HideDownloadDialog();
     TWaitCursor wait;
     SetMultiInsert(false);
     const QString sourceId = tabCollectionList->FieldByName(QStringLiteral("ID"))->AsString();
@@ -165,6 +169,8 @@ void TfrmVeloraCollection::acnEditSingleExecute()
     TfrmVeloraCollectionAddSingle* editor = SingleEditor();
     if (editor->isVisible())
         return;
+    if (VeloraMainWindow)
+        VeloraMainWindow->HideDownloadDialog();
     TWaitCursor wait;
     SetMultiInsert(false);
     if (tabCollectionList->State() != dsEdit && tabCollectionList->State() != dsInsert)
@@ -221,6 +227,8 @@ void TfrmVeloraCollection::acnDeleteExecute()
         return;
     if (FDetailsEdit || FMainGridEdit)
         FDataSetEvents->SaveGridEdits();
+    if (VeloraMainWindow)
+        VeloraMainWindow->HideDownloadDialog();
     SetMultiInsert(false);
     const QList<qint64> records = StatusTargetIds();
     if (records.isEmpty())

@@ -70,6 +70,10 @@ public:
     virtual bool OpenListEditor(TListEditor AKind) { return false; }
     virtual bool OpenWebSearchDialog(TWebSearchDialog AKind) { return false; }
     virtual ICollectionPage* CollectionPage() { return nullptr; }
+    // Hides the web download's dialog when it shows (as its Hide button does; the
+    // progress goes on in the main window's panel) and lets the screen catch up, so a
+    // record action's own window is not covered by it.
+    virtual void HideDownloadDialog() { }
     // The status tree of AFrom changed its checks; every other group window hears of it.
     virtual void StatusChecksChanged(QWidget* AFrom, const QList<int>& ACheckedIds) { }
     // The status tree of AFrom was rebuilt; the other group windows rebuild theirs, so

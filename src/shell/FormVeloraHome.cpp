@@ -215,6 +215,7 @@ QWidget* TfrmVeloraHome::CreateQuickLinks()
     auto LValue = [LPage](const char* AName) {
         auto* LLabel = new QLabel(LPage);
         LLabel->setObjectName(QLatin1String(AName));
+        LLabel->setTextFormat(Qt::PlainText); // names and paths from the database list
         LLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
         LLabel->setVisible(false); // shown once the summary has been loaded
         return LLabel;
@@ -235,6 +236,7 @@ QWidget* TfrmVeloraHome::CreateQuickLinks()
     QVBoxLayout* LStatistics
         = LSection(QStringLiteral("grpStatistics"), QStringLiteral("Statistics"), QStyle::SP_FileDialogDetailedView);
     labStatistics = new QLabel(LPage);
+    labStatistics->setTextFormat(Qt::PlainText);
     labStatistics->setObjectName(QStringLiteral("labStatistics"));
     LStatistics->addWidget(labStatistics);
     LStatistics->addWidget(

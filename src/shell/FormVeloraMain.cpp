@@ -159,11 +159,13 @@ TfrmVeloraMain::TfrmVeloraMain(QWidget* AParent)
     setStatusBar(StatusBarMain);
     for (int panel = 0; panel < 2; ++panel) {
         StatusBarPanel[panel] = new QLabel(StatusBarMain);
+        StatusBarPanel[panel]->setTextFormat(Qt::PlainText);
         StatusBarPanel[panel]->setObjectName(QStringLiteral("StatusBarPanel%1").arg(panel));
         StatusBarPanel[panel]->setFixedWidth(250);
         StatusBarMain->addWidget(StatusBarPanel[panel]);
     }
     labCurrentDatabase = new QLabel(StatusBarMain);
+    labCurrentDatabase->setTextFormat(Qt::PlainText); // the database's file name
     labCurrentDatabase->setObjectName(QStringLiteral("labCurrentDatabase"));
     labCurrentDatabase->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     StatusBarMain->addPermanentWidget(labCurrentDatabase, 1);

@@ -81,6 +81,7 @@ public:
     bool OpenListEditor(TListEditor AKind) override;
     bool OpenWebSearchDialog(TWebSearchDialog AKind) override;
     ICollectionPage* CollectionPage() override;
+    void HideDownloadDialog() override;
     void StatusChecksChanged(QWidget* AFrom, const QList<int>& ACheckedIds) override;
     void StatusTreeRebuilt(QWidget* AFrom) override;
 

@@ -13,6 +13,7 @@
 #include "webimport/FormVeloraDlgDownload.h"
 #include "webimport/FormVeloraImportDataFromWeb.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -72,6 +73,9 @@ void TfrmVeloraMain::UpdateNimboPanel(const TNimboPanelState& AState, bool AShow
     labRemainingTime->setText(AState.RemainingTime);
     // The bar shows the count line, not a percentage.
     NimboSearchProgressBar->setFormat(AState.ProgressText);
+    // The bar is as wide as its text, so no part of the text is cut off.
+    NimboSearchProgressBar->setMinimumWidth(
+        qMax(260, NimboSearchProgressBar->fontMetrics().horizontalAdvance(AState.ProgressText) + 40));
     NimboSearchProgressBar->setTextVisible(!AState.ProgressText.isEmpty());
     if (NimboSearchProgressBar->maximum() != AState.ProgressMax)
         NimboSearchProgressBar->setMaximum(AState.ProgressMax);
@@ -144,6 +148,15 @@ void TfrmVeloraMain::AddStampsAutomatically()
 QWidget* TfrmVeloraMain::DownloadDialog() const
 {
     return FNimboDownload->DownloadDialog();
+}
+
+void TfrmVeloraMain::HideDownloadDialog()
+{
+    TfrmVeloraDlgDownload* dialog = FNimboDownload->DownloadDialog();
+    if (!dialog || !dialog->isVisible())
+        return;
+    dialog->btnHide->click();
+    QApplication::processEvents();
 }
 
 QTimer* TfrmVeloraMain::tmrNimboSearch() const

@@ -85,8 +85,8 @@ TfrmVeloraDlgDownload::TfrmVeloraDlgDownload(QWidget* AParent)
     ProgressBar = NewNamed<QProgressBar>(QStringLiteral("ProgressBar"), this);
     ProgressBar->setRange(0, 0);
     ProgressBar->setTextVisible(false);
-    // Both lines wrap rather than run into each other.
-    labRemainingTime = NewNamedLabel(QStringLiteral("labRemainingTime"), QString(), this, true);
+    // The remaining time keeps to one line; the count beside it gives way.
+    labRemainingTime = NewNamedLabel(QStringLiteral("labRemainingTime"), QString(), this);
     MakeBold(labRemainingTime);
     labRemainingTime->hide();
     labProgressCount = NewNamedLabel(QStringLiteral("labProgressCount"), QString(), this, true);
@@ -113,8 +113,8 @@ TfrmVeloraDlgDownload::TfrmVeloraDlgDownload(QWidget* AParent)
     heading->addWidget(imgProgress);
     heading->addWidget(labHeading, 1);
     auto* counts = new QHBoxLayout;
-    counts->addWidget(labRemainingTime, 1);
-    counts->addWidget(labProgressCount, 1);
+    counts->addWidget(labRemainingTime, 3);
+    counts->addWidget(labProgressCount, 2);
     auto* stamp = new QHBoxLayout;
     stamp->addWidget(labStampName, 1);
     stamp->addWidget(Image1);
@@ -169,6 +169,11 @@ void TfrmVeloraDlgDownload::ShowProgress(const TNimboSearchProgress& AProgress)
         ProgressBar->setMaximum(AProgress.PacketCount);
     ProgressBar->setValue(qMin(AProgress.PacketNoProgress, AProgress.PacketCount));
     AdvanceSpinner();
+}
+
+void TfrmVeloraDlgDownload::ShowStopping()
+{
+    labHeading->setText(QStringLiteral("Stopping the download..."));
 }
 
 void TfrmVeloraDlgDownload::AdvanceSpinner()

@@ -31,6 +31,8 @@ public:
     // One step of the poll while the dialog shows: the texts, the picture when it
     // changed, the bar and the next spinner frame.
     void ShowProgress(const TNimboSearchProgress& AProgress);
+    // After Stop: the heading says the download is stopping.
+    void ShowStopping();
     // The spinner's next frame (FiImageIndex runs 0 to 11).
     void AdvanceSpinner();
 

@@ -39,6 +39,7 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
@@ -308,7 +309,9 @@ void TfrmVeloraImportDataFromWeb::CreateViews()
     ignored->addWidget(labIgnoredFieldList, 1);
     layout->addLayout(ignored);
 
-    auto* bars = new QHBoxLayout;
+    // The two toolbars one under the other: side by side the last filter button went
+    // into the overflow menu at the window's opening width.
+    auto* bars = new QVBoxLayout;
     auto* checks = NewNamed<QToolBar>(QStringLiteral("tbCheck"), this);
     checks->addWidget(new QLabel(QStringLiteral("Check:"), checks));
     checks->addActions({ acnCheckAll, acnUncheckAll, acnCheckSelected, acnUncheckSelected });
@@ -316,7 +319,7 @@ void TfrmVeloraImportDataFromWeb::CreateViews()
     filters->addWidget(new QLabel(QStringLiteral("Filters:"), filters));
     filters->addActions({ acnShowOnlyNew, acnOnlyWithImages, acnOnlyWithCatalogNo, acnOnlyWithMichelStanley });
     bars->addWidget(checks);
-    bars->addWidget(filters, 1);
+    bars->addWidget(filters);
     layout->addLayout(bars);
 
     dbgList = NewNamed<QStackedWidget>(QStringLiteral("dbgList"), this);
@@ -344,6 +347,9 @@ void TfrmVeloraImportDataFromWeb::CreateViews()
              Col("UNIQUE_NUMBER", "Unique Number", 100, false), Col("NAME_YEAR", "Name Year", 100, false) })
         table->AddColumn(column);
     table->SetColumnDisplayFormat(QStringLiteral("PRINT_RUN"), QStringLiteral(",0"));
+    // Room for a print run in the hundreds of millions with its separators.
+    table->SetColumnWidth(QStringLiteral("PRINT_RUN"),
+        qMax(85, table->fontMetrics().horizontalAdvance(QLocale().toString(999999999)) + 16));
     table->SetSortKeyFunction([this](const QString& AField) { return SortKeyOf(AField); });
     table->SetMarkSortColumns(true);
     connect(table, &TGridTableView::SortChanged, this,
@@ -356,7 +362,8 @@ void TfrmVeloraImportDataFromWeb::CreateViews()
     connect(table, &QAbstractItemView::doubleClicked, this,
         Guarded([this](const QModelIndex& AIndex) { ShowRowPicture(AIndex.row()); }));
 
-    TGridColumn captionRow = Col("NAME_YEAR", "Name Year", 100);
+    // The name and year heads the card as its caption row: the value alone, no caption.
+    TGridColumn captionRow = Col("NAME_YEAR", "", 100);
     tvListCardDetails->SetCardWidth(445);
     for (const TGridColumn& row :
         { StatusCol(100), CheckCol(100), PictureCol(100, 8), captionRow, Col("COU_NAME", "Country"),
@@ -368,6 +375,12 @@ void TfrmVeloraImportDataFromWeb::CreateViews()
             Col("ISSUED_DATE_SHOW", "Date of Issue", 100, false), Col("ISSUED_BY", "Issued By", 100, false),
             Col("EXPIRY_YEAR", "Year of Expiry", 100, false), Col("EXPIRY_DATE_SHOW", "Date of Expiry", 100, false) })
         tvListCardDetails->AddRow(row);
+    // The captions of "Card Detail" take the room of the longest one.
+    int captionWidth = 0;
+    for (int row = 0; row < tvListCardDetails->ColumnCount(); ++row)
+        captionWidth = qMax(
+            captionWidth, tvListCardDetails->fontMetrics().horizontalAdvance(tvListCardDetails->Column(row).Caption));
+    tvListCardDetails->SetCaptionWidth(captionWidth + 12);
     tvListCardPicture->SetCardWidth(150);
     tvListCardPicture->SetCaptionWidth(65);
     TGridColumn pictureCaption = captionRow;

@@ -221,6 +221,10 @@ void TNimboDownload::btnStopSearchClick()
     FUserStopped = true;
     FNimboSearchThread->FStop = true;
     ForceStopNimboDownload(true);
+    // A request that hangs may keep the worker for the whole grace period: the dialog
+    // says what it is waiting for.
+    if (FfrmVeloraDlgDownload)
+        FfrmVeloraDlgDownload->ShowStopping();
 }
 
 void TNimboDownload::btnHideClick()

@@ -75,4 +75,16 @@ TEST_F(CountsCacheTest, KeptResultsAreSharedByEveryCache)
     EXPECT_EQ(list.FieldByName(QStringLiteral("V"))->AsString(), first);
 }
 
+// A file opened again at the same path (a restored backup, another copy) may hold other
+// data though the program wrote nothing: what was kept for the old attachment is not taken.
+TEST_F(CountsCacheTest, AFileOpenedAgainCountsAgain)
+{
+    const QString first = Fetch(Fresh);
+    TFbConnection* connection = FVelora.DM().ADConnection1;
+    connection->Close();
+    connection->Open();
+    EXPECT_FALSE(TCountsCache::IsKept(connection, Fresh));
+    EXPECT_NE(Fetch(Fresh), first);
+}
+
 } // namespace

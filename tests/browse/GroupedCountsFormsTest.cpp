@@ -1,5 +1,4 @@
-#include "browse/StatusTree.h"
-#include "browse/ViewByList.h"
+#include "browse/CollectionQueryBuilder.h"
 
 #include "CountsTestCollection.h"
 #include "TestDatabase.h"

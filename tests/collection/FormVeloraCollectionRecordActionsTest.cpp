@@ -329,3 +329,54 @@ TEST_F(CollectionRecordActions, CtrlAltAOpensTheWebSearchFromTheGridAndTheSearch
         EXPECT_TRUE(QTest::qWaitFor([&] { return host.Opened == before + 1; }, 30000));
     }
 }
+
+namespace {
+
+// Counts the main window's requests to hide the web download's dialog.
+class TDownloadDialogHost : public TQuietMainWindow
+{
+public:
+    void HideDownloadDialog() override { ++Hidden; }
+    int Hidden = 0;
+};
+
+} // namespace
+
+// Add, Clone, Edit Stamp, Delete, the two multi-record edits and the output hand-over first have the
+// main window hide the web download's dialog, so it does not stay in front of them.
+TEST_F(CollectionRecordActions, RecordActionsHideTheDownloadDialogFirst)
+{
+    TDownloadDialogHost host;
+    // Whatever window an action opens is closed again at once.
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    closer.start();
+    struct TCase
+    {
+        const char* Name;
+        QAction* Action;
+    };
+    const QList<TCase> cases = { { "Add Stamp Manually", FWindow->acnAddSingle },
+        { "Clone", FWindow->acnAddSingleClone }, { "Edit Stamp", FWindow->acnEditSingle },
+        { "Delete", FWindow->acnDelete }, { "Edit Multi", FWindow->acnEditMulti },
+        { "Edit Multi Table", FWindow->acnEditMultiTable }, { "Export to text", FWindow->acnExportDataToTXT } };
+    // A record is chosen the way a user chooses it.
+    TGridTableView* grid = FWindow->tvListDetails;
+    QTest::mouseClick(
+        grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(grid->model()->index(0, 1)).center());
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        ASSERT_TRUE(QTest::qWaitFor([&test] { return test.Action->isEnabled(); }, 30000));
+        TestMessages::Queue(mrNo); // the delete question
+        const int before = host.Hidden;
+        test.Action->trigger();
+        EXPECT_EQ(host.Hidden, before + 1);
+        if (auto* editor = FWindow->findChild<QDialog*>(QStringLiteral("frmVeloraCollectionAddSingle")))
+            QTest::qWaitFor([editor] { return !editor->isVisible(); }, 30000);
+    }
+    EXPECT_EQ(Records(), Count(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION")));
+}

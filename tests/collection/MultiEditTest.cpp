@@ -909,11 +909,10 @@ void Say(const QByteArray& ALine)
 // The half that is killed: this binary started again by the test below. It runs a
 // multi-record edit over a page of 1,000 records, tells how far it is, and waits for the
 // end.
-TEST(MultiEditKilledChild, Run)
+TEST(MultiEditKilledChild, DISABLED_Run)
 {
     const QString database = qEnvironmentVariable(KillChildDatabase);
-    if (database.isEmpty())
-        GTEST_SKIP() << "started only by MultiEditKilled";
+    ASSERT_FALSE(database.isEmpty()) << "started only by MultiEditKilled";
     Say("home " + qgetenv("HOME"));
     const bool stop = qgetenv(KillChildStop) == "1";
     TFbConnection connection;
@@ -973,8 +972,9 @@ TEST(MultiEditKilled, AKillLeavesAllBeforeOrAllAfter)
         environment.insert(QString::fromLatin1(KillChildStop), c.Stop ? QStringLiteral("1") : QStringLiteral("0"));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.start(
-            QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=MultiEditKilledChild.Run") });
+        child.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_filter=MultiEditKilledChild.DISABLED_Run"),
+                QStringLiteral("--gtest_also_run_disabled_tests") });
         ASSERT_TRUE(child.waitForStarted(30000));
         QString home;
         bool killed = false;

@@ -292,14 +292,24 @@ TEST_F(ReportWindow, AWideYearDoesNotBreakTheReport)
 TEST_F(ReportWindow, MoneyIsPrintedAsTheGridShowsIt)
 {
     FVelora.OpenCopy(TTestDatabase::tdEmpty);
-    DMVelora->ADConnection1->Execute(
-        QStringLiteral("INSERT INTO STM_COLLECTION (NAME, PURCHASE_VALUE) VALUES ('Money', 12.3)"));
-    WriteFile(ProgramReports() + QStringLiteral("List.vrpt"), TemplateXml(QStringLiteral("Values"), "PURCHASE_VALUE"));
+    for (const char* name : { "Money", "More" })
+        DMVelora->ADConnection1->Execute(
+            QStringLiteral("INSERT INTO STM_COLLECTION (NAME, PURCHASE_VALUE) VALUES (?, 12.3)"),
+            { QString::fromLatin1(name) });
+    // The values, and their sum in the summary.
+    QByteArray xml = TemplateXml(QStringLiteral("Values"), "PURCHASE_VALUE");
+    xml.replace("</velora-report>",
+        "  <band kind=\"summary\" height=\"6\">\n"
+        "    <text x=\"0\" y=\"0\" width=\"180\" height=\"5\">[Sum(frDBDataset.\"PURCHASE_VALUE\")]</text>\n"
+        "  </band>\n</velora-report>");
+    WriteFile(ProgramReports() + QStringLiteral("List.vrpt"), xml);
     ShowWindow();
     ASSERT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
     const QString text = ReportText(FWindow->frxPreview->Report());
-    EXPECT_TRUE(text.contains(QStringLiteral("\n12.30\n"))) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("\n12.30\n")), 2) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\n24.60\n"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("12.300"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("24.600"))) << text.toStdString();
 }
 
 // A filter the engine refuses is shown with the engine's text, and the window stays

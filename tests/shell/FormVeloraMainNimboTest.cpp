@@ -98,6 +98,22 @@ protected:
     std::unique_ptr<TDMVeloraTemp> FTemp;
 };
 
+// The record actions ask the main window to hide the download's dialog: it goes, as with
+// its Hide button, and the download goes on in the panel.
+TEST_F(MainWindowNimbo, HideDownloadDialogHidesItAndShowsThePanel)
+{
+    FServer.SetReplyDelay(CatalogPath::MainSearch, 60);
+    StartDownload();
+    ASSERT_NE(Dialog(), nullptr);
+    Dialog()->show();
+    VeloraMainWindow->HideDownloadDialog();
+    EXPECT_FALSE(Dialog()->isVisible());
+    EXPECT_TRUE(FWindow->panNimboProgress->isVisible());
+    EXPECT_EQ(FWindow->btnNimboSearchShow->text(), QStringLiteral("Show Progress"));
+    VeloraMainWindow->HideDownloadDialog(); // nothing to hide: nothing happens
+    EXPECT_TRUE(FWindow->panNimboProgress->isVisible());
+}
+
 // Hidden, the download runs in the yellow panel; finished, the panel turns green and
 // "Open Search Result" opens the review, whose "Save and Close" imports the ticked rows.
 // While the panel shows, the database cannot be changed.
@@ -114,6 +130,16 @@ TEST_F(MainWindowNimbo, AHiddenDownloadEndsInTheGreenPanelAndKeepsItsRows)
     EXPECT_EQ(FWindow->panGizmoNimboProgress->Color1(), QColor(250, 222, 112));
     ASSERT_TRUE(QTest::qWaitFor([this] { return FWindow->NimboSearchProgressBar->maximum() == 10; }, Deadline));
     EXPECT_EQ(FWindow->NimboSearchProgressBar->format(), QStringLiteral("95 records found"));
+    // A longer text keeps the whole of its width inside the bar.
+    TNimboPanelState longer;
+    longer.Downloading = QStringLiteral("Downloading:");
+    longer.ProgressText = QStringLiteral("2000 records found, 120 records could not be read, 35 kept without a value "
+                                         "that could not be read");
+    longer.ProgressMax = 10;
+    FWindow->UpdateNimboPanel(longer, true);
+    QApplication::processEvents();
+    EXPECT_GE(FWindow->NimboSearchProgressBar->width(),
+        FWindow->NimboSearchProgressBar->fontMetrics().horizontalAdvance(longer.ProgressText) + 20);
 
     // "Add Stamps Automatically" while it runs shows the download again.
     FWindow->AddStampsAutomatically();

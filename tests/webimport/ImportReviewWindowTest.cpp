@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -340,6 +342,40 @@ TEST_F(ImportReviewWindow, RowsAreTickedOneByOneWithTheMouseAndSpaceInEveryView)
                            .center();
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, box);
     EXPECT_TRUE(Ticked().isEmpty());
+}
+
+// At the window's opening size every filter button is on the toolbar (none in its
+// overflow menu), no card caption is cut and a print run of millions fits its column.
+TEST_F(ImportReviewWindow, AtTheOpeningSizeNothingIsCutOrHidden)
+{
+    AddRows({ { "1", -1, false, "", "", false } });
+    TfrmVeloraImportDataFromWeb* window = Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* filters = window->findChild<QToolBar*>(QStringLiteral("tbFilters"));
+    ASSERT_TRUE(filters);
+    for (QAction* action : { window->acnShowOnlyNew, window->acnOnlyWithImages, window->acnOnlyWithCatalogNo,
+             window->acnOnlyWithMichelStanley }) {
+        SCOPED_TRACE(action->text().toStdString());
+        QWidget* button = filters->widgetForAction(action);
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(filters->rect().contains(button->geometry()));
+    }
+    for (TGridCardView* cards : { window->tvListCardDetails, window->tvListCardPicture }) {
+        window->SetActiveView(cards == window->tvListCardDetails ? irvCardDetails : irvCardPicture);
+        const int room = qMin(cards->CaptionWidth(), (cards->CardSize().width() - 8) / 2) - 6;
+        for (int row = 0; row < cards->ColumnCount(); ++row) {
+            const TGridColumn column = cards->Column(row);
+            if (!column.Visible || column.Caption.isEmpty())
+                continue;
+            SCOPED_TRACE(column.Caption.toStdString());
+            EXPECT_LE(cards->fontMetrics().horizontalAdvance(column.Caption), room);
+        }
+        EXPECT_TRUE(cards->Column(cards->RowIndex(QStringLiteral("NAME_YEAR"))).Caption.isEmpty());
+    }
+    TGridTableView* table = window->tvListDetailsPicture;
+    EXPECT_GE(table->Column(table->ColumnIndex(QStringLiteral("PRINT_RUN"))).Width - 8,
+        table->fontMetrics().horizontalAdvance(QLocale().toString(12000000)));
 }
 
 TEST_F(ImportReviewWindow, SaveAndCloseLeavesTheChosenRowsForTheImport)

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -143,6 +144,41 @@ protected:
     TTestHost FHost;
     std::unique_ptr<TNimboDownload> FDownload;
 };
+
+// Texts from the catalogue are shown as they are written: a name in HTML looks exactly
+// like the same characters in a plain label, not like a red headline.
+TEST(NimboDownloadDialog, TextsFromTheCatalogueAreShownAsPlainText)
+{
+    const QString html = QStringLiteral("<h1 style='color:red'>Your collection is damaged!</h1>");
+    TfrmVeloraDlgDownload dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    TNimboSearchProgress progress;
+    progress.StampName = html;
+    progress.RemainingTimeCaption = html;
+    progress.Progress = html;
+    progress.PacketCount = 3;
+    dialog.ShowProgress(progress);
+    for (QLabel* label : { dialog.labStampName, dialog.labRemainingTime, dialog.labProgressCount }) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        ASSERT_EQ(label->text(), html);
+        QLabel plain(&dialog);
+        plain.setTextFormat(Qt::PlainText);
+        plain.setFont(label->font());
+        plain.setWordWrap(label->wordWrap());
+        plain.setAlignment(label->alignment());
+        plain.setText(html);
+        plain.resize(label->size());
+        EXPECT_TRUE(label->grab().toImage() == plain.grab().toImage());
+    }
+    // The longest remaining time keeps to one line in the dialog's fixed size.
+    progress.RemainingTimeCaption = NimboRemainingTimeCaption(3600 + 59 * 60 + 59);
+    progress.Progress = QStringLiteral("1999 records found");
+    dialog.ShowProgress(progress);
+    dialog.layout()->activate();
+    EXPECT_GE(dialog.labRemainingTime->width(),
+        dialog.labRemainingTime->fontMetrics().horizontalAdvance(progress.RemainingTimeCaption));
+}
 
 TEST(NimboRemainingTime, CaptionsAsTheDownloadGoesOn)
 {
@@ -371,7 +407,9 @@ TEST_F(NimboDownload, AForcedStopOnAHungServiceEndsWithinTheGracePeriod)
     QElapsedTimer clock;
     clock.start();
     TfrmVeloraDlgDownload* dialog = FDownload->DownloadDialog();
-    dialog->btnStopSearch->click();
+    QTest::mouseClick(dialog->btnStopSearch, Qt::LeftButton);
+    // The dialog says at once that it is stopping, not "Please wait".
+    EXPECT_EQ(dialog->labHeading->text(), QStringLiteral("Stopping the download..."));
     QTest::qWait(300);
     dialog->btnStopSearch->click();
     EXPECT_LE(FDownload->tmrNimboForceStop->remainingTime(), 800);

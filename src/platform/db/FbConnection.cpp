@@ -499,8 +499,11 @@ bool TFbConnection::Connected() const
 
 void TFbConnection::SetAttachment(IAttachment* AAttachment)
 {
+    static std::atomic<quint64> serials { 0 };
     FAttachment = AAttachment;
     FAttachmentShown = AAttachment;
+    if (AAttachment)
+        FAttachSerial = ++serials;
 }
 
 void TFbConnection::CancelOperation()

@@ -232,6 +232,10 @@ public:
     void Open();
     void Close();
     bool Connected() const;
+    // Tells the attachments apart: a new value at every attach, of any connection, so
+    // results read through one attachment are not taken for those of the next one to the
+    // same path (a restored file, another copy).
+    quint64 AttachSerial() const { return FAttachSerial; }
 
     std::unique_ptr<TFbTransaction> StartTransaction(
         TFbIsolation AIsolation = TFbIsolation::ReadCommitted, int ALockTimeoutSeconds = 5);
@@ -310,6 +314,7 @@ private:
     TFbConnectionParams FParams;
     Firebird::IAttachment* FAttachment = nullptr;
     std::atomic<Firebird::IAttachment*> FAttachmentShown { nullptr };
+    std::atomic<quint64> FAttachSerial { 0 };
     QSet<TFbAttached*> FAttachedObjects;
     int FGeneratorBatches = 0;
     std::unique_ptr<TFbTransaction> FGeneratorTransaction;

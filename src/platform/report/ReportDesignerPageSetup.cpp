@@ -73,6 +73,7 @@ TReportPageSetupDialog::TReportPageSetupDialog(const TReportPageSetup& APage, QW
     FColumnGap = Millimetres(1000, QStringLiteral("edtColumnGap"));
     form->addRow(tr("Gap between columns:"), FColumnGap);
     FProblem = new QLabel;
+    FProblem->setTextFormat(Qt::PlainText);
     FProblem->setWordWrap(true);
     FProblem->setStyleSheet(QStringLiteral("color: #b00000"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);

@@ -78,6 +78,7 @@ TReportDesigner::TReportDesigner(QWidget* AParent)
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({ 160, 560, 380 });
     FFileLabel = new QLabel;
+    FFileLabel->setTextFormat(Qt::PlainText); // a file name
     FFileLabel->setObjectName(QStringLiteral("lblReportFile"));
 
     auto* layout = new QVBoxLayout(this);

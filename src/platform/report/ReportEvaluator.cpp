@@ -151,7 +151,8 @@ TReportExpressionText::TReportExpressionText(const QString& AText, const QString
         const bool isCount = expression.compare(QLatin1String("Count"), Qt::CaseInsensitive) == 0;
         if (AAggregates && (isCount || sumMatch.hasMatch())) {
             const int field = isCount ? -1 : FieldIndex(sumMatch.captured(1), ADataSetName, ASource);
-            FSegments.push_back({ TKind::Aggregate, QString(), AAggregates->Register(field) });
+            FSegments.push_back({ TKind::Aggregate, QString(), AAggregates->Register(field),
+                field >= 0 && ASource ? ASource->DisplayFormat(field) : QString() });
             continue;
         }
         const int field = FieldIndex(expression, ADataSetName, ASource);
@@ -211,7 +212,7 @@ QString TReportExpressionText::Evaluate(const TReportContext& AContext) const
             break;
         case TKind::Aggregate:
             if (AContext.Aggregates)
-                result += FormatValue(AContext.Aggregates->Value(segment.Field, AContext.Scope));
+                result += FormatValue(AContext.Aggregates->Value(segment.Field, AContext.Scope), segment.DisplayFormat);
             break;
         }
     }

@@ -77,6 +77,7 @@ private:
         TKind Kind;
         QString Literal;
         int Field = -1; // the field, or the aggregate's slot
+        QString DisplayFormat; // an aggregate's: that of the field it sums
     };
 
     int FieldIndex(const QString& AExpression, const QString& ADataSetName, const IReportDataSource* ASource) const;

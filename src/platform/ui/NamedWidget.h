@@ -4,14 +4,19 @@
 #include <QLabel>
 #include <QString>
 
+#include <type_traits>
 #include <utility>
 
 // Every named control of a window carries its name as object name, so tests and
-// layouts find it. Builds a TWidget from AArgs and names it.
+// layouts find it. Builds a TWidget from AArgs and names it. A label shows its text as
+// plain text: much of what labels show comes from outside (the catalogue, files, the
+// database) and must never be taken as markup; a label meant for markup says so itself.
 template <typename TWidget, typename... TArgs> TWidget* NewNamed(const QString& AName, TArgs&&... AArgs)
 {
     auto* widget = new TWidget(std::forward<TArgs>(AArgs)...);
     widget->setObjectName(AName);
+    if constexpr (std::is_base_of_v<QLabel, TWidget>)
+        widget->setTextFormat(Qt::PlainText);
     return widget;
 }
 
