@@ -1,6 +1,7 @@
-// Text export of a large collection as the export window writes it: one forward-only
-// read of the chosen columns, keywords a thousand records at a time, the file written
-// through a temporary name.
+// Text export of a large collection as the export window writes it: one ordered
+// forward-only read of the chosen columns, keywords a batch of records at a time, the
+// file written through a temporary name. EngineFloor runs the export's own statement
+// alone, the engine's share of the time.
 //
 //   velora-db generate /tmp/big.fdb 1000000
 //   VELORA_BENCH_DB=/tmp/big.fdb ./ExportTextBench
@@ -42,22 +43,26 @@ double StatusMegabytes(const char* AKey)
     return 0;
 }
 
-enum TScenario { scCustomFields, scAllFields, scSelectedRecords };
+// The default custom fields in the default custom order (no index gives it); every field
+// in the page's name order (an index gives it); every field in the default custom order;
+// ten thousand selected records.
+enum TScenario { scCustomFields, scAllFields, scAllFieldsCustomOrder, scSelectedRecords };
 
-void ExportText(benchmark::State& AState)
+TExportPlan ScenarioPlan(TScenario AScenario, bool AKeywords = true)
 {
-    const auto scenario = TScenario(AState.range(0));
     const QVector<TExportField> list = ExportFieldList();
     TOutputHandOver handOver;
     QStringList fields = DefaultCustomExportFields();
     QString orderBy = CustomSortOrderBy(DefaultCustomSortFields(), list);
     TExportItems items = eiAll;
-    if (scenario == scAllFields) {
+    if (AScenario == scAllFields || AScenario == scAllFieldsCustomOrder) {
         fields.clear();
         for (const TExportField& field : list)
-            fields << field.FieldName;
-        orderBy = QStringLiteral(" ORDER BY COL.NAME_SORT");
-    } else if (scenario == scSelectedRecords) {
+            if (AKeywords || field.FieldName != QLatin1String("KEYWORDS"))
+                fields << field.FieldName;
+        if (AScenario == scAllFields)
+            orderBy = QStringLiteral(" ORDER BY COL.NAME_SORT");
+    } else if (AScenario == scSelectedRecords) {
         // Ten thousand selected records, every tenth of the collection.
         const TFbResult ids = GDM->ADConnection1->Select(
             QStringLiteral("SELECT FIRST 10000 ID FROM STM_COLLECTION WHERE MOD(ID, 10) = 0 ORDER BY ID DESC"));
@@ -65,8 +70,12 @@ void ExportText(benchmark::State& AState)
             handOver.ItemIDs << row.at(0).toLongLong();
         items = eiSelected;
     }
-    const TExportPlan plan
-        = BuildExportPlan(CheckedExportFields(fields, list), list, ExportWhereText(items, handOver), orderBy);
+    return BuildExportPlan(CheckedExportFields(fields, list), list, ExportWhereText(items, handOver), orderBy);
+}
+
+void ExportText(benchmark::State& AState)
+{
+    const TExportPlan plan = ScenarioPlan(TScenario(AState.range(0)));
     const QString path = GFolder + QStringLiteral("/export.txt");
     qint64 written = 0;
     for (auto _ : AState) {
@@ -86,25 +95,11 @@ void ExportText(benchmark::State& AState)
     QFile::remove(path);
 }
 
-// The engine's own part: the order alone, and the rows of the same columns in one
-// unsorted pass.
+// The engine's own part: the export's statement read to its end (without the keywords,
+// which the export reads by batches of records).
 void EngineFloor(benchmark::State& AState)
 {
-    const QVector<TExportField> list = ExportFieldList();
-    const bool allFields = AState.range(0) == scAllFields;
-    QStringList fields = DefaultCustomExportFields();
-    QString orderBy = CustomSortOrderBy(DefaultCustomSortFields(), list);
-    if (allFields) {
-        fields.clear();
-        for (const TExportField& field : list)
-            if (field.FieldName != QLatin1String("KEYWORDS"))
-                fields << field.FieldName;
-        orderBy = QStringLiteral(" ORDER BY COL.NAME_SORT");
-    }
-    const TExportPlan plan = BuildExportPlan(CheckedExportFields(fields, list), list, QString(), orderBy);
-    QString rowsOnly = plan.RowSql;
-    rowsOnly.truncate(rowsOnly.indexOf(QStringLiteral(" WHERE COL.ID IN")));
-    const QString sql = AState.range(1) == 0 ? plan.IdSql : rowsOnly;
+    const QString sql = ScenarioPlan(TScenario(AState.range(0)), false).Sql;
     qint64 rows = 0;
     for (auto _ : AState) {
         std::unique_ptr<TFbCursor> cursor = GDM->ADConnection1->OpenCursor(sql);
@@ -118,11 +113,10 @@ void EngineFloor(benchmark::State& AState)
 }
 
 BENCHMARK(EngineFloor)
-    ->ArgNames({ "scenario", "rows" })
-    ->Args({ scCustomFields, 0 })
-    ->Args({ scCustomFields, 1 })
-    ->Args({ scAllFields, 0 })
-    ->Args({ scAllFields, 1 })
+    ->ArgName("scenario")
+    ->Arg(scCustomFields)
+    ->Arg(scAllFields)
+    ->Arg(scAllFieldsCustomOrder)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
@@ -131,6 +125,7 @@ BENCHMARK(ExportText)
     ->ArgName("scenario")
     ->Arg(scCustomFields)
     ->Arg(scAllFields)
+    ->Arg(scAllFieldsCustomOrder)
     ->Arg(scSelectedRecords)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

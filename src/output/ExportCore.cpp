@@ -12,11 +12,14 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
-
-QString IdMarks();
 
 const QString Keywords = QStringLiteral("KEYWORDS");
 const QString Image = QStringLiteral("IMAGE");
@@ -238,11 +241,12 @@ TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportFie
         plan.PictureColumn = int(columns.size());
         columns << QStringLiteral("COL.IMAGE AS C") + QString::number(columns.size());
     }
-
-    // The order is taken first, over the record IDs and the sort keys only: the engine
-    // sorts whole rows at their full declared width, so sorting every column of every
-    // record would write gigabytes to its sort files. The page's ORDER BY may name its
-    // computed columns by their aliases.
+    // The order is taken over the record IDs and the sort keys only, then each row is
+    // looked up by its ID within the same statement: the engine sorts whole rows at the
+    // full declared width of every column they use, so sorting the rows themselves would
+    // write gigabytes to its sort files. The engine keeps the left side of an outer join as
+    // the outer loop, so the rows come in the order of the IDs. The page's ORDER BY may
+    // name its computed columns by their aliases.
     QStringList keys { QStringLiteral("COL.ID") };
     for (const QString& name : ComputedNames())
         if (MentionsWord(AOrderBy, name))
@@ -254,14 +258,12 @@ TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportFie
         orderBy = QStringLiteral("ORDER BY COL.ID");
     else if (!endsWithId.match(orderBy).hasMatch())
         orderBy += QStringLiteral(",COL.ID");
-    plan.IdSql = QStringLiteral("SELECT ")
+    const QString order = QStringLiteral("SELECT ")
         + (ALimit > 0 ? QStringLiteral("FIRST ") + QString::number(ALimit) + QStringLiteral(" ") : QString())
         + keys.join(QStringLiteral(", ")) + QStringLiteral(" FROM STM_COLLECTION COL ") + AWhere.trimmed()
         + QStringLiteral(" ") + orderBy;
-
-    // Then the rows, a batch of IDs at a time through one prepared statement.
-    plan.RowSql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
-        + QStringLiteral(" FROM STM_COLLECTION COL WHERE COL.ID IN (") + IdMarks() + QStringLiteral(")");
+    plan.Sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + order
+        + QStringLiteral(") IDS LEFT JOIN STM_COLLECTION COL ON (COL.ID = IDS.ID)");
     return plan;
 }
 
@@ -337,20 +339,9 @@ bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
     const std::function<bool(const TExportRecord&)>& ASink, const std::atomic_bool* AAbort)
 {
     const auto aborted = [AAbort] { return AAbort && AAbort->load(); };
-    // One read-only transaction for the order, the rows and their keywords.
+    // One read-only transaction for the rows and their keywords.
     std::unique_ptr<TFbTransaction> transaction = AConnection.StartReadTransaction();
-    QVector<qint64> ids;
-    {
-        std::unique_ptr<TFbCursor> cursor = AConnection.OpenCursor(APlan.IdSql, {}, transaction.get(), AAbort);
-        QVector<QVariant> row;
-        while (cursor->Fetch(row))
-            ids.append(row.at(0).toLongLong());
-        if (cursor->Aborted() || aborted())
-            return false;
-    }
-    if (ids.isEmpty())
-        return true;
-    std::unique_ptr<TFbStatement> rows = AConnection.Prepare(APlan.RowSql, transaction.get());
+    std::unique_ptr<TFbCursor> cursor = AConnection.OpenCursor(APlan.Sql, {}, transaction.get(), AAbort);
     std::unique_ptr<TFbStatement> keywordRows
         = APlan.Keywords ? AConnection.Prepare(KeywordsSql(), transaction.get()) : nullptr;
     const int statusNameIndex = int(APlan.Fields.indexOf(QStringLiteral("STATUS_NAME")));
@@ -358,26 +349,90 @@ bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
     QStringList formats;
     for (const QString& field : APlan.Fields)
         formats << CollectionFieldDisplayFormat(field);
+
+    // A reader thread fetches the rows a batch ahead into a short queue while this thread
+    // reads their keywords and hands them over, so the engine's reading and the writing
+    // overlap. Each fetch and each keyword read takes the connection's lock.
+    using TBatch = QVector<QVector<QVariant>>;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<TBatch> queue;
+    bool readerDone = false;
+    bool stopReader = false;
+    std::exception_ptr readerError;
+    std::thread reader([&] {
+        try {
+            TBatch batch;
+            QVector<QVariant> row;
+            const auto push = [&] {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return stopReader || queue.size() < 8; });
+                if (stopReader)
+                    return false;
+                queue.push_back(std::move(batch));
+                batch = TBatch();
+                changed.notify_all();
+                return true;
+            };
+            bool more = true;
+            while (more && cursor->Fetch(row)) {
+                batch.append(row);
+                if (batch.size() == ExportRowBatch)
+                    more = push();
+            }
+            if (more && !batch.isEmpty())
+                push();
+        } catch (...) {
+            readerError = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        readerDone = true;
+        changed.notify_all();
+    });
+    // Whatever way this function is left, the reader ends before the cursor goes.
+    struct TJoin
+    {
+        std::thread& Thread;
+        std::mutex& Mutex;
+        std::condition_variable& Changed;
+        bool& Stop;
+        ~TJoin()
+        {
+            {
+                std::lock_guard<std::mutex> lock(Mutex);
+                Stop = true;
+            }
+            Changed.notify_all();
+            Thread.join();
+        }
+    } join { reader, mutex, changed, stopReader };
+
     QVariantList params;
-    QHash<qint64, int> rowOf;
     TExportRecord record;
     QStringList& cells = record.Cells;
-    for (qsizetype start = 0; start < ids.size(); start += ExportRowBatch) {
-        const QVector<qint64> batch = ids.mid(start, ExportRowBatch);
-        params.clear();
-        for (int i = 0; i < ExportRowBatch; ++i)
-            params << QVariant(batch.at(qMin<qsizetype>(i, batch.size() - 1))); // the last batch repeats its last ID
-        const TFbResult result = rows->Select(*transaction, params);
-        rowOf.clear();
-        for (int i = 0; i < result.Rows.size(); ++i)
-            rowOf.insert(result.Rows.at(i).at(0).toLongLong(), i);
-        const QHash<qint64, QString> keywords
-            = keywordRows ? ReadKeywords(*keywordRows, *transaction, params) : QHash<qint64, QString>();
-        for (qint64 id : batch) {
-            const auto found = rowOf.constFind(id);
-            if (found == rowOf.constEnd())
-                continue; // deleted since the order was taken
-            const QVector<QVariant>& row = result.Rows.at(found.value());
+    for (;;) {
+        TBatch batch;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return readerDone || !queue.empty(); });
+            if (queue.empty()) {
+                if (readerError)
+                    std::rethrow_exception(readerError);
+                break;
+            }
+            batch = std::move(queue.front());
+            queue.pop_front();
+            changed.notify_all();
+        }
+        QHash<qint64, QString> keywords;
+        if (keywordRows) {
+            params.clear();
+            for (int i = 0; i < ExportRowBatch; ++i) // the last batch repeats its last ID
+                params << QVariant(batch.at(qMin<qsizetype>(i, batch.size() - 1)).at(0).toLongLong());
+            keywords = ReadKeywords(*keywordRows, *transaction, params);
+        }
+        for (const QVector<QVariant>& row : batch) {
+            const qint64 id = row.at(0).toLongLong();
             cells.clear();
             for (int i = 0; i < APlan.Fields.size(); ++i) {
                 const int column = APlan.Columns.at(i);
@@ -393,7 +448,7 @@ bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
             record.Id = id;
             record.Picture.clear();
             if (APlan.PictureColumn >= 0) {
-                const QVariant picture = row.at(APlan.PictureColumn);
+                const QVariant& picture = row.at(APlan.PictureColumn);
                 if (!picture.isNull())
                     record.Picture = picture.toByteArray();
             }
@@ -402,5 +457,5 @@ bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
                 return false;
         }
     }
-    return true;
+    return !cursor->Aborted() && !aborted();
 }

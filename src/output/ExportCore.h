@@ -76,15 +76,13 @@ struct TExportResult
     QString FailedFile; // the file that could not be written, when the writer names it
 };
 
-// Records are read this many at a time once their order is known.
+// The keywords of the records are read for this many records at a time.
 inline constexpr int ExportRowBatch = 64;
 
-// Two statements and what a record yields: the IDs in export order, then the rows of
-// ExportRowBatch IDs at a time.
+// The statement and what a record yields.
 struct TExportPlan
 {
-    QString IdSql; // the IDs of the records in export order (first column)
-    QString RowSql; // first column COL.ID, then the value columns; ExportRowBatch ID parameters
+    QString Sql; // the rows in export order: first column COL.ID, then the value columns
     QStringList Fields; // the fields that give a cell, in order
     QStringList Captions; // their header captions
     QVector<int> Columns; // per field: the statement's column, or -1 for KEYWORDS
@@ -111,9 +109,9 @@ QString ExportPictureFileName(qint64 AId);
 // yyyy-MM-dd HH:mm:ss, Booleans as True or False, numbers as they read.
 QString ExportCellText(const QVariant& AValue, const QString& ADisplayFormat = QString());
 
-// Reads the order of the records of APlan through one forward-only cursor of their IDs
-// and sort keys, then their rows and keywords a batch at a time, and hands each record
-// to ASink as its cells in APlan.Fields order.
+// Reads the records of APlan in their order through one forward-only cursor, their
+// keywords a batch of records at a time, and hands each record to ASink as its cells in
+// APlan.Fields order.
 // Stops early, returning false, when AAbort is set or ASink returns false; returns true
 // when every record was handed over. Throws EFbError on an engine error.
 bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,

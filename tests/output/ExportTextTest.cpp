@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -283,6 +284,47 @@ TEST_F(ExportText, TheCollectionWindowsFilterAndOrderRunAsHandedOver)
         expected.prepend(tradeLine);
     else
         expected.append(tradeLine);
+    EXPECT_EQ(lines, expected);
+}
+
+// More records than the keywords are read for at once, many with equal sort keys: each
+// comes once, equal keys in the order of their IDs, each with its own keywords (the last,
+// shorter batch too), and a record without keywords gets none.
+TEST_F(ExportText, ManyRecordsWithEqualKeysComeInOrderWithTheirOwnKeywords)
+{
+    struct TRow
+    {
+        QString Name;
+        qint64 Id;
+        QString Cells;
+    };
+    QVector<TRow> rows;
+    const QStringList names { QStringLiteral("Lion"), QStringLiteral("Bear"), QStringLiteral("Lynx") };
+    for (int i = 0; i < 2 * ExportRowBatch + 7; ++i) {
+        const QString name = names.at(i % names.size());
+        const qint64 id = AddRecord(name, 1900 + i);
+        QString keywords;
+        if (i % 5 != 0) {
+            AddKeyword(id, QStringLiteral("z%1").arg(i));
+            AddKeyword(id, QStringLiteral("k%1").arg(i));
+            keywords = QStringLiteral("k%1|z%1").arg(i);
+        }
+        rows.append({ name, id, name + QLatin1Char(';') + keywords + QLatin1Char(';') + QString::number(1900 + i) });
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+        [](const TRow& A, const TRow& B) { return A.Name != B.Name ? A.Name > B.Name : A.Id < B.Id; });
+    QStringList expected;
+    for (const TRow& row : rows)
+        expected << row.Cells;
+
+    const TExportPlan plan
+        = BuildExportPlan({ QStringLiteral("NAME"), QStringLiteral("KEYWORDS"), QStringLiteral("ISSUED_YEAR") }, FList,
+            QString(), QStringLiteral(" ORDER BY COL.NAME DESC"));
+    QStringList lines;
+    EXPECT_TRUE(ReadExportRecords(Connection(), plan, [&](const QStringList& ACells) {
+        lines << ACells.join(QLatin1Char(';'));
+        return true;
+    }));
     EXPECT_EQ(lines, expected);
 }
 

@@ -107,14 +107,15 @@ protected:
     static void ShowAndLoad(TfrmVeloraHome& AHome)
     {
         AHome.show();
-        QTRY_VERIFY_WITH_TIMEOUT(AHome.FFormShow, 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return AHome.FFormShow; }, 30000)) << "the first load never ran";
     }
 
     // Activates the tab and lets the deferred load run.
     static void Activate(TfrmVeloraHome& AHome, bool AForce)
     {
         AHome.FormActivate(AForce);
-        QTRY_VERIFY_WITH_TIMEOUT(!AHome.tmrFormActive->isActive(), 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !AHome.tmrFormActive->isActive(); }, 30000))
+            << "the deferred load never ran";
     }
 };
 

@@ -436,7 +436,7 @@ TEST_F(MainWindow, ARequestToEndCancelsTheDialogAndClosesWithoutAsking)
         QTimer::singleShot(100, [this] { EXPECT_TRUE(FWindow->isVisible()) << "closed during long work"; });
         EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!FWindow->isVisible(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FWindow->isVisible(); }, 30000)) << "the window did not close";
     EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
     delete FWindow.data();
     EXPECT_TRUE(QFile::exists(GeneralIni()));
@@ -472,7 +472,7 @@ TEST_F(MainWindow, AGarbageStartDatabaseIsNamedButNotOfferedAsOpen)
         FWindow->labCurrentDatabase->text(), TesResourceString::DatabaseNotOpenLabel(QStringLiteral("Broken.fdb")));
     auto* home = qobject_cast<TfrmVeloraHome*>(FWindow->GroupWindow(TfrmVeloraMain::giHome));
     ASSERT_NE(home, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(home->FFormShow, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->FFormShow; }, 30000)) << "Home never finished showing";
     EXPECT_EQ(
         home->labDatabaseNameValue->text(), TesResourceString::DatabaseNotOpenLabel(QStringLiteral("Broken.fdb")));
     EXPECT_EQ(home->labDatabaseSizeValue->text(), QString());
@@ -490,7 +490,9 @@ TEST_F(MainWindow, AGarbageStartDatabaseIsNamedButNotOfferedAsOpen)
         FWindow->labCurrentDatabase->text(), TesResourceString::CurrentDatabaseLabel(QStringLiteral("Velora.fdb")));
     for (QComboBox* combo : { FWindow->cbDatabaseList, FWindow->cbEditDatabaseList })
         EXPECT_EQ(combo->currentData().toString(), FPath);
-    QTRY_COMPARE_WITH_TIMEOUT(home->labDatabaseNameValue->text(), QStringLiteral("Velora.fdb"), 30000);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return home->labDatabaseNameValue->text() == QStringLiteral("Velora.fdb"); }, 30000))
+        << home->labDatabaseNameValue->text().toStdString();
 }
 
 // A second program started on a collection the first one holds: the file cannot be opened,
@@ -510,7 +512,7 @@ TEST_F(MainWindow, ACollectionHeldByAnotherProgramIsNotNamedAsCurrentAndOffersNo
     EXPECT_EQ(FWindow->labCurrentDatabase->text(), notOpen);
     auto* home = qobject_cast<TfrmVeloraHome*>(FWindow->GroupWindow(TfrmVeloraMain::giHome));
     ASSERT_NE(home, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(home->FFormShow, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->FFormShow; }, 30000)) << "Home never finished showing";
     EXPECT_EQ(home->labDatabaseNameValue->text(), notOpen);
     for (const char* name : { "acnCollectionAdd", "acnCollectionClone", "acnCollectionEdit", "acnCollectionDelete",
              "acnCollectionEditMulti" }) {
@@ -611,7 +613,7 @@ TEST_F(MainWindow, BlackSchemesKeepTheFrameReadableAndDialogsFollowTheScheme)
     ASSERT_NE(tabs, nullptr);
     auto* settingsButton = FWindow->BackstageView->findChild<QToolButton*>(QStringLiteral("btnEditSettings"));
     ASSERT_NE(settingsButton, nullptr);
-    for (const QString scheme :
+    for (const QString& scheme :
         { QStringLiteral("Office2007Black"), QStringLiteral("Office2010Black"), QStringLiteral("Office2010Blue") }) {
         SCOPED_TRACE(scheme.toStdString());
         FWindow->PreviewSkin(scheme, scheme.mid(6, 4));
@@ -677,7 +679,7 @@ TEST_F(MainWindow, ACellBeingEditedIsSavedWhenTheProgramCloses)
         editor->setText(typed);
 
         close(FWindow);
-        QTRY_VERIFY_WITH_TIMEOUT(!FWindow->isVisible(), 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !FWindow->isVisible(); }, 30000)) << "the window did not close";
         EXPECT_EQ(
             DMVelora->ADConnection1->SelectValue(QStringLiteral("SELECT NAME FROM STM_COLLECTION WHERE ID = ?"), { id })
                 .toString(),
