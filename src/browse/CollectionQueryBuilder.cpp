@@ -552,9 +552,9 @@ QString ViewByListSql(int AIndex, const QString& AWhere)
         // record), the names joined to the few groups afterwards: grouping by the wide,
         // collated name sorts a million keys. Records with an ID but no name of their own
         // count with their ID, which is what filters them.
-        return QStringLiteral("SELECT   0 AS CHECKED,   1 AS SORT,   CAST(GRP.COU_ID AS VARCHAR(10)) AS ID,   "
-                              "GRP.REC_COUNT AS REC_COUNT,   COU.NAME AS NAME FROM   (SELECT COL.COU_ID + 0 AS "
-                              "COU_ID, COUNT(*) AS REC_COUNT FROM STM_COLLECTION COL ")
+        return QStringLiteral("SELECT   ") + ConstantColumns
+            + QStringLiteral("CAST(GRP.COU_ID AS VARCHAR(10)) AS ID,   GRP.REC_COUNT AS REC_COUNT,   COU.NAME AS NAME "
+                             "FROM   (SELECT COL.COU_ID + 0 AS COU_ID, COUNT(*) AS REC_COUNT FROM STM_COLLECTION COL ")
             + AWhere
             + QStringLiteral("GROUP BY 1) GRP LEFT OUTER JOIN STM_COUNTRY COU ON (COU.ID = GRP.COU_ID) WHERE "
                              "(GRP.COU_ID IS NOT NULL) ");

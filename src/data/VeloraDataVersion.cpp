@@ -65,9 +65,21 @@ qint64 ReadVeloraDataVersion(TFbConnection* AConnection)
 {
     if (!AConnection || !AConnection->Connected() || !GeneratorPresent(AConnection))
         return -1;
-    for (const QString& table : VeloraDataVersionTables())
-        if (!TriggerPresent(AConnection, table))
-            return -1;
+    // Every trigger at once, active and on its own table.
+    QStringList conditions;
+    QVariantList params;
+    for (const QString& table : VeloraDataVersionTables()) {
+        conditions << QStringLiteral("(RDB$TRIGGER_NAME = ? AND RDB$RELATION_NAME = ?)");
+        params << VeloraDataVersionTriggerName(table) << table;
+    }
+    const int triggers = AConnection
+                             ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE COALESCE("
+                                                          "RDB$TRIGGER_INACTIVE, 0) = 0 AND (")
+                                     + conditions.join(QStringLiteral(" OR ")) + QStringLiteral(")"),
+                                 params)
+                             .toInt();
+    if (triggers != VeloraDataVersionTables().size())
+        return -1;
     return AConnection
         ->SelectValue(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(VeloraDataVersionGenerator))
         .toLongLong();

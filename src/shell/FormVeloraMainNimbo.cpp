@@ -5,6 +5,7 @@
 #include "data/DataModuleVeloraTemp.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesResourceString.h"
+#include "framework/TesUserInput.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/NamedWidget.h"
@@ -13,7 +14,6 @@
 #include "webimport/FormVeloraDlgDownload.h"
 #include "webimport/FormVeloraImportDataFromWeb.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -156,7 +156,9 @@ void TfrmVeloraMain::HideDownloadDialog()
     if (!dialog || !dialog->isVisible())
         return;
     dialog->btnHide->click();
-    QApplication::processEvents();
+    // The hide and the panel it shows are painted before the record action goes on; a
+    // click meanwhile must not start a second action.
+    ProcessEventsWithoutUserInput();
 }
 
 QTimer* TfrmVeloraMain::tmrNimboSearch() const
