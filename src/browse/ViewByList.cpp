@@ -302,9 +302,6 @@ bool TViewByList::Rebuild(bool ALocate, const QString& AStatusClause, const std:
         Field->SetDisplayOnly(true);
     }
 
-    if (const TCollectionField* Field = GroupableField(FViewByIndex); Field && Field->GroupKind == gkCountry)
-        MergeCountryRows();
-
     // The Home tab shows how many countries the collection holds. A list narrowed by the
     // status tree would understate it, so only the unfiltered list is counted.
     if (FViewByIndex == 0 && Clause.isEmpty() && !FInterim)
@@ -316,74 +313,6 @@ bool TViewByList::Rebuild(bool ALocate, const QString& AStatusClause, const std:
     tabFilteredBy->SetIndexName(ListIndexName);
 
     return Checks.Restore();
-}
-
-void TViewByList::MergeCountryRows()
-{
-    struct TRow
-    {
-        QString Id;
-        QString Name;
-        qint64 Count = 0;
-        qint64 NameCount = -1; // records of the spelling the row shows; -1 without one
-    };
-    const int IdField = tabFilteredBy->FieldByName(QStringLiteral("ID"))->Index();
-    const int NameField = tabFilteredBy->FieldByName(QStringLiteral("NAME"))->Index();
-    const int CountField = tabFilteredBy->FieldByName(QStringLiteral("REC_COUNT"))->Index();
-    QVector<TRow> Rows;
-    QHash<QString, int> RowOfId;
-    bool Changed = false;
-    for (int Row = 0; Row < tabFilteredBy->RecordCount(); ++Row) {
-        const QVariant Id = tabFilteredBy->RowValue(Row, IdField);
-        // A country name without a country ID: no ID could filter these records, and the
-        // "(undefined)" row, which filters on the missing ID, reaches them already.
-        if (Id.isNull() || Id.toString().trimmed().isEmpty()) {
-            Changed = true;
-            continue;
-        }
-        const QVariant Name = tabFilteredBy->RowValue(Row, NameField);
-        const qint64 Count = tabFilteredBy->RowValue(Row, CountField).toLongLong();
-        // Records with the ID but without a name belong to the country all the same;
-        // they give the row no name.
-        const bool Named = !Name.isNull() && !Name.toString().isEmpty();
-        Changed = Changed || !Named;
-        auto Found = RowOfId.constFind(Id.toString());
-        if (Found == RowOfId.constEnd()) {
-            RowOfId.insert(Id.toString(), Rows.size());
-            Rows.push_back({ Id.toString(), Named ? Name.toString() : QString(), Count, Named ? Count : -1 });
-            continue;
-        }
-        // Several spellings under one ID are one country to the filter: one row that
-        // counts them all, named by the spelling most records hold.
-        Changed = true;
-        TRow& Kept = Rows[*Found];
-        Kept.Count += Count;
-        if (Named && Count > Kept.NameCount) {
-            Kept.Name = Name.toString();
-            Kept.NameCount = Count;
-        }
-    }
-    if (!Changed)
-        return;
-    for (TRow& Row : Rows)
-        if (Row.NameCount < 0)
-            Row.Name = CountryName(Row.Id);
-    tabFilteredBy->EmptyDataSet();
-    for (const TRow& Row : Rows) {
-        AppendRow(Row.Id, ViewBySortValue, Row.Name, 0, Row.Count);
-    }
-}
-
-QString TViewByList::CountryName(const QString& AId) const
-{
-    // Only for a country none of whose records holds its name: the country list names it.
-    try {
-        return FDMVelora->ADConnection1
-            ->SelectValue(QStringLiteral("SELECT NAME FROM STM_COUNTRY WHERE ID = ?"), { AId.toLongLong() })
-            .toString();
-    } catch (const std::exception&) {
-        return QString();
-    }
 }
 
 void TViewByList::WriteCountryCount(int ACount)

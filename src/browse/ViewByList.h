@@ -158,10 +158,6 @@ private:
     bool LocateRow(const QString& AId, int ASort);
     // Rebuilds the list around AOpen, which opens tabFilteredBy once its SQL is set.
     bool Rebuild(bool ALocate, const QString& AStatusClause, const std::function<void()>& AOpen);
-    // One row per country ID, and none for records with a country name but no ID, so that
-    // each row filters exactly the records it counts.
-    void MergeCountryRows();
-    QString CountryName(const QString& AId) const;
     void WriteCountryCount(int ACount);
     void OnTimer();
 
