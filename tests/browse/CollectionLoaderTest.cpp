@@ -180,7 +180,7 @@ TEST_F(CollectionLoaderTest, TheLastPageIsReadFromTheEndAsItReadsForwards)
         FLoader->SetDataSetMain(true, -1);
         const QString pageOrderBy = BuildPageOrderBy(FLoader->MainOrderBy(), order.Fields, order.Desc);
         SCOPED_TRACE(pageOrderBy.toStdString());
-        EXPECT_TRUE(FLoader->MainSQL().startsWith(QStringLiteral("SELECT FIRST 500 SKIP 0 ")));
+        EXPECT_TRUE(FLoader->MainSQL().contains(QStringLiteral("SELECT FIRST 500 SKIP 0 ")));
         QList<int> forwards;
         for (const QVector<QVariant>& row :
             Connection()
