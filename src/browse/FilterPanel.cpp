@@ -325,25 +325,32 @@ void TFilterPanel::FitPopupToItems(TCheckListDropDown* ACheck)
     list->setMinimumWidth(list->sizeHintForColumn(0) + frame + scrollBar);
 }
 
+void TFilterPanel::FitSearchBox()
+{
+    // The grey hint of the empty search box is read whole beside the box's own buttons
+    // while they show. The box's least width holds one widest character besides its
+    // frame, margins and those buttons: the hint takes that character's place.
+    const QFontMetrics metrics = dbeFilterString->fontMetrics();
+    const int around = dbeFilterString->minimumSizeHint().width() - metrics.maxWidth();
+    const QString hint = dbeFilterString->placeholderText() + QStringLiteral("  ");
+    dbeFilterString->setMinimumWidth(metrics.horizontalAdvance(hint) + around + 4);
+}
+
 void TFilterPanel::FitToTexts()
 {
-    // The grey hint of the empty search box is read whole, and the page buttons take no
-    // more than their words, in whatever font the window sets.
-    const int frame = 2 * dbeFilterString->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, dbeFilterString);
-    const QString hint = dbeFilterString->placeholderText() + QStringLiteral("  ");
-    dbeFilterString->setMinimumWidth(dbeFilterString->fontMetrics().horizontalAdvance(hint) + frame + 8);
+    // The page buttons take no more than their words, in whatever font the window sets.
+    FitSearchBox();
     if (btnItemsPrior)
         for (QPushButton* button : { btnItemsPrior, btnItemsNext })
             button->setMaximumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 24);
     // The page window's numbers are record numbers: room for seven digits, not for the
-    // largest number the boxes take.
+    // largest number the boxes take; the row's room goes to the filter caption.
     if (dbeParItemsFrom)
         for (QSpinBox* spin : { dbeParItemsFrom, dbeParItemsTo }) {
             const QFontMetrics metrics = spin->fontMetrics();
             const int spare = metrics.horizontalAdvance(QString::number(spin->maximum()))
                 - metrics.horizontalAdvance(QStringLiteral("9999999"));
-            spin->setMinimumWidth(0);
-            spin->setMinimumWidth(spin->minimumSizeHint().width() - qMax(0, spare));
+            spin->setFixedWidth(spin->minimumSizeHint().width() - qMax(0, spare));
         }
     FitParameterEditors();
 }
@@ -364,6 +371,7 @@ void TFilterPanel::SetOpen(bool AOpen)
     btnSearchClear->setVisible(AOpen);
     actSearchBoxSearch->setVisible(!AOpen);
     actSearchBoxClear->setVisible(!AOpen);
+    FitSearchBox();
     imgbtnFilter->setArrowType(AOpen ? Qt::UpArrow : Qt::DownArrow);
     imgbtnFilter->setToolTip(AOpen ? QStringLiteral("Close the filter") : QStringLiteral("Open the filter"));
     if (!AOpen) {

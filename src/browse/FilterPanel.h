@@ -168,6 +168,8 @@ protected:
 
 private:
     void FitToTexts();
+    // Minimum width of the search box: its grey hint whole beside the buttons it shows.
+    void FitSearchBox();
     TDMVeloraList* Lists() const;
     TDataSet* Parameters() const;
     // The parameter row of ACaption: its SQL column and type; false when there is none.
