@@ -6,7 +6,9 @@
 //
 // The rows of the load table: first page, a country ticked in the view-by list, a status
 // ticked, the descending sort, the last page and the search over all fields; then the
-// counts beside the page (view-by list, status tree) that every navigation used to redo.
+// counts beside the page (view-by list, status tree) that every navigation used to redo,
+// the view-by list by country, year, keyword and colour also under the status "Have" and
+// by country under "undefined".
 //
 // VELORA_BENCH_PREPARE may hold statements separated by ";" that run on the file first,
 // to try for example an index (they change the file: use a copy).
