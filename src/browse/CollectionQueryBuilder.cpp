@@ -613,6 +613,43 @@ QString SortKeyOfField(const QString& AFieldName, const TSortSettings& ASettings
     return AFieldName;
 }
 
+namespace {
+
+// The statuses of AWhere when it is " WHERE " and the status tree's clause for statuses
+// alone ("undefined" not among them); empty for any other text.
+QList<int> LinkedStatusesOfWhere(const QString& AWhere)
+{
+    static const QRegularExpression Ids(QStringLiteral("STA_ID IN \\(([0-9]+(?:,[0-9]+)*)\\)"));
+    const QRegularExpressionMatch Match = Ids.match(AWhere);
+    if (!Match.hasMatch())
+        return {};
+    QList<int> Result;
+    for (const QString& Id : Match.captured(1).split(QLatin1Char(',')))
+        Result << Id.toInt();
+    if (QStringLiteral(" WHERE ") + BuildStatusClause(Result) != AWhere)
+        return {};
+    return Result;
+}
+
+// The IDs of the records linked to one of AStatusIds, each once, as the table SLNK: read
+// through the links' index on the status. Every link names a record that exists (foreign
+// key), so these are the records the status clause keeps.
+QString StatusRecordIds(const QList<int>& AStatusIds)
+{
+    return QStringLiteral("(SELECT DISTINCT COL_ID FROM STM_COL_STA_LINK WHERE STA_ID IN (") + JoinIds(AStatusIds)
+        + QStringLiteral(")) SLNK ");
+}
+
+// What follows "STM_COLLECTION COL " to keep the records linked to one of AStatusIds: only
+// they are fetched, by ID, where the status clause probes the links for every record of
+// the collection.
+QString StatusRecordsJoin(const QList<int>& AStatusIds)
+{
+    return QStringLiteral("INNER JOIN ") + StatusRecordIds(AStatusIds) + QStringLiteral("ON (SLNK.COL_ID = COL.ID) ");
+}
+
+} // namespace
+
 QString ViewByListSql(int AIndex, const QString& AWhere)
 {
     const QString ConstantColumns = QStringLiteral("0 AS CHECKED,   1 AS SORT,   ");
@@ -620,6 +657,10 @@ QString ViewByListSql(int AIndex, const QString& AWhere)
     const TCollectionField* Field = GroupableField(AIndex);
     if (!Field)
         return QString();
+    // Under ticked statuses the records come from the status links; any other filter
+    // (no status, or "undefined" among them) is applied to every record.
+    const QList<int> Linked = LinkedStatusesOfWhere(AWhere);
+    const QString Restrict = Linked.isEmpty() ? AWhere : StatusRecordsJoin(Linked);
     switch (Field->GroupKind) {
     case gkCountry:
         // Grouped by the integer ID ("+ 0" sorts it rather than walking its index record by
@@ -629,19 +670,26 @@ QString ViewByListSql(int AIndex, const QString& AWhere)
         return QStringLiteral("SELECT   ") + ConstantColumns
             + QStringLiteral("CAST(GRP.COU_ID AS VARCHAR(10)) AS ID,   GRP.REC_COUNT AS REC_COUNT,   COU.NAME AS NAME "
                              "FROM   (SELECT COL.COU_ID + 0 AS COU_ID, COUNT(*) AS REC_COUNT FROM STM_COLLECTION COL ")
-            + AWhere
+            + Restrict
             + QStringLiteral("GROUP BY 1) GRP LEFT OUTER JOIN STM_COUNTRY COU ON (COU.ID = GRP.COU_ID) WHERE "
                              "(GRP.COU_ID IS NOT NULL) ");
     case gkYear:
-        return BuildIntegerGroupCountsSql(ConstantColumns, Field->Column, AWhere);
+        return BuildIntegerGroupCountsSql(ConstantColumns, Field->Column, Restrict);
     case gkKeywords:
+        if (!Linked.isEmpty())
+            // The keyword links of the status's records: those records exist, so the
+            // collection itself is not read at all.
+            return BuildLinkGroupCountsSql(ConstantColumns, true,
+                QStringLiteral("(SELECT KLNK.COL_ID, KLNK.KEY_ID FROM STM_COL_KEY_LINK KLNK INNER JOIN ")
+                    + StatusRecordIds(Linked) + QStringLiteral("ON (SLNK.COL_ID = KLNK.COL_ID))"),
+                QStringLiteral("KEY_ID"), QStringLiteral("STM_KEYWORDS"), false, QString());
         return BuildLinkGroupCountsSql(ConstantColumns, true, QStringLiteral("STM_COL_KEY_LINK"),
             QStringLiteral("KEY_ID"), QStringLiteral("STM_KEYWORDS"), true, AWhere);
     case gkValue:
         break;
     }
     const QString Column = Field->Column;
-    return Head(Column, Column, Column, Collection) + AWhere + QStringLiteral("GROUP BY ") + QStringLiteral("  ")
+    return Head(Column, Column, Column, Collection) + Restrict + QStringLiteral("GROUP BY ") + QStringLiteral("  ")
         + Column + QStringLiteral(" ") + QStringLiteral("HAVING ") + QStringLiteral("  COUNT(") + Column
         + QStringLiteral(") > 0 ");
 }
