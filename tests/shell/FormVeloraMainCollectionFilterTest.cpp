@@ -7,11 +7,11 @@
 #include "framework/DataModuleTessel.h"
 #include "framework/TesFolders.h"
 #include "framework/TesSettings.h"
+#include "output/FormVeloraStatistics.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/NavigationPane.h"
 #include "platform/ui/NavigationPaneSplitter.h"
-#include "output/FormVeloraStatistics.h"
 #include "shell/FormVeloraMain.h"
 #include "shell/VeloraStartup.h"
 
@@ -20,26 +20,45 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 #include <memory>
 
+// The main window on a copy of the sample collection, the web catalogue out of reach.
+class MainWindowCollectionFilter : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DMTessel = &FTessel;
+        qputenv("VELORA_SERVICE_URL", "http://127.0.0.1:1");
+        ASSERT_TRUE(PrepareQuietMainWindowStart(FVelora.OpenCopy(TTestDatabase::tdSample)));
+    }
+    void TearDown() override
+    {
+        FWindow.reset();
+        DMTessel = nullptr;
+        frmVeloraMain = nullptr;
+    }
+    TfrmVeloraMain* NewMainWindow()
+    {
+        FWindow = std::make_unique<TfrmVeloraMain>();
+        frmVeloraMain = FWindow.get();
+        return FWindow.get();
+    }
+
+    TTestVelora FVelora;
+    TDMTessel FTessel;
+    std::unique_ptr<TfrmVeloraMain> FWindow;
+};
+
 // The Collection window inside the main window, on a copy of the sample collection whose
 // records use seven countries: a filter on all of them makes a caption far wider than
 // the row it sits in.
-TEST(MainWindowCollectionFilter, ALongFilterCaptionLeavesTheWindowAndThePaneTheirWidths)
+TEST_F(MainWindowCollectionFilter, ALongFilterCaptionLeavesTheWindowAndThePaneTheirWidths)
 {
-    TTestVelora velora;
-    TDMTessel tessel;
-    DMTessel = &tessel;
-    struct TReset
-    {
-        ~TReset() { DMTessel = nullptr; }
-    } reset;
-    qputenv("VELORA_SERVICE_URL", "http://127.0.0.1:1");
-    ASSERT_TRUE(PrepareQuietMainWindowStart(velora.OpenCopy(TTestDatabase::tdSample)));
     TFbConnection* connection = DMVelora->ADConnection1;
     for (const char* country : { "Spain", "Italy" })
         connection->Execute(
@@ -48,11 +67,10 @@ TEST(MainWindowCollectionFilter, ALongFilterCaptionLeavesTheWindowAndThePaneThei
                            "COU_NAME = 'Germany')"),
             { QString::fromLatin1(country), QString::fromLatin1(country) });
 
-    auto window = std::make_unique<TfrmVeloraMain>();
-    frmVeloraMain = window.get();
+    TfrmVeloraMain* window = NewMainWindow();
     window->show();
     window->resize(1300, 800);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     window->NavBar->SetActiveGroupIndex(TfrmVeloraMain::giCollection);
     auto* collection = qobject_cast<TfrmVeloraCollection*>(window->GroupWindow(TfrmVeloraMain::giCollection));
     ASSERT_NE(collection, nullptr);
@@ -91,32 +109,17 @@ TEST(MainWindowCollectionFilter, ALongFilterCaptionLeavesTheWindowAndThePaneThei
     EXPECT_EQ(window->NavBar->width(), paneWidth);
     EXPECT_EQ(window->width(), windowWidth);
 
-    window.reset();
+    FWindow.reset();
     frmVeloraMain = nullptr;
 }
 
 // Home's "Search Records" switches to the Collection window with its filter panel open,
 // and the ribbon's Advanced Filter pressed.
-TEST(MainWindowCollectionFilter, SearchRecordsOnHomeOpensTheFilterPanel)
+TEST_F(MainWindowCollectionFilter, SearchRecordsOnHomeOpensTheFilterPanel)
 {
-    TTestVelora velora;
-    TDMTessel tessel;
-    DMTessel = &tessel;
-    struct TReset
-    {
-        ~TReset()
-        {
-            DMTessel = nullptr;
-            frmVeloraMain = nullptr;
-        }
-    } reset;
-    qputenv("VELORA_SERVICE_URL", "http://127.0.0.1:1");
-    ASSERT_TRUE(PrepareQuietMainWindowStart(velora.OpenCopy(TTestDatabase::tdSample)));
-
-    auto window = std::make_unique<TfrmVeloraMain>();
-    frmVeloraMain = window.get();
+    TfrmVeloraMain* window = NewMainWindow();
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     QWidget* home = window->GroupWindow(TfrmVeloraMain::giHome);
     ASSERT_NE(home, nullptr);
     auto* link = home->findChild<QLabel*>(QStringLiteral("lnkSearchRecords"));
@@ -134,7 +137,7 @@ TEST(MainWindowCollectionFilter, SearchRecordsOnHomeOpensTheFilterPanel)
     ribbonAction->trigger();
     EXPECT_FALSE(collection->panFilter->IsOpen());
     EXPECT_FALSE(ribbonAction->isChecked());
-    window.reset();
+    FWindow.reset();
 }
 
 namespace {
@@ -163,8 +166,8 @@ void ExpectEveryParameterControlReachable(TFilterPanel* APanel)
             scroll->ensureWidgetVisible(child, 0, 0);
         SettleLayouts();
         const QRect shown(child->mapTo(APanel, QPoint(0, 0)), child->size());
-        EXPECT_TRUE(APanel->rect().contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width()
-                                                    << "x" << shown.height() << " in " << APanel->width();
+        EXPECT_TRUE(APanel->rect().contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                                    << shown.height() << " in " << APanel->width();
         EXPECT_EQ(child->visibleRegion().boundingRect(), child->rect());
     }
 }
@@ -174,27 +177,12 @@ void ExpectEveryParameterControlReachable(TFilterPanel* APanel)
 // The main window at the size it opens with on a 1600x1000 screen: the ribbon's Advanced
 // Filter opens the panel's parameter rows of the Collection and of the Statistics window,
 // and the navigation pane beside them keeps its width, the window its size.
-TEST(MainWindowCollectionFilter, OpeningTheParameterRowsLeavesTheNavigationPaneItsWidth)
+TEST_F(MainWindowCollectionFilter, OpeningTheParameterRowsLeavesTheNavigationPaneItsWidth)
 {
-    TTestVelora velora;
-    TDMTessel tessel;
-    DMTessel = &tessel;
-    struct TReset
-    {
-        ~TReset()
-        {
-            DMTessel = nullptr;
-            frmVeloraMain = nullptr;
-        }
-    } reset;
-    qputenv("VELORA_SERVICE_URL", "http://127.0.0.1:1");
-    ASSERT_TRUE(PrepareQuietMainWindowStart(velora.OpenCopy(TTestDatabase::tdSample)));
-
-    auto window = std::make_unique<TfrmVeloraMain>();
-    frmVeloraMain = window.get();
+    TfrmVeloraMain* window = NewMainWindow();
     const QSize opening = DecideWindowLayout(QSize(1600, 1000), false, QRect()).ClientSize;
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     // The test screen is smaller than the user's: the window takes that size afterwards.
     window->showNormal();
     window->resize(opening);
@@ -251,5 +239,5 @@ TEST(MainWindowCollectionFilter, OpeningTheParameterRowsLeavesTheNavigationPaneI
         EXPECT_EQ(window->NavBar->width(), paneWidth);
         EXPECT_EQ(window->size(), windowSize);
     }
-    window.reset();
+    FWindow.reset();
 }
