@@ -30,6 +30,37 @@ TGroupingParts ColumnParts(const QString& AColumn, bool AConstantColumns)
     return parts;
 }
 
+// AWhere (empty, or " WHERE " and clauses) with ACondition added.
+QString WhereAnd(const QString& AWhere, const QString& ACondition)
+{
+    return AWhere.trimmed().isEmpty() ? QStringLiteral(" WHERE ") + ACondition
+                                      : AWhere + QStringLiteral(" AND ") + ACondition + QStringLiteral(" ");
+}
+
+// The records grouped by the country name each keeps, as GROUP BY COU_NAME groups them,
+// without sorting a million wide collated names: a record whose name is byte for byte its
+// country's name counts under the country's ID (an integer sort, the names joined to the
+// few groups afterwards); any other record (a name of its own, or a name without an ID)
+// counts under its own ID and brings its own name. The union hands the sort only the two
+// integers; grouped by the record's ID first, the few records of the second kind are read
+// back in the order they lie in the file. The outer grouping then merges equal names,
+// whatever their ID, with the column's own collation.
+QString CountryNameGroupingSql(const QString& AWhere)
+{
+    return QStringLiteral(
+               "SELECT   COALESCE(REC.COU_NAME, CTRY.NAME) AS ID,   SUM(GRP.REC_COUNT) AS REC_COUNT,   "
+               "COALESCE(REC.COU_NAME, CTRY.NAME) AS NAME FROM   (SELECT LST.REC_ID, LST.KEY_ID, COUNT(*) AS "
+               "REC_COUNT FROM (SELECT COL.COU_ID + 0 AS KEY_ID, CASE WHEN COL.COU_NAME COLLATE UTF8 = "
+               "CTRY.NAME COLLATE UTF8 THEN NULL ELSE COL.ID END AS REC_ID FROM STM_COLLECTION COL INNER "
+               "JOIN STM_COUNTRY CTRY ON (CTRY.ID + 0 = COL.COU_ID + 0) ")
+        + WhereAnd(AWhere, QStringLiteral("(COL.COU_NAME IS NOT NULL)"))
+        + QStringLiteral("UNION ALL SELECT NULL, COL.ID FROM STM_COLLECTION COL ")
+        + WhereAnd(AWhere, QStringLiteral("(COL.COU_ID IS NULL) AND (COL.COU_NAME IS NOT NULL)"))
+        + QStringLiteral(") LST GROUP BY 1, 2) GRP   LEFT JOIN STM_COUNTRY CTRY ON (GRP.REC_ID IS NULL AND CTRY.ID = "
+                         "GRP.KEY_ID)   LEFT JOIN STM_COLLECTION REC ON (REC.ID = GRP.REC_ID) WHERE "
+                         "COALESCE(REC.COU_NAME, CTRY.NAME) IS NOT NULL GROUP BY 1 ");
+}
+
 bool GroupingSql(int AIndex, const QString& AWhere, QString& ASql)
 {
     if (AIndex == sgStatus) {
@@ -53,8 +84,8 @@ bool GroupingSql(int AIndex, const QString& AWhere, QString& ASql)
         return true;
     case gkCountry:
         // The counts read by name: each record keeps a copy of its country's name.
-        parts = ColumnParts(QStringLiteral("COU_NAME"), false);
-        break;
+        ASql = CountryNameGroupingSql(AWhere);
+        return true;
     case gkValue:
         parts = ColumnParts(field->Column, AIndex == sgIssuedBy || AIndex == sgPurchaseFrom);
         break;
