@@ -38,21 +38,23 @@ QString WhereAnd(const QString& AWhere, const QString& ACondition)
 }
 
 // The records grouped by the country name each keeps, as GROUP BY COU_NAME groups them,
-// without sorting a million wide collated names: a record whose name is byte for byte its
-// country's name counts under the country's ID (an integer sort, the names joined to the
-// few groups afterwards); any other record (a name of its own, or a name without an ID)
-// counts under its own ID and brings its own name. The union hands the sort only the two
-// integers; grouped by the record's ID first, the few records of the second kind are read
-// back in the order they lie in the file. The outer grouping then merges equal names,
-// whatever their ID, with the column's own collation.
+// without sorting a million wide collated names: a record whose name is its country's
+// (compared byte for byte first, the collation only for the rest) counts under the
+// country's ID (an integer sort, the names joined to the few groups afterwards); any
+// other record (a name of its own, or a name without an ID) counts under its own ID and
+// brings its own name. The union hands the sort only the two integers; grouped by the
+// record's ID first, the few records of the second kind are read back in the order they
+// lie in the file. The outer grouping then merges equal names, whatever their ID, with
+// the column's own collation. Records whose names are none of their countries' cost a
+// read each: a file made of such records counts slower than a plain grouping by name.
 QString CountryNameGroupingSql(const QString& AWhere)
 {
     return QStringLiteral(
                "SELECT   COALESCE(REC.COU_NAME, CTRY.NAME) AS ID,   SUM(GRP.REC_COUNT) AS REC_COUNT,   "
                "COALESCE(REC.COU_NAME, CTRY.NAME) AS NAME FROM   (SELECT LST.REC_ID, LST.KEY_ID, COUNT(*) AS "
                "REC_COUNT FROM (SELECT COL.COU_ID + 0 AS KEY_ID, CASE WHEN COL.COU_NAME COLLATE UTF8 = "
-               "CTRY.NAME COLLATE UTF8 THEN NULL ELSE COL.ID END AS REC_ID FROM STM_COLLECTION COL INNER "
-               "JOIN STM_COUNTRY CTRY ON (CTRY.ID + 0 = COL.COU_ID + 0) ")
+               "CTRY.NAME COLLATE UTF8 OR COL.COU_NAME = CTRY.NAME THEN NULL ELSE COL.ID END AS REC_ID FROM "
+               "STM_COLLECTION COL INNER JOIN STM_COUNTRY CTRY ON (CTRY.ID + 0 = COL.COU_ID + 0) ")
         + WhereAnd(AWhere, QStringLiteral("(COL.COU_NAME IS NOT NULL)"))
         + QStringLiteral("UNION ALL SELECT NULL, COL.ID FROM STM_COLLECTION COL ")
         + WhereAnd(AWhere, QStringLiteral("(COL.COU_ID IS NULL) AND (COL.COU_NAME IS NOT NULL)"))
