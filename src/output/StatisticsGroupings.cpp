@@ -12,29 +12,22 @@ namespace {
 
 const QString Section = QStringLiteral("Statistics");
 
-// The statement around the window's WHERE text: Head, the WHERE text, then Tail.
-struct TGroupingParts
-{
-    QString Head;
-    QString Tail;
-};
-
-// A column of STM_COLLECTION grouped by its own value.
-TGroupingParts ColumnParts(const QString& AColumn, bool AConstantColumns)
-{
-    TGroupingParts parts;
-    parts.Head = QStringLiteral("SELECT ")
-        + (AConstantColumns ? QStringLiteral("  0 AS CHECKED,   1 AS SORT, ") : QString())
-        + QStringLiteral("  %1 AS ID,   COUNT(%1) AS REC_COUNT,   %1 AS NAME FROM   STM_COLLECTION COL ").arg(AColumn);
-    parts.Tail = QStringLiteral("GROUP BY   %1 HAVING   COUNT(%1) > 0 ").arg(AColumn);
-    return parts;
-}
-
 // AWhere (empty, or " WHERE " and clauses) with ACondition added.
 QString WhereAnd(const QString& AWhere, const QString& ACondition)
 {
-    return AWhere.trimmed().isEmpty() ? QStringLiteral(" WHERE ") + ACondition
-                                      : AWhere + QStringLiteral(" AND ") + ACondition + QStringLiteral(" ");
+    return (AWhere.trimmed().isEmpty() ? QStringLiteral(" WHERE ") : AWhere + QStringLiteral(" AND ")) + ACondition
+        + QStringLiteral(" ");
+}
+
+// A column of STM_COLLECTION grouped by its own value. The records without a value form
+// no group; left out before the grouping, they cost no place in its sort, which matters
+// for the many columns most records leave empty.
+QString ColumnGroupingSql(const QString& AColumn, bool AConstantColumns, const QString& AWhere)
+{
+    return QStringLiteral("SELECT ") + (AConstantColumns ? QStringLiteral("  0 AS CHECKED,   1 AS SORT, ") : QString())
+        + QStringLiteral("  %1 AS ID,   COUNT(%1) AS REC_COUNT,   %1 AS NAME FROM   STM_COLLECTION COL ").arg(AColumn)
+        + WhereAnd(AWhere, QStringLiteral("(%1 IS NOT NULL)").arg(AColumn))
+        + QStringLiteral("GROUP BY   %1 HAVING   COUNT(%1) > 0 ").arg(AColumn);
 }
 
 // The records grouped by the country name each keeps, as GROUP BY COU_NAME groups them,
@@ -75,7 +68,6 @@ bool GroupingSql(int AIndex, const QString& AWhere, QString& ASql)
     const TCollectionField* field = GroupableField(AIndex - 1);
     if (!field)
         return false;
-    TGroupingParts parts;
     switch (field->GroupKind) {
     case gkYear:
         ASql = BuildIntegerGroupCountsSql(QString(), field->Column, AWhere);
@@ -89,10 +81,9 @@ bool GroupingSql(int AIndex, const QString& AWhere, QString& ASql)
         ASql = CountryNameGroupingSql(AWhere);
         return true;
     case gkValue:
-        parts = ColumnParts(field->Column, AIndex == sgIssuedBy || AIndex == sgPurchaseFrom);
         break;
     }
-    ASql = parts.Head + AWhere + parts.Tail;
+    ASql = ColumnGroupingSql(field->Column, AIndex == sgIssuedBy || AIndex == sgPurchaseFrom, AWhere);
     return true;
 }
 

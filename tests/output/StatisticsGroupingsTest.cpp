@@ -85,7 +85,7 @@ TEST(StatisticsGroupingSql, TextsAreKeptToTheLetter)
             "COALESCE(REC.COU_NAME, CTRY.NAME) IS NOT NULL GROUP BY 1 " },
         { 2,
             "SELECT   SERIES AS ID,   COUNT(SERIES) AS REC_COUNT,   SERIES AS NAME FROM   STM_COLLECTION COL  WHERE "
-            "(COL.ISSUED_YEAR = '1990') GROUP BY   SERIES HAVING   COUNT(SERIES) > 0 " },
+            "(COL.ISSUED_YEAR = '1990')  AND (SERIES IS NOT NULL) GROUP BY   SERIES HAVING   COUNT(SERIES) > 0 " },
         { sgYearOfIssue,
             "SELECT   CAST(GRP.KEY_VALUE AS VARCHAR(50)) AS ID,   GRP.REC_COUNT AS REC_COUNT,   CAST(GRP.KEY_VALUE AS "
             "VARCHAR(50)) AS NAME FROM   (SELECT ISSUED_YEAR + 0 AS KEY_VALUE, COUNT(ISSUED_YEAR) AS REC_COUNT FROM "
@@ -99,23 +99,23 @@ TEST(StatisticsGroupingSql, TextsAreKeptToTheLetter)
             "ON (NAMED.ID = GRP.KEY_ID) WHERE NAMED.NAME IS NOT NULL " },
         { 11,
             "SELECT   SIZE AS ID,   COUNT(SIZE) AS REC_COUNT,   SIZE AS NAME FROM   STM_COLLECTION COL  WHERE "
-            "(COL.ISSUED_YEAR = '1990') GROUP BY   SIZE HAVING   COUNT(SIZE) > 0 " },
+            "(COL.ISSUED_YEAR = '1990')  AND (SIZE IS NOT NULL) GROUP BY   SIZE HAVING   COUNT(SIZE) > 0 " },
         { sgIssuedBy,
             "SELECT   0 AS CHECKED,   1 AS SORT,   ISSUED_BY AS ID,   COUNT(ISSUED_BY) AS REC_COUNT,   ISSUED_BY AS "
             "NAME "
-            "FROM   STM_COLLECTION COL  WHERE (COL.ISSUED_YEAR = '1990') GROUP BY   ISSUED_BY HAVING   "
-            "COUNT(ISSUED_BY) > 0 " },
+            "FROM   STM_COLLECTION COL  WHERE (COL.ISSUED_YEAR = '1990')  AND (ISSUED_BY IS NOT NULL) GROUP BY   "
+            "ISSUED_BY HAVING   COUNT(ISSUED_BY) > 0 " },
         { sgPurchaseFrom,
             "SELECT   0 AS CHECKED,   1 AS SORT,   PURCHASE_FROM AS ID,   COUNT(PURCHASE_FROM) AS REC_COUNT,   "
-            "PURCHASE_FROM AS NAME FROM   STM_COLLECTION COL  WHERE (COL.ISSUED_YEAR = '1990') GROUP BY   "
-            "PURCHASE_FROM HAVING   COUNT(PURCHASE_FROM) > 0 " },
+            "PURCHASE_FROM AS NAME FROM   STM_COLLECTION COL  WHERE (COL.ISSUED_YEAR = '1990')  AND (PURCHASE_FROM IS "
+            "NOT NULL) GROUP BY   PURCHASE_FROM HAVING   COUNT(PURCHASE_FROM) > 0 " },
     };
     for (const auto& c : cases)
         EXPECT_EQ(Text(StatisticsGroupingSql(c.Index, where)), c.Sql) << c.Index;
-    // Without a filter the head runs straight into the grouping.
+    // Without a filter the records without a value are still left out before the grouping.
     EXPECT_EQ(Text(StatisticsGroupingSql(2, QString())),
-        "SELECT   SERIES AS ID,   COUNT(SERIES) AS REC_COUNT,   SERIES AS NAME FROM   STM_COLLECTION COL GROUP "
-        "BY   SERIES HAVING   COUNT(SERIES) > 0 ");
+        "SELECT   SERIES AS ID,   COUNT(SERIES) AS REC_COUNT,   SERIES AS NAME FROM   STM_COLLECTION COL  WHERE "
+        "(SERIES IS NOT NULL) GROUP BY   SERIES HAVING   COUNT(SERIES) > 0 ");
     EXPECT_TRUE(StatisticsGroupingSql(-1, QString()).isEmpty());
     EXPECT_TRUE(StatisticsGroupingSql(StatisticsGroupingCount, QString()).isEmpty());
 }
