@@ -12,10 +12,17 @@
 // without running a 10 ms timer during the load (it repaints throughout when small).
 // "BM_Stop" starts the slowest grouping and clicks Stop after 50 ms: its time is how long
 // the window takes to be free again.
+// "BM_KeyLinkCheck" (first) runs the check of the keyword links on the connection, as the
+// window runs it on an attachment of its own the first time it counts the keywords of a
+// file whose links are not known whole; once it has found none without its record, the
+// keywords (BM_Engine_04 and BM_Chart_04) are counted without reading the records. Leave
+// it out with --benchmark_filter to time the keywords of a file not known whole (the
+// window's first count then runs beside its check).
 
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
 #include "data/DataModuleVeloraTemp.h"
+#include "data/VeloraKeyLinkMark.h"
 #include "framework/FormVeloraDlgLoading.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesSettings.h"
@@ -46,7 +53,9 @@ void Engine(benchmark::State& AState, int AIndex)
 {
     TDataSet rows;
     rows.SetConnection(DMVelora->ADConnection1);
-    rows.SetSQL(StatisticsGroupingSql(AIndex, QString()));
+    // The statement the window would choose now.
+    rows.SetSQL(StatisticsGroupingSql(
+        AIndex, QString(), AIndex == sgKeywords && VeloraKeyLinksKnownWhole(DMVelora->ADConnection1)));
     QElapsedTimer clock;
     qint64 nanoseconds = 0;
     for (auto _ : AState) {
@@ -111,11 +120,22 @@ void Stop(benchmark::State& AState)
         AState.counters["free_after_stop_ms"] = double(nanoseconds) / 1e6 / double(AState.iterations());
 }
 
+void KeyLinkCheck(benchmark::State& AState)
+{
+    TFbConnection* connection = DMVelora->ADConnection1;
+    qint64 orphans = -1;
+    for (auto _ : AState)
+        orphans = connection->SelectValue(VeloraKeyLinkCheckSql(ReadVeloraKeyLinkMark(connection))).toLongLong();
+    AState.counters["orphans"] = double(orphans);
+    AState.counters["whole"] = VeloraKeyLinksKnownWhole(connection) ? 1 : 0;
+}
+
 void RegisterBenchmarks()
 {
     bool capped = false;
     const int cap = qEnvironmentVariableIntValue("VELORA_BENCH_ITERATIONS", &capped);
     const int iterations = capped && cap > 0 ? cap : 2;
+    benchmark::RegisterBenchmark("BM_KeyLinkCheck", KeyLinkCheck)->Unit(benchmark::kMillisecond)->Iterations(1);
     const QStringList captions = StatisticsGroupingCaptions();
     for (int index = 0; index < StatisticsGroupingCount; ++index) {
         const std::string name = QStringLiteral("%1_%2")

@@ -659,7 +659,7 @@ QString StatusRecordsJoin(const QList<int>& AStatusIds)
 
 } // namespace
 
-QString ViewByListSql(int AIndex, const QString& AWhere)
+QString ViewByListSql(int AIndex, const QString& AWhere, bool AKeyLinksWhole)
 {
     const QString ConstantColumns = QStringLiteral("0 AS CHECKED,   1 AS SORT,   ");
     const QString Collection = QStringLiteral("STM_COLLECTION COL ");
@@ -693,7 +693,7 @@ QString ViewByListSql(int AIndex, const QString& AWhere)
                     + StatusRecordIds(Linked) + QStringLiteral("ON (SLNK.COL_ID = KLNK.COL_ID))"),
                 QStringLiteral("KEY_ID"), QStringLiteral("STM_KEYWORDS"), false, QString());
         return BuildLinkGroupCountsSql(ConstantColumns, true, QStringLiteral("STM_COL_KEY_LINK"),
-            QStringLiteral("KEY_ID"), QStringLiteral("STM_KEYWORDS"), true, AWhere);
+            QStringLiteral("KEY_ID"), QStringLiteral("STM_KEYWORDS"), !AKeyLinksWhole, AWhere);
     case gkValue:
         break;
     }

@@ -47,7 +47,7 @@ QString BuildCountSql(const QString& AWhere);
 // (STM_STATUS or STM_KEYWORDS) under the filter AWhere (over STM_COLLECTION COL): each
 // record once however many links say so, and only records that exist; AJoinRecords false
 // leaves out the join to the collection, for links whose foreign key guarantees their
-// record and an empty AWhere.
+// record (or, for keyword links, VeloraKeyLinksKnownWhole) and an empty AWhere.
 QString BuildLinkGroupCountsSql(const QString& AColumnsHead, bool ATextIds, const QString& ALinkTable,
     const QString& AKeyColumn, const QString& ANamedTable, bool AJoinRecords, const QString& AWhere);
 // The records of each value of the integer column AColumn under AWhere, the value also as
@@ -99,8 +99,10 @@ bool IsComputedSortColumn(const QString& AName);
 // out of range. Only values some record holds form rows: COUNT skips missing values, so
 // records without a value are reached through the "(undefined)" row. An AWhere that is
 // " WHERE " and BuildStatusClause of statuses alone gives the same rows read from the
-// status links instead.
-QString ViewByListSql(int AIndex, const QString& AWhere = QString());
+// status links instead. AKeyLinksWhole: every keyword link is known to name a record
+// (VeloraKeyLinksKnownWhole), so the keywords' rows over the whole collection need not read
+// the records to leave out links whose record is gone.
+QString ViewByListSql(int AIndex, const QString& AWhere = QString(), bool AKeyLinksWhole = false);
 
 // The statements that build the status tree: the groups in use, and each status in use
 // with the number of records linked to it.

@@ -3,6 +3,7 @@
 #include "browse/CheckedRowsKeeper.h"
 #include "browse/CollectionFields.h"
 #include "browse/CollectionQueryBuilder.h"
+#include "browse/KeyLinkCheck.h"
 #include "browse/LaterCounts.h"
 #include "data/DataModuleVelora.h"
 #include "platform/db/FbConnection.h"
@@ -162,6 +163,7 @@ TViewByList::TViewByList(TDMVelora* ADMVelora, QObject* AParent)
     tabFilteredBy->setObjectName(QStringLiteral("tabFilteredBy"));
     tmrViewByList->setObjectName(QStringLiteral("tmrViewByList"));
     FLater = new TLaterCounts(FDMVelora ? FDMVelora->ADConnection1 : nullptr, this);
+    FKeyLinkCheck = new TKeyLinkCheck(FDMVelora ? FDMVelora->ADConnection1 : nullptr, this);
     tmrViewByList->setSingleShot(true);
     tmrViewByList->setInterval(1000);
     connect(tmrViewByList, &QTimer::timeout, this, &TViewByList::OnTimer);
@@ -217,7 +219,7 @@ bool TViewByList::SetDataSetFilteredByLater(bool ALocate, const QString& AStatus
     TFbConnection* Connection = FDMVelora ? FDMVelora->ADConnection1 : nullptr;
     if (!Connection || !Connection->Connected())
         return true;
-    const QString Sql = ViewByListSql(FViewByIndex, WhereOfStatusClause(AStatusClause));
+    const QString Sql = ListSql(AStatusClause);
     if (Sql.isEmpty())
         return SetDataSetFilteredBy(ALocate, AStatusClause);
     if (FLater->Kept({ Sql }))
@@ -255,6 +257,15 @@ bool TViewByList::SetDataSetFilteredByLater(bool ALocate, const QString& AStatus
     return true;
 }
 
+QString TViewByList::ListSql(const QString& AStatusClause)
+{
+    const QString Where = WhereOfStatusClause(AStatusClause);
+    // Only the keywords' rows over the whole collection read the records for nothing but
+    // leaving out links without their record.
+    const bool Whole = FViewByIndex == vbKeywords && Where.trimmed().isEmpty() && FKeyLinkCheck->LinksWhole();
+    return ViewByListSql(FViewByIndex, Where, Whole);
+}
+
 bool TViewByList::CountsPending() const
 {
     return FLater->Running();
@@ -282,7 +293,7 @@ bool TViewByList::Rebuild(bool ALocate, const QString& AStatusClause, const std:
     tabFilteredBy->KeyFields = QStringLiteral("ID");
     tabFilteredBy->GeneratorName.clear();
     tabFilteredBy->SetConnection(Connection);
-    tabFilteredBy->SetSQL(ViewByListSql(FViewByIndex, WhereOfStatusClause(AStatusClause)));
+    tabFilteredBy->SetSQL(ListSql(AStatusClause));
     if (tabFilteredBy->SQL().isEmpty())
         return true;
 

@@ -160,11 +160,15 @@ private:
     bool Rebuild(bool ALocate, const QString& AStatusClause, const std::function<void()>& AOpen);
     void WriteCountryCount(int ACount);
     void OnTimer();
+    // The list's statement for the status clause AStatusClause.
+    QString ListSql(const QString& AStatusClause);
 
     TDMVelora* FDMVelora;
     TCountsCache FCounts;
     // The counts that come later (SetDataSetFilteredByLater).
     class TLaterCounts* FLater;
+    // Whether the keywords' counts may leave out the join with the records.
+    class TKeyLinkCheck* FKeyLinkCheck;
     // The columns of the last list, for the empty list of another field.
     QVector<TDataSetFetch::TColumn> FColumns;
     bool FInterim = false; // the list waits for the values of another field

@@ -1,6 +1,7 @@
 #include "data/DataModuleVelora.h"
 
 #include "data/VeloraDataVersion.h"
+#include "data/VeloraKeyLinkMark.h"
 #include "data/VeloraDatabaseSchema.h"
 #include "data/VeloraIndexStatistics.h"
 #include "framework/TesBusyScope.h"
@@ -245,6 +246,7 @@ bool TDMVelora::SetConnection(const QString& ADatabase)
         RunInBackground([connection] {
             EnsureVeloraIndexes(connection);
             EnsureVeloraDataVersion(connection);
+            EnsureVeloraKeyLinkMark(connection);
             KeepIndexStatisticsCurrent(connection);
         });
     } catch (const std::exception& e) {

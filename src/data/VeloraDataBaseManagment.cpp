@@ -4,6 +4,7 @@
 #include "data/SampleDataFormat.h"
 #include "data/VeloraDatabaseOpen.h"
 #include "data/VeloraDataVersion.h"
+#include "data/VeloraKeyLinkMark.h"
 #include "data/VeloraDatabaseSchema.h"
 #include "data/VeloraDerivedColumns.h"
 #include "data/VeloraIndexStatistics.h"
@@ -235,6 +236,7 @@ bool CreateDatabase(const QString& AFileName, bool ASampleData)
         connection->ExecuteScript(VeloraCreationScript(temporary).join(QLatin1Char('\n')));
         EnsureVeloraIndexes(connection);
         EnsureVeloraDataVersion(connection);
+        EnsureVeloraKeyLinkMark(connection, true);
         ProcessEventsWithoutUserInput(busy.get());
 
         const QString lookups = LookupScript(lookupFile);

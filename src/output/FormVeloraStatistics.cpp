@@ -1,6 +1,7 @@
 #include "output/FormVeloraStatistics.h"
 
 #include "browse/FilterPanel.h"
+#include "browse/KeyLinkCheck.h"
 #include "browse/StatusTree.h"
 #include "browse/ViewByList.h"
 #include "data/DataModuleVelora.h"
@@ -69,6 +70,7 @@ TfrmVeloraStatistics::TfrmVeloraStatistics(QWidget* AOwner)
     tabStatistics = Named(new TDataSet(this), QStringLiteral("tabStatistics"));
     dsStatistics = Named(new TDataSetModel(tabStatistics, this), QStringLiteral("dsStatistics"));
     FStatusTree = Named(new TStatusTree(DMVelora, this), QStringLiteral("StatusTree"));
+    FKeyLinkCheck = new TKeyLinkCheck(DMVelora ? DMVelora->ADConnection1 : nullptr, this);
     tmrFormShow = Named(new QTimer(this), QStringLiteral("tmrFormShow"));
     tmrFormShow->setSingleShot(true);
     tmrFormShow->setInterval(1);
@@ -420,7 +422,12 @@ void TfrmVeloraStatistics::SetDataSetGroupCounts()
         FLastError.clear();
         tabStatistics->Close();
         tabStatistics->SetConnection(DMVelora->ADConnection1);
-        tabStatistics->SetSQL(StatisticsGroupingSql(cbViewBy->currentIndex(), BuildMainFilter()));
+        const int grouping = cbViewBy->currentIndex();
+        const QString where = BuildMainFilter();
+        // Only the keywords over the whole collection read the records for nothing but
+        // leaving out links without their record.
+        const bool whole = grouping == sgKeywords && where.trimmed().isEmpty() && FKeyLinkCheck->LinksWhole();
+        tabStatistics->SetSQL(StatisticsGroupingSql(grouping, where, whole));
         TBusyScope busy(MainForm(), this);
         TfrmVeloraDlgLoading* dialog = busy.Dialog();
         if (dialog)

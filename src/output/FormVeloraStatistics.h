@@ -81,6 +81,8 @@ public:
     TDataSet* tabStatistics;
     TDataSetModel* dsStatistics;
     TStatusTree* FStatusTree;
+    // Whether the keywords' counts may leave out the join with the records.
+    class TKeyLinkCheck* FKeyLinkCheck = nullptr;
 
     QWidget* pnlNavBar;
     QGroupBox* gbViewByStatus;

@@ -56,7 +56,7 @@ QString CountryNameGroupingSql(const QString& AWhere)
                          "COALESCE(REC.COU_NAME, CTRY.NAME) IS NOT NULL GROUP BY 1 ");
 }
 
-bool GroupingSql(int AIndex, const QString& AWhere, QString& ASql)
+bool GroupingSql(int AIndex, const QString& AWhere, bool AKeyLinksWhole, QString& ASql)
 {
     if (AIndex == sgStatus) {
         // By the status's ID: two statuses of one name are two groups. Status links have a
@@ -74,7 +74,7 @@ bool GroupingSql(int AIndex, const QString& AWhere, QString& ASql)
         return true;
     case gkKeywords:
         ASql = BuildLinkGroupCountsSql(QString(), false, QStringLiteral("STM_COL_KEY_LINK"), QStringLiteral("KEY_ID"),
-            QStringLiteral("STM_KEYWORDS"), true, AWhere);
+            QStringLiteral("STM_KEYWORDS"), !AKeyLinksWhole, AWhere);
         return true;
     case gkCountry:
         // The counts read by name: each record keeps a copy of its country's name.
@@ -102,10 +102,10 @@ QStringList StatisticsGroupingCaptions()
     return captions;
 }
 
-QString StatisticsGroupingSql(int AIndex, const QString& AWhere)
+QString StatisticsGroupingSql(int AIndex, const QString& AWhere, bool AKeyLinksWhole)
 {
     QString sql;
-    return GroupingSql(AIndex, AWhere, sql) ? sql : QString();
+    return GroupingSql(AIndex, AWhere, AKeyLinksWhole, sql) ? sql : QString();
 }
 
 QString BuildStatisticsFilter(const TCollectionFilterState& AState)

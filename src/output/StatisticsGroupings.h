@@ -26,7 +26,9 @@ QStringList StatisticsGroupingCaptions();
 // The grouped count of grouping AIndex over the records that AWhere (empty, or " WHERE "
 // and clauses naming the alias COL) keeps: columns ID, REC_COUNT and NAME, one row per
 // group; a group whose value is NULL is left out. Empty for an index outside the list.
-QString StatisticsGroupingSql(int AIndex, const QString& AWhere);
+// AKeyLinksWhole: every keyword link is known to name a record (VeloraKeyLinksKnownWhole),
+// so the keywords' counts over the whole collection need not read the records.
+QString StatisticsGroupingSql(int AIndex, const QString& AWhere, bool AKeyLinksWhole = false);
 
 // The WHERE text of the counts: the collection's clause groups that this window has,
 // status tree, field list (years, dates, quick-filter rows), status list of the filter

@@ -2,10 +2,14 @@
 #include "TestDatabase.h"
 #include "browse/CollectionFields.h"
 #include "browse/CollectionQueryBuilder.h"
+#include "browse/KeyLinkCheck.h"
 #include "data/DataModuleVelora.h"
+#include "data/VeloraKeyLinkMark.h"
+#include "data/VeloraRecordActions.h"
 #include "platform/db/FbConnection.h"
 
 #include <QMap>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +26,7 @@ class GroupedCountsForms : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FVelora.OpenCopy();
+        FPath = FVelora.OpenCopy();
         FRecords.Fill(*Connection());
     }
     TFbConnection* Connection() const { return FVelora.DM().ADConnection1; }
@@ -44,6 +48,7 @@ protected:
     }
 
     TTestVelora FVelora;
+    QString FPath;
     TCountsTestCollection FRecords;
 };
 
@@ -124,6 +129,132 @@ TEST_F(GroupedCountsForms, ViewByRowsCountTheRecordsTheirFilterSelects)
     // Ticked statuses alone are counted from their links, not by probing every record.
     for (const auto& c : cases)
         EXPECT_FALSE(ViewByListSql(c.Index, haveOrWish).contains(QStringLiteral("COL.ID IN (SELECT")));
+}
+
+// Keyword links have no foreign key. The keywords' rows over the whole collection leave out
+// the join with the records only while every link is known to name a record: a file that
+// gets the mark for the first time may hold links without their record, a check that finds
+// none marks the links whole, and any write that may leave such a link (by whatever tool)
+// moves the mark again. Both forms give the rows of the plain join whenever they are used.
+TEST_F(GroupedCountsForms, KeywordRowsLeaveOutTheRecordsOnlyWhileEveryLinkHasItsRecord)
+{
+    TFbConnection* connection = Connection();
+    const QMap<QString, qint64> plainBefore = Counts(QStringLiteral(
+        "SELECT CAST(KEW.ID AS VARCHAR(10)) AS ID, COUNT(DISTINCT COL.ID) AS REC_COUNT FROM STM_COLLECTION COL "
+        "INNER JOIN STM_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID) INNER JOIN STM_KEYWORDS KEW ON (LIN.KEY_ID = "
+        "KEW.ID) GROUP BY KEW.ID"));
+    const auto plain = [this] {
+        return Counts(QStringLiteral(
+            "SELECT CAST(KEW.ID AS VARCHAR(10)) AS ID, COUNT(DISTINCT COL.ID) AS REC_COUNT FROM STM_COLLECTION COL "
+            "INNER JOIN STM_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID) INNER JOIN STM_KEYWORDS KEW ON (LIN.KEY_ID = "
+            "KEW.ID) GROUP BY KEW.ID"));
+    };
+    const auto shown = [this, connection] {
+        return Counts(ViewByListSql(vbKeywords, QString(), VeloraKeyLinksKnownWhole(connection)));
+    };
+    // Runs the check as the background one does: the mark read first.
+    const auto check = [connection] {
+        return connection->SelectValue(VeloraKeyLinkCheckSql(ReadVeloraKeyLinkMark(connection))).toLongLong();
+    };
+    const QString removeOrphans = QStringLiteral(
+        "DELETE FROM STM_COL_KEY_LINK L WHERE NOT EXISTS (SELECT 1 FROM STM_COLLECTION C WHERE C.ID = L.COL_ID)");
+
+    // A file made before the mark (which may hold links without their record, as this
+    // one does) gets it when opened, with the links not known whole.
+    const TFbResult triggers = connection->Select(QStringLiteral(
+        "SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH 'TRG_VELORA_KL_'"));
+    ASSERT_FALSE(triggers.Rows.isEmpty());
+    for (const QVector<QVariant>& row : triggers.Rows)
+        connection->Execute(QStringLiteral("DROP TRIGGER ") + row.value(0).toString().trimmed());
+    for (const QString& generator : { VeloraKeyLinkMarkGenerator, VeloraKeyLinkCheckedGenerator })
+        connection->Execute(QStringLiteral("DROP SEQUENCE ") + generator);
+    EXPECT_EQ(ReadVeloraKeyLinkMark(connection), -1);
+    EXPECT_FALSE(VeloraKeyLinksKnownWhole(connection));
+    FVelora.DM().ADConnection2->Close();
+    connection->Close();
+    ASSERT_TRUE(FVelora.DM().SetConnection(FPath));
+    ASSERT_GE(ReadVeloraKeyLinkMark(connection), 0);
+    EXPECT_EQ(EnsureVeloraKeyLinkMark(connection), 0) << "nothing left to make";
+    EXPECT_FALSE(VeloraKeyLinksKnownWhole(connection));
+    EXPECT_EQ(shown(), plainBefore);
+    EXPECT_EQ(check(), 2);
+    EXPECT_FALSE(VeloraKeyLinksKnownWhole(connection)) << "links without their record found";
+    EXPECT_NE(Counts(ViewByListSql(vbKeywords, QString(), true)), plainBefore) << "the fast form would count them";
+
+    // Without them, the check on its own attachment marks the links whole.
+    connection->Execute(removeOrphans);
+    TKeyLinkCheck background(connection);
+    EXPECT_FALSE(background.LinksWhole());
+    EXPECT_TRUE(QTest::qWaitFor([&background] { return background.LinksWhole(); }, 30000));
+    EXPECT_EQ(ViewByListSql(vbKeywords, QString(), true), ViewByListSql(vbKeywords, QString(), false).replace(
+        QStringLiteral("INNER JOIN STM_COLLECTION COL ON (COL.ID + 0 = LNK.COL_ID + 0) "), QString()));
+    EXPECT_EQ(shown(), plain());
+    EXPECT_EQ(plain(), plainBefore) << "only links without their record were removed";
+
+    // Writes that cannot leave a link without its record keep the links whole; the
+    // program's own delete removes a record's links first.
+    int deleted = 0;
+    QStringList errors;
+    EXPECT_TRUE(DeleteCollectionRecords(*connection, { FRecords.G1 }, deleted, errors).Ok);
+    EXPECT_EQ(deleted, 1);
+    for (const QString& write : {
+             QStringLiteral("DELETE FROM STM_COLLECTION WHERE ID = %1").arg(FRecords.G4),
+             QStringLiteral("UPDATE STM_COLLECTION SET NAME = 'X', ID = ID WHERE ID = %1").arg(FRecords.A1),
+             QStringLiteral("UPDATE STM_COLLECTION SET ID = 900000 WHERE ID = %1").arg(FRecords.G6),
+             QStringLiteral("INSERT INTO STM_COL_KEY_LINK (COL_ID, KEY_ID) VALUES (%1, %2)").arg(FRecords.U1).arg(
+                 FRecords.Ships),
+             QStringLiteral("DELETE FROM STM_COL_KEY_LINK WHERE COL_ID = %1").arg(FRecords.A2),
+         }) {
+        connection->Execute(write);
+        EXPECT_TRUE(VeloraKeyLinksKnownWhole(connection)) << write.toStdString();
+    }
+    EXPECT_EQ(shown(), plain());
+
+    // Each write by another tool that may leave a link without its record moves the mark:
+    // the join is back, the rows stay right, and the next check finds the link.
+    const struct
+    {
+        const char* Name;
+        QString Write;
+    } cases[] = {
+        // (Status links have a foreign key: they go first.)
+        { "a record with keyword links deleted",
+            QStringLiteral("DELETE FROM STM_COLLECTION WHERE ID = %1").arg(FRecords.G2) },
+        { "a record with keyword links given another ID",
+            QStringLiteral("UPDATE STM_COLLECTION SET ID = 900001 WHERE ID = %1").arg(FRecords.G3) },
+        { "a link to a record that is not there",
+            QStringLiteral("INSERT INTO STM_COL_KEY_LINK (COL_ID, KEY_ID) VALUES (999990, %1)").arg(FRecords.Birds) },
+        { "a link moved to a record that is not there",
+            QStringLiteral("UPDATE STM_COL_KEY_LINK SET COL_ID = 999991 WHERE COL_ID = %1").arg(FRecords.N1) },
+        { "a link without a record", QStringLiteral("INSERT INTO STM_COL_KEY_LINK (COL_ID, KEY_ID) VALUES (NULL, %1)")
+                                         .arg(FRecords.Trains) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(VeloraKeyLinksKnownWhole(connection));
+        const qint64 mark = ReadVeloraKeyLinkMark(connection);
+        connection->Execute(QStringLiteral("DELETE FROM STM_COL_STA_LINK WHERE COL_ID IN (%1, %2)")
+                                .arg(FRecords.G2)
+                                .arg(FRecords.G3));
+        EXPECT_TRUE(VeloraKeyLinksKnownWhole(connection));
+        connection->Execute(c.Write);
+        EXPECT_GT(ReadVeloraKeyLinkMark(connection), mark);
+        EXPECT_FALSE(VeloraKeyLinksKnownWhole(connection));
+        EXPECT_TRUE(shown() == plain());
+        EXPECT_GT(check(), 0);
+        EXPECT_FALSE(VeloraKeyLinksKnownWhole(connection));
+        connection->Execute(removeOrphans);
+        EXPECT_EQ(check(), 0);
+        EXPECT_TRUE(VeloraKeyLinksKnownWhole(connection));
+        EXPECT_EQ(shown(), plain());
+    }
+
+    // A check that read the mark before a write ends with the two unequal.
+    const qint64 before = ReadVeloraKeyLinkMark(connection);
+    connection->Execute(QStringLiteral("INSERT INTO STM_COL_KEY_LINK (COL_ID, KEY_ID) VALUES (999992, %1)").arg(FRecords.Birds));
+    connection->Execute(removeOrphans);
+    EXPECT_EQ(connection->SelectValue(VeloraKeyLinkCheckSql(before)).toLongLong(), 0);
+    EXPECT_FALSE(VeloraKeyLinksKnownWhole(connection));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "ViewByListTestFixture.h"
 #include "browse/CollectionQueryBuilder.h"
 #include "browse/StatusTree.h"
+#include "data/VeloraKeyLinkMark.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -213,6 +214,33 @@ TEST_F(ViewByListDatabase, GroupsEachFieldWithItsCounts)
         EXPECT_EQ(Actual, WithAddedRows(Case.Values)) << Case.Case;
         EXPECT_EQ(FList.tabFilteredBy->RecNo(), 1) << Case.Case;
     }
+}
+
+// Keyword links have no foreign key: the keyword rows leave out the records only while
+// every link is known to have its record, and count the same either way.
+TEST_F(ViewByListDatabase, KeywordRowsLeaveOutTheRecordsOnlyWhileEveryLinkIsKnownWhole)
+{
+    const QVector<TRow> expected
+        = WithAddedRows({ { QString::number(K1), 1, "Birds", 3, 0 }, { QString::number(K2), 1, "Ships", 2, 0 } });
+    const auto readsRecords = [this] { return FList.tabFilteredBy->SQL().contains(QStringLiteral("STM_COLLECTION")); };
+    FList.SetViewByIndex(vbKeywords);
+    ASSERT_TRUE(FList.SetDataSetFilteredBy(false, QString()));
+    EXPECT_FALSE(readsRecords()) << "a new collection";
+    EXPECT_EQ(Rows(), expected);
+
+    Link(QStringLiteral("STM_COL_KEY_LINK"), QStringLiteral("KEY_ID"), { { 999999, K1 } });
+    ASSERT_TRUE(FList.SetDataSetFilteredBy(false, QString()));
+    EXPECT_TRUE(readsRecords());
+    EXPECT_EQ(Rows(), expected);
+
+    Connection()->Execute(QStringLiteral("DELETE FROM STM_COL_KEY_LINK WHERE COL_ID = 999999"));
+    // The list that reads the records starts the check.
+    ASSERT_TRUE(FList.SetDataSetFilteredBy(false, QString()));
+    EXPECT_TRUE(readsRecords());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return VeloraKeyLinksKnownWhole(Connection()); }, 30000));
+    ASSERT_TRUE(FList.SetDataSetFilteredBy(false, QString()));
+    EXPECT_FALSE(readsRecords());
+    EXPECT_EQ(Rows(), expected);
 }
 
 // Country data that disagree, as older files hold them: a name without a country ID, and

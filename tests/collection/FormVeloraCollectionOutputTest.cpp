@@ -4,6 +4,7 @@
 #include "data/DataModuleVelora.h"
 #include "data/SampleDataFormat.h"
 #include "data/VeloraDataBaseManagment.h"
+#include "data/VeloraKeyLinkMark.h"
 #include "framework/TesFolders.h"
 #include "framework/TesMainWindow.h"
 #include "framework/TesSettings.h"
@@ -560,6 +561,8 @@ TEST_F(CollectionOutput, SampleDataOfThePageIsReadBackByTheCreationRoutine)
     ASSERT_TRUE(CreateDatabase(copy, true));
     FWindow.reset();
     ASSERT_TRUE(DMVelora->SetConnection(copy));
+    // Every keyword link of a new collection, the sample records' included, names its record.
+    EXPECT_TRUE(VeloraKeyLinksKnownWhole(DMVelora->ADConnection1));
     FWindow = std::make_unique<TfrmVeloraCollection>();
     FWindow->tmrFormShowTimer();
     QVector<TSampleRecord> reread = FWindow->PageSampleRecords();

@@ -72,6 +72,9 @@ QString CollectionWithout(const QString& ATable, const QString& AColumn)
     TFbConnection connection;
     connection.SetParams(TDMVelora::ConnectionParams(path));
     connection.Open();
+    // The trigger that watches the records for keyword links reads that table: it goes first.
+    if (ATable == QLatin1String("STM_COL_KEY_LINK"))
+        connection.ExecuteScript(QStringLiteral("DROP TRIGGER TRG_VELORA_KL_COLLECTION;"));
     if (AColumn.isEmpty())
         connection.ExecuteScript(QStringLiteral("DROP TABLE %1;").arg(ATable));
     else

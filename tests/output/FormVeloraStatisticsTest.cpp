@@ -6,9 +6,11 @@
 #include "TestMessages.h"
 #include "ViewByListTestFixture.h"
 #include "browse/FilterPanel.h"
+#include "browse/KeyLinkCheck.h"
 #include "browse/StatusTree.h"
 #include "data/DataModuleVeloraList.h"
 #include "data/DataModuleVeloraTemp.h"
+#include "data/VeloraKeyLinkMark.h"
 #include "framework/TesNavigationPin.h"
 #include "framework/TesSettings.h"
 #include "framework/TesUserSettings.h"
@@ -268,6 +270,38 @@ TEST_F(StatisticsWindow, TwoKeywordsOfOneNameAreTwoBars)
         ASSERT_TRUE(axis) << diagram;
         EXPECT_EQ(axis->count(), 3) << diagram;
     }
+}
+
+// Keyword links have no foreign key: the keywords are counted without reading the records
+// only while every link is known to have its record. A write that may leave a link without
+// it brings the records back into the count; the window's own check, on an attachment of
+// its own, finds the link and keeps them, or, once it is gone, leaves them out again.
+TEST_F(StatisticsWindow, KeywordsLeaveOutTheRecordsOnlyWhileEveryLinkIsKnownWhole)
+{
+    Create();
+    const auto readsRecords = [this] { return FWindow->tabStatistics->SQL().contains(QStringLiteral("STM_COLLECTION")); };
+    const auto regroup = [this] {
+        Group(sgCountry);
+        Group(sgKeywords);
+    };
+    Group(sgKeywords);
+    EXPECT_FALSE(readsRecords()) << "a new collection";
+    EXPECT_EQ(Text(Chart()), "Ships=2, Birds=3");
+
+    Link(QStringLiteral("STM_COL_KEY_LINK"), QStringLiteral("KEY_ID"), { { 999999, K1 } });
+    regroup();
+    EXPECT_TRUE(readsRecords());
+    EXPECT_EQ(Text(Chart()), "Ships=2, Birds=3");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !FWindow->FKeyLinkCheck->Running(); }, 30000));
+    regroup();
+    EXPECT_TRUE(readsRecords()) << "the check found the link";
+
+    Connection()->Execute(QStringLiteral("DELETE FROM STM_COL_KEY_LINK WHERE COL_ID = 999999"));
+    regroup();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return VeloraKeyLinksKnownWhole(Connection()); }, 30000));
+    regroup();
+    EXPECT_FALSE(readsRecords());
+    EXPECT_EQ(Text(Chart()), "Ships=2, Birds=3");
 }
 
 TEST_F(StatisticsWindow, CollectionRebuildsReachTheStatusTree)

@@ -2,6 +2,8 @@
 
 #include "ViewByListTestFixture.h"
 #include "browse/CollectionFields.h"
+#include "data/VeloraKeyLinkMark.h"
+#include "platform/db/FbConnection.h"
 #include "platform/db/DataSet.h"
 #include "platform/ini/IniFile.h"
 
@@ -323,6 +325,19 @@ TEST_F(StatisticsCounts, DuplicateAndOrphanLinksCountEachExistingRecordOnce)
     EXPECT_EQ(Counts(sgCountry).value(QStringLiteral("germany")), 5);
     EXPECT_EQ(Counts(sgCountry).value(QStringLiteral("austria")), 3);
     EXPECT_EQ(Counts(sgCountry).value(QStringLiteral("utopia")), 1);
+
+    // The keywords over the whole collection leave out the records only once a check has
+    // found every link with its record; they count the same.
+    EXPECT_FALSE(VeloraKeyLinksKnownWhole(Connection()));
+    Connection()->Execute(QStringLiteral(
+        "DELETE FROM STM_COL_KEY_LINK L WHERE NOT EXISTS (SELECT 1 FROM STM_COLLECTION C WHERE C.ID = L.COL_ID)"));
+    EXPECT_EQ(Connection()->SelectValue(VeloraKeyLinkCheckSql(ReadVeloraKeyLinkMark(Connection()))).toInt(), 0);
+    ASSERT_TRUE(VeloraKeyLinksKnownWhole(Connection()));
+    EXPECT_FALSE(StatisticsGroupingSql(sgKeywords, QString(), true).contains(QStringLiteral("STM_COLLECTION")));
+    EXPECT_EQ(Dump(RunCounts(Connection(), StatisticsGroupingSql(sgKeywords, QString(), true))),
+        Dump(RunCounts(Connection(), keywordForm.arg(QString()))));
+    EXPECT_EQ(Dump(RunCounts(Connection(), StatisticsGroupingSql(sgKeywords, QString(), true))),
+        Dump(Counts(sgKeywords)));
 }
 
 TEST(StatisticsChartOrder, ByNameDescendingOrByCount)

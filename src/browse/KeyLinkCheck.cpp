@@ -1,0 +1,53 @@
+#include "browse/KeyLinkCheck.h"
+
+#include "browse/BackgroundStatements.h"
+#include "data/VeloraKeyLinkMark.h"
+#include "platform/db/FbConnection.h"
+
+TKeyLinkCheck::TKeyLinkCheck(TFbConnection* AConnection, QObject* AParent)
+    : QObject(AParent)
+    , FConnection(AConnection)
+    , FStatements(new TBackgroundStatements(this))
+{
+    // The check must not outlive the file it reads (a restore replaces the file).
+    if (FConnection)
+        connect(FConnection, &TFbConnection::BeforeDisconnect, this, [this] { Cancel(true); });
+}
+
+TKeyLinkCheck::~TKeyLinkCheck()
+{
+    Cancel(true);
+}
+
+bool TKeyLinkCheck::LinksWhole()
+{
+    if (!FConnection || !FConnection->Connected())
+        return false;
+    if (VeloraKeyLinksKnownWhole(FConnection))
+        return true;
+    if (FStatements->Running())
+        return false;
+    qint64 mark = -1;
+    try {
+        mark = ReadVeloraKeyLinkMark(FConnection);
+    } catch (const std::exception&) {
+        mark = -1;
+    }
+    // Without its triggers (a file not yet given them) a check would tell nothing lasting.
+    if (mark < 0)
+        return false;
+    // The outcome is in the file: nothing to hand over. A failed check leaves the counts
+    // as they are, with the join.
+    FStatements->Start(FConnection->Params(), { VeloraKeyLinkCheckSql(mark) }, [](const QVector<TDataSetFetch>&) {});
+    return false;
+}
+
+bool TKeyLinkCheck::Running() const
+{
+    return FStatements->Running();
+}
+
+void TKeyLinkCheck::Cancel(bool AWait)
+{
+    FStatements->Cancel(AWait);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+
+class TBackgroundStatements;
+class TFbConnection;
+
+// Tells whether the keyword counts over the whole collection may leave out the join with
+// the records (VeloraKeyLinksKnownWhole); while they may not, it checks the links on an
+// attachment of its own, so that once no link without its record is found the next counts
+// are the fast ones. A link without its record found keeps the join: the counts stay right.
+//
+// Ownership: a QObject owned by the list or window that builds the counts; the connection
+// is not owned and must outlive it (a running check is dropped and waited for before the
+// connection disconnects). Threading: user-interface thread; the check runs on a worker.
+class TKeyLinkCheck : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TKeyLinkCheck(TFbConnection* AConnection, QObject* AParent = nullptr);
+    ~TKeyLinkCheck() override;
+
+    // Whether every keyword link is known to name a record; when not, starts the check
+    // unless one runs. Two reads of generators on the connection.
+    bool LinksWhole();
+    // Whether a check runs.
+    bool Running() const;
+    // Drops a running check; with AWait returns once its worker has ended.
+    void Cancel(bool AWait);
+
+private:
+    TFbConnection* FConnection;
+    TBackgroundStatements* FStatements;
+};
