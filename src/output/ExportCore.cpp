@@ -264,6 +264,10 @@ TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportFie
         + QStringLiteral(" ") + orderBy;
     plan.Sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + order
         + QStringLiteral(") IDS LEFT JOIN STM_COLLECTION COL ON (COL.ID = IDS.ID)");
+    plan.OrderSql = order;
+    if (ALimit <= 0)
+        plan.RowSql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+            + QStringLiteral(" FROM STM_COLLECTION COL ") + AWhere.trimmed();
     return plan;
 }
 
@@ -335,15 +339,16 @@ bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
         AConnection, APlan, [&ASink](const TExportRecord& ARecord) { return ASink(ARecord.Cells); }, AAbort);
 }
 
-bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
-    const std::function<bool(const TExportRecord&)>& ASink, const std::atomic_bool* AAbort)
+namespace {
+
+// The rows of ASql (APlan's columns) with their keywords, in ATransaction.
+bool ReadRecords(TFbConnection& AConnection, TFbTransaction& ATransaction, const QString& ASql,
+    const TExportPlan& APlan, const std::function<bool(const TExportRecord&)>& ASink, const std::atomic_bool* AAbort)
 {
     const auto aborted = [AAbort] { return AAbort && AAbort->load(); };
-    // One read-only transaction for the rows and their keywords.
-    std::unique_ptr<TFbTransaction> transaction = AConnection.StartReadTransaction();
-    std::unique_ptr<TFbCursor> cursor = AConnection.OpenCursor(APlan.Sql, {}, transaction.get(), AAbort);
+    std::unique_ptr<TFbCursor> cursor = AConnection.OpenCursor(ASql, {}, &ATransaction, AAbort);
     std::unique_ptr<TFbStatement> keywordRows
-        = APlan.Keywords ? AConnection.Prepare(KeywordsSql(), transaction.get()) : nullptr;
+        = APlan.Keywords ? AConnection.Prepare(KeywordsSql(), &ATransaction) : nullptr;
     const int statusNameIndex = int(APlan.Fields.indexOf(QStringLiteral("STATUS_NAME")));
     // Written as the grid shows them: money with two decimals.
     QStringList formats;
@@ -429,7 +434,7 @@ bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
             params.clear();
             for (int i = 0; i < ExportRowBatch; ++i) // the last batch repeats its last ID
                 params << QVariant(batch.at(qMin<qsizetype>(i, batch.size() - 1)).at(0).toLongLong());
-            keywords = ReadKeywords(*keywordRows, *transaction, params);
+            keywords = ReadKeywords(*keywordRows, ATransaction, params);
         }
         for (const QVector<QVariant>& row : batch) {
             const qint64 id = row.at(0).toLongLong();
@@ -458,4 +463,32 @@ bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
         }
     }
     return !cursor->Aborted() && !aborted();
+}
+
+} // namespace
+
+bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
+    const std::function<bool(const TExportRecord&)>& ASink, const std::atomic_bool* AAbort)
+{
+    // One read-only transaction for the rows and their keywords.
+    std::unique_ptr<TFbTransaction> transaction = AConnection.StartReadTransaction();
+    return ReadRecords(AConnection, *transaction, APlan.Sql, APlan, ASink, AAbort);
+}
+
+bool ReadExportRecordsStored(TFbConnection& AConnection, const TExportPlan& APlan,
+    const std::function<void(const QVector<qint64>&)>& AOrder, const std::function<bool(const TExportRecord&)>& ASink,
+    const std::atomic_bool* AAbort)
+{
+    std::unique_ptr<TFbTransaction> transaction = AConnection.StartReadTransaction(TFbIsolation::Snapshot);
+    QVector<qint64> ids;
+    {
+        std::unique_ptr<TFbCursor> cursor = AConnection.OpenCursor(APlan.OrderSql, {}, transaction.get(), AAbort);
+        QVector<QVariant> row;
+        while (cursor->Fetch(row))
+            ids.append(row.at(0).toLongLong());
+        if (cursor->Aborted())
+            return false;
+    }
+    AOrder(ids);
+    return ReadRecords(AConnection, *transaction, APlan.RowSql, APlan, ASink, AAbort);
 }

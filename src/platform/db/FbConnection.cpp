@@ -674,13 +674,20 @@ ITransaction* BeginReadTransaction(IAttachment* AAttachment, TFbStatus& AStatus)
 }
 } // namespace
 
-std::unique_ptr<TFbTransaction> TFbConnection::StartReadTransaction()
+std::unique_ptr<TFbTransaction> TFbConnection::StartReadTransaction(TFbIsolation AIsolation)
 {
     TLocker lock(&FMutex);
     CheckConnected();
     TFbStatus status;
-    ITransaction* handle = BeginReadTransaction(FAttachment, status);
-    return std::unique_ptr<TFbTransaction>(new TFbTransaction(this, handle, TFbIsolation::ReadCommitted, true));
+    ITransaction* handle = nullptr;
+    if (AIsolation == TFbIsolation::Snapshot) {
+        const unsigned char tpb[] = { isc_tpb_version3, isc_tpb_concurrency, isc_tpb_read, isc_tpb_nowait };
+        handle = FAttachment->startTransaction(status.W(), sizeof(tpb), tpb);
+        status.Check();
+    } else {
+        handle = BeginReadTransaction(FAttachment, status);
+    }
+    return std::unique_ptr<TFbTransaction>(new TFbTransaction(this, handle, AIsolation, true));
 }
 
 std::unique_ptr<TFbStatement> TFbConnection::Prepare(const QString& ASql, TFbTransaction* ATransaction)

@@ -239,8 +239,9 @@ public:
 
     std::unique_ptr<TFbTransaction> StartTransaction(
         TFbIsolation AIsolation = TFbIsolation::ReadCommitted, int ALockTimeoutSeconds = 5);
-    // Read-only, read committed, no wait: for reads that change nothing.
-    std::unique_ptr<TFbTransaction> StartReadTransaction();
+    // Read-only, no wait: for reads that change nothing. A snapshot lets several
+    // statements see the same records.
+    std::unique_ptr<TFbTransaction> StartReadTransaction(TFbIsolation AIsolation = TFbIsolation::ReadCommitted);
 
     std::unique_ptr<TFbStatement> Prepare(const QString& ASql, TFbTransaction* ATransaction = nullptr);
 
