@@ -39,6 +39,44 @@ namespace {
 
 const QByteArray LineEnd("\r\n");
 
+// DelimitedLine(...).toUtf8() with its line end, built from cells that are UTF-8 already:
+// a qualifier or delimiter never occurs inside the bytes of another character, so doubling
+// and joining the bytes gives the same bytes as doing it on the text.
+class TUtf8LineFormat
+{
+public:
+    explicit TUtf8LineFormat(const TTextExportFormat& AFormat)
+        : FDelimiter(QString(AFormat.Delimiter).toUtf8())
+        , FQuote(AFormat.Quote.isNull() ? QByteArray() : QString(AFormat.Quote).toUtf8())
+        , FDoubled(FQuote + FQuote)
+    { }
+    void Line(const QVector<QByteArray>& ACells, QByteArray& ALine) const
+    {
+        ALine.resize(0);
+        for (qsizetype i = 0; i < ACells.size(); ++i) {
+            if (i > 0)
+                ALine += FDelimiter;
+            const QByteArray& cell = ACells.at(i);
+            if (FQuote.isEmpty()) {
+                ALine += cell;
+                continue;
+            }
+            ALine += FQuote;
+            if (cell.contains(FQuote))
+                ALine += QByteArray(cell).replace(FQuote, FDoubled);
+            else
+                ALine += cell;
+            ALine += FQuote;
+        }
+        ALine += LineEnd;
+    }
+
+private:
+    QByteArray FDelimiter;
+    QByteArray FQuote;
+    QByteArray FDoubled;
+};
+
 // The lines of an export as the records come in the order they are stored, kept in a
 // scratch file with the place each takes in the export's order, then copied into the
 // target in that order. The engine then sorts only the record IDs with their sort keys
@@ -139,7 +177,8 @@ TTextExportResult WriteTextExport(TFbConnection& AConnection, const TExportPlan&
     };
     if (AFormat.FieldNames)
         put(DelimitedLine(APlan.Captions, AFormat));
-    // A plan without RowSql (one with a limit) is read in its order in one statement.
+    // A plan without RowSql (a filter, a selection, a limit) is read in its order in one
+    // statement.
     std::unique_ptr<TOrderedLines> ordered = APlan.RowSql.isEmpty() ? nullptr : std::make_unique<TOrderedLines>();
     QString spillError;
     try {
@@ -148,15 +187,17 @@ TTextExportResult WriteTextExport(TFbConnection& AConnection, const TExportPlan&
             result.Error = ordered->ErrorString();
             return result;
         }
-        const auto record = [&](const TExportRecord& ARecord) {
+        const auto progress = [&] {
             ++result.Written;
             if (AProgress)
                 AProgress(result.Written);
-            if (!ordered) {
-                put(DelimitedLine(ARecord.Cells, AFormat));
-                return !writeFailed;
-            }
-            if (!ordered->Add(ARecord.Id, DelimitedLine(ARecord.Cells, AFormat).toUtf8() + LineEnd)) {
+        };
+        const TUtf8LineFormat lineFormat(AFormat);
+        QByteArray line;
+        const auto utf8Record = [&](const TExportUtf8Record& ARecord) {
+            progress();
+            lineFormat.Line(ARecord.Cells, line);
+            if (!ordered->Add(ARecord.Id, line)) {
                 spillError = ordered->ErrorString();
                 return false;
             }
@@ -164,8 +205,15 @@ TTextExportResult WriteTextExport(TFbConnection& AConnection, const TExportPlan&
         };
         const bool all = ordered
             ? ReadExportRecordsStored(
-                AConnection, APlan, [&](const QVector<qint64>& AIds) { ordered->SetOrder(AIds); }, record, AAbort)
-            : ReadExportRecords(AConnection, APlan, record, AAbort);
+                AConnection, APlan, [&](const QVector<qint64>& AIds) { ordered->SetOrder(AIds); }, utf8Record, AAbort)
+            : ReadExportRecordsUtf8(
+                AConnection, APlan,
+                [&](const TExportUtf8Record& ARecord) {
+                    progress();
+                    lineFormat.Line(ARecord.Cells, line);
+                    return putBytes(line.constData(), line.size());
+                },
+                AAbort);
         if (all && ordered
             && !ordered->CopyInOrder([&](const char* ALine, qint64 ASize) { return putBytes(ALine, ASize); }, AAbort)
             && !writeFailed) {
