@@ -114,7 +114,7 @@ void EngineFloor(benchmark::State& AState)
     qint64 rows = 0;
     for (auto _ : AState) {
         std::unique_ptr<TFbTransaction> transaction = GDM->ADConnection1->StartReadTransaction(TFbIsolation::Snapshot);
-        QVector<QVariant> row;
+        TFbRow row; // packed as the engine gives it: no conversion of the values
         for (const QString& sql : { plan.OrderSql, plan.RowSql }) {
             std::unique_ptr<TFbCursor> cursor = GDM->ADConnection1->OpenCursor(sql, {}, transaction.get());
             rows = 0;
