@@ -6,7 +6,9 @@
 //
 // The rows of the load table: first page, a country ticked in the view-by list, a status
 // ticked, the descending sort, the last page and the search over all fields; then the
-// counts beside the page (view-by list, status tree) that every navigation used to redo.
+// counts beside the page (view-by list, status tree) that every navigation used to redo,
+// the view-by list by country, year, keyword and colour also under the status "Have" and
+// by country under "undefined".
 //
 // VELORA_BENCH_PREPARE may hold statements separated by ";" that run on the file first,
 // to try for example an index (they change the file: use a copy).
@@ -18,9 +20,9 @@
 // is the country page with COALESCE around the column, as the clause was first written.
 
 #include "browse/CollectionLoader.h"
+#include "browse/CollectionQueryBuilder.h"
 #include "browse/CountsCache.h"
 #include "browse/CountsStore.h"
-#include "browse/CollectionQueryBuilder.h"
 #include "browse/StatusTree.h"
 #include "browse/ViewByList.h"
 #include "data/DataModuleVelora.h"
@@ -229,9 +231,11 @@ void FetchFloor(benchmark::State& AState, TScenario AScenario, TStatement AState
 
 // A status ticked as the window does it: the page, then the view-by list and the status
 // tree rebuilt for it. Their counts are new (data changed before each round), so they come
-// from their own attachment after the page. "lists_shown_ms" is the time until both are
-// in; "max_gap_ms" the longest the event loop went without a turn meanwhile (the window
-// repaints at every turn).
+// from their own attachments after the page. "lists_shown_ms" is the time until both are
+// in ("list_ms" and "tree_ms" until each of them); "max_gap_ms" the longest the event loop
+// went without a turn meanwhile (the window repaints at every turn). "engine_ms" is the
+// engine's own time for the same statements (page, list, tree groups and tree), opened one
+// after the other on the window's connection; "engine_list_ms" that of the list alone.
 class TListsHost : public TBenchHost
 {
 public:
@@ -250,6 +254,19 @@ public:
     TStatusTree Tree;
 };
 
+// The engine's time to open and fetch ASql on the window's connection.
+qint64 EngineNanoseconds(const QString& ASql)
+{
+    QElapsedTimer clock;
+    clock.start();
+    TDataSet rows;
+    rows.SetConnection(GDM->ADConnection1);
+    rows.SetSQL(ASql);
+    rows.Open();
+    benchmark::DoNotOptimize(rows.RecordCount());
+    return clock.nsecsElapsed();
+}
+
 void BM_Load_StatusTickWithLists(benchmark::State& AState)
 {
     TListsHost host;
@@ -260,6 +277,10 @@ void BM_Load_StatusTickWithLists(benchmark::State& AState)
     QElapsedTimer clock;
     qint64 pageNanoseconds = 0;
     qint64 listsNanoseconds = 0;
+    qint64 listNanoseconds = 0;
+    qint64 treeNanoseconds = 0;
+    qint64 engineNanoseconds = 0;
+    qint64 engineListNanoseconds = 0;
     qint64 maxGap = 0;
     for (auto _ : AState) {
         AState.PauseTiming();
@@ -276,19 +297,41 @@ void BM_Load_StatusTickWithLists(benchmark::State& AState)
         AState.PauseTiming();
         QElapsedTimer gap;
         gap.start();
-        while (host.List.CountsPending() || host.Tree.CountsPending()) {
+        bool listIn = false;
+        bool treeIn = false;
+        while (!listIn || !treeIn) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             maxGap = std::max(maxGap, gap.restart());
+            if (!listIn && !host.List.CountsPending()) {
+                listIn = true;
+                listNanoseconds += clock.nsecsElapsed();
+            }
+            if (!treeIn && !host.Tree.CountsPending()) {
+                treeIn = true;
+                treeNanoseconds += clock.nsecsElapsed();
+            }
         }
         listsNanoseconds += clock.nsecsElapsed();
+
+        const QString listSql
+            = ViewByListSql(vbCountry, QStringLiteral(" WHERE ") + BuildStatusClause(host.State.CheckedStatusIds));
+        engineNanoseconds += EngineNanoseconds(loader.MainSQL());
+        const qint64 list = EngineNanoseconds(listSql);
+        engineListNanoseconds += list;
+        engineNanoseconds += list + EngineNanoseconds(StatusGroupSql()) + EngineNanoseconds(StatusListSql());
         AState.ResumeTiming();
     }
     if (AState.iterations() > 0) {
-        AState.counters["lists_shown_ms"] = double(listsNanoseconds) / 1e6 / double(AState.iterations());
+        const double iterations = double(AState.iterations());
+        AState.counters["lists_shown_ms"] = double(listsNanoseconds) / 1e6 / iterations;
+        AState.counters["list_ms"] = double(listNanoseconds) / 1e6 / iterations;
+        AState.counters["tree_ms"] = double(treeNanoseconds) / 1e6 / iterations;
+        AState.counters["engine_ms"] = double(engineNanoseconds) / 1e6 / iterations;
+        AState.counters["engine_list_ms"] = double(engineListNanoseconds) / 1e6 / iterations;
+        AState.counters["engine_ratio"] = double(listsNanoseconds) / double(engineNanoseconds);
         const auto floor = GFloors.find(ScenarioNames[scStatus]);
         if (floor != GFloors.end())
-            AState.counters["floor_ratio"]
-                = double(pageNanoseconds) / 1e6 / double(AState.iterations()) / floor->second;
+            AState.counters["floor_ratio"] = double(pageNanoseconds) / 1e6 / iterations / floor->second;
     }
     AState.counters["max_gap_ms"] = double(maxGap);
     AState.counters["rows"] = page.RecordCount();
@@ -338,8 +381,8 @@ void BM_Start_WindowComplete(benchmark::State& AState, bool AChanged)
         // A run before this one that counted and kept its lists.
         LoadWindow();
         if (AChanged)
-            GDM->ADConnection1->Execute(
-                QStringLiteral("UPDATE STM_COLLECTION SET NAME = NAME WHERE ID = (SELECT MIN(ID) FROM STM_COLLECTION)"));
+            GDM->ADConnection1->Execute(QStringLiteral(
+                "UPDATE STM_COLLECTION SET NAME = NAME WHERE ID = (SELECT MIN(ID) FROM STM_COLLECTION)"));
         AState.ResumeTiming();
         clock.start();
         reopen();
@@ -406,6 +449,8 @@ void RegisterBenchmarks()
         = [](TScenario AScenario) { return [=](benchmark::State& AState) { LoadPage(AState, AScenario); }; };
     const auto counts
         = [](const QString& ASql) { return [=](benchmark::State& AState) { FetchCounts(AState, ASql); }; };
+    // The view-by lists under the status "Have" ticked in the tree.
+    const QString forHave = QStringLiteral(" WHERE ") + BuildStatusClause({ HaveStatusId });
     const TEntry entries[] = {
         { "BM_Floor_FirstPage", floor(scFirstPage, stPage), 5, false },
         { "BM_Load_FirstPage", load(scFirstPage), 5, true },
@@ -427,14 +472,18 @@ void RegisterBenchmarks()
         { "BM_Load_SortDescending", load(scSortDescending), 1, true },
         { "BM_IdsFirst_SortDescending", floor(scSortDescending, stIdsFirst), 1, false },
         { "BM_Counts_ViewByCountry", counts(ViewByListSql(vbCountry)), 3, false },
-        { "BM_Counts_ViewByCountryForStatus",
-            counts(ViewByListSql(vbCountry, QStringLiteral(" WHERE ") + BuildStatusClause({ HaveStatusId }))), 3,
+        { "BM_Counts_ViewByCountryForStatus", counts(ViewByListSql(vbCountry, forHave)), 3, false },
+        { "BM_Counts_ViewByYearForStatus", counts(ViewByListSql(vbYearOfIssue, forHave)), 3, false },
+        { "BM_Counts_ViewByKeywordsForStatus", counts(ViewByListSql(vbKeywords, forHave)), 3, false },
+        { "BM_Counts_ViewByColorForStatus", counts(ViewByListSql(vbColor, forHave)), 3, false },
+        { "BM_Counts_ViewByCountryForNoStatus",
+            counts(ViewByListSql(vbCountry, QStringLiteral(" WHERE ") + BuildStatusClause({ StatusUndefinedId }))), 1,
             false },
         { "BM_Counts_StatusTree", counts(StatusListSql()), 3, false },
         { "BM_Start_WindowComplete_Unchanged", [](benchmark::State& AState) { BM_Start_WindowComplete(AState, false); },
             2, true },
-        { "BM_Start_WindowComplete_Changed", [](benchmark::State& AState) { BM_Start_WindowComplete(AState, true); },
-            2, true },
+        { "BM_Start_WindowComplete_Changed", [](benchmark::State& AState) { BM_Start_WindowComplete(AState, true); }, 2,
+            true },
     };
     bool capped = false;
     const int cap = qEnvironmentVariableIntValue("VELORA_BENCH_ITERATIONS", &capped);

@@ -6,9 +6,11 @@
 //   VELORA_BENCH_DB=/tmp/big.fdb ./QuickFilterBench
 //
 // Each "Search" benchmark sets the panel as a user would and runs the search through the
-// window (its one load path: count and page on a worker, the loading box turning); the
-// "Engine" benchmark just before it runs the count and the page statement of that load
-// on the connection alone. "engine_ratio" is the search's time over the engine's.
+// window (its one load path: the page on a worker, the loading box turning, then the count
+// from a worker); its time is until the page shows, "count_shown_ms" until the count does
+// too. The "Engine" benchmark just before it runs the page and the count statement of that
+// load on the connection alone ("page_ms", "count_ms"). "page_ratio" is the search's page
+// time over the engine's page, "count_ratio" the time until the count shows over both.
 
 #include "browse/CollectionQueryBuilder.h"
 #include "browse/FilterPanel.h"
@@ -37,7 +39,12 @@
 namespace {
 
 TfrmVeloraCollection* GWindow = nullptr;
-std::map<std::string, double> GEngine; // milliseconds per scenario
+struct TEngineTimes
+{
+    double Page = 0; // milliseconds
+    double Count = 0;
+};
+std::map<std::string, TEngineTimes> GEngine; // per scenario
 
 enum TScenario { scCountry, scNameText, scSearchAll, scYearRange };
 const char* const ScenarioNames[] = { "CountryList", "NameText", "SearchAllFields", "YearRange" };
@@ -86,17 +93,36 @@ void Search(benchmark::State& AState, TScenario AScenario)
     SetPanel(AScenario);
     QElapsedTimer clock;
     qint64 nanoseconds = 0;
+    qint64 countNanoseconds = 0;
     for (auto _ : AState) {
+        AState.PauseTiming();
+        // Any committed change makes the kept counts stale: every round counts anew, as the
+        // first search after an edit does.
+        DMVelora->ADConnection1->Execute(QStringLiteral("UPDATE STM_STATISTICS SET ID = ID WHERE ID = 1"));
+        AState.ResumeTiming();
         clock.start();
         GWindow->btnSearchClick();
         benchmark::DoNotOptimize(GWindow->tabCollectionList->RecordCount());
         nanoseconds += clock.nsecsElapsed();
+        // The count of what the panel asks follows its page from a worker.
+        AState.PauseTiming();
+        while (GWindow->Loader()->Counting())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        countNanoseconds += clock.nsecsElapsed();
+        AState.ResumeTiming();
     }
     AState.counters["records"] = double(GWindow->Loader()->FRecCount);
     AState.counters["rows"] = GWindow->tabCollectionList->RecordCount();
     const auto engine = GEngine.find(ScenarioNames[AScenario]);
-    if (engine != GEngine.end() && AState.iterations() > 0)
-        AState.counters["engine_ratio"] = double(nanoseconds) / 1e6 / double(AState.iterations()) / engine->second;
+    if (engine != GEngine.end() && AState.iterations() > 0) {
+        const double rounds = double(AState.iterations());
+        AState.counters["count_shown_ms"] = double(countNanoseconds) / 1e6 / rounds;
+        AState.counters["engine_page_ms"] = engine->second.Page;
+        AState.counters["engine_count_ms"] = engine->second.Count;
+        AState.counters["page_ratio"] = double(nanoseconds) / 1e6 / rounds / engine->second.Page;
+        AState.counters["count_ratio"]
+            = double(countNanoseconds) / 1e6 / rounds / (engine->second.Page + engine->second.Count);
+    }
     std::fprintf(stderr, "%s: %s\n", ScenarioNames[AScenario], qPrintable(GWindow->Loader()->MainFilter()));
 }
 
@@ -113,17 +139,25 @@ void Engine(benchmark::State& AState, TScenario AScenario)
     rows.SetConnection(DMVelora->ADConnection1);
     rows.SetSQL(page);
     QElapsedTimer clock;
-    qint64 nanoseconds = 0;
+    qint64 pageNanoseconds = 0;
+    qint64 countNanoseconds = 0;
     for (auto _ : AState) {
         clock.start();
-        benchmark::DoNotOptimize(DMVelora->ADConnection1->SelectValue(BuildCountSql(where)));
         rows.Close();
         rows.Open();
         benchmark::DoNotOptimize(rows.RecordCount());
-        nanoseconds += clock.nsecsElapsed();
+        pageNanoseconds += clock.nsecsElapsed();
+        clock.start();
+        benchmark::DoNotOptimize(DMVelora->ADConnection1->SelectValue(BuildStateCountSql(state)));
+        countNanoseconds += clock.nsecsElapsed();
     }
-    if (AState.iterations() > 0)
-        GEngine[ScenarioNames[AScenario]] = double(nanoseconds) / 1e6 / double(AState.iterations());
+    if (AState.iterations() > 0) {
+        const double rounds = double(AState.iterations());
+        GEngine[ScenarioNames[AScenario]]
+            = { double(pageNanoseconds) / 1e6 / rounds, double(countNanoseconds) / 1e6 / rounds };
+        AState.counters["page_ms"] = GEngine[ScenarioNames[AScenario]].Page;
+        AState.counters["count_ms"] = GEngine[ScenarioNames[AScenario]].Count;
+    }
 }
 
 void RegisterBenchmarks()

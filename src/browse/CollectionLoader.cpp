@@ -293,12 +293,17 @@ bool TCollectionLoader::LoadPage(bool ARecount, qint64 AKnownCount)
         if (step)
             step->Start();
         qint64 count = FRecCount;
-        // A search's count can take many times its first page: the page shows first. Only
-        // from the first record on, where the page's place needs no count.
-        TCollectionFilterState withoutSearch = state;
-        withoutSearch.SearchText.clear();
+        // The count of what the filter panel asks (a search, a typed name, a year range, the
+        // filter builder) can take many times its first page, which the engine finds by
+        // walking the sort's index: the page shows first. The navigation lists have counted
+        // their own rows already. Only from the first record on, where the page's place
+        // needs no count.
+        TCollectionFilterState navigationOnly;
+        navigationOnly.CheckedStatusIds = state.CheckedStatusIds;
+        navigationOnly.ViewByIndex = state.ViewByIndex;
+        navigationOnly.ViewByChecks = state.ViewByChecks;
         const bool allowLater
-            = BuildMainFilter(withoutSearch) != where && RepairPageWindow(FPageWindow, PageSize()).From == 0;
+            = BuildMainFilter(navigationOnly) != where && RepairPageWindow(FPageWindow, PageSize()).From == 0;
         QString laterSql;
         if (FindRecCount(state, where, ARecount, AKnownCount, allowLater, count, laterSql, error, stale)) {
             if (step)

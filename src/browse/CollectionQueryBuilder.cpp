@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 QString Head(const QString& AIdExpr, const QString& ACountExpr, const QString& ANameExpr, const QString& AFrom)
@@ -509,21 +511,93 @@ QString BuildReversedOrderBy(const QString& APageOrderBy)
     return head + items.join(QLatin1Char(','));
 }
 
+namespace {
+
+enum TPageOrderKind {
+    pokWalked, // no order, or an index the engine walks in that order
+    pokSorted, // plain columns that only a sort puts in order
+    pokComputed // a column the page computes (STATUS_NAME, ...)
+};
+
+TPageOrderKind PageOrderKind(const QString& APageOrderBy)
+{
+    const QString head = QStringLiteral("ORDER BY ");
+    const QString orderBy = APageOrderBy.trimmed();
+    if (orderBy.isEmpty())
+        return pokWalked;
+    if (!orderBy.startsWith(head))
+        return pokComputed;
+    QStringList columns;
+    int descending = 0;
+    const QStringList items = orderBy.mid(head.size()).split(QLatin1Char(','));
+    for (const QString& item : items) {
+        QString key = item.trimmed();
+        if (key.endsWith(QLatin1String(" DESC"))) {
+            key = key.left(key.size() - 5).trimmed();
+            ++descending;
+        }
+        if (!key.startsWith(QLatin1String("COL.")) || !PlainColumnName().match(key.mid(4)).hasMatch())
+            return pokComputed;
+        columns << key.mid(4);
+    }
+    if (descending != 0 && descending != columns.size())
+        return pokSorted;
+    if (descending == 0 && columns == QStringList { QStringLiteral("ID") })
+        return pokWalked; // the primary key
+    const TVeloraTableDef* table = FindVeloraTable(QStringLiteral("STM_COLLECTION"));
+    if (!table)
+        return pokSorted;
+    const auto leads = [&](const TVeloraIndexDef& AIndex) {
+        return AIndex.Descending == (descending != 0) && AIndex.Columns.mid(0, columns.size()) == columns;
+    };
+    return std::any_of(table->SortIndexes.begin(), table->SortIndexes.end(), leads)
+            || std::any_of(table->Indexes.begin(), table->Indexes.end(), leads)
+        ? pokWalked
+        : pokSorted;
+}
+
+} // namespace
+
 QString BuildPageSql(const QString& APagingText, const QString& AWhere, const QString& APageOrderBy)
 {
     // The year is cast to a text wide enough for any INTEGER, sign included.
-    return QStringLiteral("SELECT ") + APagingText + QStringLiteral("  COL.*, ")
-        + QStringLiteral("  COALESCE(COL.NAME, '') || '  (' || COALESCE(CAST(COL.ISSUED_YEAR AS VARCHAR(11)), '') || "
+    const QString computed
+        = QStringLiteral("  COALESCE(COL.NAME, '') || '  (' || COALESCE(CAST(COL.ISSUED_YEAR AS VARCHAR(11)), '') || "
                          "')' AS NAME_YEAR, ")
-        + QStringLiteral("  RIGHT('0000000' || COL.ID, 7) AS INDEX_AUTO_SHOW, STA.STA_ID AS STATUS_ID, STA.STA_NAME AS "
-                         "STATUS_NAME, CAST(0 AS INT) AS NEW_SORT ")
-        + QStringLiteral("FROM ") + QStringLiteral("  STM_COLLECTION COL ")
-        + QStringLiteral("  LEFT OUTER JOIN (SELECT LNK.COL_ID, LIST(STA.SYS_INDEX) AS STA_ID, LIST(STA.NAME) AS "
-                         "STA_NAME ")
-        + QStringLiteral("                  FROM STM_COL_STA_LINK LNK INNER JOIN (SELECT ID, SYS_INDEX, NAME FROM "
-                         "STM_STATUS WHERE SYS = 1) STA ON (LNK.STA_ID = STA.ID) ")
-        + QStringLiteral("                  GROUP BY LNK.COL_ID) AS STA ON (STA.COL_ID = COL.ID) ") + AWhere
-        + QStringLiteral(" ") + APageOrderBy;
+        + QStringLiteral("  RIGHT('0000000' || COL.ID, 7) AS INDEX_AUTO_SHOW, ");
+    const QString newSort = QStringLiteral("CAST(0 AS INT) AS NEW_SORT ");
+    const TPageOrderKind kind = PageOrderKind(APageOrderBy);
+    if (kind == pokComputed)
+        // Sorted by the statuses themselves: they are joined to every record before the sort.
+        return QStringLiteral("SELECT ") + APagingText + QStringLiteral("  COL.*, ") + computed
+            + QStringLiteral("STA.STA_ID AS STATUS_ID, STA.STA_NAME AS STATUS_NAME, ") + newSort
+            + QStringLiteral("FROM   STM_COLLECTION COL ")
+            + QStringLiteral("  LEFT OUTER JOIN (SELECT LNK.COL_ID, LIST(STA.SYS_INDEX) AS STA_ID, LIST(STA.NAME) AS "
+                             "STA_NAME ")
+            + QStringLiteral("                  FROM STM_COL_STA_LINK LNK INNER JOIN (SELECT ID, SYS_INDEX, NAME FROM "
+                             "STM_STATUS WHERE SYS = 1) STA ON (LNK.STA_ID = STA.ID) ")
+            + QStringLiteral("                  GROUP BY LNK.COL_ID) AS STA ON (STA.COL_ID = COL.ID) ") + AWhere
+            + QStringLiteral(" ") + APageOrderBy;
+
+    // The statuses of the page's records alone, each read through the links' index on the
+    // record. A join to the statuses of all records would make the engine sort every match
+    // of a filter where it could have walked the sort's index and stopped after one page.
+    const auto statuses = [](const QString& AColumn, const QString& AAlias) {
+        return QStringLiteral("(SELECT LIST(S.%1) FROM STM_COL_STA_LINK L INNER JOIN STM_STATUS S ON (S.ID = "
+                              "L.STA_ID) WHERE (L.COL_ID = COL.ID) AND (S.SYS = 1)) AS %2, ")
+            .arg(AColumn, AAlias);
+    };
+    const QString columns = QStringLiteral("  COL.*, ") + computed
+        + statuses(QStringLiteral("SYS_INDEX"), QStringLiteral("STATUS_ID"))
+        + statuses(QStringLiteral("NAME"), QStringLiteral("STATUS_NAME")) + newSort;
+    if (kind == pokWalked)
+        return QStringLiteral("SELECT ") + APagingText + columns + QStringLiteral("FROM   STM_COLLECTION COL ") + AWhere
+            + QStringLiteral(" ") + APageOrderBy;
+    // A sort the engine must make carries only the keys and the ID; the page's rows are read
+    // after it, for its records alone.
+    return QStringLiteral("SELECT ") + columns + QStringLiteral("FROM   (SELECT ") + APagingText
+        + QStringLiteral(" COL.ID FROM STM_COLLECTION COL ") + AWhere + QStringLiteral(" ") + APageOrderBy
+        + QStringLiteral(") PAGE INNER JOIN STM_COLLECTION COL ON (COL.ID = PAGE.ID) ") + APageOrderBy;
 }
 
 QString SortKeyOfField(const QString& AFieldName, const TSortSettings& ASettings)
@@ -539,6 +613,43 @@ QString SortKeyOfField(const QString& AFieldName, const TSortSettings& ASettings
     return AFieldName;
 }
 
+namespace {
+
+// The statuses of AWhere when it is " WHERE " and the status tree's clause for statuses
+// alone ("undefined" not among them); empty for any other text.
+QList<int> LinkedStatusesOfWhere(const QString& AWhere)
+{
+    static const QRegularExpression Ids(QStringLiteral("STA_ID IN \\(([0-9]+(?:,[0-9]+)*)\\)"));
+    const QRegularExpressionMatch Match = Ids.match(AWhere);
+    if (!Match.hasMatch())
+        return {};
+    QList<int> Result;
+    for (const QString& Id : Match.captured(1).split(QLatin1Char(',')))
+        Result << Id.toInt();
+    if (QStringLiteral(" WHERE ") + BuildStatusClause(Result) != AWhere)
+        return {};
+    return Result;
+}
+
+// The IDs of the records linked to one of AStatusIds, each once, as the table SLNK: read
+// through the links' index on the status. Every link names a record that exists (foreign
+// key), so these are the records the status clause keeps.
+QString StatusRecordIds(const QList<int>& AStatusIds)
+{
+    return QStringLiteral("(SELECT DISTINCT COL_ID FROM STM_COL_STA_LINK WHERE STA_ID IN (") + JoinIds(AStatusIds)
+        + QStringLiteral(")) SLNK ");
+}
+
+// What follows "STM_COLLECTION COL " to keep the records linked to one of AStatusIds: only
+// they are fetched, by ID, where the status clause probes the links for every record of
+// the collection.
+QString StatusRecordsJoin(const QList<int>& AStatusIds)
+{
+    return QStringLiteral("INNER JOIN ") + StatusRecordIds(AStatusIds) + QStringLiteral("ON (SLNK.COL_ID = COL.ID) ");
+}
+
+} // namespace
+
 QString ViewByListSql(int AIndex, const QString& AWhere)
 {
     const QString ConstantColumns = QStringLiteral("0 AS CHECKED,   1 AS SORT,   ");
@@ -546,6 +657,10 @@ QString ViewByListSql(int AIndex, const QString& AWhere)
     const TCollectionField* Field = GroupableField(AIndex);
     if (!Field)
         return QString();
+    // Under ticked statuses the records come from the status links; any other filter
+    // (no status, or "undefined" among them) is applied to every record.
+    const QList<int> Linked = LinkedStatusesOfWhere(AWhere);
+    const QString Restrict = Linked.isEmpty() ? AWhere : StatusRecordsJoin(Linked);
     switch (Field->GroupKind) {
     case gkCountry:
         // Grouped by the integer ID ("+ 0" sorts it rather than walking its index record by
@@ -555,19 +670,26 @@ QString ViewByListSql(int AIndex, const QString& AWhere)
         return QStringLiteral("SELECT   ") + ConstantColumns
             + QStringLiteral("CAST(GRP.COU_ID AS VARCHAR(10)) AS ID,   GRP.REC_COUNT AS REC_COUNT,   COU.NAME AS NAME "
                              "FROM   (SELECT COL.COU_ID + 0 AS COU_ID, COUNT(*) AS REC_COUNT FROM STM_COLLECTION COL ")
-            + AWhere
+            + Restrict
             + QStringLiteral("GROUP BY 1) GRP LEFT OUTER JOIN STM_COUNTRY COU ON (COU.ID = GRP.COU_ID) WHERE "
                              "(GRP.COU_ID IS NOT NULL) ");
     case gkYear:
-        return BuildIntegerGroupCountsSql(ConstantColumns, Field->Column, AWhere);
+        return BuildIntegerGroupCountsSql(ConstantColumns, Field->Column, Restrict);
     case gkKeywords:
+        if (!Linked.isEmpty())
+            // The keyword links of the status's records: those records exist, so the
+            // collection itself is not read at all.
+            return BuildLinkGroupCountsSql(ConstantColumns, true,
+                QStringLiteral("(SELECT KLNK.COL_ID, KLNK.KEY_ID FROM STM_COL_KEY_LINK KLNK INNER JOIN ")
+                    + StatusRecordIds(Linked) + QStringLiteral("ON (SLNK.COL_ID = KLNK.COL_ID))"),
+                QStringLiteral("KEY_ID"), QStringLiteral("STM_KEYWORDS"), false, QString());
         return BuildLinkGroupCountsSql(ConstantColumns, true, QStringLiteral("STM_COL_KEY_LINK"),
             QStringLiteral("KEY_ID"), QStringLiteral("STM_KEYWORDS"), true, AWhere);
     case gkValue:
         break;
     }
     const QString Column = Field->Column;
-    return Head(Column, Column, Column, Collection) + AWhere + QStringLiteral("GROUP BY ") + QStringLiteral("  ")
+    return Head(Column, Column, Column, Collection) + Restrict + QStringLiteral("GROUP BY ") + QStringLiteral("  ")
         + Column + QStringLiteral(" ") + QStringLiteral("HAVING ") + QStringLiteral("  COUNT(") + Column
         + QStringLiteral(") > 0 ");
 }

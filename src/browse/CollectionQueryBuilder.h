@@ -97,7 +97,9 @@ bool IsComputedSortColumn(const QString& AName);
 // The SELECT that groups the records by the field of AIndex and counts them, with AWhere
 // (empty, or " WHERE " and a clause) between the head and "GROUP BY ". Empty for an index
 // out of range. Only values some record holds form rows: COUNT skips missing values, so
-// records without a value are reached through the "(undefined)" row.
+// records without a value are reached through the "(undefined)" row. An AWhere that is
+// " WHERE " and BuildStatusClause of statuses alone gives the same rows read from the
+// status links instead.
 QString ViewByListSql(int AIndex, const QString& AWhere = QString());
 
 // The statements that build the status tree: the groups in use, and each status in use

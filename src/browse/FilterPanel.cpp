@@ -25,6 +25,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QSpinBox>
 #include <QStyle>
@@ -48,6 +50,52 @@ using L = TDMVeloraList;
 // Highlight of a panel whose editors hold a value.
 const QColor HighlightTop(250, 222, 112);
 const QColor HighlightBottom(255, 216, 108);
+
+// The room of the parameter rows: as high as the rows (and their scroll bar while one
+// shows), as wide as the window leaves. Rows wider than that scroll sideways: their
+// editors keep the widths whole dates and years need, and the window keeps its size and
+// the navigation pane beside it its width.
+class TParameterRowsArea : public QScrollArea
+{
+public:
+    explicit TParameterRowsArea(QWidget* AParent)
+        : QScrollArea(AParent)
+    {
+        setObjectName(QStringLiteral("scrFilterParams"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        // The scroll bar comes and goes with the width: the height follows it.
+        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateGeometry(); });
+    }
+
+    QSize sizeHint() const override
+    {
+        return { widget() ? widget()->sizeHint().width() : 0, RowsHeight() };
+    }
+    QSize minimumSizeHint() const override { return { QScrollArea::minimumSizeHint().width(), RowsHeight() }; }
+
+protected:
+    bool event(QEvent* AEvent) override
+    {
+        // The rows changed what they need (an editor shown, another font).
+        if (AEvent->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::event(AEvent);
+    }
+
+private:
+    int RowsHeight() const
+    {
+        int height = widget() ? widget()->minimumSizeHint().height() : 0;
+        const QScrollBar* bar = horizontalScrollBar();
+        if (bar->maximum() > bar->minimum())
+            height += bar->sizeHint().height();
+        return height + 2 * frameWidth();
+    }
+};
 
 } // namespace
 
@@ -119,8 +167,17 @@ TFilterPanel::TFilterPanel(const TFilterPanelOptions& AOptions, QWidget* AParent
         style()->standardIcon(QStyle::SP_LineEditClearButton), QLineEdit::TrailingPosition);
     actSearchBoxClear->setObjectName(QStringLiteral("actSearchBoxClear"));
     actSearchBoxClear->setToolTip(QStringLiteral("Clear"));
-    btnSearch = NewNamed<QPushButton>(QStringLiteral("btnSearch"), QStringLiteral("Search"), this);
-    btnSearchClear = NewNamed<QPushButton>(QStringLiteral("btnSearchClear"), QStringLiteral("Clear"), this);
+    // The open panel's own Search and Clear: picture buttons as the box's, so that the
+    // open row still fits beside the details pane at the window's opening size.
+    btnSearch = NewNamed<QPushButton>(QStringLiteral("btnSearch"), this);
+    btnSearchClear = NewNamed<QPushButton>(QStringLiteral("btnSearchClear"), this);
+    for (QAction* action : { actSearchBoxSearch, actSearchBoxClear }) {
+        QPushButton* button = action == actSearchBoxSearch ? btnSearch : btnSearchClear;
+        button->setIcon(action->icon());
+        button->setToolTip(action->toolTip());
+        button->setAccessibleName(action->toolTip());
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
     imgbtnFilter = NewNamed<QToolButton>(QStringLiteral("imgbtnFilter"), this);
     imgbtnFilter->setAutoRaise(true);
     // A small arrow: the row's room belongs to the search box and the filter caption.
@@ -157,10 +214,15 @@ TFilterPanel::TFilterPanel(const TFilterPanelOptions& AOptions, QWidget* AParent
     rows->addLayout(top);
 
     // The rows below the search box show only while the panel is open.
-    panFilterParams = NewNamed<QWidget>(QStringLiteral("panFilterParams"), this);
+    FParamsArea = new TParameterRowsArea(this);
+    panFilterParams = NewNamed<QWidget>(QStringLiteral("panFilterParams"), FParamsArea);
+    FParamsArea->setWidget(panFilterParams);
+    // The panel's own highlight shows through.
+    panFilterParams->setAutoFillBackground(false);
+    FParamsArea->viewport()->setAutoFillBackground(false);
     auto* params = new QVBoxLayout(panFilterParams);
     params->setContentsMargins(0, 0, 0, 0);
-    rows->addWidget(panFilterParams);
+    rows->addWidget(FParamsArea);
     cbParFilterYear = NewCombo(this, QStringLiteral("cbParFilterYear"), FOptions.YearItems);
     dbeFilterParIssuedYearFrom = NewNamed<QLineEdit>(QStringLiteral("dbeFilterParIssuedYearFrom"), this);
     dbeFilterParIssuedYearTo = NewNamed<QLineEdit>(QStringLiteral("dbeFilterParIssuedYearTo"), this);
@@ -263,16 +325,33 @@ void TFilterPanel::FitPopupToItems(TCheckListDropDown* ACheck)
     list->setMinimumWidth(list->sizeHintForColumn(0) + frame + scrollBar);
 }
 
+void TFilterPanel::FitSearchBox()
+{
+    // The grey hint of the empty search box is read whole beside the box's own buttons
+    // while they show. The box's least width holds one widest character besides its
+    // frame, margins and those buttons: the hint takes that character's place.
+    const QFontMetrics metrics = dbeFilterString->fontMetrics();
+    const int around = dbeFilterString->minimumSizeHint().width() - metrics.maxWidth();
+    const QString hint = dbeFilterString->placeholderText() + QStringLiteral("  ");
+    dbeFilterString->setMinimumWidth(metrics.horizontalAdvance(hint) + around + 4);
+}
+
 void TFilterPanel::FitToTexts()
 {
-    // The grey hint of the empty search box is read whole, and the page buttons take no
-    // more than their words, in whatever font the window sets.
-    const int frame = 2 * dbeFilterString->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, dbeFilterString);
-    const QString hint = dbeFilterString->placeholderText() + QStringLiteral("  ");
-    dbeFilterString->setMinimumWidth(dbeFilterString->fontMetrics().horizontalAdvance(hint) + frame + 8);
+    // The page buttons take no more than their words, in whatever font the window sets.
+    FitSearchBox();
     if (btnItemsPrior)
         for (QPushButton* button : { btnItemsPrior, btnItemsNext })
             button->setMaximumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 24);
+    // The page window's numbers are record numbers: room for seven digits, not for the
+    // largest number the boxes take; the row's room goes to the filter caption.
+    if (dbeParItemsFrom)
+        for (QSpinBox* spin : { dbeParItemsFrom, dbeParItemsTo }) {
+            const QFontMetrics metrics = spin->fontMetrics();
+            const int spare = metrics.horizontalAdvance(QString::number(spin->maximum()))
+                - metrics.horizontalAdvance(QStringLiteral("9999999"));
+            spin->setFixedWidth(spin->minimumSizeHint().width() - qMax(0, spare));
+        }
     FitParameterEditors();
 }
 
@@ -286,12 +365,13 @@ void TFilterPanel::changeEvent(QEvent* AEvent)
 void TFilterPanel::SetOpen(bool AOpen)
 {
     FOpen = AOpen;
-    panFilterParams->setVisible(AOpen);
+    FParamsArea->setVisible(AOpen);
     // Open: the two big buttons; collapsed: the box's own.
     btnSearch->setVisible(AOpen);
     btnSearchClear->setVisible(AOpen);
     actSearchBoxSearch->setVisible(!AOpen);
     actSearchBoxClear->setVisible(!AOpen);
+    FitSearchBox();
     imgbtnFilter->setArrowType(AOpen ? Qt::UpArrow : Qt::DownArrow);
     imgbtnFilter->setToolTip(AOpen ? QStringLiteral("Close the filter") : QStringLiteral("Open the filter"));
     if (!AOpen) {

@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 class QToolButton;
 class TCheckListDropDown;
@@ -59,8 +60,10 @@ QString StatusFilterSql();
 // The filter panel above a page of records: the search row (search box, field combo,
 // filter caption and, for the Collection window, the page window), and below it, while
 // the panel is open, the year and date ranges, the status list and three quick-filter
-// rows. The Collection and the Statistics window each make one with their own options;
-// the controls carry the object names the windows' code and tests use.
+// rows. Rows wider than the room the window leaves them scroll sideways, so that opening
+// the panel neither widens the window nor narrows the panes beside it. The Collection and
+// the Statistics window each make one with their own options; the controls carry the
+// object names the windows' code and tests use.
 //
 // The panel keeps its own rules: a parameter is chosen in one row only, each row shows
 // the editor its parameter needs, check lists fill from the lookup lists when first
@@ -165,6 +168,8 @@ protected:
 
 private:
     void FitToTexts();
+    // Minimum width of the search box: its grey hint whole beside the buttons it shows.
+    void FitSearchBox();
     TDMVeloraList* Lists() const;
     TDataSet* Parameters() const;
     // The parameter row of ACaption: its SQL column and type; false when there is none.
@@ -172,6 +177,8 @@ private:
     void cbParFilterPropertiesEditValueChanged(int ARow);
 
     TFilterPanelOptions FOptions;
+    // Holds panFilterParams; shown while the panel is open.
+    QScrollArea* FParamsArea = nullptr;
     bool FOpen = true;
     bool FHighlighted = false;
     bool FFilling = false;

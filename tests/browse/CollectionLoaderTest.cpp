@@ -16,6 +16,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 // The page loader on a real collection of 2,500 generated records.
@@ -180,7 +181,7 @@ TEST_F(CollectionLoaderTest, TheLastPageIsReadFromTheEndAsItReadsForwards)
         FLoader->SetDataSetMain(true, -1);
         const QString pageOrderBy = BuildPageOrderBy(FLoader->MainOrderBy(), order.Fields, order.Desc);
         SCOPED_TRACE(pageOrderBy.toStdString());
-        EXPECT_TRUE(FLoader->MainSQL().startsWith(QStringLiteral("SELECT FIRST 500 SKIP 0 ")));
+        EXPECT_TRUE(FLoader->MainSQL().contains(QStringLiteral("SELECT FIRST 500 SKIP 0 ")));
         QList<int> forwards;
         for (const QVector<QVariant>& row :
             Connection()
@@ -202,6 +203,8 @@ TEST_F(CollectionLoaderTest, NothingFilteringTakesTheStoredTotal)
     FHost.State.YearFrom = QStringLiteral("1900");
     FHost.State.YearTo = QStringLiteral("1999");
     FLoader->SetDataSetMain(true, -1);
+    // A range typed into the filter panel is counted after its first page shows.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !FLoader->Counting(); }, 30000));
     EXPECT_EQ(FLoader->FRecCount,
         Connection()
             .SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION WHERE ISSUED_YEAR BETWEEN 1900 AND 1999"))
@@ -345,6 +348,7 @@ TEST_F(CollectionLoaderTest, ARequestDuringALoadReplacesItsResult)
     EXPECT_TRUE(queued);
     EXPECT_FALSE(FLoader->LoadPending());
     EXPECT_EQ(FHost.PagesShown, 2); // the older load's rows never showed
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !FLoader->Counting(); }, 30000));
     EXPECT_EQ(FLoader->FRecCount, 40);
     EXPECT_EQ(tabCollectionList.RecordCount(), 40);
     EXPECT_TRUE(FLoader->MainFilter().contains(newer)) << FLoader->MainFilter().toStdString();
@@ -455,6 +459,55 @@ TEST_F(CollectionLoaderTest, DebuggedRunWritesTheTimes)
     EXPECT_TRUE(FHost.Debug.at(1).startsWith(QStringLiteral("Record Count: ")));
     EXPECT_TRUE(FHost.Debug.at(2).startsWith(QStringLiteral("Main DataSet: ")));
     EXPECT_TRUE(FHost.Debug.at(3).startsWith(QStringLiteral("SetDataSetMain: ")));
+}
+
+// What the filter panel asks is counted after its first page shows (the engine finds the
+// page by walking the sort's index, the count must visit every match); the navigation
+// lists' own filters are counted before, and every count ends as the records filtered.
+TEST_F(CollectionLoaderTest, ThePanelsFiltersAreCountedAfterTheirPage)
+{
+    const struct
+    {
+        const char* Name;
+        std::function<void(TCollectionFilterState&)> Set;
+        bool Later;
+    } cases[] = {
+        { "search box", [](TCollectionFilterState& S) { S.SearchText = QStringLiteral("an"); }, true },
+        { "name typed in a quick-filter row",
+            [](TCollectionFilterState& S) {
+                TQuickFilterRow& row = S.QuickFilter[1];
+                row.ParameterName = QStringLiteral("Name");
+                row.IsParameter = true;
+                row.ParameterFieldName = QStringLiteral("COL.NAME");
+                row.TextVisible = true;
+                row.Text = QStringLiteral("P");
+            },
+            true },
+        { "year range",
+            [](TCollectionFilterState& S) {
+                S.YearFrom = QStringLiteral("1900");
+                S.YearTo = QStringLiteral("1950");
+            },
+            true },
+        { "status ticked in the tree", [](TCollectionFilterState& S) { S.CheckedStatusIds = { 2 }; }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FHost.State = TCollectionFilterState();
+        FHost.State.SortFields = { QStringLiteral("NAME") };
+        FHost.State.SortAscFields = { QStringLiteral("NAME") };
+        c.Set(FHost.State);
+        FLoader->SetPageWindow({ 0, 1000 });
+        FLoader->SetDataSetMain(true, -1);
+        EXPECT_EQ(FLoader->Counting(), c.Later);
+        const qint64 expected = TCountsTestCollection::CountOf(Connection(), FLoader->MainFilter());
+        ASSERT_GT(expected, 0) << "a case that filters nothing in";
+        EXPECT_EQ(tabCollectionList.RecordCount(), std::min<qint64>(expected, 1000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !FLoader->Counting(); }, 30000));
+        EXPECT_EQ(FLoader->FRecCount, expected);
+        EXPECT_EQ(FHost.ItemsCount, QStringLiteral("of %1").arg(expected));
+    }
+    ExpectEverythingRestored();
 }
 
 // A search's count follows its page from a worker. Records written while it counted are

@@ -488,6 +488,77 @@ TEST_F(CollectionWhereDatabaseTest, PageCarriesTheComputedColumns)
     EXPECT_TRUE(future.at(column("STATUS_ID")).isNull());
 }
 
+// The page statement takes one of three forms by its order (an index walked, a sort, a
+// computed column); each must give the records of the plain statement in its order, and
+// every record's own statuses, whether it has none, one, or several.
+TEST_F(CollectionWhereDatabaseTest, EveryPageFormCarriesTheRecordsAndTheirStatuses)
+{
+    const struct
+    {
+        QStringList Fields;
+        QStringList Desc;
+        QString Where;
+    } orders[] = {
+        { { "NAME" }, {}, QString() },
+        { { "NAME" }, { "NAME" }, QStringLiteral(" WHERE (COL.NAME LIKE 'P%')") },
+        { { "ISSUED_YEAR" }, { "ISSUED_YEAR" }, QString() },
+        { { "COU_ID", "NAME" }, {}, QStringLiteral(" WHERE COL.ID <> 103") },
+        { { "STATUS_NAME" }, {}, QString() },
+    };
+    const auto column = [](const TFbResult& AResult, const char* AName) {
+        for (int c = 0; c < AResult.Columns.size(); ++c)
+            if (AResult.Columns.at(c).Name == QLatin1String(AName))
+                return c;
+        return -1;
+    };
+    const auto sortedList = [](const QVariant& AList) {
+        QStringList items = AList.toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        items.sort();
+        return items.join(QLatin1Char(','));
+    };
+    const auto statusesOf = [&](int AId, const char* AColumn) {
+        QStringList items;
+        for (const QVector<QVariant>& row :
+            FConnection
+                .Select(QStringLiteral("SELECT S.%1 FROM STM_COL_STA_LINK L JOIN STM_STATUS S ON S.ID = L.STA_ID "
+                                       "WHERE L.COL_ID = %2 AND S.SYS = 1")
+                            .arg(QLatin1String(AColumn))
+                            .arg(AId))
+                .Rows)
+            items << row.at(0).toString();
+        items.sort();
+        return items.join(QLatin1Char(','));
+    };
+    bool sawSeveral = false;
+    for (const auto& order : orders) {
+        const QString pageOrderBy = BuildPageOrderBy(BuildOrderBy(order.Fields, order.Desc), order.Fields, order.Desc);
+        SCOPED_TRACE(pageOrderBy.toStdString());
+        for (int from = 0; from < 8; from += 3) {
+            const TFbResult page
+                = FConnection.Select(BuildPageSql(BuildPagingText(from, from + 3), order.Where, pageOrderBy));
+            const TFbResult plain = FConnection.Select(
+                QStringLiteral("SELECT FIRST 3 SKIP %1 COL.ID, (SELECT LIST(S.NAME) FROM STM_COL_STA_LINK L JOIN "
+                               "STM_STATUS S ON S.ID = L.STA_ID WHERE L.COL_ID = COL.ID AND S.SYS = 1) AS STATUS_NAME "
+                               "FROM STM_COLLECTION COL")
+                    .arg(from)
+                + order.Where + QStringLiteral(" ") + pageOrderBy);
+            ASSERT_EQ(page.Rows.size(), plain.Rows.size()) << "page from " << from;
+            for (int r = 0; r < page.Rows.size(); ++r) {
+                const int id = page.Rows.at(r).at(column(page, "ID")).toInt();
+                EXPECT_EQ(id, plain.Rows.at(r).at(0).toInt()) << "row " << from + r;
+                EXPECT_EQ(sortedList(page.Rows.at(r).at(column(page, "STATUS_ID"))).toStdString(),
+                    statusesOf(id, "SYS_INDEX").toStdString());
+                EXPECT_EQ(sortedList(page.Rows.at(r).at(column(page, "STATUS_NAME"))).toStdString(),
+                    statusesOf(id, "NAME").toStdString());
+                EXPECT_EQ(page.Rows.at(r).at(column(page, "INDEX_AUTO_SHOW")).toString(),
+                    QStringLiteral("%1").arg(id, 7, 10, QLatin1Char('0')));
+                sawSeveral = sawSeveral || statusesOf(id, "NAME").contains(QLatin1Char(','));
+            }
+        }
+    }
+    EXPECT_TRUE(sawSeveral) << "no record with several statuses was paged";
+}
+
 // Equal sort keys: without a last key FIRST and SKIP may hand a record to two pages.
 TEST_F(CollectionWhereDatabaseTest, PagesOverEqualKeysMeetEveryRecordOnce)
 {
@@ -545,22 +616,6 @@ TEST_F(CollectionWhereDatabaseTest, PagesReadBackwardsAreThePagesReadForwards)
         }
     }
     transaction->Rollback();
-}
-
-TEST(CollectionPageSql, NoFilterEndsWithTheJoinAndTheOrder)
-{
-    const QString orderBy = BuildOrderBy({ QStringLiteral("NAME") }, {});
-    const QString sql = BuildPageSql(BuildPagingText(1000, 2000), QString(), BuildPageOrderBy(orderBy, { "NAME" }, {}));
-    EXPECT_EQ(sql.toStdString(),
-        "SELECT FIRST 1000 SKIP 1000  COL.*,   COALESCE(COL.NAME, '') || '  (' || "
-        "COALESCE(CAST(COL.ISSUED_YEAR AS VARCHAR(11)), '') || ')' AS NAME_YEAR,   RIGHT('0000000' || COL.ID, 7) AS "
-        "INDEX_AUTO_SHOW, STA.STA_ID AS STATUS_ID, STA.STA_NAME AS STATUS_NAME, CAST(0 AS INT) AS NEW_SORT FROM   "
-        "STM_COLLECTION COL   LEFT OUTER JOIN (SELECT LNK.COL_ID, LIST(STA.SYS_INDEX) AS STA_ID, LIST(STA.NAME) AS "
-        "STA_NAME                   FROM STM_COL_STA_LINK LNK INNER JOIN (SELECT ID, SYS_INDEX, NAME FROM STM_STATUS "
-        "WHERE SYS = 1) STA ON (LNK.STA_ID = STA.ID)                   GROUP BY LNK.COL_ID) AS STA ON (STA.COL_ID = "
-        "COL.ID)   ORDER BY COL.NAME,COL.ID");
-    EXPECT_EQ(BuildCountSql(QStringLiteral(" WHERE  (X) ")).toStdString(),
-        "SELECT   COUNT(COL.ID) AS REC_COUNT FROM   STM_COLLECTION COL  WHERE  (X) ");
 }
 
 // The record ID ends the page order unless the engine walks an index without it, which

@@ -1,8 +1,7 @@
-#include "browse/CollectionQueryBuilder.h"
-
 #include "CountsTestCollection.h"
 #include "TestDatabase.h"
 #include "browse/CollectionFields.h"
+#include "browse/CollectionQueryBuilder.h"
 #include "data/DataModuleVelora.h"
 #include "platform/db/FbConnection.h"
 
@@ -66,7 +65,9 @@ TEST_F(GroupedCountsForms, StatusTreeCountsEachRecordOnce)
 }
 
 // Each view-by row counts the records its filter selects: a country's records by ID, those
-// without a name of their own included; a keyword's existing records once each.
+// without a name of their own included; a keyword's existing records once each. Under
+// ticked statuses alone the rows are counted from the status links: a record linked twice,
+// or to two of the ticked statuses, still counts once.
 TEST_F(GroupedCountsForms, ViewByRowsCountTheRecordsTheirFilterSelects)
 {
     const struct
@@ -84,11 +85,29 @@ TEST_F(GroupedCountsForms, ViewByRowsCountTheRecordsTheirFilterSelects)
         { vbYearOfIssue,
             "SELECT CAST(ISSUED_YEAR AS VARCHAR(50)) AS ID, COUNT(ISSUED_YEAR) AS REC_COUNT FROM STM_COLLECTION COL %1 "
             "GROUP BY ISSUED_YEAR HAVING COUNT(ISSUED_YEAR) > 0" },
+        { vbColor,
+            "SELECT COLOR AS ID, COUNT(*) AS REC_COUNT FROM STM_COLLECTION COL %1 GROUP BY COLOR HAVING COUNT(COLOR) > "
+            "0" },
     };
-    Connection()->Execute(QStringLiteral("UPDATE STM_COLLECTION SET ISSUED_YEAR = MOD(ID, 3) + 1990"));
-    const QString wish = QStringLiteral(" WHERE (COL.ID IN (SELECT COL_ID FROM STM_COL_STA_LINK WHERE STA_ID = %1)) ")
-                             .arg(FRecords.Wish);
-    for (const QString& where : { QString(), wish })
+    Connection()->Execute(
+        QStringLiteral("UPDATE STM_COLLECTION SET ISSUED_YEAR = MOD(ID, 3) + 1990, COLOR = "
+                       "CASE MOD(ID, 4) WHEN 0 THEN NULL WHEN 1 THEN '' ELSE 'Red' || MOD(ID, 2) END"));
+    // G2 is both had and wished for; G4, without a status, is about ships.
+    Connection()->Execute(
+        QStringLiteral("INSERT INTO STM_COL_STA_LINK (COL_ID, STA_ID) VALUES (?, ?)"), { FRecords.G2, FRecords.Wish });
+    Connection()->Execute(
+        QStringLiteral("INSERT INTO STM_COL_KEY_LINK (COL_ID, KEY_ID) VALUES (?, ?)"), { FRecords.G4, FRecords.Ships });
+    const QList<int> linkedOnly[]
+        = { { FRecords.Have }, { FRecords.Have, FRecords.Wish }, { FRecords.Wish, FRecords.Trade, FRecords.Have } };
+    QStringList wheres = {
+        QString(),
+        QStringLiteral(" WHERE (COL.ID IN (SELECT COL_ID FROM STM_COL_STA_LINK WHERE STA_ID = %1)) ").arg(FRecords.Wish)
+    };
+    for (const QList<int>& ids : linkedOnly)
+        wheres << QStringLiteral(" WHERE ") + BuildStatusClause(ids);
+    for (const QList<int>& ids : { QList<int> { StatusUndefinedId }, QList<int> { FRecords.Have, StatusUndefinedId } })
+        wheres << QStringLiteral(" WHERE ") + BuildStatusClause(ids);
+    for (const QString& where : std::as_const(wheres))
         for (const auto& c : cases) {
             SCOPED_TRACE(std::to_string(c.Index) + where.toStdString());
             const QMap<QString, qint64> plain = Counts(QString::fromLatin1(c.Plain).arg(where));
@@ -99,6 +118,12 @@ TEST_F(GroupedCountsForms, ViewByRowsCountTheRecordsTheirFilterSelects)
     EXPECT_EQ(Counts(ViewByListSql(vbCountry, QString())).value(QString::number(FRecords.Germany)), 6);
     // Birds: four existing records, one of them linked twice.
     EXPECT_EQ(Counts(ViewByListSql(vbKeywords, QString())).value(QString::number(FRecords.Birds)), 4);
+    // Had or wished for: G1 (linked twice), G2 (both), G3, G5 of Germany's.
+    const QString haveOrWish = QStringLiteral(" WHERE ") + BuildStatusClause({ FRecords.Have, FRecords.Wish });
+    EXPECT_EQ(Counts(ViewByListSql(vbCountry, haveOrWish)).value(QString::number(FRecords.Germany)), 4);
+    // Ticked statuses alone are counted from their links, not by probing every record.
+    for (const auto& c : cases)
+        EXPECT_FALSE(ViewByListSql(c.Index, haveOrWish).contains(QStringLiteral("COL.ID IN (SELECT")));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "CollectionWindowFixture.h"
 #include "TestMessages.h"
+#include "browse/FilterPanel.h"
 #include "browse/StatusTree.h"
 #include "browse/ViewByList.h"
 #include "collection/CollectionViewColumns.h"
@@ -628,12 +629,27 @@ TEST_F(CollectionEditing, TheSearchHintIsReadWholeAtAnyWidthTheWindowTakes)
     QLineEdit* Search = FWindow->dbeFilterString;
     ASSERT_EQ(Search->placeholderText(), QStringLiteral("Search Records"));
     const int Needed = Search->fontMetrics().horizontalAdvance(Search->placeholderText());
-    for (const int Width : { FWindow->minimumSizeHint().width(), 900, 1300 }) {
-        SCOPED_TRACE(Width);
-        FWindow->resize(Width, 600);
-        QTest::qWait(1);
-        // The text area of the box: its width less frame and margins.
-        EXPECT_GE(Search->width() - 2 * Search->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 4, Needed);
+    FWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow.get()));
+    // Collapsed, the box carries its own Search and Clear buttons; open, the panel's.
+    for (const bool Open : { false, true }) {
+        if (FWindow->panFilter->IsOpen() != Open)
+            QTest::mouseClick(FWindow->panFilter->imgbtnFilter, Qt::LeftButton);
+        ASSERT_EQ(FWindow->panFilter->IsOpen(), Open);
+        for (const int Width : { FWindow->minimumSizeHint().width(), 900, 1300 }) {
+            SCOPED_TRACE(testing::Message() << "open " << Open << " width " << Width);
+            FWindow->resize(Width, 600);
+            const int Taken = qMax(Width, FWindow->minimumSizeHint().width());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return FWindow->width() == Taken; }, 5000)) << FWindow->width();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            // The text area of the box: from its left edge to its first button that shows,
+            // less frame and margins.
+            int Right = Search->width();
+            for (const QToolButton* Button : Search->findChildren<QToolButton*>())
+                if (Button->isVisible())
+                    Right = qMin(Right, Button->x());
+            EXPECT_GE(Right - 2 * Search->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 4, Needed);
+        }
     }
 }
 

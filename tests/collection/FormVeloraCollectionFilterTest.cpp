@@ -510,9 +510,14 @@ TEST_F(CollectionFilter, TheClickThatOpensACheckListTicksNothing)
     FWindow->SetStatusFilter();
     for (TCheckListDropDown* list : { FWindow->dbeFilterParStatus, FWindow->dbeFilterParCheck[0] }) {
         SCOPED_TRACE(list->objectName().toStdString());
-        // The panel opens as an animation: the list is clicked once it has its full height.
+        // The list is clicked once it has its full height and the panel has grown to show
+        // it whole.
         ASSERT_TRUE(QTest::qWaitFor(
-            [list] { return list->isVisible() && list->height() >= list->minimumSizeHint().height(); }, 30000));
+            [list] {
+                return list->isVisible() && list->height() >= list->minimumSizeHint().height()
+                    && list->visibleRegion().boundingRect() == list->rect();
+            },
+            30000));
         // Through the window, as the pointer's press and release arrive.
         QTest::mouseClick(
             FWindow->windowHandle(), Qt::LeftButton, Qt::NoModifier, list->mapTo(FWindow.get(), list->rect().center()));

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -348,7 +349,8 @@ TEST_F(CollectionSort, TheFilterBuilderStripFollowsItsCondition)
     EXPECT_TRUE(FWindow->chkFilterBuilderEnabled->isChecked());
     EXPECT_EQ(FWindow->labFilterBuilderText->text(),
         QStringLiteral("Name begins with 'app' or Year of Issue is greater than 20000"));
-    // 'apple', 'APPLE', 'apple ', 'Apple' and the year 20250.
+    // 'apple', 'APPLE', 'apple ', 'Apple' and the year 20250, counted after the page shows.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !FWindow->Loader()->Counting(); }, 30000));
     EXPECT_EQ(FWindow->Loader()->FRecCount, 5);
     const QList<int> shown = Shown();
     EXPECT_EQ(QSet<int>(shown.begin(), shown.end()), QSet<int>({ 901, 902, 903, 904, 907 }));
@@ -363,6 +365,7 @@ TEST_F(CollectionSort, TheFilterBuilderStripFollowsItsCondition)
     FWindow->chkFilterBuilderEnabled->setChecked(false);
     EXPECT_EQ(FWindow->Loader()->FRecCount, total);
     FWindow->chkFilterBuilderEnabled->setChecked(true);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !FWindow->Loader()->Counting(); }, 30000));
     EXPECT_EQ(FWindow->Loader()->FRecCount, 5);
 
     opens = FOpens;
