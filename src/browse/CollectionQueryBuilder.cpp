@@ -360,18 +360,27 @@ QString BuildSearchClause(const QString& AText, const QString& APlaceholder, int
     return QStringLiteral("(") + items.join(QStringLiteral(" OR ")) + QStringLiteral(") ");
 }
 
+// The links are joined to their records to drop links whose record is gone and to apply
+// AWhere. Without a WHERE text every record is read anyway: the join then hashes the
+// links ("+ 0" on both sides keeps it off the indexes) and reads the collection once in
+// file order, instead of looking up and decompressing a record for each of a million
+// links. A WHERE text may be selective (a name through its index): there the records it
+// keeps look up their links.
 QString BuildLinkGroupCountsSql(const QString& AColumnsHead, bool ATextIds, const QString& ALinkTable,
     const QString& AKeyColumn, const QString& ANamedTable, bool AJoinRecords, const QString& AWhere)
 {
+    const bool filtered = !AWhere.trimmed().isEmpty();
+    QString join;
+    if (filtered)
+        join = QStringLiteral("INNER JOIN STM_COLLECTION COL ON (COL.ID = LNK.COL_ID) ");
+    else if (AJoinRecords)
+        join = QStringLiteral("INNER JOIN STM_COLLECTION COL ON (COL.ID + 0 = LNK.COL_ID + 0) ");
     return QStringLiteral("SELECT   ") + AColumnsHead
         + (ATextIds ? QStringLiteral("CAST(NAMED.ID AS VARCHAR(10))") : QStringLiteral("NAMED.ID"))
         + QStringLiteral(" AS ID,   GRP.REC_COUNT AS REC_COUNT,   NAMED.NAME AS NAME FROM   (SELECT LNK.%1 + 0 AS "
                          "KEY_ID, COUNT(DISTINCT LNK.COL_ID) AS REC_COUNT FROM %2 LNK ")
               .arg(AKeyColumn, ALinkTable)
-        + (AJoinRecords || !AWhere.trimmed().isEmpty()
-                ? QStringLiteral("INNER JOIN STM_COLLECTION COL ON (COL.ID = LNK.COL_ID) ")
-                : QString())
-        + AWhere
+        + join + AWhere
         + QStringLiteral("GROUP BY 1) GRP   INNER JOIN %1 NAMED ON (NAMED.ID = GRP.KEY_ID) WHERE NAMED.NAME IS NOT "
                          "NULL ")
               .arg(ANamedTable);

@@ -12,22 +12,48 @@ namespace {
 
 const QString Section = QStringLiteral("Statistics");
 
-// The statement around the window's WHERE text: Head, the WHERE text, then Tail.
-struct TGroupingParts
+// AWhere (empty, or " WHERE " and clauses) with ACondition added.
+QString WhereAnd(const QString& AWhere, const QString& ACondition)
 {
-    QString Head;
-    QString Tail;
-};
+    return (AWhere.trimmed().isEmpty() ? QStringLiteral(" WHERE ") : AWhere + QStringLiteral(" AND ")) + ACondition
+        + QStringLiteral(" ");
+}
 
-// A column of STM_COLLECTION grouped by its own value.
-TGroupingParts ColumnParts(const QString& AColumn, bool AConstantColumns)
+// A column of STM_COLLECTION grouped by its own value. The records without a value form
+// no group; left out before the grouping, they cost no place in its sort, which matters
+// for the many columns most records leave empty.
+QString ColumnGroupingSql(const QString& AColumn, bool AConstantColumns, const QString& AWhere)
 {
-    TGroupingParts parts;
-    parts.Head = QStringLiteral("SELECT ")
-        + (AConstantColumns ? QStringLiteral("  0 AS CHECKED,   1 AS SORT, ") : QString())
-        + QStringLiteral("  %1 AS ID,   COUNT(%1) AS REC_COUNT,   %1 AS NAME FROM   STM_COLLECTION COL ").arg(AColumn);
-    parts.Tail = QStringLiteral("GROUP BY   %1 HAVING   COUNT(%1) > 0 ").arg(AColumn);
-    return parts;
+    return QStringLiteral("SELECT ") + (AConstantColumns ? QStringLiteral("  0 AS CHECKED,   1 AS SORT, ") : QString())
+        + QStringLiteral("  %1 AS ID,   COUNT(%1) AS REC_COUNT,   %1 AS NAME FROM   STM_COLLECTION COL ").arg(AColumn)
+        + WhereAnd(AWhere, QStringLiteral("(%1 IS NOT NULL)").arg(AColumn))
+        + QStringLiteral("GROUP BY   %1 HAVING   COUNT(%1) > 0 ").arg(AColumn);
+}
+
+// The records grouped by the country name each keeps, as GROUP BY COU_NAME groups them,
+// without sorting a million wide collated names: a record whose name is its country's
+// (compared byte for byte first, the collation only for the rest) counts under the
+// country's ID (an integer sort, the names joined to the few groups afterwards); any
+// other record (a name of its own, or a name without an ID) counts under its own ID and
+// brings its own name. The union hands the sort only the two integers; grouped by the
+// record's ID first, the few records of the second kind are read back in the order they
+// lie in the file. The outer grouping then merges equal names, whatever their ID, with
+// the column's own collation. Records whose names are none of their countries' cost a
+// read each: a file made of such records counts slower than a plain grouping by name.
+QString CountryNameGroupingSql(const QString& AWhere)
+{
+    return QStringLiteral(
+               "SELECT   COALESCE(REC.COU_NAME, CTRY.NAME) AS ID,   SUM(GRP.REC_COUNT) AS REC_COUNT,   "
+               "COALESCE(REC.COU_NAME, CTRY.NAME) AS NAME FROM   (SELECT LST.REC_ID, LST.KEY_ID, COUNT(*) AS "
+               "REC_COUNT FROM (SELECT COL.COU_ID + 0 AS KEY_ID, CASE WHEN COL.COU_NAME COLLATE UTF8 = "
+               "CTRY.NAME COLLATE UTF8 OR COL.COU_NAME = CTRY.NAME THEN NULL ELSE COL.ID END AS REC_ID FROM "
+               "STM_COLLECTION COL INNER JOIN STM_COUNTRY CTRY ON (CTRY.ID + 0 = COL.COU_ID + 0) ")
+        + WhereAnd(AWhere, QStringLiteral("(COL.COU_NAME IS NOT NULL)"))
+        + QStringLiteral("UNION ALL SELECT NULL, COL.ID FROM STM_COLLECTION COL ")
+        + WhereAnd(AWhere, QStringLiteral("(COL.COU_ID IS NULL) AND (COL.COU_NAME IS NOT NULL)"))
+        + QStringLiteral(") LST GROUP BY 1, 2) GRP   LEFT JOIN STM_COUNTRY CTRY ON (GRP.REC_ID IS NULL AND CTRY.ID = "
+                         "GRP.KEY_ID)   LEFT JOIN STM_COLLECTION REC ON (REC.ID = GRP.REC_ID) WHERE "
+                         "COALESCE(REC.COU_NAME, CTRY.NAME) IS NOT NULL GROUP BY 1 ");
 }
 
 bool GroupingSql(int AIndex, const QString& AWhere, QString& ASql)
@@ -42,7 +68,6 @@ bool GroupingSql(int AIndex, const QString& AWhere, QString& ASql)
     const TCollectionField* field = GroupableField(AIndex - 1);
     if (!field)
         return false;
-    TGroupingParts parts;
     switch (field->GroupKind) {
     case gkYear:
         ASql = BuildIntegerGroupCountsSql(QString(), field->Column, AWhere);
@@ -53,13 +78,12 @@ bool GroupingSql(int AIndex, const QString& AWhere, QString& ASql)
         return true;
     case gkCountry:
         // The counts read by name: each record keeps a copy of its country's name.
-        parts = ColumnParts(QStringLiteral("COU_NAME"), false);
-        break;
+        ASql = CountryNameGroupingSql(AWhere);
+        return true;
     case gkValue:
-        parts = ColumnParts(field->Column, AIndex == sgIssuedBy || AIndex == sgPurchaseFrom);
         break;
     }
-    ASql = parts.Head + AWhere + parts.Tail;
+    ASql = ColumnGroupingSql(field->Column, AIndex == sgIssuedBy || AIndex == sgPurchaseFrom, AWhere);
     return true;
 }
 

@@ -66,43 +66,56 @@ TEST(StatisticsGroupingSql, TextsAreKeptToTheLetter)
         // grouped by their integer key and the names joined afterwards.
         { sgStatus,
             "SELECT   NAMED.ID AS ID,   GRP.REC_COUNT AS REC_COUNT,   NAMED.NAME AS NAME FROM   (SELECT LNK.STA_ID + 0 "
-            "AS KEY_ID, COUNT(DISTINCT LNK.COL_ID) AS REC_COUNT FROM STM_COL_STA_LINK LNK INNER JOIN STM_COLLECTION COL "
-            "ON (COL.ID = LNK.COL_ID)  WHERE (COL.ISSUED_YEAR = '1990') GROUP BY 1) GRP   INNER JOIN STM_STATUS NAMED ON "
+            "AS KEY_ID, COUNT(DISTINCT LNK.COL_ID) AS REC_COUNT FROM STM_COL_STA_LINK LNK INNER JOIN STM_COLLECTION "
+            "COL "
+            "ON (COL.ID = LNK.COL_ID)  WHERE (COL.ISSUED_YEAR = '1990') GROUP BY 1) GRP   INNER JOIN STM_STATUS NAMED "
+            "ON "
             "(NAMED.ID = GRP.KEY_ID) WHERE NAMED.NAME IS NOT NULL " },
+        // By the name each record keeps: integers sorted, the names joined to the groups.
         { sgCountry,
-            "SELECT   COU_NAME AS ID,   COUNT(COU_NAME) AS REC_COUNT,   COU_NAME AS NAME FROM   STM_COLLECTION COL  "
-            "WHERE (COL.ISSUED_YEAR = '1990') GROUP BY   COU_NAME HAVING   COUNT(COU_NAME) > 0 " },
+            "SELECT   COALESCE(REC.COU_NAME, CTRY.NAME) AS ID,   SUM(GRP.REC_COUNT) AS REC_COUNT,   "
+            "COALESCE(REC.COU_NAME, CTRY.NAME) AS NAME FROM   (SELECT LST.REC_ID, LST.KEY_ID, COUNT(*) AS REC_COUNT "
+            "FROM (SELECT COL.COU_ID + 0 AS KEY_ID, CASE WHEN COL.COU_NAME COLLATE UTF8 = CTRY.NAME COLLATE UTF8 OR "
+            "COL.COU_NAME = CTRY.NAME THEN NULL ELSE COL.ID END AS REC_ID FROM STM_COLLECTION COL INNER JOIN "
+            "STM_COUNTRY CTRY ON (CTRY.ID + 0 = COL.COU_ID + 0)  WHERE (COL.ISSUED_YEAR = '1990')  AND (COL.COU_NAME "
+            "IS NOT NULL) UNION ALL SELECT NULL, "
+            "COL.ID FROM STM_COLLECTION COL  WHERE (COL.ISSUED_YEAR = '1990')  AND (COL.COU_ID IS NULL) AND "
+            "(COL.COU_NAME IS NOT NULL) ) LST GROUP BY 1, 2) GRP   LEFT JOIN STM_COUNTRY CTRY ON (GRP.REC_ID IS NULL "
+            "AND CTRY.ID = GRP.KEY_ID)   LEFT JOIN STM_COLLECTION REC ON (REC.ID = GRP.REC_ID) WHERE "
+            "COALESCE(REC.COU_NAME, CTRY.NAME) IS NOT NULL GROUP BY 1 " },
         { 2,
             "SELECT   SERIES AS ID,   COUNT(SERIES) AS REC_COUNT,   SERIES AS NAME FROM   STM_COLLECTION COL  WHERE "
-            "(COL.ISSUED_YEAR = '1990') GROUP BY   SERIES HAVING   COUNT(SERIES) > 0 " },
+            "(COL.ISSUED_YEAR = '1990')  AND (SERIES IS NOT NULL) GROUP BY   SERIES HAVING   COUNT(SERIES) > 0 " },
         { sgYearOfIssue,
             "SELECT   CAST(GRP.KEY_VALUE AS VARCHAR(50)) AS ID,   GRP.REC_COUNT AS REC_COUNT,   CAST(GRP.KEY_VALUE AS "
             "VARCHAR(50)) AS NAME FROM   (SELECT ISSUED_YEAR + 0 AS KEY_VALUE, COUNT(ISSUED_YEAR) AS REC_COUNT FROM "
             "STM_COLLECTION COL  WHERE (COL.ISSUED_YEAR = '1990') GROUP BY 1) GRP WHERE GRP.REC_COUNT > 0 " },
         { sgKeywords,
             "SELECT   NAMED.ID AS ID,   GRP.REC_COUNT AS REC_COUNT,   NAMED.NAME AS NAME FROM   (SELECT LNK.KEY_ID + 0 "
-            "AS KEY_ID, COUNT(DISTINCT LNK.COL_ID) AS REC_COUNT FROM STM_COL_KEY_LINK LNK INNER JOIN STM_COLLECTION COL "
-            "ON (COL.ID = LNK.COL_ID)  WHERE (COL.ISSUED_YEAR = '1990') GROUP BY 1) GRP   INNER JOIN STM_KEYWORDS NAMED "
+            "AS KEY_ID, COUNT(DISTINCT LNK.COL_ID) AS REC_COUNT FROM STM_COL_KEY_LINK LNK INNER JOIN STM_COLLECTION "
+            "COL "
+            "ON (COL.ID = LNK.COL_ID)  WHERE (COL.ISSUED_YEAR = '1990') GROUP BY 1) GRP   INNER JOIN STM_KEYWORDS "
+            "NAMED "
             "ON (NAMED.ID = GRP.KEY_ID) WHERE NAMED.NAME IS NOT NULL " },
         { 11,
             "SELECT   SIZE AS ID,   COUNT(SIZE) AS REC_COUNT,   SIZE AS NAME FROM   STM_COLLECTION COL  WHERE "
-            "(COL.ISSUED_YEAR = '1990') GROUP BY   SIZE HAVING   COUNT(SIZE) > 0 " },
+            "(COL.ISSUED_YEAR = '1990')  AND (SIZE IS NOT NULL) GROUP BY   SIZE HAVING   COUNT(SIZE) > 0 " },
         { sgIssuedBy,
             "SELECT   0 AS CHECKED,   1 AS SORT,   ISSUED_BY AS ID,   COUNT(ISSUED_BY) AS REC_COUNT,   ISSUED_BY AS "
             "NAME "
-            "FROM   STM_COLLECTION COL  WHERE (COL.ISSUED_YEAR = '1990') GROUP BY   ISSUED_BY HAVING   "
-            "COUNT(ISSUED_BY) > 0 " },
+            "FROM   STM_COLLECTION COL  WHERE (COL.ISSUED_YEAR = '1990')  AND (ISSUED_BY IS NOT NULL) GROUP BY   "
+            "ISSUED_BY HAVING   COUNT(ISSUED_BY) > 0 " },
         { sgPurchaseFrom,
             "SELECT   0 AS CHECKED,   1 AS SORT,   PURCHASE_FROM AS ID,   COUNT(PURCHASE_FROM) AS REC_COUNT,   "
-            "PURCHASE_FROM AS NAME FROM   STM_COLLECTION COL  WHERE (COL.ISSUED_YEAR = '1990') GROUP BY   "
-            "PURCHASE_FROM HAVING   COUNT(PURCHASE_FROM) > 0 " },
+            "PURCHASE_FROM AS NAME FROM   STM_COLLECTION COL  WHERE (COL.ISSUED_YEAR = '1990')  AND (PURCHASE_FROM IS "
+            "NOT NULL) GROUP BY   PURCHASE_FROM HAVING   COUNT(PURCHASE_FROM) > 0 " },
     };
     for (const auto& c : cases)
         EXPECT_EQ(Text(StatisticsGroupingSql(c.Index, where)), c.Sql) << c.Index;
-    // Without a filter the head runs straight into the grouping.
-    EXPECT_EQ(Text(StatisticsGroupingSql(sgCountry, QString())),
-        "SELECT   COU_NAME AS ID,   COUNT(COU_NAME) AS REC_COUNT,   COU_NAME AS NAME FROM   STM_COLLECTION COL GROUP "
-        "BY   COU_NAME HAVING   COUNT(COU_NAME) > 0 ");
+    // Without a filter the records without a value are still left out before the grouping.
+    EXPECT_EQ(Text(StatisticsGroupingSql(2, QString())),
+        "SELECT   SERIES AS ID,   COUNT(SERIES) AS REC_COUNT,   SERIES AS NAME FROM   STM_COLLECTION COL  WHERE "
+        "(SERIES IS NOT NULL) GROUP BY   SERIES HAVING   COUNT(SERIES) > 0 ");
     EXPECT_TRUE(StatisticsGroupingSql(-1, QString()).isEmpty());
     EXPECT_TRUE(StatisticsGroupingSql(StatisticsGroupingCount, QString()).isEmpty());
 }
@@ -254,14 +267,28 @@ TEST_F(StatisticsCounts, TwoStatusesOfOneNameAreTwoGroups)
 
 // Real files hold what our own code never writes: a record carrying one status or keyword
 // twice, keyword links to records deleted long ago (they have no foreign key), a country
-// name without its ID and an ID without its name. Each grouping counts every record once,
-// and only records that exist: the rows of the plain join, counted by distinct record.
+// name without its ID, an ID without its name, and names other than their country's. Each grouping counts every record
+// once, and only records that exist: the rows of the plain join, counted by distinct record.
 TEST_F(StatisticsCounts, DuplicateAndOrphanLinksCountEachExistingRecordOnce)
 {
     Link(QStringLiteral("STM_COL_STA_LINK"), QStringLiteral("STA_ID"), { { R1, Have }, { R1, Have } });
     Link(QStringLiteral("STM_COL_KEY_LINK"), QStringLiteral("KEY_ID"), { { R2, K1 }, { 999999, K1 }, { 999998, K2 } });
     Connection()->Execute(QStringLiteral("UPDATE STM_COLLECTION SET COU_ID = NULL WHERE ID = %1").arg(R2));
     Connection()->Execute(QStringLiteral("UPDATE STM_COLLECTION SET COU_NAME = NULL WHERE ID = %1").arg(R3));
+    // Names that are not byte for byte their country's: another case, another country's
+    // name, a name without an ID, a country without a name, and a second country whose
+    // name differs from the first only in case. Each counts where its own name does.
+    Connection()->Execute(QStringLiteral("INSERT INTO STM_COUNTRY (NAME) VALUES (NULL)"));
+    const int nameless = Value(QStringLiteral("SELECT MAX(ID) FROM STM_COUNTRY")).toInt();
+    Connection()->Execute(QStringLiteral("INSERT INTO STM_COUNTRY (NAME) VALUES ('GERMANY')"));
+    const int upper = Value(QStringLiteral("SELECT MAX(ID) FROM STM_COUNTRY")).toInt();
+    Record(Germany, QStringLiteral("GERMANY"), QVariant(), 1990, QVariant());
+    Record(Germany, QStringLiteral("Austria"), QVariant(), 1991, QVariant());
+    Record(QVariant(), QStringLiteral("germany"), QVariant(), 1990, QVariant());
+    Record(nameless, QStringLiteral("Utopia"), QVariant(), 1990, QVariant());
+    Record(nameless, QVariant(), QVariant(), 1990, QVariant());
+    Record(upper, QStringLiteral("GERMANY"), QVariant(), 1990, QVariant());
+    Record(upper, QStringLiteral("Germany"), QVariant(), 1991, QVariant());
 
     const QString statusForm = QStringLiteral(
         "SELECT STA.ID AS ID, COUNT(DISTINCT COL.ID) AS REC_COUNT, STA.NAME AS NAME FROM STM_COL_STA_LINK LNK "
@@ -292,6 +319,10 @@ TEST_F(StatisticsCounts, DuplicateAndOrphanLinksCountEachExistingRecordOnce)
     EXPECT_EQ(Counts(sgStatus).value(QStringLiteral("have")), 2);
     EXPECT_EQ(Counts(sgKeywords).value(QStringLiteral("birds")), 3);
     EXPECT_EQ(Counts(sgKeywords).value(QStringLiteral("ships")), 2);
+    // R5 and four other spellings of Germany; R1, R2 and the record of Germany named Austria.
+    EXPECT_EQ(Counts(sgCountry).value(QStringLiteral("germany")), 5);
+    EXPECT_EQ(Counts(sgCountry).value(QStringLiteral("austria")), 3);
+    EXPECT_EQ(Counts(sgCountry).value(QStringLiteral("utopia")), 1);
 }
 
 TEST(StatisticsChartOrder, ByNameDescendingOrByCount)
