@@ -1,6 +1,7 @@
-// Text export of a large collection as the export window writes it: one ordered
-// forward-only read of the chosen columns, keywords a batch of records at a time, the
-// file written through a temporary name. EngineFloor runs the export's own statement
+// Text export of a large collection as the export window writes it: the record IDs in
+// export order, then one forward-only read of the chosen columns as the rows are stored,
+// keywords a batch of records at a time, the lines put in order through a scratch file and
+// the file written through a temporary name. EngineFloor runs the export's own statements
 // alone, the engine's share of the time.
 //
 //   velora-db generate /tmp/big.fdb 1000000
@@ -92,21 +93,34 @@ void ExportText(benchmark::State& AState)
     AState.counters["file_mb"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
     AState.counters["rss_mb"] = StatusMegabytes("VmRSS:");
     AState.counters["peak_rss_mb"] = StatusMegabytes("VmHWM:");
+    // VELORA_BENCH_KEEP names a folder that keeps each scenario's file, to compare the
+    // output of two versions byte for byte.
+    const QString keep = qEnvironmentVariable("VELORA_BENCH_KEEP");
+    if (!keep.isEmpty()) {
+        const QString kept
+            = keep + QStringLiteral("/export-") + QString::number(AState.range(0)) + QStringLiteral(".txt");
+        QFile::remove(kept);
+        QFile::rename(path, kept);
+    }
     QFile::remove(path);
 }
 
-// The engine's own part: the export's statement read to its end (without the keywords,
+// The engine's own part: the export's two statements read to their end in one snapshot,
+// the record IDs in export order and the rows as they are stored (without the keywords,
 // which the export reads by batches of records).
 void EngineFloor(benchmark::State& AState)
 {
-    const QString sql = ScenarioPlan(TScenario(AState.range(0)), false).Sql;
+    const TExportPlan plan = ScenarioPlan(TScenario(AState.range(0)), false);
     qint64 rows = 0;
     for (auto _ : AState) {
-        std::unique_ptr<TFbCursor> cursor = GDM->ADConnection1->OpenCursor(sql);
-        QVector<QVariant> row;
-        rows = 0;
-        while (cursor->Fetch(row))
-            ++rows;
+        std::unique_ptr<TFbTransaction> transaction = GDM->ADConnection1->StartReadTransaction(TFbIsolation::Snapshot);
+        TFbRow row; // packed as the engine gives it: no conversion of the values
+        for (const QString& sql : { plan.OrderSql, plan.RowSql }) {
+            std::unique_ptr<TFbCursor> cursor = GDM->ADConnection1->OpenCursor(sql, {}, transaction.get());
+            rows = 0;
+            while (cursor->Fetch(row))
+                ++rows;
+        }
     }
     AState.counters["records_per_s"]
         = benchmark::Counter(double(rows) * double(AState.iterations()), benchmark::Counter::kIsRate);

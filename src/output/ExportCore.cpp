@@ -264,6 +264,13 @@ TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportFie
         + QStringLiteral(" ") + orderBy;
     plan.Sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + order
         + QStringLiteral(") IDS LEFT JOIN STM_COLLECTION COL ON (COL.ID = IDS.ID)");
+    plan.OrderSql = order;
+    // Only for the whole collection: a filter or a selection finds its records through the
+    // WHERE, and reading every row to keep a few costs more than looking those up (the ID
+    // lists of a large selection take the engine seconds to apply, once is enough).
+    if (ALimit <= 0 && AWhere.trimmed().isEmpty())
+        plan.RowSql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+            + QStringLiteral(" FROM STM_COLLECTION COL ") + AWhere.trimmed();
     return plan;
 }
 
@@ -335,25 +342,25 @@ bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
         AConnection, APlan, [&ASink](const TExportRecord& ARecord) { return ASink(ARecord.Cells); }, AAbort);
 }
 
-bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
-    const std::function<bool(const TExportRecord&)>& ASink, const std::atomic_bool* AAbort)
+namespace {
+
+// A record as the reader hands it over: its row and its keywords.
+using TRowSink = std::function<bool(qint64 AId, const TFbRow& ARow, const QString& AKeywords)>;
+
+// The rows of ASql (APlan's columns) with their keywords, in ATransaction.
+bool ReadRows(TFbConnection& AConnection, TFbTransaction& ATransaction, const QString& ASql, const TExportPlan& APlan,
+    const TRowSink& ASink, const std::atomic_bool* AAbort)
 {
     const auto aborted = [AAbort] { return AAbort && AAbort->load(); };
-    // One read-only transaction for the rows and their keywords.
-    std::unique_ptr<TFbTransaction> transaction = AConnection.StartReadTransaction();
-    std::unique_ptr<TFbCursor> cursor = AConnection.OpenCursor(APlan.Sql, {}, transaction.get(), AAbort);
+    std::unique_ptr<TFbCursor> cursor = AConnection.OpenCursor(ASql, {}, &ATransaction, AAbort);
     std::unique_ptr<TFbStatement> keywordRows
-        = APlan.Keywords ? AConnection.Prepare(KeywordsSql(), transaction.get()) : nullptr;
-    const int statusNameIndex = int(APlan.Fields.indexOf(QStringLiteral("STATUS_NAME")));
-    // Written as the grid shows them: money with two decimals.
-    QStringList formats;
-    for (const QString& field : APlan.Fields)
-        formats << CollectionFieldDisplayFormat(field);
+        = APlan.Keywords ? AConnection.Prepare(KeywordsSql(), &ATransaction) : nullptr;
 
     // A reader thread fetches the rows a batch ahead into a short queue while this thread
     // reads their keywords and hands them over, so the engine's reading and the writing
-    // overlap. Each fetch and each keyword read takes the connection's lock.
-    using TBatch = QVector<QVector<QVariant>>;
+    // overlap. Each fetch and each keyword read takes the connection's lock; the rows stay
+    // packed until the writer reads them, so the reader does little beyond the engine's work.
+    using TBatch = std::vector<TFbRow>;
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<TBatch> queue;
@@ -363,7 +370,8 @@ bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
     std::thread reader([&] {
         try {
             TBatch batch;
-            QVector<QVariant> row;
+            batch.reserve(ExportRowBatch);
+            TFbRow row;
             const auto push = [&] {
                 std::unique_lock<std::mutex> lock(mutex);
                 changed.wait(lock, [&] { return stopReader || queue.size() < 8; });
@@ -371,16 +379,18 @@ bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
                     return false;
                 queue.push_back(std::move(batch));
                 batch = TBatch();
+                batch.reserve(ExportRowBatch);
                 changed.notify_all();
                 return true;
             };
             bool more = true;
             while (more && cursor->Fetch(row)) {
-                batch.append(row);
-                if (batch.size() == ExportRowBatch)
+                batch.push_back(std::move(row));
+                row = TFbRow();
+                if (batch.size() == size_t(ExportRowBatch))
                     more = push();
             }
-            if (more && !batch.isEmpty())
+            if (more && !batch.empty())
                 push();
         } catch (...) {
             readerError = std::current_exception();
@@ -407,9 +417,14 @@ bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
         }
     } join { reader, mutex, changed, stopReader };
 
+    const auto idOf = [](const TFbRow& ARow) {
+        qint64 id = 0;
+        if (!ARow.Integer(0, id))
+            id = ARow.Value(0).toLongLong();
+        return id;
+    };
     QVariantList params;
-    TExportRecord record;
-    QStringList& cells = record.Cells;
+    const QString noKeywords;
     for (;;) {
         TBatch batch;
         {
@@ -428,34 +443,140 @@ bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
         if (keywordRows) {
             params.clear();
             for (int i = 0; i < ExportRowBatch; ++i) // the last batch repeats its last ID
-                params << QVariant(batch.at(qMin<qsizetype>(i, batch.size() - 1)).at(0).toLongLong());
-            keywords = ReadKeywords(*keywordRows, *transaction, params);
+                params << QVariant(idOf(batch.at(qMin<size_t>(size_t(i), batch.size() - 1))));
+            keywords = ReadKeywords(*keywordRows, ATransaction, params);
         }
-        for (const QVector<QVariant>& row : batch) {
-            const qint64 id = row.at(0).toLongLong();
-            cells.clear();
-            for (int i = 0; i < APlan.Fields.size(); ++i) {
-                const int column = APlan.Columns.at(i);
-                if (column < 0) {
-                    cells << keywords.value(id);
-                    continue;
-                }
-                QString text = ExportCellText(row.at(column), formats.at(i));
-                if (i == statusNameIndex)
-                    text.replace(QLatin1Char(','), QLatin1Char('/'));
-                cells << text;
-            }
-            record.Id = id;
-            record.Picture.clear();
-            if (APlan.PictureColumn >= 0) {
-                const QVariant& picture = row.at(APlan.PictureColumn);
-                if (!picture.isNull())
-                    record.Picture = picture.toByteArray();
-            }
-            record.HasPicture = !record.Picture.isEmpty();
-            if (!ASink(record) || aborted())
+        for (const TFbRow& row : batch) {
+            const qint64 id = idOf(row);
+            const auto found = keywords.constFind(id);
+            if (!ASink(id, row, found == keywords.constEnd() ? noKeywords : *found) || aborted())
                 return false;
         }
     }
     return !cursor->Aborted() && !aborted();
+}
+
+QStringList CellFormats(const TExportPlan& APlan)
+{
+    // Written as the grid shows them: money with two decimals.
+    QStringList formats;
+    for (const QString& field : APlan.Fields)
+        formats << CollectionFieldDisplayFormat(field);
+    return formats;
+}
+
+bool IsAscii(QByteArrayView AText)
+{
+    for (const char c : AText)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
+    const std::function<bool(const TExportRecord&)>& ASink, const std::atomic_bool* AAbort)
+{
+    // One read-only transaction for the rows and their keywords.
+    std::unique_ptr<TFbTransaction> transaction = AConnection.StartReadTransaction();
+    const QStringList formats = CellFormats(APlan);
+    const int statusNameIndex = int(APlan.Fields.indexOf(QStringLiteral("STATUS_NAME")));
+    TExportRecord record;
+    QStringList& cells = record.Cells;
+    return ReadRows(
+        AConnection, *transaction, APlan.Sql, APlan,
+        [&](qint64 AId, const TFbRow& ARow, const QString& AKeywords) {
+            cells.clear();
+            for (int i = 0; i < APlan.Fields.size(); ++i) {
+                const int column = APlan.Columns.at(i);
+                if (column < 0) {
+                    cells << AKeywords;
+                    continue;
+                }
+                QString text = ExportCellText(ARow.Value(column), formats.at(i));
+                if (i == statusNameIndex)
+                    text.replace(QLatin1Char(','), QLatin1Char('/'));
+                cells << text;
+            }
+            record.Id = AId;
+            record.Picture.clear();
+            if (APlan.PictureColumn >= 0 && !ARow.IsNull(APlan.PictureColumn))
+                record.Picture = ARow.Value(APlan.PictureColumn).toByteArray();
+            record.HasPicture = !record.Picture.isEmpty();
+            return ASink(record);
+        },
+        AAbort);
+}
+
+namespace {
+
+// The records as TExportUtf8Record for ASink.
+TRowSink Utf8RecordSink(const TExportPlan& APlan, const std::function<bool(const TExportUtf8Record&)>& ASink)
+{
+    struct TState
+    {
+        QStringList Formats;
+        int StatusNameIndex = -1;
+        TExportUtf8Record Record;
+    };
+    const auto state = std::make_shared<TState>();
+    state->Formats = CellFormats(APlan);
+    state->StatusNameIndex = int(APlan.Fields.indexOf(QStringLiteral("STATUS_NAME")));
+    state->Record.Cells.resize(APlan.Fields.size());
+    return [state, &APlan, &ASink](qint64 AId, const TFbRow& ARow, const QString& AKeywords) {
+        for (int i = 0; i < APlan.Fields.size(); ++i) {
+            QByteArray& cell = state->Record.Cells[i];
+            const QString& format = state->Formats.at(i);
+            const int column = APlan.Columns.at(i);
+            QByteArrayView text;
+            qint64 number = 0;
+            // The bytes ExportCellText(...).toUtf8() gives, without a QVariant and a QString
+            // for each value where the bytes are already those: plain text and whole
+            // numbers, the bulk of a collection.
+            if (column < 0)
+                cell = AKeywords.toUtf8();
+            else if (ARow.IsNull(column))
+                cell.clear();
+            else if (format.isEmpty() && ARow.Text(column, text))
+                cell = IsAscii(text) ? QByteArray::fromRawData(text.data(), text.size())
+                                     : QString::fromUtf8(text).toUtf8();
+            else if (format.isEmpty() && ARow.Integer(column, number))
+                cell = QByteArray::number(number);
+            else
+                cell = ExportCellText(ARow.Value(column), format).toUtf8();
+            if (i == state->StatusNameIndex)
+                cell.replace(',', '/');
+        }
+        state->Record.Id = AId;
+        return ASink(state->Record);
+    };
+}
+
+} // namespace
+
+bool ReadExportRecordsUtf8(TFbConnection& AConnection, const TExportPlan& APlan,
+    const std::function<bool(const TExportUtf8Record&)>& ASink, const std::atomic_bool* AAbort)
+{
+    std::unique_ptr<TFbTransaction> transaction = AConnection.StartReadTransaction();
+    return ReadRows(AConnection, *transaction, APlan.Sql, APlan, Utf8RecordSink(APlan, ASink), AAbort);
+}
+
+bool ReadExportRecordsStored(TFbConnection& AConnection, const TExportPlan& APlan,
+    const std::function<void(const QVector<qint64>&)>& AOrder,
+    const std::function<bool(const TExportUtf8Record&)>& ASink, const std::atomic_bool* AAbort)
+{
+    std::unique_ptr<TFbTransaction> transaction = AConnection.StartReadTransaction(TFbIsolation::Snapshot);
+    QVector<qint64> ids;
+    {
+        std::unique_ptr<TFbCursor> cursor = AConnection.OpenCursor(APlan.OrderSql, {}, transaction.get(), AAbort);
+        TFbRow row;
+        qint64 id = 0;
+        while (cursor->Fetch(row))
+            ids.append(row.Integer(0, id) ? id : row.Value(0).toLongLong());
+        if (cursor->Aborted())
+            return false;
+    }
+    AOrder(ids);
+    return ReadRows(AConnection, *transaction, APlan.RowSql, APlan, Utf8RecordSink(APlan, ASink), AAbort);
 }

@@ -83,6 +83,11 @@ inline constexpr int ExportRowBatch = 64;
 struct TExportPlan
 {
     QString Sql; // the rows in export order: first column COL.ID, then the value columns
+    // The same in two statements, for writers that put the records in order themselves:
+    // the record IDs in export order (first column), and the rows of Sql's columns in
+    // the order they are stored. RowSql is set only for every record without a limit.
+    QString OrderSql;
+    QString RowSql;
     QStringList Fields; // the fields that give a cell, in order
     QStringList Captions; // their header captions
     QVector<int> Columns; // per field: the statement's column, or -1 for KEYWORDS
@@ -128,3 +133,23 @@ struct TExportRecord
 // The same, handing over each record whole.
 bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
     const std::function<bool(const TExportRecord&)>& ASink, const std::atomic_bool* AAbort = nullptr);
+
+// One record for writers of text: each cell as the UTF-8 bytes of TExportRecord::Cells.
+// A cell may refer to the row it came from and holds only during the call that hands it.
+struct TExportUtf8Record
+{
+    qint64 Id = 0;
+    QVector<QByteArray> Cells;
+};
+// The records of APlan (RowSql must be set) for a writer that puts them in order itself:
+// AOrder first hears the IDs of every record in export order (APlan.OrderSql), then ASink
+// gets each record in the order the rows are stored, which is far quicker for the engine
+// on a large collection than looking every row up in sorted order. Both statements run in
+// one snapshot, so ASink gets exactly the records AOrder named. Returns and throws as
+// ReadExportRecords does.
+// ReadExportRecords with the records in that form.
+bool ReadExportRecordsUtf8(TFbConnection& AConnection, const TExportPlan& APlan,
+    const std::function<bool(const TExportUtf8Record&)>& ASink, const std::atomic_bool* AAbort = nullptr);
+bool ReadExportRecordsStored(TFbConnection& AConnection, const TExportPlan& APlan,
+    const std::function<void(const QVector<qint64>&)>& AOrder,
+    const std::function<bool(const TExportUtf8Record&)>& ASink, const std::atomic_bool* AAbort = nullptr);

@@ -6,9 +6,14 @@
 #include "platform/ini/IniFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <exception>
+#include <memory>
+#include <utility>
+#include <vector>
 
 QString QualifiedCell(const QString& AValue, QChar AQuote)
 {
@@ -30,6 +35,120 @@ QString DelimitedLine(const QStringList& ACells, const TTextExportFormat& AForma
     return line;
 }
 
+namespace {
+
+const QByteArray LineEnd("\r\n");
+
+// DelimitedLine(...).toUtf8() with its line end, built from cells that are UTF-8 already:
+// a qualifier or delimiter never occurs inside the bytes of another character, so doubling
+// and joining the bytes gives the same bytes as doing it on the text.
+class TUtf8LineFormat
+{
+public:
+    explicit TUtf8LineFormat(const TTextExportFormat& AFormat)
+        : FDelimiter(QString(AFormat.Delimiter).toUtf8())
+        , FQuote(AFormat.Quote.isNull() ? QByteArray() : QString(AFormat.Quote).toUtf8())
+        , FDoubled(FQuote + FQuote)
+    { }
+    void Line(const QVector<QByteArray>& ACells, QByteArray& ALine) const
+    {
+        ALine.resize(0);
+        for (qsizetype i = 0; i < ACells.size(); ++i) {
+            if (i > 0)
+                ALine += FDelimiter;
+            const QByteArray& cell = ACells.at(i);
+            if (FQuote.isEmpty()) {
+                ALine += cell;
+                continue;
+            }
+            ALine += FQuote;
+            if (cell.contains(FQuote))
+                ALine += QByteArray(cell).replace(FQuote, FDoubled);
+            else
+                ALine += cell;
+            ALine += FQuote;
+        }
+        ALine += LineEnd;
+    }
+
+private:
+    QByteArray FDelimiter;
+    QByteArray FQuote;
+    QByteArray FDoubled;
+};
+
+// The lines of an export as the records come in the order they are stored, kept in a
+// scratch file with the place each takes in the export's order, then copied into the
+// target in that order. The engine then sorts only the record IDs with their sort keys
+// and reads the rows in one pass; looking each row up by its ID in sorted order reads a
+// data page for nearly every record of a large collection. The scratch file lives in the
+// temporary folder, as the engine's own sort files do, and is written with the same
+// checks as the target; it goes when this object goes.
+class TOrderedLines
+{
+public:
+    TOrderedLines()
+        : FSpill(QDir::tempPath() + QStringLiteral("/velora-export-lines.txt"))
+    { }
+    bool Open() { return FSpill.open(QIODevice::WriteOnly); }
+    void SetOrder(const QVector<qint64>& AIds)
+    {
+        FRanks.clear();
+        FRanks.reserve(size_t(AIds.size()));
+        for (qsizetype i = 0; i < AIds.size(); ++i)
+            FRanks.push_back({ AIds.at(i), qint64(i) });
+        std::sort(FRanks.begin(), FRanks.end());
+        FPlaces.assign(size_t(AIds.size()), TPlace());
+    }
+    // Keeps the line of record AId (with its line end); false when writing failed.
+    bool Add(qint64 AId, const QByteArray& ALine)
+    {
+        const auto found = std::lower_bound(FRanks.begin(), FRanks.end(), std::pair<qint64, qint64>(AId, 0));
+        if (found == FRanks.end() || found->first != AId)
+            return true; // not in the order: the snapshot makes this impossible
+        FPlaces[size_t(found->second)] = { FWritten, qint32(ALine.size()) };
+        FWritten += ALine.size();
+        return FSpill.write(ALine) == ALine.size();
+    }
+    // Copies the lines in the export's order through APut; false when reading them back or
+    // APut failed, or AAbort was set.
+    bool CopyInOrder(const std::function<bool(const char*, qint64)>& APut, const std::atomic_bool* AAbort)
+    {
+        if (!FSpill.WriteHeld())
+            return false;
+        if (FWritten == 0)
+            return true;
+        QFile spill(FSpill.TempFileName());
+        const uchar* lines = spill.open(QIODevice::ReadOnly) ? spill.map(0, FWritten) : nullptr;
+        if (!lines) {
+            FReadError = spill.errorString();
+            return false;
+        }
+        for (const TPlace& place : FPlaces) {
+            if (place.Offset < 0)
+                continue; // a record that went between the two statements (impossible in a snapshot)
+            if (!APut(reinterpret_cast<const char*>(lines) + place.Offset, place.Size) || (AAbort && AAbort->load()))
+                return false;
+        }
+        return true;
+    }
+    QString ErrorString() const { return FReadError.isEmpty() ? FSpill.errorString() : FReadError; }
+
+private:
+    struct TPlace
+    {
+        qint64 Offset = -1;
+        qint32 Size = 0;
+    };
+    TAtomicFile FSpill; // never committed: its temporary file is the scratch file
+    qint64 FWritten = 0;
+    std::vector<std::pair<qint64, qint64>> FRanks; // (record ID, place in the order), by ID
+    std::vector<TPlace> FPlaces; // by place in the order
+    QString FReadError;
+};
+
+} // namespace
+
 TTextExportResult WriteTextExport(TFbConnection& AConnection, const TExportPlan& APlan,
     const TTextExportFormat& AFormat, const QString& APath, const std::atomic_bool* AAbort,
     const std::function<void(qint64)>& AProgress)
@@ -41,31 +160,75 @@ TTextExportResult WriteTextExport(TFbConnection& AConnection, const TExportPlan&
         result.Error = file.errorString();
         return result;
     }
-    static const QByteArray lineEnd("\r\n");
     QByteArray buffer;
     buffer.reserve(1 << 17);
     bool writeFailed = false;
-    const auto put = [&](const QString& ALine) {
-        buffer += ALine.toUtf8();
-        buffer += lineEnd;
+    const auto putBytes = [&](const char* AData, qint64 ASize) {
+        buffer.append(AData, ASize);
         if (buffer.size() >= (1 << 16)) {
             writeFailed = writeFailed || file.write(buffer) != buffer.size();
             buffer.clear();
         }
+        return !writeFailed;
+    };
+    const auto put = [&](const QString& ALine) {
+        const QByteArray line = ALine.toUtf8() + LineEnd;
+        putBytes(line.constData(), line.size());
     };
     if (AFormat.FieldNames)
         put(DelimitedLine(APlan.Captions, AFormat));
+    // A plan without RowSql (a filter, a selection, a limit) is read in its order in one
+    // statement.
+    std::unique_ptr<TOrderedLines> ordered = APlan.RowSql.isEmpty() ? nullptr : std::make_unique<TOrderedLines>();
+    QString spillError;
     try {
-        const bool all = ReadExportRecords(
-            AConnection, APlan,
-            [&](const QStringList& ACells) {
-                put(DelimitedLine(ACells, AFormat));
-                ++result.Written;
-                if (AProgress)
-                    AProgress(result.Written);
-                return !writeFailed;
-            },
-            AAbort);
+        if (ordered && !ordered->Open()) {
+            file.cancelWriting();
+            result.Error = ordered->ErrorString();
+            return result;
+        }
+        const auto progress = [&] {
+            ++result.Written;
+            if (AProgress)
+                AProgress(result.Written);
+        };
+        const TUtf8LineFormat lineFormat(AFormat);
+        QByteArray line;
+        const auto utf8Record = [&](const TExportUtf8Record& ARecord) {
+            progress();
+            lineFormat.Line(ARecord.Cells, line);
+            if (!ordered->Add(ARecord.Id, line)) {
+                spillError = ordered->ErrorString();
+                return false;
+            }
+            return true;
+        };
+        const bool all = ordered
+            ? ReadExportRecordsStored(
+                AConnection, APlan, [&](const QVector<qint64>& AIds) { ordered->SetOrder(AIds); }, utf8Record, AAbort)
+            : ReadExportRecordsUtf8(
+                AConnection, APlan,
+                [&](const TExportUtf8Record& ARecord) {
+                    progress();
+                    lineFormat.Line(ARecord.Cells, line);
+                    return putBytes(line.constData(), line.size());
+                },
+                AAbort);
+        if (all && ordered
+            && !ordered->CopyInOrder([&](const char* ALine, qint64 ASize) { return putBytes(ALine, ASize); }, AAbort)
+            && !writeFailed) {
+            if (AAbort && AAbort->load()) {
+                file.cancelWriting();
+                result.Stopped = true;
+                return result;
+            }
+            spillError = ordered->ErrorString();
+        }
+        if (!spillError.isEmpty()) {
+            file.cancelWriting();
+            result.Error = spillError;
+            return result;
+        }
         if (!all && !writeFailed) {
             file.cancelWriting();
             result.Stopped = true;

@@ -116,6 +116,11 @@ bool TAtomicFile::seek(qint64 APos)
     return QIODevice::seek(APos);
 }
 
+bool TAtomicFile::WriteHeld()
+{
+    return FHandle >= 0 && FErrno == 0 && FlushHeld();
+}
+
 bool TAtomicFile::Finish()
 {
     if (FFinished)

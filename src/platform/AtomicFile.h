@@ -38,6 +38,10 @@ public:
     bool commit();
     // Drops the temporary file; the target is as it was.
     void cancelWriting();
+    // Writes what is held into the temporary file, which stays open: a writer that reads
+    // its own scratch file back (TempFileName()) then sees every byte written so far.
+    // False on failure.
+    bool WriteHeld();
 
     // The reason of the first failure, as the system words it.
     bool Failed() const { return FErrno != 0; }

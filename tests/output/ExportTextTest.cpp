@@ -130,6 +130,50 @@ TEST_F(ExportText, WritesTheExactBytesForEachOption)
     }
 }
 
+// The file takes each value's text straight from the engine's bytes where it can; its
+// lines must be those the preview builds from the values, for every kind of value (text
+// beyond ASCII with qualifiers inside, whole numbers, money, dates, time stamps, NULL),
+// for the whole collection (the rows read as they are stored and put in order) and for a
+// filter (the rows read in order), with each qualifier.
+TEST_F(ExportText, TheFileHoldsThePreviewsLinesForEveryKindOfValue)
+{
+    const qint64 first = Returning(
+        QStringLiteral("INSERT INTO STM_COLLECTION (NAME, COU_NAME, ISSUED_YEAR, PRINT_RUN, OVERPRINT, ISSUED_DATE, "
+                       "RECORD_ADDED, PURCHASE_VALUE, DESCRIPTION) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ID"),
+        { QStringLiteral("Ĝardeno «\"Žal'\"» 切手"), QStringLiteral("España"), 1999, qlonglong(1234567890123LL), 1,
+            QDate(1999, 3, 4), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC), 12.3,
+            QStringLiteral("a;b,c\ttab") })
+                             .toLongLong();
+    AddKeyword(first, QStringLiteral("Ölfarbe"));
+    AddStatus(first, 1);
+    AddStatus(first, 2);
+    AddRecord(QStringLiteral("Plain"), QVariant());
+    AddRecord(QStringLiteral("Ärger"), -5, QStringLiteral("Österreich"));
+    const QStringList fields { QStringLiteral("NAME"), QStringLiteral("COU_ID"), QStringLiteral("ISSUED_YEAR"),
+        QStringLiteral("PRINT_RUN"), QStringLiteral("OVERPRINT"), QStringLiteral("ISSUED_DATE"),
+        QStringLiteral("RECORD_ADDED"), QStringLiteral("PURCHASE_VALUE"), QStringLiteral("DESCRIPTION"),
+        QStringLiteral("KEYWORDS"), QStringLiteral("STATUS_NAME"), QStringLiteral("NAME_YEAR") };
+    const QString orderBy = CustomSortOrderBy({ QStringLiteral("NAME DESC") }, FList);
+    for (const QString& where : { QString(), QStringLiteral(" WHERE (COL.ID > 0)") }) {
+        const TExportPlan plan = BuildExportPlan(CheckedExportFields(fields, FList, true), FList, where, orderBy);
+        EXPECT_EQ(plan.RowSql.isEmpty(), !where.isEmpty());
+        for (int qualifier = 1; qualifier <= 3; ++qualifier) {
+            SCOPED_TRACE((where + QStringLiteral(" qualifier %1").arg(qualifier)).toStdString());
+            TTextExportOptions options;
+            options.Qualifier = qualifier;
+            const TTextExportFormat format = TextExportFormat(options);
+            const QString path = FFolder.filePath(QStringLiteral("kinds.txt"));
+            const TTextExportResult result = WriteTextExport(Connection(), plan, format, path);
+            ASSERT_TRUE(result.Completed) << result.Error.toStdString();
+            const QStringList preview = TextExportLines(Connection(), plan, format);
+            ASSERT_EQ(preview.size(), 4);
+            EXPECT_EQ(ReadAll(path), (preview.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+            EXPECT_TRUE(preview.at(2).contains(QStringLiteral("Ĝardeno"))) << preview.at(2).toStdString();
+            EXPECT_TRUE(preview.at(2).contains(QStringLiteral("12.30"))) << preview.at(2).toStdString();
+        }
+    }
+}
+
 // 2,500 records sorted by a key that most of them share: every record is written exactly
 // once, in key order, and the count says so.
 TEST_F(ExportText, WritesEveryRecordOnceInKeyOrder)

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <cstring>
 
 using namespace Firebird;
 
@@ -433,11 +434,9 @@ void TFbCursor::Close()
         FOwnTransaction->Commit();
 }
 
-bool TFbCursor::Fetch(QVector<QVariant>& ARow)
+bool TFbCursor::FetchMessage()
 {
-    TLocker lock(&FConnection->FMutex);
     CheckAttached();
-    ARow.clear();
     if (!FResultSet)
         return false;
     if (FAbort && FAbort->load()) {
@@ -452,11 +451,106 @@ bool TFbCursor::Fetch(QVector<QVariant>& ARow)
         return false;
     }
     status.Check(FStatement->Sql());
+    return true;
+}
+
+bool TFbCursor::Fetch(QVector<QVariant>& ARow)
+{
+    TLocker lock(&FConnection->FMutex);
+    ARow.clear();
+    if (!FetchMessage())
+        return false;
+    TFbStatus status;
     ARow.reserve(int(FStatement->FOutSlots.size()));
     for (const TFbSlot& slot : FStatement->FOutSlots)
         ARow.append(FbReadValue(reinterpret_cast<const unsigned char*>(FBuffer.constData()), slot,
             FConnection->Handle(), FTransaction->Handle(), status, FStatement->Sql()));
     return true;
+}
+
+bool TFbCursor::Fetch(TFbRow& ARow)
+{
+    TLocker lock(&FConnection->FMutex);
+    ARow.FSlots = &FStatement->FOutSlots;
+    ARow.FData.resize(0);
+    ARow.FEntries.clear();
+    if (!FetchMessage())
+        return false;
+    const auto* message = reinterpret_cast<const unsigned char*>(FBuffer.constData());
+    ARow.FEntries.reserve(FStatement->FOutSlots.size());
+    for (const TFbSlot& slot : FStatement->FOutSlots) {
+        TFbRow::TEntry entry;
+        if (!FbIsNull(message, slot)) {
+            entry.Offset = qint32(ARow.FData.size());
+            if (FbIsText(slot)) {
+                const char* data = nullptr;
+                int size = 0;
+                FbTextBytes(message, slot, data, size);
+                ARow.FData.append(data, size);
+            } else if (slot.Type == SQL_BLOB) {
+                TFbStatus status;
+                ARow.FData.append(FbReadBlob(
+                    message, slot, FConnection->Handle(), FTransaction->Handle(), status, FStatement->Sql()));
+            } else {
+                ARow.FData.append(reinterpret_cast<const char*>(message + slot.Offset), qsizetype(slot.Length));
+            }
+            entry.Size = qint32(ARow.FData.size() - entry.Offset);
+        }
+        ARow.FEntries.push_back(entry);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// TFbRow
+
+QVariant TFbRow::Value(int AColumn) const
+{
+    const TEntry& entry = FEntries[size_t(AColumn)];
+    if (entry.Size < 0)
+        return QVariant();
+    return FbValueFromBytes((*FSlots)[size_t(AColumn)], FData.constData() + entry.Offset, entry.Size);
+}
+
+bool TFbRow::Text(int AColumn, QByteArrayView& AText) const
+{
+    const TEntry& entry = FEntries[size_t(AColumn)];
+    const TFbSlot& slot = (*FSlots)[size_t(AColumn)];
+    if (entry.Size < 0 || (!FbIsText(slot) && slot.Type != SQL_BLOB))
+        return false;
+    AText = QByteArrayView(FData.constData() + entry.Offset, entry.Size);
+    return true;
+}
+
+bool TFbRow::Integer(int AColumn, qint64& AValue) const
+{
+    const TEntry& entry = FEntries[size_t(AColumn)];
+    const TFbSlot& slot = (*FSlots)[size_t(AColumn)];
+    if (entry.Size < 0 || slot.Scale != 0)
+        return false;
+    const char* data = FData.constData() + entry.Offset;
+    switch (slot.Type) {
+    case SQL_SHORT: {
+        ISC_SHORT value;
+        std::memcpy(&value, data, sizeof value);
+        AValue = value;
+        return true;
+    }
+    case SQL_LONG: {
+        ISC_LONG value;
+        std::memcpy(&value, data, sizeof value);
+        AValue = value;
+        return true;
+    }
+    case SQL_INT64: {
+        ISC_INT64 value;
+        std::memcpy(&value, data, sizeof value);
+        AValue = value;
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -674,13 +768,20 @@ ITransaction* BeginReadTransaction(IAttachment* AAttachment, TFbStatus& AStatus)
 }
 } // namespace
 
-std::unique_ptr<TFbTransaction> TFbConnection::StartReadTransaction()
+std::unique_ptr<TFbTransaction> TFbConnection::StartReadTransaction(TFbIsolation AIsolation)
 {
     TLocker lock(&FMutex);
     CheckConnected();
     TFbStatus status;
-    ITransaction* handle = BeginReadTransaction(FAttachment, status);
-    return std::unique_ptr<TFbTransaction>(new TFbTransaction(this, handle, TFbIsolation::ReadCommitted, true));
+    ITransaction* handle = nullptr;
+    if (AIsolation == TFbIsolation::Snapshot) {
+        const unsigned char tpb[] = { isc_tpb_version3, isc_tpb_concurrency, isc_tpb_read, isc_tpb_nowait };
+        handle = FAttachment->startTransaction(status.W(), sizeof(tpb), tpb);
+        status.Check();
+    } else {
+        handle = BeginReadTransaction(FAttachment, status);
+    }
+    return std::unique_ptr<TFbTransaction>(new TFbTransaction(this, handle, AIsolation, true));
 }
 
 std::unique_ptr<TFbStatement> TFbConnection::Prepare(const QString& ASql, TFbTransaction* ATransaction)

@@ -2,6 +2,8 @@
 
 #include "platform/db/FbError.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QObject>
 #include <QRecursiveMutex>
 #include <QSet>
@@ -132,6 +134,35 @@ private:
 
 class TFbCursor;
 
+// One fetched row packed into one buffer: each value as the engine gave it, text as its
+// bytes, blobs read in full. Cheaper than a QVector<QVariant> for a reader that passes a
+// great many rows on to another thread and reads most values as bytes. Value() gives what
+// TFbCursor::Fetch(QVector<QVariant>&) gives. A row refers to its statement's column
+// layout and is valid only while that statement lives; any thread may read it.
+class TFbRow
+{
+public:
+    int Count() const { return int(FEntries.size()); }
+    bool IsNull(int AColumn) const { return FEntries[size_t(AColumn)].Size < 0; }
+    QVariant Value(int AColumn) const;
+    // The bytes that Value() turns into a QString (CHAR, VARCHAR, text blobs), or those of
+    // a binary one; false for other types and for NULL.
+    bool Text(int AColumn, QByteArrayView& AText) const;
+    // A SMALLINT, INTEGER or BIGINT without decimals; false for other types and for NULL.
+    bool Integer(int AColumn, qint64& AValue) const;
+
+private:
+    friend class TFbCursor;
+    struct TEntry
+    {
+        qint32 Offset = 0;
+        qint32 Size = -1; // -1: NULL
+    };
+    const std::vector<TFbSlot>* FSlots = nullptr;
+    QByteArray FData;
+    std::vector<TEntry> FEntries;
+};
+
 // A prepared statement, reusable with other parameters and in other transactions
 // of the same connection. Owned by the caller; same threading as its connection.
 class TFbStatement : public TFbAttached
@@ -188,6 +219,8 @@ public:
     // Reads the next row into ARow; false at the end, or when the abort flag was set
     // (then Aborted() is true and the cursor is closed).
     bool Fetch(QVector<QVariant>& ARow);
+    // The same, the row packed (see TFbRow).
+    bool Fetch(TFbRow& ARow);
     bool Aborted() const { return FAborted; }
     void Close();
 
@@ -196,6 +229,8 @@ private:
     friend class TFbConnection;
     TFbCursor(TFbConnection* AConnection);
     void ReleaseHandles() override;
+    // Fetches the next message into FBuffer; false at the end or on abort. Lock held.
+    bool FetchMessage();
 
     std::unique_ptr<TFbStatement> FOwnStatement; // when opened through the connection
     std::unique_ptr<TFbTransaction> FOwnTransaction;
@@ -239,8 +274,9 @@ public:
 
     std::unique_ptr<TFbTransaction> StartTransaction(
         TFbIsolation AIsolation = TFbIsolation::ReadCommitted, int ALockTimeoutSeconds = 5);
-    // Read-only, read committed, no wait: for reads that change nothing.
-    std::unique_ptr<TFbTransaction> StartReadTransaction();
+    // Read-only, no wait: for reads that change nothing. A snapshot lets several
+    // statements see the same records.
+    std::unique_ptr<TFbTransaction> StartReadTransaction(TFbIsolation AIsolation = TFbIsolation::ReadCommitted);
 
     std::unique_ptr<TFbStatement> Prepare(const QString& ASql, TFbTransaction* ATransaction = nullptr);
 

@@ -285,66 +285,100 @@ QVector<TFbColumn> FbDescribe(IMessageMetadata* AMeta, const QVector<TFbSlot>& A
     return columns;
 }
 
+bool FbIsText(const TFbSlot& ASlot)
+{
+    return ASlot.Type == SQL_TEXT || ASlot.Type == SQL_VARYING;
+}
+
+void FbTextBytes(const unsigned char* AMessage, const TFbSlot& ASlot, const char*& AData, int& ASize)
+{
+    AData = reinterpret_cast<const char*>(AMessage + ASlot.Offset);
+    ASize = int(ASlot.Length);
+    if (ASlot.Type == SQL_VARYING) {
+        ASize = ReadAt<ISC_USHORT>(AMessage, ASlot.Offset);
+        AData += sizeof(ISC_USHORT);
+    } else if (ASlot.CharSet != FbCharSetOctets) {
+        // CHAR comes padded with blanks to its full byte length; the pad is not data.
+        while (ASize > 0 && AData[ASize - 1] == ' ')
+            --ASize;
+    }
+}
+
+QByteArray FbReadBlob(const unsigned char* AMessage, const TFbSlot& ASlot, IAttachment* AAttachment,
+    ITransaction* ATransaction, TFbStatus& AStatus, const QString& ASql)
+{
+    return ReadBlob(ReadAt<ISC_QUAD>(AMessage, ASlot.Offset), AAttachment, ATransaction, AStatus, ASql);
+}
+
+QVariant FbValueFromBytes(const TFbSlot& ASlot, const char* AData, int ASize)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(AData);
+    switch (ASlot.Type) {
+    case SQL_SHORT: {
+        const auto value = ReadAt<ISC_SHORT>(data, 0);
+        return ASlot.Scale < 0 ? QVariant(Scaled(value, ASlot.Scale)) : QVariant(int(value));
+    }
+    case SQL_LONG: {
+        const auto value = ReadAt<ISC_LONG>(data, 0);
+        return ASlot.Scale < 0 ? QVariant(Scaled(value, ASlot.Scale)) : QVariant(int(value));
+    }
+    case SQL_INT64: {
+        const auto value = ReadAt<ISC_INT64>(data, 0);
+        return ASlot.Scale < 0 ? QVariant(Scaled(value, ASlot.Scale)) : QVariant(qlonglong(value));
+    }
+    case SQL_FLOAT:
+        return QVariant(double(ReadAt<float>(data, 0)));
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return QVariant(ReadAt<double>(data, 0));
+    case SQL_TYPE_DATE:
+        return QVariant(DecodeDate(ReadAt<ISC_DATE>(data, 0)));
+    case SQL_TYPE_TIME:
+        return QVariant(DecodeTime(ReadAt<ISC_TIME>(data, 0)));
+    case SQL_TIMESTAMP: {
+        const auto value = ReadAt<ISC_TIMESTAMP>(data, 0);
+        return QVariant(ZonelessDateTime(DecodeDate(value.timestamp_date), DecodeTime(value.timestamp_time)));
+    }
+    case SQL_BOOLEAN:
+        return QVariant(ReadAt<FB_BOOLEAN>(data, 0) != 0);
+    case SQL_TEXT:
+    case SQL_VARYING:
+        if (ASlot.CharSet == FbCharSetOctets)
+            return QVariant(QByteArray(AData, ASize));
+        return QVariant(QString::fromUtf8(AData, ASize));
+    case SQL_BLOB:
+        if (ASlot.SubType == 1 && ASlot.CharSet != FbCharSetOctets)
+            return QVariant(QString::fromUtf8(AData, ASize));
+        return QVariant(QByteArray(AData, ASize));
+    default:
+        return QVariant();
+    }
+}
+
 QVariant FbReadValue(const unsigned char* AMessage, const TFbSlot& ASlot, IAttachment* AAttachment,
     ITransaction* ATransaction, TFbStatus& AStatus, const QString& ASql)
 {
     if (ReadAt<ISC_SHORT>(AMessage, ASlot.NullOffset) != 0)
         return QVariant();
-    const unsigned offset = ASlot.Offset;
-    switch (ASlot.Type) {
-    case SQL_SHORT: {
-        const auto value = ReadAt<ISC_SHORT>(AMessage, offset);
-        return ASlot.Scale < 0 ? QVariant(Scaled(value, ASlot.Scale)) : QVariant(int(value));
+    if (FbIsText(ASlot)) {
+        const char* data = nullptr;
+        int size = 0;
+        FbTextBytes(AMessage, ASlot, data, size);
+        return FbValueFromBytes(ASlot, data, size);
     }
-    case SQL_LONG: {
-        const auto value = ReadAt<ISC_LONG>(AMessage, offset);
-        return ASlot.Scale < 0 ? QVariant(Scaled(value, ASlot.Scale)) : QVariant(int(value));
-    }
-    case SQL_INT64: {
-        const auto value = ReadAt<ISC_INT64>(AMessage, offset);
-        return ASlot.Scale < 0 ? QVariant(Scaled(value, ASlot.Scale)) : QVariant(qlonglong(value));
-    }
-    case SQL_FLOAT:
-        return QVariant(double(ReadAt<float>(AMessage, offset)));
-    case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-        return QVariant(ReadAt<double>(AMessage, offset));
-    case SQL_TYPE_DATE:
-        return QVariant(DecodeDate(ReadAt<ISC_DATE>(AMessage, offset)));
-    case SQL_TYPE_TIME:
-        return QVariant(DecodeTime(ReadAt<ISC_TIME>(AMessage, offset)));
-    case SQL_TIMESTAMP: {
-        const auto value = ReadAt<ISC_TIMESTAMP>(AMessage, offset);
-        return QVariant(ZonelessDateTime(DecodeDate(value.timestamp_date), DecodeTime(value.timestamp_time)));
-    }
-    case SQL_BOOLEAN:
-        return QVariant(ReadAt<FB_BOOLEAN>(AMessage, offset) != 0);
-    case SQL_TEXT:
-    case SQL_VARYING: {
-        const char* data = reinterpret_cast<const char*>(AMessage + offset);
-        int size = int(ASlot.Length);
-        if (ASlot.Type == SQL_VARYING) {
-            size = ReadAt<ISC_USHORT>(AMessage, offset);
-            data += sizeof(ISC_USHORT);
-        }
-        if (ASlot.CharSet == FbCharSetOctets)
-            return QVariant(QByteArray(data, size));
-        if (ASlot.Type == SQL_TEXT) {
-            // CHAR comes padded with blanks to its full byte length; the pad is not data.
-            while (size > 0 && data[size - 1] == ' ')
-                --size;
-        }
-        return QVariant(QString::fromUtf8(data, size));
-    }
-    case SQL_BLOB: {
-        const QByteArray data = ReadBlob(ReadAt<ISC_QUAD>(AMessage, offset), AAttachment, ATransaction, AStatus, ASql);
+    if (ASlot.Type == SQL_BLOB) {
+        // Taken as it is read: a picture is not copied once more.
+        const QByteArray data = FbReadBlob(AMessage, ASlot, AAttachment, ATransaction, AStatus, ASql);
         if (ASlot.SubType == 1 && ASlot.CharSet != FbCharSetOctets)
             return QVariant(QString::fromUtf8(data));
         return QVariant(data);
     }
-    default:
-        return QVariant();
-    }
+    return FbValueFromBytes(ASlot, reinterpret_cast<const char*>(AMessage + ASlot.Offset), int(ASlot.Length));
+}
+
+bool FbIsNull(const unsigned char* AMessage, const TFbSlot& ASlot)
+{
+    return ReadAt<ISC_SHORT>(AMessage, ASlot.NullOffset) != 0;
 }
 
 IMessageMetadata* FbBindParams(IMessageMetadata* AInMeta, const QVariantList& AParams, IAttachment* AAttachment,

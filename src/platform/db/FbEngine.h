@@ -58,6 +58,15 @@ QVector<TFbColumn> FbDescribe(Firebird::IMessageMetadata* AMeta, const QVector<T
 // Reads one value of a fetched message; blobs are read in full in ATransaction.
 QVariant FbReadValue(const unsigned char* AMessage, const TFbSlot& ASlot, Firebird::IAttachment* AAttachment,
     Firebird::ITransaction* ATransaction, TFbStatus& AStatus, const QString& ASql);
+// The pieces of FbReadValue, for rows kept packed (TFbRow): whether a value is NULL; the
+// bytes of a CHAR or VARCHAR (CHAR without its pad unless it holds octets); a blob read in
+// full; and the value of such bytes, or of a fixed-size value's own bytes.
+bool FbIsNull(const unsigned char* AMessage, const TFbSlot& ASlot);
+bool FbIsText(const TFbSlot& ASlot);
+void FbTextBytes(const unsigned char* AMessage, const TFbSlot& ASlot, const char*& AData, int& ASize);
+QByteArray FbReadBlob(const unsigned char* AMessage, const TFbSlot& ASlot, Firebird::IAttachment* AAttachment,
+    Firebird::ITransaction* ATransaction, TFbStatus& AStatus, const QString& ASql);
+QVariant FbValueFromBytes(const TFbSlot& ASlot, const char* AData, int ASize);
 
 // Builds the input message for AParams from the statement's input metadata. Each
 // value travels in its own type and the engine converts it to the parameter's, so
