@@ -475,6 +475,10 @@ void RegisterBenchmarks()
         { "BM_Counts_ViewByCountryForStatus", counts(ViewByListSql(vbCountry, forHave)), 3, false },
         { "BM_Counts_ViewByYearForStatus", counts(ViewByListSql(vbYearOfIssue, forHave)), 3, false },
         { "BM_Counts_ViewByKeywordsForStatus", counts(ViewByListSql(vbKeywords, forHave)), 3, false },
+        // The whole collection's keywords: with the records, for a file not known to have a
+        // record for every keyword link, and without them once it is.
+        { "BM_Counts_ViewByKeywords", counts(ViewByListSql(vbKeywords)), 2, false },
+        { "BM_Counts_ViewByKeywordsLinksWhole", counts(ViewByListSql(vbKeywords, QString(), true)), 2, false },
         { "BM_Counts_ViewByColorForStatus", counts(ViewByListSql(vbColor, forHave)), 3, false },
         { "BM_Counts_ViewByCountryForNoStatus",
             counts(ViewByListSql(vbCountry, QStringLiteral(" WHERE ") + BuildStatusClause({ StatusUndefinedId }))), 1,
