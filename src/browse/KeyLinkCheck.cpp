@@ -36,9 +36,21 @@ bool TKeyLinkCheck::LinksWhole()
     // Without its triggers (a file not yet given them) a check would tell nothing lasting.
     if (mark < 0)
         return false;
-    // The outcome is in the file: nothing to hand over. A failed check leaves the counts
-    // as they are, with the join.
-    FStatements->Start(FConnection->Params(), { VeloraKeyLinkCheckSql(mark) }, [](const QVector<TDataSetFetch>&) {});
+    const quint64 attach = FConnection->AttachSerial();
+    if (attach == FUnwholeAttach && mark == FUnwholeMark)
+        return false;
+    // A whole outcome is in the file. Any other leaves the counts as they are, with the join.
+    FStatements->Start(
+        FConnection->Params(), { VeloraKeyLinkCheckSql(mark) },
+        [this, attach, mark](const QVector<TDataSetFetch>& AFetches) {
+            const TDataSetFetch fetch = AFetches.value(0);
+            const bool whole = fetch.Error.isEmpty() && !fetch.Rows.isEmpty() && !fetch.Rows.first().isEmpty()
+                && fetch.Rows.first().first().toLongLong() == 0;
+            if (!whole) {
+                FUnwholeAttach = attach;
+                FUnwholeMark = mark;
+            }
+        });
     return false;
 }
 

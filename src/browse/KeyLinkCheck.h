@@ -13,6 +13,10 @@ class TFbConnection;
 // Ownership: a QObject owned by the list or window that builds the counts; the connection
 // is not owned and must outlive it (a running check is dropped and waited for before the
 // connection disconnects). Threading: user-interface thread; the check runs on a worker.
+//
+// A check that found such a link (or failed) is not run again for the same mark on the same
+// attachment: it costs a pass over the collection. Opened again, the file is checked again
+// (another tool may have removed the links meanwhile).
 class TKeyLinkCheck : public QObject
 {
     Q_OBJECT
@@ -31,4 +35,7 @@ public:
 private:
     TFbConnection* FConnection;
     TBackgroundStatements* FStatements;
+    // The attachment and mark of the last check that did not find the links whole.
+    quint64 FUnwholeAttach = 0;
+    qint64 FUnwholeMark = -1;
 };

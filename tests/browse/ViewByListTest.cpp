@@ -2,6 +2,7 @@
 
 #include "ViewByListTestFixture.h"
 #include "browse/CollectionQueryBuilder.h"
+#include "browse/KeyLinkCheck.h"
 #include "browse/StatusTree.h"
 #include "data/VeloraKeyLinkMark.h"
 
@@ -217,24 +218,36 @@ TEST_F(ViewByListDatabase, GroupsEachFieldWithItsCounts)
 }
 
 // Keyword links have no foreign key: the keyword rows leave out the records only while
-// every link is known to have its record, and count the same either way.
+// every link is known to have its record, and count the same either way. The list's check
+// that finds a link without its record is not run again while the file stays open (only
+// another program could remove the link, and it cannot while the file is open here); the
+// next open checks again.
 TEST_F(ViewByListDatabase, KeywordRowsLeaveOutTheRecordsOnlyWhileEveryLinkIsKnownWhole)
 {
     const QVector<TRow> expected
         = WithAddedRows({ { QString::number(K1), 1, "Birds", 3, 0 }, { QString::number(K2), 1, "Ships", 2, 0 } });
     const auto readsRecords = [this] { return FList.tabFilteredBy->SQL().contains(QStringLiteral("STM_COLLECTION")); };
+    const auto checkRunning = [this] { return FList.findChild<TKeyLinkCheck*>()->Running(); };
     FList.SetViewByIndex(vbKeywords);
     ASSERT_TRUE(FList.SetDataSetFilteredBy(false, QString()));
     EXPECT_FALSE(readsRecords()) << "a new collection";
+    EXPECT_FALSE(checkRunning());
     EXPECT_EQ(Rows(), expected);
 
     Link(QStringLiteral("STM_COL_KEY_LINK"), QStringLiteral("KEY_ID"), { { 999999, K1 } });
     ASSERT_TRUE(FList.SetDataSetFilteredBy(false, QString()));
     EXPECT_TRUE(readsRecords());
     EXPECT_EQ(Rows(), expected);
+    EXPECT_TRUE(QTest::qWaitFor([&checkRunning] { return !checkRunning(); }, 30000));
+    ASSERT_TRUE(FList.SetDataSetFilteredBy(false, QString()));
+    EXPECT_TRUE(readsRecords());
+    EXPECT_FALSE(checkRunning()) << "the link is still there";
 
     Connection()->Execute(QStringLiteral("DELETE FROM STM_COL_KEY_LINK WHERE COL_ID = 999999"));
-    // The list that reads the records starts the check.
+    const QString path = Connection()->Params().Database;
+    FVelora.DM().ADConnection2->Close();
+    Connection()->Close();
+    ASSERT_TRUE(FVelora.DM().SetConnection(path));
     ASSERT_TRUE(FList.SetDataSetFilteredBy(false, QString()));
     EXPECT_TRUE(readsRecords());
     EXPECT_TRUE(QTest::qWaitFor([this] { return VeloraKeyLinksKnownWhole(Connection()); }, 30000));

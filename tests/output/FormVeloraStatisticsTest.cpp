@@ -275,7 +275,7 @@ TEST_F(StatisticsWindow, TwoKeywordsOfOneNameAreTwoBars)
 // Keyword links have no foreign key: the keywords are counted without reading the records
 // only while every link is known to have its record. A write that may leave a link without
 // it brings the records back into the count; the window's own check, on an attachment of
-// its own, finds the link and keeps them, or, once it is gone, leaves them out again.
+// its own, finds the link and keeps them, and does not run again for it.
 TEST_F(StatisticsWindow, KeywordsLeaveOutTheRecordsOnlyWhileEveryLinkIsKnownWhole)
 {
     Create();
@@ -295,12 +295,7 @@ TEST_F(StatisticsWindow, KeywordsLeaveOutTheRecordsOnlyWhileEveryLinkIsKnownWhol
     EXPECT_TRUE(QTest::qWaitFor([this] { return !FWindow->FKeyLinkCheck->Running(); }, 30000));
     regroup();
     EXPECT_TRUE(readsRecords()) << "the check found the link";
-
-    Connection()->Execute(QStringLiteral("DELETE FROM STM_COL_KEY_LINK WHERE COL_ID = 999999"));
-    regroup();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return VeloraKeyLinksKnownWhole(Connection()); }, 30000));
-    regroup();
-    EXPECT_FALSE(readsRecords());
+    EXPECT_FALSE(FWindow->FKeyLinkCheck->Running());
     EXPECT_EQ(Text(Chart()), "Ships=2, Birds=3");
 }
 
