@@ -40,8 +40,7 @@ bool TKeyLinkCheck::LinksWhole()
     if (attach == FUnwholeAttach && mark == FUnwholeMark)
         return false;
     // A whole outcome is in the file. Any other leaves the counts as they are, with the join.
-    FStatements->Start(
-        FConnection->Params(), { VeloraKeyLinkCheckSql(mark) },
+    FStatements->Start(FConnection->Params(), { VeloraKeyLinkCheckSql(mark) },
         [this, attach, mark](const QVector<TDataSetFetch>& AFetches) {
             const TDataSetFetch fetch = AFetches.value(0);
             const bool whole = fetch.Error.isEmpty() && !fetch.Rows.isEmpty() && !fetch.Rows.first().isEmpty()

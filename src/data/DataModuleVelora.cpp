@@ -1,9 +1,9 @@
 #include "data/DataModuleVelora.h"
 
 #include "data/VeloraDataVersion.h"
-#include "data/VeloraKeyLinkMark.h"
 #include "data/VeloraDatabaseSchema.h"
 #include "data/VeloraIndexStatistics.h"
+#include "data/VeloraKeyLinkMark.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesCodec.h"
 #include "framework/TesFolders.h"

@@ -29,16 +29,17 @@ const QList<TTrigger>& Triggers()
         // A record that still has keyword links is deleted or given another ID. Our own
         // delete removes the links first, in the same transaction, so it does not move it.
         { RecordTrigger, QStringLiteral("STM_COLLECTION"),
-            QStringLiteral("CREATE TRIGGER %1 FOR STM_COLLECTION ACTIVE AFTER UPDATE OR DELETE POSITION 32001 AS ")
+            QStringLiteral(
+                "CREATE OR ALTER TRIGGER %1 FOR STM_COLLECTION ACTIVE AFTER UPDATE OR DELETE POSITION 32001 AS ")
                     .arg(RecordTrigger)
                 + MarkWhen(QStringLiteral("(DELETING OR NEW.ID IS DISTINCT FROM OLD.ID) AND EXISTS (SELECT 1 FROM "
                                           "STM_COL_KEY_LINK KL WHERE KL.COL_ID = OLD.ID)")) },
         // A link written for an ID that no record has (NULL included).
         { LinkTrigger, QStringLiteral("STM_COL_KEY_LINK"),
-            QStringLiteral("CREATE TRIGGER %1 FOR STM_COL_KEY_LINK ACTIVE AFTER INSERT OR UPDATE POSITION 32001 AS ")
+            QStringLiteral(
+                "CREATE OR ALTER TRIGGER %1 FOR STM_COL_KEY_LINK ACTIVE AFTER INSERT OR UPDATE POSITION 32001 AS ")
                     .arg(LinkTrigger)
-                + MarkWhen(QStringLiteral(
-                    "NOT EXISTS (SELECT 1 FROM STM_COLLECTION C WHERE C.ID = NEW.COL_ID)")) },
+                + MarkWhen(QStringLiteral("NOT EXISTS (SELECT 1 FROM STM_COLLECTION C WHERE C.ID = NEW.COL_ID)")) },
     };
     return triggers;
 }
@@ -98,7 +99,7 @@ int EnsureVeloraKeyLinkMark(TFbConnection* AConnection, bool ANewFile)
     for (const TTrigger& trigger : Triggers())
         if (!TriggerPresent(AConnection, trigger)) {
             // Writes passed unseen while the trigger was missing or inactive.
-            AConnection->Execute(QStringLiteral("CREATE OR ALTER") + trigger.Sql.mid(int(qstrlen("CREATE"))));
+            AConnection->Execute(trigger.Sql);
             ++made;
             unknown = true;
         }
@@ -124,9 +125,9 @@ bool VeloraKeyLinksKnownWhole(TFbConnection* AConnection)
     try {
         if (!AConnection || !AConnection->Connected() || !Complete(AConnection))
             return false;
-        const TFbResult values = AConnection->Select(
-            QStringLiteral("SELECT GEN_ID(%1, 0), GEN_ID(%2, 0) FROM RDB$DATABASE")
-                .arg(VeloraKeyLinkMarkGenerator, VeloraKeyLinkCheckedGenerator));
+        const TFbResult values
+            = AConnection->Select(QStringLiteral("SELECT GEN_ID(%1, 0), GEN_ID(%2, 0) FROM RDB$DATABASE")
+                                      .arg(VeloraKeyLinkMarkGenerator, VeloraKeyLinkCheckedGenerator));
         if (values.Rows.isEmpty())
             return false;
         return values.Rows.first().value(0).toLongLong() == values.Rows.first().value(1).toLongLong();

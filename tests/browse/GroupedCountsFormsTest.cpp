@@ -186,8 +186,9 @@ TEST_F(GroupedCountsForms, KeywordRowsLeaveOutTheRecordsOnlyWhileEveryLinkHasIts
     TKeyLinkCheck background(connection);
     EXPECT_FALSE(background.LinksWhole());
     EXPECT_TRUE(QTest::qWaitFor([&background] { return background.LinksWhole(); }, 30000));
-    EXPECT_EQ(ViewByListSql(vbKeywords, QString(), true), ViewByListSql(vbKeywords, QString(), false).replace(
-        QStringLiteral("INNER JOIN STM_COLLECTION COL ON (COL.ID + 0 = LNK.COL_ID + 0) "), QString()));
+    EXPECT_EQ(ViewByListSql(vbKeywords, QString(), true),
+        ViewByListSql(vbKeywords, QString(), false)
+            .replace(QStringLiteral("INNER JOIN STM_COLLECTION COL ON (COL.ID + 0 = LNK.COL_ID + 0) "), QString()));
     EXPECT_EQ(shown(), plain());
     EXPECT_EQ(plain(), plainBefore) << "only links without their record were removed";
 
@@ -201,8 +202,9 @@ TEST_F(GroupedCountsForms, KeywordRowsLeaveOutTheRecordsOnlyWhileEveryLinkHasIts
              QStringLiteral("DELETE FROM STM_COLLECTION WHERE ID = %1").arg(FRecords.G4),
              QStringLiteral("UPDATE STM_COLLECTION SET NAME = 'X', ID = ID WHERE ID = %1").arg(FRecords.A1),
              QStringLiteral("UPDATE STM_COLLECTION SET ID = 900000 WHERE ID = %1").arg(FRecords.G6),
-             QStringLiteral("INSERT INTO STM_COL_KEY_LINK (COL_ID, KEY_ID) VALUES (%1, %2)").arg(FRecords.U1).arg(
-                 FRecords.Ships),
+             QStringLiteral("INSERT INTO STM_COL_KEY_LINK (COL_ID, KEY_ID) VALUES (%1, %2)")
+                 .arg(FRecords.U1)
+                 .arg(FRecords.Ships),
              QStringLiteral("DELETE FROM STM_COL_KEY_LINK WHERE COL_ID = %1").arg(FRecords.A2),
          }) {
         connection->Execute(write);
@@ -226,16 +228,15 @@ TEST_F(GroupedCountsForms, KeywordRowsLeaveOutTheRecordsOnlyWhileEveryLinkHasIts
             QStringLiteral("INSERT INTO STM_COL_KEY_LINK (COL_ID, KEY_ID) VALUES (999990, %1)").arg(FRecords.Birds) },
         { "a link moved to a record that is not there",
             QStringLiteral("UPDATE STM_COL_KEY_LINK SET COL_ID = 999991 WHERE COL_ID = %1").arg(FRecords.N1) },
-        { "a link without a record", QStringLiteral("INSERT INTO STM_COL_KEY_LINK (COL_ID, KEY_ID) VALUES (NULL, %1)")
-                                         .arg(FRecords.Trains) },
+        { "a link without a record",
+            QStringLiteral("INSERT INTO STM_COL_KEY_LINK (COL_ID, KEY_ID) VALUES (NULL, %1)").arg(FRecords.Trains) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         ASSERT_TRUE(VeloraKeyLinksKnownWhole(connection));
         const qint64 mark = ReadVeloraKeyLinkMark(connection);
-        connection->Execute(QStringLiteral("DELETE FROM STM_COL_STA_LINK WHERE COL_ID IN (%1, %2)")
-                                .arg(FRecords.G2)
-                                .arg(FRecords.G3));
+        connection->Execute(
+            QStringLiteral("DELETE FROM STM_COL_STA_LINK WHERE COL_ID IN (%1, %2)").arg(FRecords.G2).arg(FRecords.G3));
         EXPECT_TRUE(VeloraKeyLinksKnownWhole(connection));
         connection->Execute(c.Write);
         EXPECT_GT(ReadVeloraKeyLinkMark(connection), mark);
@@ -251,7 +252,8 @@ TEST_F(GroupedCountsForms, KeywordRowsLeaveOutTheRecordsOnlyWhileEveryLinkHasIts
 
     // A check that read the mark before a write ends with the two unequal.
     const qint64 before = ReadVeloraKeyLinkMark(connection);
-    connection->Execute(QStringLiteral("INSERT INTO STM_COL_KEY_LINK (COL_ID, KEY_ID) VALUES (999992, %1)").arg(FRecords.Birds));
+    connection->Execute(
+        QStringLiteral("INSERT INTO STM_COL_KEY_LINK (COL_ID, KEY_ID) VALUES (999992, %1)").arg(FRecords.Birds));
     connection->Execute(removeOrphans);
     EXPECT_EQ(connection->SelectValue(VeloraKeyLinkCheckSql(before)).toLongLong(), 0);
     EXPECT_FALSE(VeloraKeyLinksKnownWhole(connection));

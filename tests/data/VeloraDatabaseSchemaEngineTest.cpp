@@ -224,9 +224,9 @@ TEST_F(VeloraDatabaseEngine, GeneratorsAndTriggers)
     EXPECT_EQ(Column(QStringLiteral(
                   "SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1")),
         QStringList({ "COM_DATABASE_ID_GEN", "GEN_VELORA_DATA_VERSION", "GEN_VELORA_KEY_LINK_CHECKED",
-            "GEN_VELORA_KEY_LINK_MARK", "STM_COLLECTION_ID_GEN", "STM_COL_KEY_LINK_ID_GEN",
-            "STM_COL_STA_LINK_ID_GEN", "STM_COUNTRY_ID_GEN", "STM_CUS_SETT_EXP_ID_GEN", "STM_IMAGE_ID_GEN",
-            "STM_KEYWORDS_ID_GEN", "STM_STATISTICS_ID_GEN", "STM_STATUS_ID_GEN" }));
+            "GEN_VELORA_KEY_LINK_MARK", "STM_COLLECTION_ID_GEN", "STM_COL_KEY_LINK_ID_GEN", "STM_COL_STA_LINK_ID_GEN",
+            "STM_COUNTRY_ID_GEN", "STM_CUS_SETT_EXP_ID_GEN", "STM_IMAGE_ID_GEN", "STM_KEYWORDS_ID_GEN",
+            "STM_STATISTICS_ID_GEN", "STM_STATUS_ID_GEN" }));
 
     // Name, table, kind (1 before insert, 2 before delete... as the engine numbers them),
     // position, active.
@@ -249,7 +249,8 @@ TEST_F(VeloraDatabaseEngine, GeneratorsAndTriggers)
             "TRG_VELORA_DV_STM_STATUS STM_STATUS 114 32000 0",
             // Whether every keyword link has its record: after update or delete (28) of a
             // record, after insert or update (18) of a link.
-            "TRG_VELORA_KL_COLLECTION STM_COLLECTION 28 32001 0", "TRG_VELORA_KL_KEY_LINK STM_COL_KEY_LINK 18 32001 0" }));
+            "TRG_VELORA_KL_COLLECTION STM_COLLECTION 28 32001 0",
+            "TRG_VELORA_KL_KEY_LINK STM_COL_KEY_LINK 18 32001 0" }));
 
     EXPECT_EQ(FConnection
                   .SelectValue(QStringLiteral("SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = "

@@ -1,8 +1,8 @@
 #include "output/FormVeloraStatistics.h"
 
+#include "FilterPanelChecks.h"
 #include "PdfText.h"
 #include "QtWarningRecorder.h"
-#include "FilterPanelChecks.h"
 #include "TestMessages.h"
 #include "ViewByListTestFixture.h"
 #include "browse/FilterPanel.h"
@@ -279,7 +279,8 @@ TEST_F(StatisticsWindow, TwoKeywordsOfOneNameAreTwoBars)
 TEST_F(StatisticsWindow, KeywordsLeaveOutTheRecordsOnlyWhileEveryLinkIsKnownWhole)
 {
     Create();
-    const auto readsRecords = [this] { return FWindow->tabStatistics->SQL().contains(QStringLiteral("STM_COLLECTION")); };
+    const auto readsRecords
+        = [this] { return FWindow->tabStatistics->SQL().contains(QStringLiteral("STM_COLLECTION")); };
     const auto regroup = [this] {
         Group(sgCountry);
         Group(sgKeywords);

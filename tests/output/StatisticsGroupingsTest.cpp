@@ -3,8 +3,8 @@
 #include "ViewByListTestFixture.h"
 #include "browse/CollectionFields.h"
 #include "data/VeloraKeyLinkMark.h"
-#include "platform/db/FbConnection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
 
 #include <QMap>
@@ -336,8 +336,8 @@ TEST_F(StatisticsCounts, DuplicateAndOrphanLinksCountEachExistingRecordOnce)
     EXPECT_FALSE(StatisticsGroupingSql(sgKeywords, QString(), true).contains(QStringLiteral("STM_COLLECTION")));
     EXPECT_EQ(Dump(RunCounts(Connection(), StatisticsGroupingSql(sgKeywords, QString(), true))),
         Dump(RunCounts(Connection(), keywordForm.arg(QString()))));
-    EXPECT_EQ(Dump(RunCounts(Connection(), StatisticsGroupingSql(sgKeywords, QString(), true))),
-        Dump(Counts(sgKeywords)));
+    EXPECT_EQ(
+        Dump(RunCounts(Connection(), StatisticsGroupingSql(sgKeywords, QString(), true))), Dump(Counts(sgKeywords)));
 }
 
 TEST(StatisticsChartOrder, ByNameDescendingOrByCount)
