@@ -4,9 +4,12 @@
 #include <QPointer>
 #include <QtConcurrent>
 
-TBackgroundStatements::TBackgroundStatements(QObject* AParent)
+TBackgroundStatements::TBackgroundStatements(QObject* AParent, TFbConnection* AWatched)
     : QObject(AParent)
-{ }
+{
+    if (AWatched)
+        connect(AWatched, &TFbConnection::BeforeDisconnect, this, [this] { Cancel(true); });
+}
 
 TBackgroundStatements::~TBackgroundStatements()
 {

@@ -27,7 +27,10 @@ public:
     // statements after it are not run.
     using TArrived = std::function<void(const QVector<TDataSetFetch>& AFetches)>;
 
-    explicit TBackgroundStatements(QObject* AParent = nullptr);
+    // With AWatched, the running batch is dropped, and waited for, before that connection
+    // leaves its file: a statement must not outlive the file it reads (a restore replaces
+    // the file).
+    explicit TBackgroundStatements(QObject* AParent = nullptr, TFbConnection* AWatched = nullptr);
     ~TBackgroundStatements() override;
 
     void Start(const TFbConnectionParams& AParams, const QStringList& AStatements, TArrived AArrived);

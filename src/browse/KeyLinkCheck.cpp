@@ -7,12 +7,8 @@
 TKeyLinkCheck::TKeyLinkCheck(TFbConnection* AConnection, QObject* AParent)
     : QObject(AParent)
     , FConnection(AConnection)
-    , FStatements(new TBackgroundStatements(this))
-{
-    // The check must not outlive the file it reads (a restore replaces the file).
-    if (FConnection)
-        connect(FConnection, &TFbConnection::BeforeDisconnect, this, [this] { Cancel(true); });
-}
+    , FStatements(new TBackgroundStatements(this, AConnection))
+{ }
 
 TKeyLinkCheck::~TKeyLinkCheck()
 {

@@ -7,13 +7,8 @@
 TLaterCounts::TLaterCounts(TFbConnection* AConnection, QObject* AParent)
     : QObject(AParent)
     , FConnection(AConnection)
-    , FStatements(new TBackgroundStatements(this))
-{
-    // A count on its own attachment must not outlive the file it reads (a restore
-    // replaces the file).
-    if (FConnection)
-        connect(FConnection, &TFbConnection::BeforeDisconnect, this, [this] { Cancel(true); });
-}
+    , FStatements(new TBackgroundStatements(this, AConnection))
+{ }
 
 TLaterCounts::~TLaterCounts()
 {

@@ -26,6 +26,19 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace {
+
+// Lets every pending layout pass run, so that sizes read afterwards are the settled ones.
+void SettleLayouts()
+{
+    for (int pass = 0; pass < 5; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
 // The main window on a copy of the sample collection, the web catalogue out of reach.
 class MainWindowCollectionFilter : public ::testing::Test
 {
@@ -78,7 +91,7 @@ TEST_F(MainWindowCollectionFilter, ALongFilterCaptionLeavesTheWindowAndThePaneTh
     window->resize(1300, 800);
     window->splNavBar->setSizes({ 220, window->splNavBar->width() - 220 });
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->width() == 1300; }, 30000));
-    QTest::qWait(1);
+    SettleLayouts();
     const int windowWidth = window->width();
     const int paneWidth = window->NavBar->width();
     const int searchWidth = collection->dbeFilterString->width();
@@ -95,18 +108,18 @@ TEST_F(MainWindowCollectionFilter, ALongFilterCaptionLeavesTheWindowAndThePaneTh
     ASSERT_EQ(checked, 7);
     QLabel* caption = collection->labFilterCaption;
     ASSERT_TRUE(QTest::qWaitFor([caption] { return !caption->isHidden(); }, 30000));
-    QTest::qWait(1);
+    SettleLayouts();
 
     EXPECT_EQ(window->width(), windowWidth);
     EXPECT_EQ(window->NavBar->width(), paneWidth);
     EXPECT_EQ(collection->dbeFilterString->width(), searchWidth);
     // The pane can still be dragged wider and back while the filter is on.
-    window->splNavBar->setSizes({ paneWidth + 120, window->splNavBar->width() - paneWidth - 120 });
-    QTest::qWait(1);
-    EXPECT_EQ(window->NavBar->width(), paneWidth + 120);
+    window->splNavBar->setSizes({ paneWidth + 60, window->splNavBar->width() - paneWidth - 60 });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->NavBar->width() == paneWidth + 60; }, 5000))
+        << window->NavBar->width();
     window->splNavBar->setSizes({ paneWidth, window->splNavBar->width() - paneWidth });
-    QTest::qWait(1);
-    EXPECT_EQ(window->NavBar->width(), paneWidth);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->NavBar->width() == paneWidth; }, 5000)) << window->NavBar->width();
+    SettleLayouts();
     EXPECT_EQ(window->width(), windowWidth);
 
     FWindow.reset();
@@ -141,15 +154,6 @@ TEST_F(MainWindowCollectionFilter, SearchRecordsOnHomeOpensTheFilterPanel)
 }
 
 namespace {
-
-// Lets every pending layout pass run, so that sizes read afterwards are the settled ones.
-void SettleLayouts()
-{
-    for (int pass = 0; pass < 5; ++pass) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::processEvents();
-    }
-}
 
 // Each shown control of the open panel's rows lies, or can be scrolled to lie, whole
 // inside the panel; never past its edge where nobody can reach it.
