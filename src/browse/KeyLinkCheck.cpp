@@ -1,12 +1,12 @@
 #include "browse/KeyLinkCheck.h"
 
 #include "browse/BackgroundStatements.h"
-#include "data/VeloraKeyLinkMark.h"
 #include "platform/db/FbConnection.h"
 
-TKeyLinkCheck::TKeyLinkCheck(TFbConnection* AConnection, QObject* AParent)
+TKeyLinkCheck::TKeyLinkCheck(TFbConnection* AConnection, QObject* AParent, TVeloraMark AMark)
     : QObject(AParent)
     , FConnection(AConnection)
+    , FMark(AMark)
     , FStatements(new TBackgroundStatements(this, AConnection))
 { }
 
@@ -19,13 +19,13 @@ bool TKeyLinkCheck::LinksWhole()
 {
     if (!FConnection || !FConnection->Connected())
         return false;
-    if (VeloraKeyLinksKnownWhole(FConnection))
+    if (VeloraMarkChecked(FConnection, FMark))
         return true;
     if (FStatements->Running())
         return false;
     qint64 mark = -1;
     try {
-        mark = ReadVeloraKeyLinkMark(FConnection);
+        mark = ReadVeloraMark(FConnection, FMark);
     } catch (const std::exception&) {
         mark = -1;
     }
@@ -36,7 +36,7 @@ bool TKeyLinkCheck::LinksWhole()
     if (attach == FUnwholeAttach && mark == FUnwholeMark)
         return false;
     // A whole outcome is in the file. Any other leaves the counts as they are, with the join.
-    FStatements->Start(FConnection->Params(), { VeloraKeyLinkCheckSql(mark) },
+    FStatements->Start(FConnection->Params(), { VeloraMarkCheckSql(FMark, mark) },
         [this, attach, mark](const QVector<TDataSetFetch>& AFetches) {
             const TDataSetFetch fetch = AFetches.value(0);
             const bool whole = fetch.Error.isEmpty() && !fetch.Rows.isEmpty() && !fetch.Rows.first().isEmpty()

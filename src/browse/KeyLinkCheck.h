@@ -1,14 +1,18 @@
 #pragma once
 
+#include "data/VeloraKeyLinkMark.h"
+
 #include <QObject>
 
 class TBackgroundStatements;
 class TFbConnection;
 
-// Tells whether the keyword counts over the whole collection may leave out the join with
-// the records (VeloraKeyLinksKnownWhole); while they may not, it checks the links on an
-// attachment of its own, so that once no link without its record is found the next counts
-// are the fast ones. A link without its record found keeps the join: the counts stay right.
+// Tells whether a mark of the file is checked (VeloraMarkChecked): for the keyword links,
+// whether the keyword counts over the whole collection may leave out the join with the
+// records; for the country names, whether the counts by country may group by the
+// country's ID. While it is not, it runs the mark's check on an attachment of its own, so
+// that once nothing out of step is found the next counts are the fast ones. Anything
+// found keeps the full form: the counts stay right.
 //
 // Ownership: a QObject owned by the list or window that builds the counts; the connection
 // is not owned and must outlive it (a running check is dropped and waited for before the
@@ -21,11 +25,13 @@ class TKeyLinkCheck : public QObject
 {
     Q_OBJECT
 public:
-    explicit TKeyLinkCheck(TFbConnection* AConnection, QObject* AParent = nullptr);
+    explicit TKeyLinkCheck(
+        TFbConnection* AConnection, QObject* AParent = nullptr, TVeloraMark AMark = TVeloraMark::KeyLinks);
     ~TKeyLinkCheck() override;
 
-    // Whether every keyword link is known to name a record; when not, starts the check
-    // unless one runs. Two reads of generators on the connection.
+    // Whether the mark is checked (every keyword link known to name a record, or every
+    // country name known in step); when not, starts the check unless one runs. Two reads
+    // of generators on the connection.
     bool LinksWhole();
     // Whether a check runs.
     bool Running() const;
@@ -34,6 +40,7 @@ public:
 
 private:
     TFbConnection* FConnection;
+    TVeloraMark FMark;
     TBackgroundStatements* FStatements;
     // The attachment and mark of the last check that did not find the links whole.
     quint64 FUnwholeAttach = 0;

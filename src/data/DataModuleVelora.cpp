@@ -246,7 +246,7 @@ bool TDMVelora::SetConnection(const QString& ADatabase)
         RunInBackground([connection] {
             EnsureVeloraIndexes(connection);
             EnsureVeloraDataVersion(connection);
-            EnsureVeloraKeyLinkMark(connection);
+            EnsureVeloraMarks(connection);
             KeepIndexStatisticsCurrent(connection);
         });
     } catch (const std::exception& e) {

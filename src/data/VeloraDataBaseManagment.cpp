@@ -236,7 +236,7 @@ bool CreateDatabase(const QString& AFileName, bool ASampleData)
         connection->ExecuteScript(VeloraCreationScript(temporary).join(QLatin1Char('\n')));
         EnsureVeloraIndexes(connection);
         EnsureVeloraDataVersion(connection);
-        EnsureVeloraKeyLinkMark(connection, true);
+        EnsureVeloraMarks(connection, true);
         ProcessEventsWithoutUserInput(busy.get());
 
         const QString lookups = LookupScript(lookupFile);

@@ -6,14 +6,10 @@
 
 namespace {
 
-const QString RecordTrigger = QStringLiteral("TRG_VELORA_KL_COLLECTION");
-const QString LinkTrigger = QStringLiteral("TRG_VELORA_KL_KEY_LINK");
-
-// The trigger's body moves the mark when ACondition holds.
-QString MarkWhen(const QString& ACondition)
+// The trigger's body moves AMark's generator when ACondition holds.
+QString MarkWhen(const QString& AGenerator, const QString& ACondition)
 {
-    return QStringLiteral("DECLARE V BIGINT; BEGIN IF (%1) THEN V = GEN_ID(%2, 1); END")
-        .arg(ACondition, VeloraKeyLinkMarkGenerator);
+    return QStringLiteral("DECLARE V BIGINT; BEGIN IF (%1) THEN V = GEN_ID(%2, 1); END").arg(ACondition, AGenerator);
 }
 
 struct TTrigger
@@ -23,25 +19,76 @@ struct TTrigger
     QString Sql;
 };
 
-const QList<TTrigger>& Triggers()
+struct TMarkDef
 {
-    static const QList<TTrigger> triggers {
-        // A record that still has keyword links is deleted or given another ID. Our own
-        // delete removes the links first, in the same transaction, so it does not move it.
-        { RecordTrigger, QStringLiteral("STM_COLLECTION"),
-            QStringLiteral(
-                "CREATE OR ALTER TRIGGER %1 FOR STM_COLLECTION ACTIVE AFTER UPDATE OR DELETE POSITION 32001 AS ")
-                    .arg(RecordTrigger)
-                + MarkWhen(QStringLiteral("(DELETING OR NEW.ID IS DISTINCT FROM OLD.ID) AND EXISTS (SELECT 1 FROM "
-                                          "STM_COL_KEY_LINK KL WHERE KL.COL_ID = OLD.ID)")) },
-        // A link written for an ID that no record has (NULL included).
-        { LinkTrigger, QStringLiteral("STM_COL_KEY_LINK"),
-            QStringLiteral(
-                "CREATE OR ALTER TRIGGER %1 FOR STM_COL_KEY_LINK ACTIVE AFTER INSERT OR UPDATE POSITION 32001 AS ")
-                    .arg(LinkTrigger)
-                + MarkWhen(QStringLiteral("NOT EXISTS (SELECT 1 FROM STM_COLLECTION C WHERE C.ID = NEW.COL_ID)")) },
+    QString Mark;
+    QString Checked;
+    QList<TTrigger> Triggers;
+    // Counts what would make the fast counts wrong.
+    QString CountSql;
+};
+
+TTrigger Trigger(const QString& AName, const QString& ATable, const QString& AEvents, const QString& AGenerator,
+    const QString& ACondition)
+{
+    return { AName, ATable,
+        QStringLiteral("CREATE OR ALTER TRIGGER %1 FOR %2 ACTIVE AFTER %3 POSITION 32001 AS ").arg(AName, ATable, AEvents)
+            + MarkWhen(AGenerator, ACondition) };
+}
+
+const TMarkDef& Def(TVeloraMark AMark)
+{
+    static const TMarkDef keyLinks {
+        VeloraKeyLinkMarkGenerator,
+        VeloraKeyLinkCheckedGenerator,
+        {
+            // A record that still has keyword links is deleted or given another ID. Our own
+            // delete removes the links first, in the same transaction, so it does not move it.
+            Trigger(QStringLiteral("TRG_VELORA_KL_COLLECTION"), QStringLiteral("STM_COLLECTION"),
+                QStringLiteral("UPDATE OR DELETE"), VeloraKeyLinkMarkGenerator,
+                QStringLiteral("(DELETING OR NEW.ID IS DISTINCT FROM OLD.ID) AND EXISTS (SELECT 1 FROM "
+                               "STM_COL_KEY_LINK KL WHERE KL.COL_ID = OLD.ID)")),
+            // A link written for an ID that no record has (NULL included).
+            Trigger(QStringLiteral("TRG_VELORA_KL_KEY_LINK"), QStringLiteral("STM_COL_KEY_LINK"),
+                QStringLiteral("INSERT OR UPDATE"), VeloraKeyLinkMarkGenerator,
+                QStringLiteral("NOT EXISTS (SELECT 1 FROM STM_COLLECTION C WHERE C.ID = NEW.COL_ID)")),
+        },
+        // Each link probes the records' primary key; the engine reads the record to learn
+        // whether it exists for this transaction, so the check costs about a pass over the
+        // collection, once.
+        QStringLiteral("SELECT COUNT(*) AS FOUND FROM STM_COL_KEY_LINK L WHERE NOT EXISTS (SELECT 1 FROM "
+                       "STM_COLLECTION C WHERE C.ID = L.COL_ID)"),
     };
-    return triggers;
+    // A record is in step when it has no country name, or the country its ID names has
+    // that name (compared as the column compares, so a name differing only in case is in
+    // step: the counts show the country's spelling for it either way).
+    static const QString recordInStep = QStringLiteral(
+        "%1.COU_NAME IS NULL OR EXISTS (SELECT 1 FROM STM_COUNTRY CT WHERE CT.ID = %1.COU_ID AND CT.NAME = %1.COU_NAME)");
+    static const TMarkDef countryNames {
+        VeloraCountryNameMarkGenerator,
+        VeloraCountryNameCheckedGenerator,
+        {
+            // A record written with a name that is not its country's (a name without an ID
+            // included).
+            Trigger(QStringLiteral("TRG_VELORA_CN_COLLECTION"), QStringLiteral("STM_COLLECTION"),
+                QStringLiteral("INSERT OR UPDATE"), VeloraCountryNameMarkGenerator,
+                QStringLiteral("(INSERTING OR NEW.COU_ID IS DISTINCT FROM OLD.COU_ID OR NEW.COU_NAME IS DISTINCT "
+                               "FROM OLD.COU_NAME) AND NOT (")
+                    + recordInStep.arg(QStringLiteral("NEW")) + QStringLiteral(")")),
+            // A country that records name renamed, given another ID or deleted. The program's
+            // rename writes the records' names in the same transaction, but whichever goes
+            // first sees the other unequal: a rename costs one check.
+            Trigger(QStringLiteral("TRG_VELORA_CN_COUNTRY"), QStringLiteral("STM_COUNTRY"),
+                QStringLiteral("UPDATE OR DELETE"), VeloraCountryNameMarkGenerator,
+                QStringLiteral("(DELETING OR NEW.ID IS DISTINCT FROM OLD.ID OR NEW.NAME IS DISTINCT FROM OLD.NAME) "
+                               "AND EXISTS (SELECT 1 FROM STM_COLLECTION C WHERE C.COU_ID = OLD.ID AND C.COU_NAME "
+                               "IS NOT NULL)")),
+        },
+        // A pass over the records, each probing the countries' primary key.
+        QStringLiteral("SELECT COUNT(*) AS FOUND FROM STM_COLLECTION COL WHERE NOT (")
+            + recordInStep.arg(QStringLiteral("COL")) + QStringLiteral(")"),
+    };
+    return AMark == TVeloraMark::CountryNames ? countryNames : keyLinks;
 }
 
 int Count(TFbConnection* AConnection, const QString& ASql, const QVariantList& AParams)
@@ -66,11 +113,11 @@ bool TriggerPresent(TFbConnection* AConnection, const TTrigger& ATrigger)
 }
 
 // Whether both generators and every trigger are there and active, in one read.
-bool Complete(TFbConnection* AConnection)
+bool Complete(TFbConnection* AConnection, const TMarkDef& ADef)
 {
     QStringList triggers;
-    QVariantList params { VeloraKeyLinkMarkGenerator, VeloraKeyLinkCheckedGenerator };
-    for (const TTrigger& trigger : Triggers()) {
+    QVariantList params { ADef.Mark, ADef.Checked };
+    for (const TTrigger& trigger : ADef.Triggers) {
         triggers << QStringLiteral("(RDB$TRIGGER_NAME = ? AND RDB$RELATION_NAME = ?)");
         params << trigger.Name << trigger.Table;
     }
@@ -79,24 +126,25 @@ bool Complete(TFbConnection* AConnection)
                        "COUNT(*) FROM RDB$TRIGGERS WHERE COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0 AND (")
             + triggers.join(QStringLiteral(" OR ")) + QStringLiteral(")) FROM RDB$DATABASE"),
         params);
-    return present == 2 + Triggers().size();
+    return present == 2 + ADef.Triggers.size();
 }
 
 } // namespace
 
-int EnsureVeloraKeyLinkMark(TFbConnection* AConnection, bool ANewFile)
+int EnsureVeloraMark(TFbConnection* AConnection, TVeloraMark AMark, bool ANewFile)
 {
     if (!AConnection || !AConnection->Connected())
         return 0;
+    const TMarkDef& def = Def(AMark);
     int made = 0;
     bool unknown = false;
-    for (const QString& generator : { VeloraKeyLinkMarkGenerator, VeloraKeyLinkCheckedGenerator })
+    for (const QString& generator : { def.Mark, def.Checked })
         if (!GeneratorPresent(AConnection, generator)) {
             AConnection->Execute(QStringLiteral("CREATE SEQUENCE ") + generator);
             ++made;
             unknown = true;
         }
-    for (const TTrigger& trigger : Triggers())
+    for (const TTrigger& trigger : def.Triggers)
         if (!TriggerPresent(AConnection, trigger)) {
             // Writes passed unseen while the trigger was missing or inactive.
             AConnection->Execute(trigger.Sql);
@@ -104,30 +152,35 @@ int EnsureVeloraKeyLinkMark(TFbConnection* AConnection, bool ANewFile)
             unknown = true;
         }
     if (unknown && !ANewFile)
-        // The links as they stand are not known whole until a check has found them so.
+        // The file as it stands is not known sound until a check has found it so.
         AConnection->SelectValue(QStringLiteral("SELECT GEN_ID(%1, GEN_ID(%2, 0) - GEN_ID(%1, 0) + 1) FROM "
                                                 "RDB$DATABASE")
-                                     .arg(VeloraKeyLinkMarkGenerator, VeloraKeyLinkCheckedGenerator));
+                                     .arg(def.Mark, def.Checked));
     return made;
 }
 
-qint64 ReadVeloraKeyLinkMark(TFbConnection* AConnection)
+int EnsureVeloraMarks(TFbConnection* AConnection, bool ANewFile)
 {
-    if (!AConnection || !AConnection->Connected() || !Complete(AConnection))
-        return -1;
-    return AConnection
-        ->SelectValue(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(VeloraKeyLinkMarkGenerator))
-        .toLongLong();
+    return EnsureVeloraMark(AConnection, TVeloraMark::KeyLinks, ANewFile)
+        + EnsureVeloraMark(AConnection, TVeloraMark::CountryNames, ANewFile);
 }
 
-bool VeloraKeyLinksKnownWhole(TFbConnection* AConnection)
+qint64 ReadVeloraMark(TFbConnection* AConnection, TVeloraMark AMark)
 {
+    const TMarkDef& def = Def(AMark);
+    if (!AConnection || !AConnection->Connected() || !Complete(AConnection, def))
+        return -1;
+    return AConnection->SelectValue(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(def.Mark)).toLongLong();
+}
+
+bool VeloraMarkChecked(TFbConnection* AConnection, TVeloraMark AMark)
+{
+    const TMarkDef& def = Def(AMark);
     try {
-        if (!AConnection || !AConnection->Connected() || !Complete(AConnection))
+        if (!AConnection || !AConnection->Connected() || !Complete(AConnection, def))
             return false;
-        const TFbResult values
-            = AConnection->Select(QStringLiteral("SELECT GEN_ID(%1, 0), GEN_ID(%2, 0) FROM RDB$DATABASE")
-                                      .arg(VeloraKeyLinkMarkGenerator, VeloraKeyLinkCheckedGenerator));
+        const TFbResult values = AConnection->Select(
+            QStringLiteral("SELECT GEN_ID(%1, 0), GEN_ID(%2, 0) FROM RDB$DATABASE").arg(def.Mark, def.Checked));
         if (values.Rows.isEmpty())
             return false;
         return values.Rows.first().value(0).toLongLong() == values.Rows.first().value(1).toLongLong();
@@ -137,15 +190,14 @@ bool VeloraKeyLinksKnownWhole(TFbConnection* AConnection)
     }
 }
 
-QString VeloraKeyLinkCheckSql(qint64 AMark)
+QString VeloraMarkCheckSql(TVeloraMark AMark, qint64 AMarkValue)
 {
-    // Each link probes the records' primary key; the engine reads the record to learn
-    // whether it exists for this transaction, so the check costs about a pass over the
-    // collection, once. The count is an aggregate of its own, computed once; the checked
-    // number is set by a delta to the mark read before, never beyond it.
-    return QStringLiteral("SELECT O.ORPHANS AS ORPHANS, CASE WHEN O.ORPHANS = 0 THEN GEN_ID(%1, %2 - GEN_ID(%1, 0)) "
-                          "END AS CHECKED FROM (SELECT COUNT(*) AS ORPHANS FROM STM_COL_KEY_LINK L WHERE NOT EXISTS "
-                          "(SELECT 1 FROM STM_COLLECTION C WHERE C.ID = L.COL_ID)) O")
-        .arg(VeloraKeyLinkCheckedGenerator)
-        .arg(AMark);
+    // The count is an aggregate of its own, computed once; the checked number is set by a
+    // delta to the mark read before, never beyond it.
+    const TMarkDef& def = Def(AMark);
+    return QStringLiteral("SELECT O.FOUND AS FOUND, CASE WHEN O.FOUND = 0 THEN GEN_ID(%1, %2 - GEN_ID(%1, 0)) END AS "
+                          "CHECKED FROM (%3) O")
+        .arg(def.Checked)
+        .arg(AMarkValue)
+        .arg(def.CountSql);
 }

@@ -25,21 +25,56 @@ class TFbConnection;
 inline const QString VeloraKeyLinkMarkGenerator = QStringLiteral("GEN_VELORA_KEY_LINK_MARK");
 inline const QString VeloraKeyLinkCheckedGenerator = QStringLiteral("GEN_VELORA_KEY_LINK_CHECKED");
 
-// Makes whatever of the generators and their triggers the open file lacks; returns how
-// many objects it made. ANewFile: the file was just created and holds no links, so the
-// links start known whole; otherwise generators made now start unequal. Does nothing on a
-// closed connection.
-int EnsureVeloraKeyLinkMark(TFbConnection* AConnection, bool ANewFile = false);
+// The same pair for "country names in step": every record's country name is the name of
+// the country its ID names (or it has none), so the counts by country name may group the
+// records by the country's ID and join the few names. Triggers move the mark when a record
+// is written with a name that is not its country's, and when a country that records name
+// is renamed, given another ID or deleted.
+inline const QString VeloraCountryNameMarkGenerator = QStringLiteral("GEN_VELORA_COUNTRY_NAME_MARK");
+inline const QString VeloraCountryNameCheckedGenerator = QStringLiteral("GEN_VELORA_COUNTRY_NAME_CHECKED");
+
+enum class TVeloraMark { KeyLinks, CountryNames };
+
+// Makes whatever of AMark's generators and triggers the open file lacks; returns how many
+// objects it made. ANewFile: the file was just created and holds no records, so it starts
+// checked; otherwise generators made now start unequal. Does nothing on a closed connection.
+int EnsureVeloraMark(TFbConnection* AConnection, TVeloraMark AMark, bool ANewFile = false);
+// Both marks, as every file gets them when opened or created.
+int EnsureVeloraMarks(TFbConnection* AConnection, bool ANewFile = false);
 
 // The mark as it stands, or -1 while the file lacks a generator or an active trigger (a
-// write could then leave a link without its record unseen).
-qint64 ReadVeloraKeyLinkMark(TFbConnection* AConnection);
+// write could then pass unseen).
+qint64 ReadVeloraMark(TFbConnection* AConnection, TVeloraMark AMark);
 
-// Whether every keyword link is known to name an existing record (see above): false on a
-// file without the generators and triggers, on a closed connection, and on a read error.
-bool VeloraKeyLinksKnownWhole(TFbConnection* AConnection);
+// Whether the mark equals its checked number (see above): false on a file without the
+// generators and triggers, on a closed connection, and on a read error.
+bool VeloraMarkChecked(TFbConnection* AConnection, TVeloraMark AMark);
 
-// One row, column ORPHANS: the number of keyword links without their record. When it is 0
-// the statement also sets the checked number to AMark (the mark read before it began), so
-// that a write meanwhile leaves the two unequal. Runs on any attachment of the file.
-QString VeloraKeyLinkCheckSql(qint64 AMark);
+// One row, column FOUND: the number of keyword links without their record, or of records
+// whose country name is not their country's. When it is 0 the statement also sets the
+// checked number to AMarkValue (the mark read before it began), so that a write meanwhile
+// leaves the two unequal. Runs on any attachment of the file.
+QString VeloraMarkCheckSql(TVeloraMark AMark, qint64 AMarkValue);
+
+inline int EnsureVeloraKeyLinkMark(TFbConnection* AConnection, bool ANewFile = false)
+{
+    return EnsureVeloraMark(AConnection, TVeloraMark::KeyLinks, ANewFile);
+}
+inline qint64 ReadVeloraKeyLinkMark(TFbConnection* AConnection)
+{
+    return ReadVeloraMark(AConnection, TVeloraMark::KeyLinks);
+}
+// Whether every keyword link is known to name an existing record.
+inline bool VeloraKeyLinksKnownWhole(TFbConnection* AConnection)
+{
+    return VeloraMarkChecked(AConnection, TVeloraMark::KeyLinks);
+}
+inline QString VeloraKeyLinkCheckSql(qint64 AMark)
+{
+    return VeloraMarkCheckSql(TVeloraMark::KeyLinks, AMark);
+}
+// Whether every record's country name is known to be its country's.
+inline bool VeloraCountryNamesInStep(TFbConnection* AConnection)
+{
+    return VeloraMarkChecked(AConnection, TVeloraMark::CountryNames);
+}

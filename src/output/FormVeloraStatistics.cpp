@@ -71,6 +71,8 @@ TfrmVeloraStatistics::TfrmVeloraStatistics(QWidget* AOwner)
     dsStatistics = Named(new TDataSetModel(tabStatistics, this), QStringLiteral("dsStatistics"));
     FStatusTree = Named(new TStatusTree(DMVelora, this), QStringLiteral("StatusTree"));
     FKeyLinkCheck = new TKeyLinkCheck(DMVelora ? DMVelora->ADConnection1 : nullptr, this);
+    FCountryNameCheck
+        = new TKeyLinkCheck(DMVelora ? DMVelora->ADConnection1 : nullptr, this, TVeloraMark::CountryNames);
     tmrFormShow = Named(new QTimer(this), QStringLiteral("tmrFormShow"));
     tmrFormShow->setSingleShot(true);
     tmrFormShow->setInterval(1);
@@ -427,7 +429,9 @@ void TfrmVeloraStatistics::SetDataSetGroupCounts()
         // Only the keywords over the whole collection read the records for nothing but
         // leaving out links without their record.
         const bool whole = grouping == sgKeywords && where.trimmed().isEmpty() && FKeyLinkCheck->LinksWhole();
-        tabStatistics->SetSQL(StatisticsGroupingSql(grouping, where, whole));
+        // The country names in step hold for every record, so for any filter.
+        const bool inStep = grouping == sgCountry && FCountryNameCheck->LinksWhole();
+        tabStatistics->SetSQL(StatisticsGroupingSql(grouping, where, whole, inStep));
         TBusyScope busy(MainForm(), this);
         TfrmVeloraDlgLoading* dialog = busy.Dialog();
         if (dialog)

@@ -83,6 +83,7 @@ public:
     TStatusTree* FStatusTree;
     // Whether the keywords' counts may leave out the join with the records.
     class TKeyLinkCheck* FKeyLinkCheck = nullptr;
+    class TKeyLinkCheck* FCountryNameCheck = nullptr;
 
     QWidget* pnlNavBar;
     QGroupBox* gbViewByStatus;

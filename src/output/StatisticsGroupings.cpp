@@ -56,7 +56,20 @@ QString CountryNameGroupingSql(const QString& AWhere)
                          "COALESCE(REC.COU_NAME, CTRY.NAME) IS NOT NULL GROUP BY 1 ");
 }
 
-bool GroupingSql(int AIndex, const QString& AWhere, bool AKeyLinksWhole, QString& ASql)
+// The same rows while every record's name is its country's (or it has none): the records
+// grouped by the country's ID, an integer sort, and the few groups given their country's
+// name; countries of equal names (as the column compares them) merge into one row, as the
+// grouping by the records' names merges them.
+QString CountryIdGroupingSql(const QString& AWhere)
+{
+    return QStringLiteral("SELECT   CTRY.NAME AS ID,   SUM(GRP.REC_COUNT) AS REC_COUNT,   CTRY.NAME AS NAME FROM   "
+                          "(SELECT COL.COU_ID + 0 AS KEY_ID, COUNT(*) AS REC_COUNT FROM STM_COLLECTION COL ")
+        + WhereAnd(AWhere, QStringLiteral("(COL.COU_NAME IS NOT NULL)"))
+        + QStringLiteral("GROUP BY 1) GRP   INNER JOIN STM_COUNTRY CTRY ON (CTRY.ID = GRP.KEY_ID) WHERE CTRY.NAME IS "
+                         "NOT NULL GROUP BY CTRY.NAME ");
+}
+
+bool GroupingSql(int AIndex, const QString& AWhere, bool AKeyLinksWhole, bool ACountryNamesInStep, QString& ASql)
 {
     if (AIndex == sgStatus) {
         // By the status's ID: two statuses of one name are two groups. Status links have a
@@ -78,7 +91,7 @@ bool GroupingSql(int AIndex, const QString& AWhere, bool AKeyLinksWhole, QString
         return true;
     case gkCountry:
         // The counts read by name: each record keeps a copy of its country's name.
-        ASql = CountryNameGroupingSql(AWhere);
+        ASql = ACountryNamesInStep ? CountryIdGroupingSql(AWhere) : CountryNameGroupingSql(AWhere);
         return true;
     case gkValue:
         break;
@@ -102,10 +115,10 @@ QStringList StatisticsGroupingCaptions()
     return captions;
 }
 
-QString StatisticsGroupingSql(int AIndex, const QString& AWhere, bool AKeyLinksWhole)
+QString StatisticsGroupingSql(int AIndex, const QString& AWhere, bool AKeyLinksWhole, bool ACountryNamesInStep)
 {
     QString sql;
-    return GroupingSql(AIndex, AWhere, AKeyLinksWhole, sql) ? sql : QString();
+    return GroupingSql(AIndex, AWhere, AKeyLinksWhole, ACountryNamesInStep, sql) ? sql : QString();
 }
 
 QString BuildStatisticsFilter(const TCollectionFilterState& AState)

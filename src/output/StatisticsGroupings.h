@@ -28,7 +28,10 @@ QStringList StatisticsGroupingCaptions();
 // group; a group whose value is NULL is left out. Empty for an index outside the list.
 // AKeyLinksWhole: every keyword link is known to name a record (VeloraKeyLinksKnownWhole),
 // so the keywords' counts over the whole collection need not read the records.
-QString StatisticsGroupingSql(int AIndex, const QString& AWhere, bool AKeyLinksWhole = false);
+// ACountryNamesInStep: every record's country name is known to be its country's
+// (VeloraCountryNamesInStep), so the counts by country group by the country's ID.
+QString StatisticsGroupingSql(
+    int AIndex, const QString& AWhere, bool AKeyLinksWhole = false, bool ACountryNamesInStep = false);
 
 // The WHERE text of the counts: the collection's clause groups that this window has,
 // status tree, field list (years, dates, quick-filter rows), status list of the filter

@@ -260,3 +260,116 @@ TEST_F(GroupedCountsForms, KeywordRowsLeaveOutTheRecordsOnlyWhileEveryLinkHasIts
 }
 
 } // namespace
+
+namespace {
+
+// The counts by country may group by the country's ID only while every record's country
+// name is known to be its country's. The fixture's N1 (a name without an ID) is not.
+TEST_F(GroupedCountsForms, CountryNamesAreKnownInStepOnlyWhileEveryRecordNamesItsOwnCountry)
+{
+    TFbConnection* connection = Connection();
+    const TVeloraMark countryNames = TVeloraMark::CountryNames;
+    // Runs the check as the background one does: the mark read first.
+    const auto check = [connection, countryNames] {
+        return connection->SelectValue(VeloraMarkCheckSql(countryNames, ReadVeloraMark(connection, countryNames)))
+            .toLongLong();
+    };
+    // Gives every record out of step its country's name (NULL without a country).
+    const QString mend = QStringLiteral(
+        "UPDATE STM_COLLECTION COL SET COU_NAME = (SELECT CT.NAME FROM STM_COUNTRY CT WHERE CT.ID = COL.COU_ID) "
+        "WHERE COL.COU_NAME IS NOT NULL AND NOT EXISTS (SELECT 1 FROM STM_COUNTRY CT WHERE CT.ID = COL.COU_ID AND "
+        "CT.NAME = COL.COU_NAME)");
+
+    // The fixture's writes moved the mark; a file made before the mark gets it when
+    // opened, not in step.
+    EXPECT_FALSE(VeloraCountryNamesInStep(connection));
+    const TFbResult triggers = connection->Select(QStringLiteral(
+        "SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH 'TRG_VELORA_CN_'"));
+    ASSERT_EQ(triggers.Rows.size(), 2);
+    for (const QVector<QVariant>& row : triggers.Rows)
+        connection->Execute(QStringLiteral("DROP TRIGGER ") + row.value(0).toString().trimmed());
+    connection->Execute(QStringLiteral("DROP SEQUENCE ") + VeloraCountryNameMarkGenerator);
+    EXPECT_EQ(ReadVeloraMark(connection, countryNames), -1);
+    connection->Execute(mend);
+    FVelora.DM().ADConnection2->Close();
+    connection->Close();
+    ASSERT_TRUE(FVelora.DM().SetConnection(FPath));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadVeloraMark(connection, countryNames) >= 0; }, 30000));
+    EXPECT_EQ(EnsureVeloraMark(connection, countryNames), 0) << "nothing left to make";
+    EXPECT_FALSE(VeloraCountryNamesInStep(connection)) << "not known before a check";
+
+    // The check on its own attachment finds them in step.
+    TKeyLinkCheck background(connection, nullptr, countryNames);
+    EXPECT_FALSE(background.LinksWhole());
+    EXPECT_TRUE(QTest::qWaitFor([&background] { return background.LinksWhole(); }, 30000));
+
+    // Writes that keep every name its country's, as the program's own make them (a record
+    // saved takes its country's name from the list; only a country no record names is
+    // removed), keep the mark.
+    for (const QString& write : {
+             QStringLiteral("UPDATE STM_COLLECTION SET COU_ID = %1, COU_NAME = 'Austria' WHERE ID = %2")
+                 .arg(FRecords.Austria)
+                 .arg(FRecords.G4),
+             QStringLiteral("UPDATE STM_COLLECTION SET COU_ID = NULL, COU_NAME = NULL WHERE ID = %1").arg(FRecords.G3),
+             QStringLiteral("UPDATE STM_COLLECTION SET COU_ID = %1 WHERE ID = %2").arg(FRecords.Italy).arg(FRecords.G6),
+             QStringLiteral("UPDATE STM_COLLECTION SET NAME = 'X', COU_NAME = COU_NAME WHERE ID = %1").arg(FRecords.A1),
+             QStringLiteral("INSERT INTO STM_COLLECTION (NAME, COU_ID, COU_NAME) VALUES ('Y', %1, 'Italy')")
+                 .arg(FRecords.Italy),
+             QStringLiteral("INSERT INTO STM_COUNTRY (NAME) VALUES ('Spain')"),
+             QStringLiteral("UPDATE STM_COUNTRY SET NAME = 'Frankreich' WHERE ID = %1").arg(FRecords.France),
+             QStringLiteral("UPDATE STM_COUNTRY SET NAME_EN = 'Austria' WHERE ID = %1").arg(FRecords.Austria),
+             QStringLiteral("DELETE FROM STM_COUNTRY WHERE NAME = 'Spain'"),
+         }) {
+        connection->Execute(write);
+        EXPECT_TRUE(VeloraCountryNamesInStep(connection)) << write.toStdString();
+    }
+
+    // Each write that may leave a record's name other than its country's moves the mark;
+    // the next check finds the record, or none once the names are mended.
+    const struct
+    {
+        const char* Name;
+        QStringList Writes;
+        qint64 Found;
+    } cases[] = {
+        { "a record given another country's name",
+            { QStringLiteral("UPDATE STM_COLLECTION SET COU_NAME = 'Austria' WHERE ID = %1").arg(FRecords.G1) }, 1 },
+        { "a record given a name without a country",
+            { QStringLiteral("UPDATE STM_COLLECTION SET COU_ID = NULL WHERE ID = %1").arg(FRecords.A2) }, 1 },
+        { "a record written with a name of its own",
+            { QStringLiteral("INSERT INTO STM_COLLECTION (NAME, COU_ID, COU_NAME) VALUES ('Z', %1, 'Prussia')")
+                    .arg(FRecords.Germany) },
+            1 },
+        { "a country that records name renamed",
+            { QStringLiteral("UPDATE STM_COUNTRY SET NAME = 'Italia' WHERE ID = %1").arg(FRecords.Italy) }, 3 },
+        // The program's rename writes both; whichever goes first moves the mark.
+        { "a country and its records renamed",
+            { QStringLiteral("UPDATE STM_COUNTRY SET NAME = 'Osterreich' WHERE ID = %1").arg(FRecords.Austria),
+                QStringLiteral("UPDATE STM_COLLECTION SET COU_NAME = 'Osterreich' WHERE COU_ID = %1")
+                    .arg(FRecords.Austria) },
+            0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(VeloraCountryNamesInStep(connection));
+        const qint64 mark = ReadVeloraMark(connection, countryNames);
+        for (const QString& write : c.Writes)
+            connection->Execute(write);
+        EXPECT_GT(ReadVeloraMark(connection, countryNames), mark);
+        EXPECT_FALSE(VeloraCountryNamesInStep(connection));
+        EXPECT_EQ(check(), c.Found);
+        EXPECT_EQ(VeloraCountryNamesInStep(connection), c.Found == 0);
+        connection->Execute(mend);
+        EXPECT_EQ(check(), 0);
+        EXPECT_TRUE(VeloraCountryNamesInStep(connection));
+    }
+
+    // A check that read the mark before a write ends with the two unequal.
+    const qint64 before = ReadVeloraMark(connection, countryNames);
+    connection->Execute(QStringLiteral("UPDATE STM_COLLECTION SET COU_NAME = 'Italy' WHERE ID = %1").arg(FRecords.G2));
+    connection->Execute(mend);
+    EXPECT_EQ(connection->SelectValue(VeloraMarkCheckSql(countryNames, before)).toLongLong(), 0);
+    EXPECT_FALSE(VeloraCountryNamesInStep(connection));
+}
+
+} // namespace
