@@ -300,6 +300,31 @@ TEST_F(StatisticsWindow, KeywordsLeaveOutTheRecordsOnlyWhileEveryLinkIsKnownWhol
     EXPECT_EQ(Text(Chart()), "Ships=2, Birds=3");
 }
 
+TEST_F(StatisticsWindow, CountryGroupsByTheCountryOnlyWhileEveryNameIsKnownInStep)
+{
+    Create();
+    const auto byName
+        = [this] { return FWindow->tabStatistics->SQL().contains(QStringLiteral("REC.COU_NAME")); };
+    const auto regroup = [this] {
+        Group(sgKeywords);
+        Group(sgCountry);
+    };
+    Group(sgCountry);
+    EXPECT_FALSE(byName()) << "a new collection";
+    EXPECT_EQ(Text(Chart()), "Germany=2, Austria=2");
+
+    // A record named after another country than its own, written by another tool.
+    Connection()->Execute(QStringLiteral("UPDATE STM_COLLECTION SET COU_NAME = 'Austria' WHERE ID = %1").arg(R3));
+    regroup();
+    EXPECT_TRUE(byName());
+    EXPECT_EQ(Text(Chart()), "Germany=1, Austria=3");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !FWindow->FCountryNameCheck->Running(); }, 30000));
+    regroup();
+    EXPECT_TRUE(byName()) << "the check found the record";
+    EXPECT_FALSE(FWindow->FCountryNameCheck->Running());
+    EXPECT_EQ(Text(Chart()), "Germany=1, Austria=3");
+}
+
 TEST_F(StatisticsWindow, CollectionRebuildsReachTheStatusTree)
 {
     Create();

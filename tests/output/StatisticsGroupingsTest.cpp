@@ -338,6 +338,37 @@ TEST_F(StatisticsCounts, DuplicateAndOrphanLinksCountEachExistingRecordOnce)
         Dump(RunCounts(Connection(), keywordForm.arg(QString()))));
     EXPECT_EQ(
         Dump(RunCounts(Connection(), StatisticsGroupingSql(sgKeywords, QString(), true))), Dump(Counts(sgKeywords)));
+
+    // By country the records are grouped by their country's ID only once a check has found
+    // every name its country's: on these records that form would count them elsewhere.
+    const TVeloraMark countryNames = TVeloraMark::CountryNames;
+    const auto inStepCounts = [this](const QString& AWhere) {
+        return Dump(RunCounts(Connection(), StatisticsGroupingSql(sgCountry, AWhere, false, true)));
+    };
+    EXPECT_FALSE(VeloraCountryNamesInStep(Connection()));
+    EXPECT_NE(inStepCounts(QString()), Dump(RunCounts(Connection(), countryForm.arg(QString()))));
+    EXPECT_EQ(
+        Connection()->SelectValue(VeloraMarkCheckSql(countryNames, ReadVeloraMark(Connection(), countryNames))).toInt(),
+        4);
+    // Mended, each name its country's (the nameless country's records lose theirs): both
+    // spellings of GERMANY still merge into one row with Germany, as grouping by name does.
+    Connection()->Execute(QStringLiteral(
+        "UPDATE STM_COLLECTION COL SET COU_NAME = (SELECT CT.NAME FROM STM_COUNTRY CT WHERE CT.ID = COL.COU_ID) "
+        "WHERE COL.COU_NAME IS NOT NULL AND NOT EXISTS (SELECT 1 FROM STM_COUNTRY CT WHERE CT.ID = COL.COU_ID AND "
+        "CT.NAME = COL.COU_NAME)"));
+    EXPECT_EQ(
+        Connection()->SelectValue(VeloraMarkCheckSql(countryNames, ReadVeloraMark(Connection(), countryNames))).toInt(),
+        0);
+    ASSERT_TRUE(VeloraCountryNamesInStep(Connection()));
+    EXPECT_FALSE(StatisticsGroupingSql(sgCountry, QString(), false, true).contains(QStringLiteral("REC.COU_NAME")));
+    for (const QString& where : { QString(), QStringLiteral(" WHERE (COL.ISSUED_YEAR = 1990) ") }) {
+        SCOPED_TRACE(Text(where));
+        EXPECT_EQ(inStepCounts(where), Dump(RunCounts(Connection(), countryForm.arg(where))));
+        EXPECT_EQ(inStepCounts(where), Dump(Counts(sgCountry, where)));
+    }
+    EXPECT_EQ(RunCounts(Connection(), StatisticsGroupingSql(sgCountry, QString(), false, true))
+                  .value(QStringLiteral("germany")),
+        5);
 }
 
 TEST(StatisticsChartOrder, ByNameDescendingOrByCount)
