@@ -17,7 +17,10 @@
 // file whose links are not known whole; once it has found none without its record, the
 // keywords (BM_Engine_04 and BM_Chart_04) are counted without reading the records. Leave
 // it out with --benchmark_filter to time the keywords of a file not known whole (the
-// window's first count then runs beside its check).
+// window's first count then runs beside its check). "BM_CountryNameCheck" does the same
+// for the country names: once every record's name is found its country's, the counts by
+// country (BM_Engine_01 and BM_Chart_01) group by the country's ID. "found" counts the
+// links without their record, or the records out of step.
 
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
@@ -54,8 +57,9 @@ void Engine(benchmark::State& AState, int AIndex)
     TDataSet rows;
     rows.SetConnection(DMVelora->ADConnection1);
     // The statement the window would choose now.
-    rows.SetSQL(StatisticsGroupingSql(
-        AIndex, QString(), AIndex == sgKeywords && VeloraKeyLinksKnownWhole(DMVelora->ADConnection1)));
+    rows.SetSQL(StatisticsGroupingSql(AIndex, QString(),
+        AIndex == sgKeywords && VeloraKeyLinksKnownWhole(DMVelora->ADConnection1),
+        AIndex == sgCountry && VeloraCountryNamesInStep(DMVelora->ADConnection1)));
     QElapsedTimer clock;
     qint64 nanoseconds = 0;
     for (auto _ : AState) {
@@ -120,14 +124,14 @@ void Stop(benchmark::State& AState)
         AState.counters["free_after_stop_ms"] = double(nanoseconds) / 1e6 / double(AState.iterations());
 }
 
-void KeyLinkCheck(benchmark::State& AState)
+void MarkCheck(benchmark::State& AState, TVeloraMark AMark)
 {
     TFbConnection* connection = DMVelora->ADConnection1;
-    qint64 orphans = -1;
+    qint64 found = -1;
     for (auto _ : AState)
-        orphans = connection->SelectValue(VeloraKeyLinkCheckSql(ReadVeloraKeyLinkMark(connection))).toLongLong();
-    AState.counters["orphans"] = double(orphans);
-    AState.counters["whole"] = VeloraKeyLinksKnownWhole(connection) ? 1 : 0;
+        found = connection->SelectValue(VeloraMarkCheckSql(AMark, ReadVeloraMark(connection, AMark))).toLongLong();
+    AState.counters["found"] = double(found);
+    AState.counters["checked"] = VeloraMarkChecked(connection, AMark) ? 1 : 0;
 }
 
 void RegisterBenchmarks()
@@ -135,7 +139,13 @@ void RegisterBenchmarks()
     bool capped = false;
     const int cap = qEnvironmentVariableIntValue("VELORA_BENCH_ITERATIONS", &capped);
     const int iterations = capped && cap > 0 ? cap : 2;
-    benchmark::RegisterBenchmark("BM_KeyLinkCheck", KeyLinkCheck)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("BM_KeyLinkCheck", [](benchmark::State& S) { MarkCheck(S, TVeloraMark::KeyLinks); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark(
+        "BM_CountryNameCheck", [](benchmark::State& S) { MarkCheck(S, TVeloraMark::CountryNames); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     const QStringList captions = StatisticsGroupingCaptions();
     for (int index = 0; index < StatisticsGroupingCount; ++index) {
         const std::string name = QStringLiteral("%1_%2")

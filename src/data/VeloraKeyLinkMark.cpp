@@ -59,17 +59,20 @@ const TMarkDef& Def(TVeloraMark AMark)
         QStringLiteral("SELECT COUNT(*) AS FOUND FROM STM_COL_KEY_LINK L WHERE NOT EXISTS (SELECT 1 FROM "
                        "STM_COLLECTION C WHERE C.ID = L.COL_ID)"),
     };
-    // A record is in step when it has no country name, or the country its ID names has
-    // that name (compared as the column compares, so a name differing only in case is in
-    // step: the counts show the country's spelling for it either way).
-    static const QString recordInStep = QStringLiteral(
-        "%1.COU_NAME IS NULL OR EXISTS (SELECT 1 FROM STM_COUNTRY CT WHERE CT.ID = %1.COU_ID AND CT.NAME = %1.COU_NAME)");
+    // A record is in step when it has neither country nor name, or the country its ID
+    // names has that name (compared as the column compares, so a name differing only in
+    // case is in step: the counts show the country's spelling for it either way). A country
+    // without a name is out of step too: the counts by ID then need not read the names at
+    // all, which costs a third of their time.
+    static const QString recordInStep
+        = QStringLiteral("(%1.COU_ID IS NULL AND %1.COU_NAME IS NULL) OR EXISTS (SELECT 1 FROM STM_COUNTRY CT WHERE "
+                         "CT.ID = %1.COU_ID AND CT.NAME = %1.COU_NAME)");
     static const TMarkDef countryNames {
         VeloraCountryNameMarkGenerator,
         VeloraCountryNameCheckedGenerator,
         {
-            // A record written with a name that is not its country's (a name without an ID
-            // included).
+            // A record written with a name that is not its country's (a name without an ID,
+            // an ID without a name included).
             Trigger(QStringLiteral("TRG_VELORA_CN_COLLECTION"), QStringLiteral("STM_COLLECTION"),
                 QStringLiteral("INSERT OR UPDATE"), VeloraCountryNameMarkGenerator,
                 QStringLiteral("(INSERTING OR NEW.COU_ID IS DISTINCT FROM OLD.COU_ID OR NEW.COU_NAME IS DISTINCT "
@@ -81,8 +84,7 @@ const TMarkDef& Def(TVeloraMark AMark)
             Trigger(QStringLiteral("TRG_VELORA_CN_COUNTRY"), QStringLiteral("STM_COUNTRY"),
                 QStringLiteral("UPDATE OR DELETE"), VeloraCountryNameMarkGenerator,
                 QStringLiteral("(DELETING OR NEW.ID IS DISTINCT FROM OLD.ID OR NEW.NAME IS DISTINCT FROM OLD.NAME) "
-                               "AND EXISTS (SELECT 1 FROM STM_COLLECTION C WHERE C.COU_ID = OLD.ID AND C.COU_NAME "
-                               "IS NOT NULL)")),
+                               "AND EXISTS (SELECT 1 FROM STM_COLLECTION C WHERE C.COU_ID = OLD.ID)")),
         },
         // A pass over the records, each probing the countries' primary key.
         QStringLiteral("SELECT COUNT(*) AS FOUND FROM STM_COLLECTION COL WHERE NOT (")

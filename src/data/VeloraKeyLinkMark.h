@@ -26,7 +26,7 @@ inline const QString VeloraKeyLinkMarkGenerator = QStringLiteral("GEN_VELORA_KEY
 inline const QString VeloraKeyLinkCheckedGenerator = QStringLiteral("GEN_VELORA_KEY_LINK_CHECKED");
 
 // The same pair for "country names in step": every record's country name is the name of
-// the country its ID names (or it has none), so the counts by country name may group the
+// the country its ID names (or it has neither country nor name), so the counts by country name may group the
 // records by the country's ID and join the few names. Triggers move the mark when a record
 // is written with a name that is not its country's, and when a country that records name
 // is renamed, given another ID or deleted.

@@ -56,17 +56,17 @@ QString CountryNameGroupingSql(const QString& AWhere)
                          "COALESCE(REC.COU_NAME, CTRY.NAME) IS NOT NULL GROUP BY 1 ");
 }
 
-// The same rows while every record's name is its country's (or it has none): the records
-// grouped by the country's ID, an integer sort, and the few groups given their country's
-// name; countries of equal names (as the column compares them) merge into one row, as the
-// grouping by the records' names merges them.
+// The same rows while every record's name is its country's (or it has neither): the
+// records grouped by the country's ID, an integer sort that never reads the wide names,
+// and the few groups given their country's name; the records without a country form the
+// NULL group the join leaves out. Countries of equal names (as the column compares them)
+// merge into one row, as the grouping by the records' names merges them.
 QString CountryIdGroupingSql(const QString& AWhere)
 {
     return QStringLiteral("SELECT   CTRY.NAME AS ID,   SUM(GRP.REC_COUNT) AS REC_COUNT,   CTRY.NAME AS NAME FROM   "
                           "(SELECT COL.COU_ID + 0 AS KEY_ID, COUNT(*) AS REC_COUNT FROM STM_COLLECTION COL ")
-        + WhereAnd(AWhere, QStringLiteral("(COL.COU_NAME IS NOT NULL)"))
-        + QStringLiteral("GROUP BY 1) GRP   INNER JOIN STM_COUNTRY CTRY ON (CTRY.ID = GRP.KEY_ID) WHERE CTRY.NAME IS "
-                         "NOT NULL GROUP BY CTRY.NAME ");
+        + AWhere
+        + QStringLiteral(" GROUP BY 1) GRP   INNER JOIN STM_COUNTRY CTRY ON (CTRY.ID = GRP.KEY_ID) GROUP BY CTRY.NAME ");
 }
 
 bool GroupingSql(int AIndex, const QString& AWhere, bool AKeyLinksWhole, bool ACountryNamesInStep, QString& ASql)

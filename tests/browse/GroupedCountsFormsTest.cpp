@@ -264,7 +264,8 @@ TEST_F(GroupedCountsForms, KeywordRowsLeaveOutTheRecordsOnlyWhileEveryLinkHasIts
 namespace {
 
 // The counts by country may group by the country's ID only while every record's country
-// name is known to be its country's. The fixture's N1 (a name without an ID) is not.
+// name is known to be its country's. The fixture's N1 (a name without an ID) is
+// not, nor are G5, G6 and F1 (an ID without a name).
 TEST_F(GroupedCountsForms, CountryNamesAreKnownInStepOnlyWhileEveryRecordNamesItsOwnCountry)
 {
     TFbConnection* connection = Connection();
@@ -274,11 +275,12 @@ TEST_F(GroupedCountsForms, CountryNamesAreKnownInStepOnlyWhileEveryRecordNamesIt
         return connection->SelectValue(VeloraMarkCheckSql(countryNames, ReadVeloraMark(connection, countryNames)))
             .toLongLong();
     };
-    // Gives every record out of step its country's name (NULL without a country).
+    // Gives every record out of step its country's name, or neither without a named country.
     const QString mend = QStringLiteral(
-        "UPDATE STM_COLLECTION COL SET COU_NAME = (SELECT CT.NAME FROM STM_COUNTRY CT WHERE CT.ID = COL.COU_ID) "
-        "WHERE COL.COU_NAME IS NOT NULL AND NOT EXISTS (SELECT 1 FROM STM_COUNTRY CT WHERE CT.ID = COL.COU_ID AND "
-        "CT.NAME = COL.COU_NAME)");
+        "UPDATE STM_COLLECTION COL SET COU_NAME = (SELECT CT.NAME FROM STM_COUNTRY CT WHERE CT.ID = COL.COU_ID), "
+        "COU_ID = (SELECT CT.ID FROM STM_COUNTRY CT WHERE CT.ID = COL.COU_ID AND CT.NAME IS NOT NULL) WHERE NOT "
+        "(COL.COU_ID IS NULL AND COL.COU_NAME IS NULL) AND NOT EXISTS (SELECT 1 FROM STM_COUNTRY CT WHERE CT.ID = "
+        "COL.COU_ID AND CT.NAME = COL.COU_NAME)");
 
     // The fixture's writes moved the mark; a file made before the mark gets it when
     // opened, not in step.
@@ -311,14 +313,16 @@ TEST_F(GroupedCountsForms, CountryNamesAreKnownInStepOnlyWhileEveryRecordNamesIt
                  .arg(FRecords.Austria)
                  .arg(FRecords.G4),
              QStringLiteral("UPDATE STM_COLLECTION SET COU_ID = NULL, COU_NAME = NULL WHERE ID = %1").arg(FRecords.G3),
-             QStringLiteral("UPDATE STM_COLLECTION SET COU_ID = %1 WHERE ID = %2").arg(FRecords.Italy).arg(FRecords.G6),
+             QStringLiteral("UPDATE STM_COLLECTION SET COU_ID = %1, COU_NAME = 'ITALY' WHERE ID = %2")
+                 .arg(FRecords.Italy)
+                 .arg(FRecords.G6),
              QStringLiteral("UPDATE STM_COLLECTION SET NAME = 'X', COU_NAME = COU_NAME WHERE ID = %1").arg(FRecords.A1),
              QStringLiteral("INSERT INTO STM_COLLECTION (NAME, COU_ID, COU_NAME) VALUES ('Y', %1, 'Italy')")
                  .arg(FRecords.Italy),
              QStringLiteral("INSERT INTO STM_COUNTRY (NAME) VALUES ('Spain')"),
-             QStringLiteral("UPDATE STM_COUNTRY SET NAME = 'Frankreich' WHERE ID = %1").arg(FRecords.France),
+             QStringLiteral("UPDATE STM_COUNTRY SET NAME = 'Espana' WHERE NAME = 'Spain'"),
              QStringLiteral("UPDATE STM_COUNTRY SET NAME_EN = 'Austria' WHERE ID = %1").arg(FRecords.Austria),
-             QStringLiteral("DELETE FROM STM_COUNTRY WHERE NAME = 'Spain'"),
+             QStringLiteral("DELETE FROM STM_COUNTRY WHERE NAME = 'Espana'"),
          }) {
         connection->Execute(write);
         EXPECT_TRUE(VeloraCountryNamesInStep(connection)) << write.toStdString();
@@ -336,12 +340,20 @@ TEST_F(GroupedCountsForms, CountryNamesAreKnownInStepOnlyWhileEveryRecordNamesIt
             { QStringLiteral("UPDATE STM_COLLECTION SET COU_NAME = 'Austria' WHERE ID = %1").arg(FRecords.G1) }, 1 },
         { "a record given a name without a country",
             { QStringLiteral("UPDATE STM_COLLECTION SET COU_ID = NULL WHERE ID = %1").arg(FRecords.A2) }, 1 },
+        { "a record given a country without its name",
+            { QStringLiteral("UPDATE STM_COLLECTION SET COU_NAME = NULL WHERE ID = %1").arg(FRecords.A1) }, 1 },
+        { "a record given a country without a name",
+            { QStringLiteral("INSERT INTO STM_COUNTRY (NAME) VALUES (NULL)"),
+                QStringLiteral("UPDATE STM_COLLECTION SET COU_ID = (SELECT MAX(ID) FROM STM_COUNTRY), COU_NAME = NULL "
+                               "WHERE ID = %1")
+                    .arg(FRecords.U1) },
+            1 },
         { "a record written with a name of its own",
             { QStringLiteral("INSERT INTO STM_COLLECTION (NAME, COU_ID, COU_NAME) VALUES ('Z', %1, 'Prussia')")
                     .arg(FRecords.Germany) },
             1 },
         { "a country that records name renamed",
-            { QStringLiteral("UPDATE STM_COUNTRY SET NAME = 'Italia' WHERE ID = %1").arg(FRecords.Italy) }, 3 },
+            { QStringLiteral("UPDATE STM_COUNTRY SET NAME = 'Italia' WHERE ID = %1").arg(FRecords.Italy) }, 4 },
         // The program's rename writes both; whichever goes first moves the mark.
         { "a country and its records renamed",
             { QStringLiteral("UPDATE STM_COUNTRY SET NAME = 'Osterreich' WHERE ID = %1").arg(FRecords.Austria),

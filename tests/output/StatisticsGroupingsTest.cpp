@@ -349,13 +349,14 @@ TEST_F(StatisticsCounts, DuplicateAndOrphanLinksCountEachExistingRecordOnce)
     EXPECT_NE(inStepCounts(QString()), Dump(RunCounts(Connection(), countryForm.arg(QString()))));
     EXPECT_EQ(
         Connection()->SelectValue(VeloraMarkCheckSql(countryNames, ReadVeloraMark(Connection(), countryNames))).toInt(),
-        4);
-    // Mended, each name its country's (the nameless country's records lose theirs): both
+        6);
+    // Mended, each name its country's (the nameless country's records lose both): both
     // spellings of GERMANY still merge into one row with Germany, as grouping by name does.
     Connection()->Execute(QStringLiteral(
-        "UPDATE STM_COLLECTION COL SET COU_NAME = (SELECT CT.NAME FROM STM_COUNTRY CT WHERE CT.ID = COL.COU_ID) "
-        "WHERE COL.COU_NAME IS NOT NULL AND NOT EXISTS (SELECT 1 FROM STM_COUNTRY CT WHERE CT.ID = COL.COU_ID AND "
-        "CT.NAME = COL.COU_NAME)"));
+        "UPDATE STM_COLLECTION COL SET COU_NAME = (SELECT CT.NAME FROM STM_COUNTRY CT WHERE CT.ID = COL.COU_ID), "
+        "COU_ID = (SELECT CT.ID FROM STM_COUNTRY CT WHERE CT.ID = COL.COU_ID AND CT.NAME IS NOT NULL) WHERE NOT "
+        "(COL.COU_ID IS NULL AND COL.COU_NAME IS NULL) AND NOT EXISTS (SELECT 1 FROM STM_COUNTRY CT WHERE CT.ID = "
+        "COL.COU_ID AND CT.NAME = COL.COU_NAME)"));
     EXPECT_EQ(
         Connection()->SelectValue(VeloraMarkCheckSql(countryNames, ReadVeloraMark(Connection(), countryNames))).toInt(),
         0);
@@ -366,9 +367,10 @@ TEST_F(StatisticsCounts, DuplicateAndOrphanLinksCountEachExistingRecordOnce)
         EXPECT_EQ(inStepCounts(where), Dump(RunCounts(Connection(), countryForm.arg(where))));
         EXPECT_EQ(inStepCounts(where), Dump(Counts(sgCountry, where)));
     }
+    // R3 and R5, the two records of Germany named otherwise, and the two of GERMANY.
     EXPECT_EQ(RunCounts(Connection(), StatisticsGroupingSql(sgCountry, QString(), false, true))
                   .value(QStringLiteral("germany")),
-        5);
+        6);
 }
 
 TEST(StatisticsChartOrder, ByNameDescendingOrByCount)
