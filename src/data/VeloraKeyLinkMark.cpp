@@ -32,7 +32,8 @@ TTrigger Trigger(const QString& AName, const QString& ATable, const QString& AEv
     const QString& ACondition)
 {
     return { AName, ATable,
-        QStringLiteral("CREATE OR ALTER TRIGGER %1 FOR %2 ACTIVE AFTER %3 POSITION 32001 AS ").arg(AName, ATable, AEvents)
+        QStringLiteral("CREATE OR ALTER TRIGGER %1 FOR %2 ACTIVE AFTER %3 POSITION 32001 AS ")
+                .arg(AName, ATable, AEvents)
             + MarkWhen(AGenerator, ACondition) };
 }
 
@@ -172,7 +173,8 @@ qint64 ReadVeloraMark(TFbConnection* AConnection, TVeloraMark AMark)
     const TMarkDef& def = Def(AMark);
     if (!AConnection || !AConnection->Connected() || !Complete(AConnection, def))
         return -1;
-    return AConnection->SelectValue(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(def.Mark)).toLongLong();
+    return AConnection->SelectValue(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(def.Mark))
+        .toLongLong();
 }
 
 bool VeloraMarkChecked(TFbConnection* AConnection, TVeloraMark AMark)

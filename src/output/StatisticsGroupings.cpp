@@ -66,7 +66,8 @@ QString CountryIdGroupingSql(const QString& AWhere)
     return QStringLiteral("SELECT   CTRY.NAME AS ID,   SUM(GRP.REC_COUNT) AS REC_COUNT,   CTRY.NAME AS NAME FROM   "
                           "(SELECT COL.COU_ID + 0 AS KEY_ID, COUNT(*) AS REC_COUNT FROM STM_COLLECTION COL ")
         + AWhere
-        + QStringLiteral(" GROUP BY 1) GRP   INNER JOIN STM_COUNTRY CTRY ON (CTRY.ID = GRP.KEY_ID) GROUP BY CTRY.NAME ");
+        + QStringLiteral(
+            " GROUP BY 1) GRP   INNER JOIN STM_COUNTRY CTRY ON (CTRY.ID = GRP.KEY_ID) GROUP BY CTRY.NAME ");
 }
 
 bool GroupingSql(int AIndex, const QString& AWhere, bool AKeyLinksWhole, bool ACountryNamesInStep, QString& ASql)

@@ -303,8 +303,7 @@ TEST_F(StatisticsWindow, KeywordsLeaveOutTheRecordsOnlyWhileEveryLinkIsKnownWhol
 TEST_F(StatisticsWindow, CountryGroupsByTheCountryOnlyWhileEveryNameIsKnownInStep)
 {
     Create();
-    const auto byName
-        = [this] { return FWindow->tabStatistics->SQL().contains(QStringLiteral("REC.COU_NAME")); };
+    const auto byName = [this] { return FWindow->tabStatistics->SQL().contains(QStringLiteral("REC.COU_NAME")); };
     const auto regroup = [this] {
         Group(sgKeywords);
         Group(sgCountry);
