@@ -25,7 +25,7 @@
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
 #include "data/DataModuleVeloraTemp.h"
-#include "data/VeloraKeyLinkMark.h"
+#include "data/VeloraMarks.h"
 #include "framework/FormVeloraDlgLoading.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesSettings.h"

@@ -3,8 +3,8 @@
 #include "browse/CheckedRowsKeeper.h"
 #include "browse/CollectionFields.h"
 #include "browse/CollectionQueryBuilder.h"
-#include "browse/KeyLinkCheck.h"
 #include "browse/LaterCounts.h"
+#include "browse/VeloraMarkCheck.h"
 #include "data/DataModuleVelora.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/SaveTransaction.h"
@@ -163,7 +163,7 @@ TViewByList::TViewByList(TDMVelora* ADMVelora, QObject* AParent)
     tabFilteredBy->setObjectName(QStringLiteral("tabFilteredBy"));
     tmrViewByList->setObjectName(QStringLiteral("tmrViewByList"));
     FLater = new TLaterCounts(FDMVelora ? FDMVelora->ADConnection1 : nullptr, this);
-    FKeyLinkCheck = new TKeyLinkCheck(FDMVelora ? FDMVelora->ADConnection1 : nullptr, this);
+    FKeyLinkCheck = new TVeloraMarkCheck(FDMVelora ? FDMVelora->ADConnection1 : nullptr, this);
     tmrViewByList->setSingleShot(true);
     tmrViewByList->setInterval(1000);
     connect(tmrViewByList, &QTimer::timeout, this, &TViewByList::OnTimer);
@@ -262,7 +262,7 @@ QString TViewByList::ListSql(const QString& AStatusClause)
     const QString Where = WhereOfStatusClause(AStatusClause);
     // Only the keywords' rows over the whole collection read the records for nothing but
     // leaving out links without their record.
-    const bool Whole = FViewByIndex == vbKeywords && Where.trimmed().isEmpty() && FKeyLinkCheck->LinksWhole();
+    const bool Whole = FViewByIndex == vbKeywords && Where.trimmed().isEmpty() && FKeyLinkCheck->Checked();
     return ViewByListSql(FViewByIndex, Where, Whole);
 }
 

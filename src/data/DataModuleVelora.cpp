@@ -3,7 +3,7 @@
 #include "data/VeloraDataVersion.h"
 #include "data/VeloraDatabaseSchema.h"
 #include "data/VeloraIndexStatistics.h"
-#include "data/VeloraKeyLinkMark.h"
+#include "data/VeloraMarks.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesCodec.h"
 #include "framework/TesFolders.h"
@@ -302,12 +302,12 @@ void TDMVelora::ADConnection1AfterConnect()
     FCaseInsensitiveColumns.clear();
     // The collation of each column as declared, its own or its domain's; only the exact
     // UNICODE_CI matches what a search asks for (an accent-insensitive one would find more).
-    const TFbResult columns = ADConnection1->Select(QStringLiteral(
-        "SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
-        "JOIN RDB$FIELDS F ON (F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE) "
-        "JOIN RDB$COLLATIONS C ON (C.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
-        "AND C.RDB$COLLATION_ID = COALESCE(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID)) "
-        "WHERE RF.RDB$RELATION_NAME = 'STM_COLLECTION' AND TRIM(C.RDB$COLLATION_NAME) = 'UNICODE_CI'"));
+    const TFbResult columns = ADConnection1->Select(
+        QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
+                       "JOIN RDB$FIELDS F ON (F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE) "
+                       "JOIN RDB$COLLATIONS C ON (C.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
+                       "AND C.RDB$COLLATION_ID = COALESCE(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID)) "
+                       "WHERE RF.RDB$RELATION_NAME = 'STM_COLLECTION' AND TRIM(C.RDB$COLLATION_NAME) = 'UNICODE_CI'"));
     for (const QVector<QVariant>& row : columns.Rows)
         FCaseInsensitiveColumns.insert(row.value(0).toString());
     emit DatabaseLabelChanged(DatabaseLabelText());

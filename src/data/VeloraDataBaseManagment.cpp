@@ -7,7 +7,7 @@
 #include "data/VeloraDatabaseSchema.h"
 #include "data/VeloraDerivedColumns.h"
 #include "data/VeloraIndexStatistics.h"
-#include "data/VeloraKeyLinkMark.h"
+#include "data/VeloraMarks.h"
 #include "framework/FormVeloraDlgLoadingMsgOnly.h"
 #include "framework/TesCodec.h"
 #include "framework/TesFunctions.h"

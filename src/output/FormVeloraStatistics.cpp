@@ -1,8 +1,8 @@
 #include "output/FormVeloraStatistics.h"
 
 #include "browse/FilterPanel.h"
-#include "browse/KeyLinkCheck.h"
 #include "browse/StatusTree.h"
+#include "browse/VeloraMarkCheck.h"
 #include "browse/ViewByList.h"
 #include "data/DataModuleVelora.h"
 #include "framework/DataSetOpenThread.h"
@@ -70,9 +70,9 @@ TfrmVeloraStatistics::TfrmVeloraStatistics(QWidget* AOwner)
     tabStatistics = Named(new TDataSet(this), QStringLiteral("tabStatistics"));
     dsStatistics = Named(new TDataSetModel(tabStatistics, this), QStringLiteral("dsStatistics"));
     FStatusTree = Named(new TStatusTree(DMVelora, this), QStringLiteral("StatusTree"));
-    FKeyLinkCheck = new TKeyLinkCheck(DMVelora ? DMVelora->ADConnection1 : nullptr, this);
+    FKeyLinkCheck = new TVeloraMarkCheck(DMVelora ? DMVelora->ADConnection1 : nullptr, this);
     FCountryNameCheck
-        = new TKeyLinkCheck(DMVelora ? DMVelora->ADConnection1 : nullptr, this, TVeloraMark::CountryNames);
+        = new TVeloraMarkCheck(DMVelora ? DMVelora->ADConnection1 : nullptr, this, TVeloraMark::CountryNames);
     tmrFormShow = Named(new QTimer(this), QStringLiteral("tmrFormShow"));
     tmrFormShow->setSingleShot(true);
     tmrFormShow->setInterval(1);
@@ -428,9 +428,9 @@ void TfrmVeloraStatistics::SetDataSetGroupCounts()
         const QString where = BuildMainFilter();
         // Only the keywords over the whole collection read the records for nothing but
         // leaving out links without their record.
-        const bool whole = grouping == sgKeywords && where.trimmed().isEmpty() && FKeyLinkCheck->LinksWhole();
+        const bool whole = grouping == sgKeywords && where.trimmed().isEmpty() && FKeyLinkCheck->Checked();
         // The country names in step hold for every record, so for any filter.
-        const bool inStep = grouping == sgCountry && FCountryNameCheck->LinksWhole();
+        const bool inStep = grouping == sgCountry && FCountryNameCheck->Checked();
         tabStatistics->SetSQL(StatisticsGroupingSql(grouping, where, whole, inStep));
         TBusyScope busy(MainForm(), this);
         TfrmVeloraDlgLoading* dialog = busy.Dialog();

@@ -82,8 +82,8 @@ public:
     TDataSetModel* dsStatistics;
     TStatusTree* FStatusTree;
     // Whether the keywords' counts may leave out the join with the records.
-    class TKeyLinkCheck* FKeyLinkCheck = nullptr;
-    class TKeyLinkCheck* FCountryNameCheck = nullptr;
+    class TVeloraMarkCheck* FKeyLinkCheck = nullptr;
+    class TVeloraMarkCheck* FCountryNameCheck = nullptr;
 
     QWidget* pnlNavBar;
     QGroupBox* gbViewByStatus;

@@ -2,9 +2,9 @@
 #include "TestDatabase.h"
 #include "browse/CollectionFields.h"
 #include "browse/CollectionQueryBuilder.h"
-#include "browse/KeyLinkCheck.h"
+#include "browse/VeloraMarkCheck.h"
 #include "data/DataModuleVelora.h"
-#include "data/VeloraKeyLinkMark.h"
+#include "data/VeloraMarks.h"
 #include "data/VeloraRecordActions.h"
 #include "platform/db/FbConnection.h"
 
@@ -183,9 +183,9 @@ TEST_F(GroupedCountsForms, KeywordRowsLeaveOutTheRecordsOnlyWhileEveryLinkHasIts
 
     // Without them, the check on its own attachment marks the links whole.
     connection->Execute(removeOrphans);
-    TKeyLinkCheck background(connection);
-    EXPECT_FALSE(background.LinksWhole());
-    EXPECT_TRUE(QTest::qWaitFor([&background] { return background.LinksWhole(); }, 30000));
+    TVeloraMarkCheck background(connection);
+    EXPECT_FALSE(background.Checked());
+    EXPECT_TRUE(QTest::qWaitFor([&background] { return background.Checked(); }, 30000));
     EXPECT_EQ(ViewByListSql(vbKeywords, QString(), true),
         ViewByListSql(vbKeywords, QString(), false)
             .replace(QStringLiteral("INNER JOIN STM_COLLECTION COL ON (COL.ID + 0 = LNK.COL_ID + 0) "), QString()));
@@ -301,9 +301,9 @@ TEST_F(GroupedCountsForms, CountryNamesAreKnownInStepOnlyWhileEveryRecordNamesIt
     EXPECT_FALSE(VeloraCountryNamesInStep(connection)) << "not known before a check";
 
     // The check on its own attachment finds them in step.
-    TKeyLinkCheck background(connection, nullptr, countryNames);
-    EXPECT_FALSE(background.LinksWhole());
-    EXPECT_TRUE(QTest::qWaitFor([&background] { return background.LinksWhole(); }, 30000));
+    TVeloraMarkCheck background(connection, nullptr, countryNames);
+    EXPECT_FALSE(background.Checked());
+    EXPECT_TRUE(QTest::qWaitFor([&background] { return background.Checked(); }, 30000));
 
     // Writes that keep every name its country's, as the program's own make them (a record
     // saved takes its country's name from the list; only a country no record names is

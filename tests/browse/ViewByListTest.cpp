@@ -2,9 +2,9 @@
 
 #include "ViewByListTestFixture.h"
 #include "browse/CollectionQueryBuilder.h"
-#include "browse/KeyLinkCheck.h"
 #include "browse/StatusTree.h"
-#include "data/VeloraKeyLinkMark.h"
+#include "browse/VeloraMarkCheck.h"
+#include "data/VeloraMarks.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -36,20 +36,26 @@ TEST(ViewByList, QueryTexts)
     } Cases[] = {
         { 0,
             // Grouped by the integer ID, the country's name joined afterwards.
-            "SELECT   0 AS CHECKED,   1 AS SORT,   CAST(GRP.COU_ID AS VARCHAR(10)) AS ID,   GRP.REC_COUNT AS REC_COUNT,   "
+            "SELECT   0 AS CHECKED,   1 AS SORT,   CAST(GRP.COU_ID AS VARCHAR(10)) AS ID,   GRP.REC_COUNT AS "
+            "REC_COUNT,   "
             "COU.NAME AS NAME FROM   (SELECT COL.COU_ID + 0 AS COU_ID, COUNT(*) AS REC_COUNT FROM STM_COLLECTION COL "
-            "GROUP BY 1) GRP LEFT OUTER JOIN STM_COUNTRY COU ON (COU.ID = GRP.COU_ID) WHERE (GRP.COU_ID IS NOT NULL) " },
+            "GROUP BY 1) GRP LEFT OUTER JOIN STM_COUNTRY COU ON (COU.ID = GRP.COU_ID) WHERE (GRP.COU_ID IS NOT "
+            "NULL) " },
         { 1,
             "SELECT   0 AS CHECKED,   1 AS SORT,   SERIES AS ID,   COUNT(SERIES) AS REC_COUNT,   SERIES AS NAME FROM   "
             "STM_COLLECTION COL GROUP BY   SERIES HAVING   COUNT(SERIES) > 0 " },
         { 2,
-            "SELECT   0 AS CHECKED,   1 AS SORT,   CAST(GRP.KEY_VALUE AS VARCHAR(50)) AS ID,   GRP.REC_COUNT AS REC_COUNT,   "
-            "CAST(GRP.KEY_VALUE AS VARCHAR(50)) AS NAME FROM   (SELECT ISSUED_YEAR + 0 AS KEY_VALUE, COUNT(ISSUED_YEAR) AS "
+            "SELECT   0 AS CHECKED,   1 AS SORT,   CAST(GRP.KEY_VALUE AS VARCHAR(50)) AS ID,   GRP.REC_COUNT AS "
+            "REC_COUNT,   "
+            "CAST(GRP.KEY_VALUE AS VARCHAR(50)) AS NAME FROM   (SELECT ISSUED_YEAR + 0 AS KEY_VALUE, "
+            "COUNT(ISSUED_YEAR) AS "
             "REC_COUNT FROM STM_COLLECTION COL GROUP BY 1) GRP WHERE GRP.REC_COUNT > 0 " },
         { 3,
-            "SELECT   0 AS CHECKED,   1 AS SORT,   CAST(NAMED.ID AS VARCHAR(10)) AS ID,   GRP.REC_COUNT AS REC_COUNT,   "
+            "SELECT   0 AS CHECKED,   1 AS SORT,   CAST(NAMED.ID AS VARCHAR(10)) AS ID,   GRP.REC_COUNT AS REC_COUNT,  "
+            " "
             "NAMED.NAME AS NAME FROM   (SELECT LNK.KEY_ID + 0 AS KEY_ID, COUNT(DISTINCT LNK.COL_ID) AS REC_COUNT FROM "
-            "STM_COL_KEY_LINK LNK INNER JOIN STM_COLLECTION COL ON (COL.ID + 0 = LNK.COL_ID + 0) GROUP BY 1) GRP   INNER "
+            "STM_COL_KEY_LINK LNK INNER JOIN STM_COLLECTION COL ON (COL.ID + 0 = LNK.COL_ID + 0) GROUP BY 1) GRP   "
+            "INNER "
             "JOIN STM_KEYWORDS NAMED ON (NAMED.ID = GRP.KEY_ID) WHERE NAMED.NAME IS NOT NULL " },
         { 4,
             "SELECT   0 AS CHECKED,   1 AS SORT,   GROUP_NAME AS ID,   COUNT(GROUP_NAME) AS REC_COUNT,   GROUP_NAME AS "
@@ -227,7 +233,7 @@ TEST_F(ViewByListDatabase, KeywordRowsLeaveOutTheRecordsOnlyWhileEveryLinkIsKnow
     const QVector<TRow> expected
         = WithAddedRows({ { QString::number(K1), 1, "Birds", 3, 0 }, { QString::number(K2), 1, "Ships", 2, 0 } });
     const auto readsRecords = [this] { return FList.tabFilteredBy->SQL().contains(QStringLiteral("STM_COLLECTION")); };
-    const auto checkRunning = [this] { return FList.findChild<TKeyLinkCheck*>()->Running(); };
+    const auto checkRunning = [this] { return FList.findChild<TVeloraMarkCheck*>()->Running(); };
     FList.SetViewByIndex(vbKeywords);
     ASSERT_TRUE(FList.SetDataSetFilteredBy(false, QString()));
     EXPECT_FALSE(readsRecords()) << "a new collection";

@@ -4,7 +4,7 @@
 #include "data/DataModuleVelora.h"
 #include "data/SampleDataFormat.h"
 #include "data/VeloraDataBaseManagment.h"
-#include "data/VeloraKeyLinkMark.h"
+#include "data/VeloraMarks.h"
 #include "framework/TesFolders.h"
 #include "framework/TesMainWindow.h"
 #include "framework/TesSettings.h"

@@ -2,7 +2,7 @@
 
 #include "ViewByListTestFixture.h"
 #include "browse/CollectionFields.h"
-#include "data/VeloraKeyLinkMark.h"
+#include "data/VeloraMarks.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"

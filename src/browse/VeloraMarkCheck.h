@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/VeloraKeyLinkMark.h"
+#include "data/VeloraMarks.h"
 
 #include <QObject>
 
@@ -21,18 +21,18 @@ class TFbConnection;
 // A check that found such a link (or failed) is not run again for the same mark on the same
 // attachment: it costs a pass over the collection. Opened again, the file is checked again
 // (another tool may have removed the links meanwhile).
-class TKeyLinkCheck : public QObject
+class TVeloraMarkCheck : public QObject
 {
     Q_OBJECT
 public:
-    explicit TKeyLinkCheck(
+    explicit TVeloraMarkCheck(
         TFbConnection* AConnection, QObject* AParent = nullptr, TVeloraMark AMark = TVeloraMark::KeyLinks);
-    ~TKeyLinkCheck() override;
+    ~TVeloraMarkCheck() override;
 
     // Whether the mark is checked (every keyword link known to name a record, or every
     // country name known in step); when not, starts the check unless one runs. Two reads
     // of generators on the connection.
-    bool LinksWhole();
+    bool Checked();
     // Whether a check runs.
     bool Running() const;
     // Drops a running check; with AWait returns once its worker has ended.

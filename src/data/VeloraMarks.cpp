@@ -1,4 +1,4 @@
-#include "data/VeloraKeyLinkMark.h"
+#include "data/VeloraMarks.h"
 
 #include "platform/db/FbConnection.h"
 

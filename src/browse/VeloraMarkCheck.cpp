@@ -1,21 +1,21 @@
-#include "browse/KeyLinkCheck.h"
+#include "browse/VeloraMarkCheck.h"
 
 #include "browse/BackgroundStatements.h"
 #include "platform/db/FbConnection.h"
 
-TKeyLinkCheck::TKeyLinkCheck(TFbConnection* AConnection, QObject* AParent, TVeloraMark AMark)
+TVeloraMarkCheck::TVeloraMarkCheck(TFbConnection* AConnection, QObject* AParent, TVeloraMark AMark)
     : QObject(AParent)
     , FConnection(AConnection)
     , FMark(AMark)
     , FStatements(new TBackgroundStatements(this, AConnection))
 { }
 
-TKeyLinkCheck::~TKeyLinkCheck()
+TVeloraMarkCheck::~TVeloraMarkCheck()
 {
     Cancel(true);
 }
 
-bool TKeyLinkCheck::LinksWhole()
+bool TVeloraMarkCheck::Checked()
 {
     if (!FConnection || !FConnection->Connected())
         return false;
@@ -49,12 +49,12 @@ bool TKeyLinkCheck::LinksWhole()
     return false;
 }
 
-bool TKeyLinkCheck::Running() const
+bool TVeloraMarkCheck::Running() const
 {
     return FStatements->Running();
 }
 
-void TKeyLinkCheck::Cancel(bool AWait)
+void TVeloraMarkCheck::Cancel(bool AWait)
 {
     FStatements->Cancel(AWait);
 }
