@@ -48,6 +48,7 @@
 #include <QTreeView>
 #include <QWheelEvent>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -272,56 +273,62 @@ TEST_F(StatisticsWindow, TwoKeywordsOfOneNameAreTwoBars)
     }
 }
 
-// Keyword links have no foreign key: the keywords are counted without reading the records
-// only while every link is known to have its record. A write that may leave a link without
-// it brings the records back into the count; the window's own check, on an attachment of
-// its own, finds the link and keeps them, and does not run again for it.
-TEST_F(StatisticsWindow, KeywordsLeaveOutTheRecordsOnlyWhileEveryLinkIsKnownWhole)
+// Two counts have a fast form that holds only while the file's mark says so: keywords
+// without reading the records while every keyword link is known to have its record, and
+// countries by their ID while every record's country name is known to be its country's.
+// A write by another tool that breaks it brings the full form back; the window's own
+// check, on an attachment of its own, finds what it wrote, keeps the full form, and does
+// not run again for it.
+TEST_F(StatisticsWindow, FastCountsHoldOnlyWhileTheFileIsKnownInStep)
 {
     Create();
-    const auto readsRecords
-        = [this] { return FWindow->tabStatistics->SQL().contains(QStringLiteral("STM_COLLECTION")); };
-    const auto regroup = [this] {
-        Group(sgCountry);
-        Group(sgKeywords);
+    const struct
+    {
+        const char* Name;
+        int Grouping;
+        int Other;
+        QString FullForm; // in the statement only while the full form counts
+        std::string Before;
+        std::string After;
+        std::function<void()> Write;
+        TVeloraMarkCheck* TfrmVeloraStatistics::*Check;
+    } cases[] = {
+        { "a keyword link without its record", sgKeywords, sgCountry, QStringLiteral("STM_COLLECTION"),
+            "Ships=2, Birds=3", "Ships=2, Birds=3",
+            [this] {
+                Link(QStringLiteral("STM_COL_KEY_LINK"), QStringLiteral("KEY_ID"), { { 999999, K1 } });
+            },
+            &TfrmVeloraStatistics::FKeyLinkCheck },
+        { "a record named after another country", sgCountry, sgKeywords, QStringLiteral("REC.COU_NAME"),
+            "Germany=2, Austria=2", "Germany=1, Austria=3",
+            [this] {
+                Connection()->Execute(
+                    QStringLiteral("UPDATE STM_COLLECTION SET COU_NAME = 'Austria' WHERE ID = %1").arg(R3));
+            },
+            &TfrmVeloraStatistics::FCountryNameCheck },
     };
-    Group(sgKeywords);
-    EXPECT_FALSE(readsRecords()) << "a new collection";
-    EXPECT_EQ(Text(Chart()), "Ships=2, Birds=3");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto fullForm = [&] { return FWindow->tabStatistics->SQL().contains(c.FullForm); };
+        const auto regroup = [&] {
+            Group(c.Other);
+            Group(c.Grouping);
+        };
+        Group(c.Grouping);
+        EXPECT_FALSE(fullForm()) << "a new collection";
+        EXPECT_EQ(Text(Chart()), c.Before);
 
-    Link(QStringLiteral("STM_COL_KEY_LINK"), QStringLiteral("KEY_ID"), { { 999999, K1 } });
-    regroup();
-    EXPECT_TRUE(readsRecords());
-    EXPECT_EQ(Text(Chart()), "Ships=2, Birds=3");
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !FWindow->FKeyLinkCheck->Running(); }, 30000));
-    regroup();
-    EXPECT_TRUE(readsRecords()) << "the check found the link";
-    EXPECT_FALSE(FWindow->FKeyLinkCheck->Running());
-    EXPECT_EQ(Text(Chart()), "Ships=2, Birds=3");
-}
-
-TEST_F(StatisticsWindow, CountryGroupsByTheCountryOnlyWhileEveryNameIsKnownInStep)
-{
-    Create();
-    const auto byName = [this] { return FWindow->tabStatistics->SQL().contains(QStringLiteral("REC.COU_NAME")); };
-    const auto regroup = [this] {
-        Group(sgKeywords);
-        Group(sgCountry);
-    };
-    Group(sgCountry);
-    EXPECT_FALSE(byName()) << "a new collection";
-    EXPECT_EQ(Text(Chart()), "Germany=2, Austria=2");
-
-    // A record named after another country than its own, written by another tool.
-    Connection()->Execute(QStringLiteral("UPDATE STM_COLLECTION SET COU_NAME = 'Austria' WHERE ID = %1").arg(R3));
-    regroup();
-    EXPECT_TRUE(byName());
-    EXPECT_EQ(Text(Chart()), "Germany=1, Austria=3");
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !FWindow->FCountryNameCheck->Running(); }, 30000));
-    regroup();
-    EXPECT_TRUE(byName()) << "the check found the record";
-    EXPECT_FALSE(FWindow->FCountryNameCheck->Running());
-    EXPECT_EQ(Text(Chart()), "Germany=1, Austria=3");
+        c.Write();
+        regroup();
+        EXPECT_TRUE(fullForm());
+        EXPECT_EQ(Text(Chart()), c.After);
+        TVeloraMarkCheck* check = (*FWindow).*c.Check;
+        EXPECT_TRUE(QTest::qWaitFor([check] { return !check->Running(); }, 30000));
+        regroup();
+        EXPECT_TRUE(fullForm()) << "the check found what was written";
+        EXPECT_FALSE(check->Running());
+        EXPECT_EQ(Text(Chart()), c.After);
+    }
 }
 
 TEST_F(StatisticsWindow, CollectionRebuildsReachTheStatusTree)
