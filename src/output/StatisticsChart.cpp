@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QValueAxis>
+
+#include <cmath>
 #include <QWheelEvent>
 
 #include <functional>
@@ -220,6 +222,11 @@ void TStatisticsChart::Rebuild()
         axis->setLabelFormat(QStringLiteral("%.0f"));
         axis->setRange(0, qMax<qint64>(1, highest));
         axis->applyNiceNumbers();
+        // Counts are whole numbers: a step below one would mark "0 0 0 1 1 1".
+        const double range = axis->max() - axis->min();
+        const double step = range / qMax(1, axis->tickCount() - 1);
+        if (step != std::floor(step) && range <= 10)
+            axis->setTickCount(int(std::lround(range)) + 1);
         return axis;
     };
     auto categoryAxis = [&] {

@@ -46,8 +46,10 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeView>
+#include <QValueAxis>
 #include <QWheelEvent>
 
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -408,6 +410,38 @@ TEST_F(StatisticsWindow, UseLeavesNoModelWarnings)
     EXPECT_TRUE(QTest::qWaitFor([this] { return FWindow->tabStatistics->Active(); }, 30000));
     const QStringList invalid = warnings.Warnings(QStringLiteral("is not valid"));
     EXPECT_TRUE(invalid.isEmpty()) << invalid.size() << " times: " << invalid.value(0).toStdString();
+}
+
+// Counts are whole numbers: the value axis marks only whole numbers, each once, also for
+// a grouping whose records are few or none (a value axis from 0 to 1 in five steps read
+// "0 0 0 1 1 1").
+TEST(StatisticsChart, TheCountAxisMarksEachWholeNumberOnce)
+{
+    TStatisticsChart chart;
+    chart.resize(600, 400);
+    for (const qint64 highest : { qint64(0), qint64(1), qint64(2), qint64(3), qint64(7), qint64(13), qint64(5000) }) {
+        QVector<TStatisticsItem> items;
+        if (highest > 0)
+            items = { { QStringLiteral("1"), QStringLiteral("One"), highest },
+                { QStringLiteral("2"), QStringLiteral("Two"), 1 } };
+        chart.SetItems(items);
+        for (TStatisticsDiagram diagram : { sdBar, sdColumn, sdLine }) {
+            chart.SetDiagram(diagram);
+            SCOPED_TRACE(testing::Message() << "highest " << highest << ", diagram " << diagram);
+            QValueAxis* axis = nullptr;
+            for (QAbstractAxis* each : chart.Chart()->axes())
+                if (auto* values = qobject_cast<QValueAxis*>(each))
+                    axis = values;
+            ASSERT_TRUE(axis);
+            EXPECT_GE(axis->max(), double(highest));
+            ASSERT_GE(axis->tickCount(), 2);
+            const double step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
+            for (int tick = 0; tick < axis->tickCount(); ++tick) {
+                const double value = axis->min() + tick * step;
+                EXPECT_NEAR(value, std::round(value), 1e-9) << "tick " << tick << " of " << axis->tickCount();
+            }
+        }
+    }
 }
 
 TEST(StatisticsChart, PagesScrollByBarAndWheelOverTheChartOnly)
