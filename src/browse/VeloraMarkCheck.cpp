@@ -19,16 +19,12 @@ bool TVeloraMarkCheck::Checked()
 {
     if (!FConnection || !FConnection->Connected())
         return false;
-    if (VeloraMarkChecked(FConnection, FMark))
+    const TVeloraMarkState state = ReadVeloraMarkState(FConnection, FMark);
+    if (state.IsChecked())
         return true;
     if (FStatements->Running())
         return false;
-    qint64 mark = -1;
-    try {
-        mark = ReadVeloraMark(FConnection, FMark);
-    } catch (const std::exception&) {
-        mark = -1;
-    }
+    const qint64 mark = state.Mark;
     // Without its triggers (a file not yet given them) a check would tell nothing lasting.
     if (mark < 0)
         return false;

@@ -139,6 +139,9 @@ int EnsureVeloraMark(TFbConnection* AConnection, TVeloraMark AMark, bool ANewFil
     if (!AConnection || !AConnection->Connected())
         return 0;
     const TMarkDef& def = Def(AMark);
+    // Opened files mostly have them all: one read of the system tables then suffices.
+    if (Complete(AConnection, def))
+        return 0;
     int made = 0;
     bool unknown = false;
     for (const QString& generator : { def.Mark, def.Checked })
@@ -168,30 +171,34 @@ int EnsureVeloraMarks(TFbConnection* AConnection, bool ANewFile)
         + EnsureVeloraMark(AConnection, TVeloraMark::CountryNames, ANewFile);
 }
 
-qint64 ReadVeloraMark(TFbConnection* AConnection, TVeloraMark AMark)
+TVeloraMarkState ReadVeloraMarkState(TFbConnection* AConnection, TVeloraMark AMark)
 {
     const TMarkDef& def = Def(AMark);
-    if (!AConnection || !AConnection->Connected() || !Complete(AConnection, def))
-        return -1;
-    return AConnection->SelectValue(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(def.Mark))
-        .toLongLong();
+    TVeloraMarkState state;
+    try {
+        if (!AConnection || !AConnection->Connected() || !Complete(AConnection, def))
+            return state;
+        const TFbResult values = AConnection->Select(
+            QStringLiteral("SELECT GEN_ID(%1, 0), GEN_ID(%2, 0) FROM RDB$DATABASE").arg(def.Mark, def.Checked));
+        if (!values.Rows.isEmpty()) {
+            state.Mark = values.Rows.first().value(0).toLongLong();
+            state.Checked = values.Rows.first().value(1).toLongLong();
+        }
+    } catch (const std::exception&) {
+        // Not known: the counts keep the form that is right either way.
+        state = TVeloraMarkState();
+    }
+    return state;
+}
+
+qint64 ReadVeloraMark(TFbConnection* AConnection, TVeloraMark AMark)
+{
+    return ReadVeloraMarkState(AConnection, AMark).Mark;
 }
 
 bool VeloraMarkChecked(TFbConnection* AConnection, TVeloraMark AMark)
 {
-    const TMarkDef& def = Def(AMark);
-    try {
-        if (!AConnection || !AConnection->Connected() || !Complete(AConnection, def))
-            return false;
-        const TFbResult values = AConnection->Select(
-            QStringLiteral("SELECT GEN_ID(%1, 0), GEN_ID(%2, 0) FROM RDB$DATABASE").arg(def.Mark, def.Checked));
-        if (values.Rows.isEmpty())
-            return false;
-        return values.Rows.first().value(0).toLongLong() == values.Rows.first().value(1).toLongLong();
-    } catch (const std::exception&) {
-        // Not known: the counts keep the form that is right either way.
-        return false;
-    }
+    return ReadVeloraMarkState(AConnection, AMark).IsChecked();
 }
 
 QString VeloraMarkCheckSql(TVeloraMark AMark, qint64 AMarkValue)

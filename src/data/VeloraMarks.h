@@ -42,8 +42,18 @@ int EnsureVeloraMark(TFbConnection* AConnection, TVeloraMark AMark, bool ANewFil
 // Both marks, as every file gets them when opened or created.
 int EnsureVeloraMarks(TFbConnection* AConnection, bool ANewFile = false);
 
-// The mark as it stands, or -1 while the file lacks a generator or an active trigger (a
-// write could then pass unseen).
+// The mark and its checked number as they stand, both -1 while the file lacks a generator
+// or an active trigger (a write could then pass unseen), on a closed connection and on a
+// read error.
+struct TVeloraMarkState
+{
+    qint64 Mark = -1;
+    qint64 Checked = -1;
+    bool IsChecked() const { return Mark >= 0 && Mark == Checked; }
+};
+TVeloraMarkState ReadVeloraMarkState(TFbConnection* AConnection, TVeloraMark AMark);
+
+// The mark as it stands, or -1 as ReadVeloraMarkState.
 qint64 ReadVeloraMark(TFbConnection* AConnection, TVeloraMark AMark);
 
 // Whether the mark equals its checked number (see above): false on a file without the
