@@ -1,4 +1,5 @@
 #include "CollectionAddSingleFixture.h"
+#include "SettleLayouts.h"
 #include "collection/FormVeloraCollection.h"
 #include "collection/FormVeloraCollectionAddSingle.h"
 #include "framework/FormVeloraDlgPicture.h"
@@ -73,7 +74,7 @@ protected:
                 // Scrolled to as a user does: the field in the middle of the page's view.
                 const int top = field->mapTo(area->widget(), QPoint(0, 0)).y();
                 area->verticalScrollBar()->setValue(top - (area->viewport()->height() - field->height()) / 2);
-                QCoreApplication::processEvents();
+                SettleLayouts();
                 EXPECT_GE(field->height(), field->minimumSizeHint().height());
                 EXPECT_GE(field->width(), qMin(field->minimumSizeHint().width(), 60));
                 const QRect shown(field->mapTo(area->viewport(), QPoint(0, 0)), field->size());

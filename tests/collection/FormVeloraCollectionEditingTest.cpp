@@ -1,4 +1,5 @@
 #include "CollectionWindowFixture.h"
+#include "SettleLayouts.h"
 #include "TestMessages.h"
 #include "browse/FilterPanel.h"
 #include "browse/StatusTree.h"
@@ -113,6 +114,16 @@ protected:
     {
         FTable->setCurrentIndex(Cell(ARow, AField));
         FWindow->tvListOnDblClick(FWindow->ActiveView(), ARow, QString::fromLatin1(AField), AModifiers);
+    }
+    // The country cell of row ARow opened by a double click as a user does; its combo
+    // editor, or null.
+    QComboBox* OpenCountryEditor(int ARow)
+    {
+        DoubleClick(ARow, "COU_NAME");
+        const QModelIndex index = Cell(ARow, "COU_NAME");
+        if (!FTable->indexWidget(index))
+            FTable->edit(index);
+        return qobject_cast<QComboBox*>(FTable->indexWidget(index));
     }
     void LeaveRow(int AToRow) { FTable->setCurrentIndex(Cell(AToRow, "NAME")); }
     bool Editable() const { return FTable->editTriggers() != QAbstractItemView::NoEditTriggers; }
@@ -408,11 +419,7 @@ TEST_F(CollectionEditing, TheCountryCellEditsThroughTheCountryListAndStoresItsId
     ASSERT_FALSE(France.isNull());
     ASSERT_EQ(ViewByRowsStartingWith(QStringLiteral("France  (")), QStringList { QStringLiteral("France  (10)") });
 
-    DoubleClick(Row, "COU_NAME");
-    const QModelIndex Index = Cell(Row, "COU_NAME");
-    if (!FTable->indexWidget(Index))
-        FTable->edit(Index);
-    auto* Combo = qobject_cast<QComboBox*>(FTable->indexWidget(Index));
+    auto* Combo = OpenCountryEditor(Row);
     ASSERT_NE(Combo, nullptr);
     // Only the list's own countries can be chosen; it starts on the record's country.
     EXPECT_FALSE(Combo->isEditable());
@@ -641,7 +648,7 @@ TEST_F(CollectionEditing, TheSearchHintIsReadWholeAtAnyWidthTheWindowTakes)
             FWindow->resize(Width, 600);
             const int Taken = qMax(Width, FWindow->minimumSizeHint().width());
             ASSERT_TRUE(QTest::qWaitFor([&] { return FWindow->width() == Taken; }, 5000)) << FWindow->width();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            SettleLayouts();
             // The text area of the box: from its left edge to its first button that shows,
             // less frame and margins.
             int Right = Search->width();
@@ -667,12 +674,9 @@ TEST_F(CollectionEditing, TheCountryEditorsButtonLeavesTheNameInSight)
         FTable = view == cvDetail ? FWindow->tvListDetails : FWindow->tvListDetailsPicture;
         const int Row = RowOfCountry("Germany");
         ASSERT_GE(Row, 0);
-        DoubleClick(Row, "COU_NAME");
-        const QModelIndex Index = Cell(Row, "COU_NAME");
-        if (!FTable->indexWidget(Index))
-            FTable->edit(Index);
-        auto* Combo = qobject_cast<QComboBox*>(FTable->indexWidget(Index));
+        auto* Combo = OpenCountryEditor(Row);
         ASSERT_NE(Combo, nullptr);
+        const QModelIndex Index = Cell(Row, "COU_NAME");
         QToolButton* Button = GridEditorButton(Combo);
         ASSERT_NE(Button, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return Button->isVisible() && Combo->width() > 0; }, 30000));

@@ -1,5 +1,6 @@
 #include "CollectionWindowFixture.h"
 #include "FilterPanelChecks.h"
+#include "SettleLayouts.h"
 #include "TestMessages.h"
 #include "browse/FilterPanel.h"
 #include "browse/StatusTree.h"
@@ -546,6 +547,6 @@ TEST_F(CollectionFilter, TheOpenPanelShowsWholeDatesACaptionedStatusListAndEvenR
     FWindow->SetStatusFilter();
     QTest::mouseClick(Panel()->imgbtnFilter, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return Panel()->panFilterParams->isVisible(); }, 5000));
-    QCoreApplication::processEvents();
+    SettleLayouts();
     FilterPanelChecks::ExpectUsable(Panel());
 }

@@ -1,5 +1,6 @@
 #include "collection/FormVeloraListFilterBuilder.h"
 
+#include "SettleLayouts.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "browse/CollectionQueryBuilder.h"
@@ -329,7 +330,7 @@ TEST(FilterBuilderDialog, NestedGroupsKeepEveryButtonInSight)
         QTest::mouseClick(addGroup, Qt::LeftButton, {}, addGroup->rect().center());
         ASSERT_TRUE(QTest::qWaitFor([&buttons, depth] { return buttons("btnAddGroup").size() == depth + 2; }, 5000));
     }
-    QCoreApplication::processEvents();
+    SettleLayouts();
     const QList<QAbstractButton*> all = dialog.FilterControl->findChildren<QAbstractButton*>();
     ASSERT_GE(all.size(), 8);
     for (QAbstractButton* button : all) {

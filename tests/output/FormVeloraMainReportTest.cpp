@@ -234,11 +234,7 @@ TEST_F(ReportWindow, TheReportDataSetFollowsTheHandedOverFilterAndOrder)
     FVelora.OpenCopy(TTestDatabase::tdSample);
     WriteFile(ProgramReports() + QStringLiteral("List.vrpt"), TemplateXml(QStringLiteral("List")));
 
-    TDataSet count;
-    count.SetConnection(DMVelora->ADConnection1);
-    count.SetSQL(QStringLiteral("SELECT COUNT(*) AS N FROM STM_COLLECTION"));
-    count.Open();
-    const int all = count.FieldByName(QStringLiteral("N"))->AsInteger();
+    const int all = DMVelora->ADConnection1->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION")).toInt();
     ASSERT_GT(all, 10);
 
     ShowWindow();
@@ -765,11 +761,9 @@ TEST_F(ReportWindow, TheValueListInExcelHoldsNumbers)
     ASSERT_TRUE(FWindow->ExportTo(TReportExportFormat::Xls, xls, {}));
     ASSERT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
 
-    TDataSet sum;
-    sum.SetConnection(DMVelora->ADConnection1);
-    sum.SetSQL(QStringLiteral("SELECT SUM(PURCHASE_VALUE) AS TOTAL FROM STM_COLLECTION"));
-    sum.Open();
-    const double total = sum.FieldByName(QStringLiteral("TOTAL"))->AsFloat();
+    const double total
+        = DMVelora->ADConnection1->SelectValue(QStringLiteral("SELECT SUM(PURCHASE_VALUE) FROM STM_COLLECTION"))
+              .toDouble();
     ASSERT_GT(total, 0);
 
     // The numbers shown with two decimals, largest last: the report's total.

@@ -3,6 +3,7 @@
 #include "FilterPanelChecks.h"
 #include "PdfText.h"
 #include "QtWarningRecorder.h"
+#include "SettleLayouts.h"
 #include "TestMessages.h"
 #include "ViewByListTestFixture.h"
 #include "browse/FilterPanel.h"
@@ -192,7 +193,7 @@ TEST_F(StatisticsWindow, TheOpenPanelShowsWholeDatesACaptionedStatusListAndEvenR
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     QTest::mouseClick(window->panFilter->imgbtnFilter, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([window] { return window->panFilter->panFilterParams->isVisible(); }, 5000));
-    QCoreApplication::processEvents();
+    SettleLayouts();
     FilterPanelChecks::ExpectUsable(window->panFilter);
 }
 
@@ -553,7 +554,7 @@ TEST_F(StatisticsWindow, EveryGroupOnOnePageStaysReadable)
     }
 
     window->acnViewColumn->trigger();
-    QApplication::processEvents();
+    SettleLayouts();
     auto* axis = qobject_cast<QBarCategoryAxis*>(chart->Chart()->axes(Qt::Horizontal).value(0));
     ASSERT_NE(axis, nullptr);
     // Never a row of cut labels: whole ones, or none where even small upright ones cannot fit.

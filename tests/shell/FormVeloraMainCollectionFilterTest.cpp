@@ -1,4 +1,5 @@
 #include "MainWindowTestHome.h"
+#include "SettleLayouts.h"
 #include "TestDatabase.h"
 #include "browse/FilterPanel.h"
 #include "collection/FormVeloraCollection.h"
@@ -25,19 +26,6 @@
 
 #include <gtest/gtest.h>
 #include <memory>
-
-namespace {
-
-// Lets every pending layout pass run, so that sizes read afterwards are the settled ones.
-void SettleLayouts()
-{
-    for (int pass = 0; pass < 5; ++pass) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::processEvents();
-    }
-}
-
-} // namespace
 
 // The main window on a copy of the sample collection, the web catalogue out of reach.
 class MainWindowCollectionFilter : public ::testing::Test

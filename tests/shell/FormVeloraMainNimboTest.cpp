@@ -1,5 +1,6 @@
 #include "CatalogTestServer.h"
 #include "MainWindowTestHome.h"
+#include "SettleLayouts.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "data/DataModuleVelora.h"
@@ -137,7 +138,7 @@ TEST_F(MainWindowNimbo, AHiddenDownloadEndsInTheGreenPanelAndKeepsItsRows)
                                          "that could not be read");
     longer.ProgressMax = 10;
     FWindow->UpdateNimboPanel(longer, true);
-    QApplication::processEvents();
+    SettleLayouts();
     EXPECT_GE(FWindow->NimboSearchProgressBar->width(),
         FWindow->NimboSearchProgressBar->fontMetrics().horizontalAdvance(longer.ProgressText) + 20);
 

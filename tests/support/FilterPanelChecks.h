@@ -5,6 +5,7 @@
 // that keep one width when a row switches between its text edit and its check list.
 // Shared by the Collection and Statistics window tests.
 
+#include "SettleLayouts.h"
 #include "browse/FilterPanel.h"
 #include "platform/ui/CheckListDropDown.h"
 #include "platform/ui/NullableDateEdit.h"
@@ -92,7 +93,7 @@ inline void ExpectUsable(TFilterPanel* APanel)
     // A row switched to its text edit takes no more room than before, nor the others less.
     PickWithTheMouse(APanel->cbParFilter[0], QStringLiteral("Name"));
     ASSERT_TRUE(QTest::qWaitFor([APanel] { return APanel->dbeFilterParEdit[0]->isVisible(); }, 5000));
-    QCoreApplication::processEvents();
+    SettleLayouts();
     ExpectRowsOfOneWidth(APanel);
 }
 

@@ -1,4 +1,5 @@
 #include "CatalogTestServer.h"
+#include "SettleLayouts.h"
 #include "TestMessages.h"
 #include "data/DataModuleVeloraList.h"
 #include "db/TestDatabase.h"
@@ -498,7 +499,7 @@ TEST(ImportDataFromWebDownloadOptions, ThreeColumnsOfWholeEntries)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QListWidget* list = dialog.lbYears;
     ASSERT_EQ(list->count(), 46);
-    QApplication::processEvents();
+    SettleLayouts();
     QSet<int> columns;
     for (int i = 0; i < list->count(); ++i) {
         QListWidgetItem* item = list->item(i);
@@ -509,7 +510,8 @@ TEST(ImportDataFromWebDownloadOptions, ThreeColumnsOfWholeEntries)
         EXPECT_GE(cell.width(), list->sizeHintForIndex(list->model()->index(i, 0)).width());
         EXPECT_LE(cell.right(), list->viewport()->width());
     }
-    EXPECT_EQ(columns.size(), 3) << list->viewport()->width() << " " << list->gridSize().width() << " " << list->minimumWidth() << " " << dialog.width();
+    EXPECT_EQ(columns.size(), 3) << list->viewport()->width() << " " << list->gridSize().width() << " "
+                                 << list->minimumWidth() << " " << dialog.width();
 }
 
 // The year list of the search dialog drops down fifteen rows at most, however many years.

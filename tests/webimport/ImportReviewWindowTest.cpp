@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -540,20 +541,27 @@ namespace {
 class ReviewAndImport : public ImportReviewWindow
 {
 protected:
-    // Presses "Save and Close" once the modal review shows its rows; records its status.
-    void SaveWhenShown()
+    // Runs AWork once the modal review shows its rows.
+    void WhenShown(std::function<void()> AWork)
     {
         auto* poll = new QTimer(FWindow.get());
         poll->setInterval(20);
-        QObject::connect(poll, &QTimer::timeout, poll, [this, poll] {
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, AWork] {
             if (!FWindow->isVisible() || FWindow->tmrFormShow->isActive())
                 return;
             poll->stop();
             poll->deleteLater();
+            AWork();
+        });
+        poll->start();
+    }
+    // Presses "Save and Close" once the modal review shows its rows; records its status.
+    void SaveWhenShown()
+    {
+        WhenShown([this] {
             FStatus = FWindow->StatusText();
             FWindow->acnSaveClose->trigger();
         });
-        poll->start();
     }
     qint64 Records() const
     {
@@ -579,13 +587,7 @@ TEST_F(ReviewAndImport, SixHundredRowsTickedByHandImportExactlyThoseRows)
     AddRows(rows);
     const qint64 before = Records();
 
-    auto* poll = new QTimer(FWindow.get());
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, poll, [this, poll] {
-        if (!FWindow->isVisible() || FWindow->tmrFormShow->isActive())
-            return;
-        poll->stop();
-        poll->deleteLater();
+    WhenShown([this] {
         TGridTableView* table = FWindow->tvListDetailsPicture;
         for (int row : { 0, 299, 599 })
             ClickCheckBox(table, row);
@@ -602,7 +604,6 @@ TEST_F(ReviewAndImport, SixHundredRowsTickedByHandImportExactlyThoseRows)
         if (FWindow->isVisible())
             FWindow->reject(); // nothing was ticked
     });
-    poll->start();
     EXPECT_EQ(OpenNimboSearchResults(*FWindow, nullptr), 6);
     EXPECT_EQ(FStatus, QStringLiteral("600 Records  /  6 Selected Records"));
     EXPECT_EQ(FVelora.DM()
