@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestDatabase.h"
+#include "WholeProgramTest.h"
 #include "data/VeloraDataBaseManagment.h"
 #include "framework/DataModuleTessel.h"
 #include "framework/TesFolders.h"
@@ -15,21 +16,6 @@
 
 #include <gtest/gtest.h>
 #include <memory>
-
-// The user folder of a test's home, made so that the main window starts quietly: no
-// welcome dialog, no scheduled update check, and ADatabasePath as the main database of
-// the list. False when the user folder cannot be made.
-inline bool PrepareQuietMainWindowStart(const QString& ADatabasePath)
-{
-    if (!ForceUserStuffPath(*Settings))
-        return false;
-    TIniFile general(Settings->UserStuffPath + QStringLiteral("General.ini"));
-    general.WriteBool(QStringLiteral("Main"), QStringLiteral("FIRTS_RUN"), false);
-    general.WriteInteger(QStringLiteral("Main"), QStringLiteral("CHECK_UPDATE"), 4);
-    Settings->IniDatabaseUserSettings = Settings->UserStuffPath + QStringLiteral("Database.ini");
-    AddDatabaseToList(ADatabasePath, true);
-    return true;
-}
 
 // A main window on a copy of a test collection, started quietly, with web services only
 // at AServiceUrl on 127.0.0.1 (by default where nobody listens: no update, no refresh).

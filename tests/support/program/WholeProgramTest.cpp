@@ -1,0 +1,388 @@
+#include "WholeProgramTest.h"
+
+#include "collection/FormVeloraCollection.h"
+#include "data/DataModuleVelora.h"
+#include "data/VeloraDataBaseManagment.h"
+#include "framework/TesFolders.h"
+#include "framework/TesSettings.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/NavigationPane.h"
+#include "platform/ui/Ribbon.h"
+#include "platform/ui/RibbonTab.h"
+#include "shell/FormVeloraMain.h"
+#include "shell/VeloraProgram.h"
+#include "shell/VeloraStartup.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QStyle>
+#include <QStyleOptionToolButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+#include <csignal>
+
+bool PrepareQuietMainWindowStart(const QString& ADatabasePath)
+{
+    if (!ForceUserStuffPath(*Settings))
+        return false;
+    TIniFile general(Settings->UserStuffPath + QStringLiteral("General.ini"));
+    general.WriteBool(QStringLiteral("Main"), QStringLiteral("FIRTS_RUN"), false);
+    general.WriteInteger(QStringLiteral("Main"), QStringLiteral("CHECK_UPDATE"), 4);
+    Settings->IniDatabaseUserSettings = Settings->UserStuffPath + QStringLiteral("Database.ini");
+    AddDatabaseToList(ADatabasePath, true);
+    return true;
+}
+
+namespace {
+
+QString NameOf(const QWidget* AWidget)
+{
+    if (!AWidget)
+        return QStringLiteral("(none)");
+    const QString name = AWidget->objectName();
+    return QStringLiteral("%1 '%2'").arg(
+        QString::fromLatin1(AWidget->metaObject()->className()), name.isEmpty() ? AWidget->windowTitle() : name);
+}
+
+// Whether the top-level AWindow is ATop or a window opened over it (its parent chain).
+bool IsWithin(const QWidget* AWindow, const QWidget* ATop)
+{
+    for (const QWidget* window = AWindow; window;
+         window = window->parentWidget() ? window->parentWidget()->window() : nullptr)
+        if (window == ATop)
+            return true;
+    return false;
+}
+
+// The modal window that keeps a click from AWindow, or null.
+QWidget* ModalBlocking(const QWidget* AWindow)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == AWindow || !top->isVisible() || top->windowModality() == Qt::NonModal)
+            continue;
+        if (IsWithin(AWindow, top))
+            continue;
+        if (top->windowModality() == Qt::ApplicationModal || IsWithin(top, AWindow))
+            return top;
+    }
+    return nullptr;
+}
+
+QPoint CentreIfUnset(const QWidget* AWidget, QPoint APos)
+{
+    return APos == QPoint(-1, -1) ? AWidget->rect().center() : APos;
+}
+
+} // namespace
+
+WholeProgramTest::WholeProgramTest() = default;
+WholeProgramTest::~WholeProgramTest() = default;
+
+QWidget* WholeProgramTest::ActiveModalWidget()
+{
+    return QApplication::activeModalWidget();
+}
+
+TfrmVeloraMain* WholeProgramTest::MainWindow() const
+{
+    return frmVeloraMain;
+}
+
+::testing::AssertionResult WholeProgramTest::StartProgram(TTestDatabase::TKind AKind, const QByteArray& AServiceUrl,
+    const std::function<void(const QString& AUserFolder)>& ABeforeStart)
+{
+    QString path;
+    try {
+        path = TTestDatabase::Copy(AKind);
+    } catch (const std::exception& e) {
+        return ::testing::AssertionFailure() << e.what();
+    }
+    return StartProgramOn(path, AServiceUrl, ABeforeStart);
+}
+
+::testing::AssertionResult WholeProgramTest::StartProgramOn(const QString& ADatabasePath, const QByteArray& AServiceUrl,
+    const std::function<void(const QString& AUserFolder)>& ABeforeStart)
+{
+    FPath = ADatabasePath;
+    qputenv("VELORA_SERVICE_URL", AServiceUrl);
+    SetVeloraResourceFolder(TTestDatabase::ResourceFolder());
+    {
+        // The user folder as the program will find it, prepared before it starts.
+        TSettings settings;
+        Settings = &settings;
+        const bool prepared = PrepareQuietMainWindowStart(ADatabasePath);
+        if (prepared && ABeforeStart)
+            ABeforeStart(settings.UserStuffPath);
+        Settings = nullptr;
+        if (!prepared)
+            return ::testing::AssertionFailure() << "the user folder cannot be made";
+    }
+    FProgram = std::make_unique<TVeloraProgram>();
+    int exitCode = 0;
+    if (!FProgram->Start(exitCode))
+        return ::testing::AssertionFailure() << "the program ended at its start with " << exitCode;
+    TfrmVeloraMain* main = MainWindow();
+    if (!main || !QTest::qWaitForWindowExposed(main))
+        return ::testing::AssertionFailure() << "the main window did not show";
+    // Focus moves as on a desktop: the window the program shows is the active one.
+    main->activateWindow();
+    if (!QTest::qWaitForWindowActive(main))
+        return ::testing::AssertionFailure() << "the main window did not become active";
+    return ::testing::AssertionSuccess();
+}
+
+TfrmVeloraCollection* WholeProgramTest::OpenCollection()
+{
+    TfrmVeloraMain* main = MainWindow();
+    if (!main)
+        return nullptr;
+    TNavigationGroup* group = main->NavBar->Group(TfrmVeloraMain::giCollection);
+    if (!group)
+        return nullptr;
+    if (main->NavBar->ActiveGroup() != group) {
+        const auto clicked = Click(group->Button());
+        EXPECT_TRUE(clicked);
+        if (!clicked)
+            return nullptr;
+    }
+    auto* collection = qobject_cast<TfrmVeloraCollection*>(main->GroupWindow(TfrmVeloraMain::giCollection));
+    if (!collection)
+        return nullptr;
+    if (!WaitFor([collection] {
+            return collection->isVisible() && collection->tabCollectionList->RecordCount() > 0
+                && collection->Loader()->FInProgress == 0;
+        })) {
+        ADD_FAILURE() << "the Collection window's first page did not come";
+        return nullptr;
+    }
+    return collection;
+}
+
+bool WholeProgramTest::EndProgram(int ATimeoutMs)
+{
+    TfrmVeloraMain* main = MainWindow();
+    const bool closed = !main || WaitFor([main] { return !main->isVisible(); }, ATimeoutMs);
+    if (closed)
+        FProgram.reset();
+    return closed;
+}
+
+void WholeProgramTest::RaiseSignal(int ASignal)
+{
+    ASSERT_EQ(std::raise(ASignal), 0);
+}
+
+void WholeProgramTest::TearDown()
+{
+    // A test that failed halfway may leave a dialog open; the program ends as on a kill.
+    if (FProgram && QApplication::activeModalWidget())
+        CloseProgramOnRequest();
+    FProgram.reset();
+    ForgetProgramEndRequest();
+}
+
+QString WholeProgramTest::WhyUnreachable(QWidget* AWidget, QPoint APos)
+{
+    if (!AWidget)
+        return QStringLiteral("there is no widget");
+    if (!AWidget->isVisible())
+        return NameOf(AWidget) + QStringLiteral(" is hidden");
+    if (!AWidget->isEnabled()) {
+        const QWidget* disabled = AWidget;
+        for (const QWidget* w = AWidget; w; w = w->isWindow() ? nullptr : w->parentWidget())
+            if (!w->isEnabledTo(nullptr) || w->testAttribute(Qt::WA_Disabled))
+                disabled = w;
+        // A window whose parent window is disabled is disabled too.
+        for (const QWidget* w = AWidget->window(); w && !disabled->testAttribute(Qt::WA_Disabled);
+             w = w->parentWidget())
+            if (w->testAttribute(Qt::WA_Disabled))
+                disabled = w;
+        return NameOf(AWidget) + QStringLiteral(" is disabled (by %1)").arg(NameOf(disabled));
+    }
+    QWidget* window = AWidget->window();
+    if (QWidget* modal = ModalBlocking(window))
+        return NameOf(AWidget) + QStringLiteral(" in %1 is blocked by the modal %2").arg(NameOf(window), NameOf(modal));
+    const QPoint inWindow = AWidget->mapTo(window, CentreIfUnset(AWidget, APos));
+    if (!window->rect().contains(inWindow))
+        return NameOf(AWidget) + QStringLiteral(" is outside its window");
+    QWidget* hit = window->childAt(inWindow);
+    if (!hit)
+        hit = window;
+    if (hit != AWidget && !AWidget->isAncestorOf(hit))
+        return NameOf(AWidget) + QStringLiteral(" is covered by ") + NameOf(hit);
+    return QString();
+}
+
+::testing::AssertionResult WholeProgramTest::Click(
+    QWidget* AWidget, QPoint APos, Qt::KeyboardModifiers AModifiers, Qt::MouseButton AButton)
+{
+    const QString why = WhyUnreachable(AWidget, APos);
+    if (!why.isEmpty())
+        return ::testing::AssertionFailure() << "cannot click: " << why.toStdString();
+    QWidget* window = AWidget->window();
+    QTest::mouseClick(
+        window->windowHandle(), AButton, AModifiers, AWidget->mapTo(window, CentreIfUnset(AWidget, APos)));
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult WholeProgramTest::DoubleClick(QWidget* AWidget, QPoint APos)
+{
+    const QString why = WhyUnreachable(AWidget, APos);
+    if (!why.isEmpty())
+        return ::testing::AssertionFailure() << "cannot double-click: " << why.toStdString();
+    QWidget* window = AWidget->window();
+    const QPoint pos = AWidget->mapTo(window, CentreIfUnset(AWidget, APos));
+    // A double click is a click and a second press within the interval.
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, pos);
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, pos);
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult WholeProgramTest::ClickItem(
+    QAbstractItemView* AView, const QModelIndex& AIndex, Qt::KeyboardModifiers AModifiers)
+{
+    if (!AView || !AIndex.isValid())
+        return ::testing::AssertionFailure() << "no item to click";
+    AView->scrollTo(AIndex);
+    return Click(AView->viewport(), AView->visualRect(AIndex).center(), AModifiers);
+}
+
+::testing::AssertionResult WholeProgramTest::DoubleClickItem(QAbstractItemView* AView, const QModelIndex& AIndex)
+{
+    if (!AView || !AIndex.isValid())
+        return ::testing::AssertionFailure() << "no item to double-click";
+    AView->scrollTo(AIndex);
+    return DoubleClick(AView->viewport(), AView->visualRect(AIndex).center());
+}
+
+::testing::AssertionResult WholeProgramTest::Key(int AKey, Qt::KeyboardModifiers AModifiers)
+{
+    QWindow* window = QGuiApplication::focusWindow();
+    if (!window)
+        return ::testing::AssertionFailure() << "no window is active to take the key";
+    QTest::keyClick(window, Qt::Key(AKey), AModifiers);
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult WholeProgramTest::Type(const QString& AText)
+{
+    for (const QChar ch : AText) {
+        QWindow* window = QGuiApplication::focusWindow();
+        if (!window)
+            return ::testing::AssertionFailure() << "no window is active to take the text";
+        const char latin = ch.toLatin1();
+        const Qt::Key key = ch.unicode() < 0x80 ? QTest::asciiToKey(latin) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Press, window, key, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, window, key, QString(ch), Qt::NoModifier);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult WholeProgramTest::TypeInto(QWidget* AWidget, const QString& AText)
+{
+    if (AWidget && !AWidget->hasFocus()) {
+        const auto clicked = Click(AWidget);
+        if (!clicked)
+            return clicked;
+        if (!WaitFor([AWidget] { return AWidget->hasFocus(); }, 5000))
+            return ::testing::AssertionFailure() << NameOf(AWidget).toStdString() << " does not take the focus";
+    }
+    return Type(AText);
+}
+
+QToolButton* WholeProgramTest::RibbonButtonOf(QAction* AAction)
+{
+    TfrmVeloraMain* main = MainWindow();
+    if (!main || !AAction)
+        return nullptr;
+    TRibbon* ribbon = main->Ribbon;
+    for (TRibbonTab* tab : ribbon->Tabs()) {
+        if (!ribbon->IsTabVisible(tab))
+            continue;
+        for (QToolButton* button : tab->findChildren<QToolButton*>()) {
+            if (button->defaultAction() != AAction)
+                continue;
+            if (ribbon->ActiveTab() != tab) {
+                // The tab is chosen as the user chooses it, in the tab row.
+                auto* tabs = ribbon->findChild<QTabBar*>(QStringLiteral("RibbonTabBar"));
+                const int index = tabs ? int(ribbon->Tabs().indexOf(tab)) : -1;
+                if (index < 0) {
+                    ADD_FAILURE() << "no tab shows " << tab->objectName().toStdString();
+                    return nullptr;
+                }
+                const auto clicked = Click(tabs, tabs->tabRect(index).center());
+                if (!clicked) {
+                    ADD_FAILURE() << clicked.message();
+                    return nullptr;
+                }
+                WaitFor([button] { return button->isVisible(); }, 5000);
+            }
+            return button;
+        }
+    }
+    ADD_FAILURE() << "no ribbon button shows " << AAction->objectName().toStdString();
+    return nullptr;
+}
+
+::testing::AssertionResult WholeProgramTest::ClickAction(QAction* AAction)
+{
+    QToolButton* button = RibbonButtonOf(AAction);
+    if (!button)
+        return ::testing::AssertionFailure() << "no button for the action";
+    return Click(button);
+}
+
+::testing::AssertionResult WholeProgramTest::ClickMenuItem(QMenu* AMenu, QAction* AItem)
+{
+    if (!AMenu || !AItem)
+        return ::testing::AssertionFailure() << "no menu item to click";
+    if (!WaitFor([AMenu] { return AMenu->isVisible(); }, 5000))
+        return ::testing::AssertionFailure() << "the menu did not open";
+    const QRect place = AMenu->actionGeometry(AItem);
+    if (place.isEmpty())
+        return ::testing::AssertionFailure() << "the menu does not show " << AItem->text().toStdString();
+    if (!AItem->isEnabled())
+        return ::testing::AssertionFailure() << "the menu item " << AItem->text().toStdString() << " is disabled";
+    return Click(AMenu, place.center());
+}
+
+::testing::AssertionResult WholeProgramTest::ChooseFromMenu(QToolButton* AButton, QAction* AItem)
+{
+    if (!AButton || !AButton->menu())
+        return ::testing::AssertionFailure() << "no drop-down button";
+    QMenu* menu = AButton->menu();
+    // The menu runs its own loop from the click that opens it: the item is clicked there.
+    auto result = std::make_shared<::testing::AssertionResult>(::testing::AssertionFailure() << "the menu never ran");
+    Later([this, menu, AItem, result] { *result = ClickMenuItem(menu, AItem); });
+    QPoint arrow(-1, -1);
+    if (AButton->popupMode() == QToolButton::MenuButtonPopup) {
+        QStyleOptionToolButton option;
+        option.initFrom(AButton);
+        option.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
+        option.features = QStyleOptionToolButton::MenuButtonPopup;
+        arrow = AButton->style()
+                    ->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, AButton)
+                    .center();
+    }
+    const auto clicked = Click(AButton, arrow);
+    if (!clicked)
+        return clicked;
+    WaitFor([menu] { return !menu->isVisible(); }, 5000);
+    return *result;
+}
+
+void WholeProgramTest::Later(std::function<void()> AStep, int ADelayMs)
+{
+    QTimer::singleShot(ADelayMs, qApp, std::move(AStep));
+}
+
+bool WholeProgramTest::WaitFor(const std::function<bool()>& ACondition, int ATimeoutMs)
+{
+    return QTest::qWaitFor(ACondition, ATimeoutMs);
+}

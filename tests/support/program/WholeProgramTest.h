@@ -1,0 +1,126 @@
+#pragma once
+
+#include "TestDatabase.h"
+
+#include <QByteArray>
+#include <QModelIndex>
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+class QAbstractItemView;
+class QAction;
+class QMenu;
+class QToolButton;
+class QWidget;
+class TVeloraProgram;
+class TfrmVeloraCollection;
+class TfrmVeloraMain;
+
+// The user folder of a test's home, made so that the program starts quietly: no welcome
+// dialog, no scheduled update check, and ADatabasePath as the main database of the list.
+// Uses the global Settings for the folder's place. False when the folder cannot be made.
+bool PrepareQuietMainWindowStart(const QString& ADatabasePath);
+
+// The program as the user starts it: TVeloraProgram makes the globals, opens the
+// collection named in Database.ini, shows the main window and takes the termination
+// signals, as main() does; a test then drives it only as a user does.
+//
+// The user's hands deliver mouse and key events to the top-level window (the system's way
+// in: the application's event filters, modal blocking, shortcuts, the focus widget), never
+// to a widget directly. Each one first checks that the user could reach the target: a click
+// on a hidden, disabled, covered or modally blocked widget fails the test with the reason.
+//
+// A step that opens a modal loop (a menu, a dialog's exec) returns only when the loop
+// ends; what the user does inside it is scheduled first with Later().
+//
+// One per test, on the user-interface thread; the program's globals are freed at TearDown
+// (or by EndProgram), in the order main() frees them.
+class WholeProgramTest : public ::testing::Test
+{
+protected:
+    WholeProgramTest();
+    ~WholeProgramTest() override;
+
+    // Copies AKind into the test's database folder, names it the main database and starts
+    // the program. Web services only at AServiceUrl on 127.0.0.1 (by default where nobody
+    // listens: no update, no refresh). ABeforeStart may change the user folder first
+    // (General.ini, Database.ini), with the global Settings set to find it.
+    ::testing::AssertionResult StartProgram(TTestDatabase::TKind AKind = TTestDatabase::tdSample,
+        const QByteArray& AServiceUrl = "http://127.0.0.1:1",
+        const std::function<void(const QString& AUserFolder)>& ABeforeStart = {});
+    // StartProgram on a file made elsewhere (a generated collection, say).
+    ::testing::AssertionResult StartProgramOn(const QString& ADatabasePath,
+        const QByteArray& AServiceUrl = "http://127.0.0.1:1",
+        const std::function<void(const QString& AUserFolder)>& ABeforeStart = {});
+
+    // Clicks the Collection group of the navigation pane and waits for its first page.
+    TfrmVeloraCollection* OpenCollection();
+
+    // Waits until the main window has closed, then frees the program's objects as main()
+    // does after its event loop (General.ini is written then). True when it closed.
+    bool EndProgram(int ATimeoutMs = 30000);
+    // Sends ASignal to the process as `kill` does.
+    void RaiseSignal(int ASignal);
+
+    // --- the user's hands
+    // Empty when the user could click AWidget at APos (its own coordinates; default its
+    // centre); else why not: hidden, disabled (and by which ancestor), blocked by a modal
+    // window, or covered by another widget.
+    static QString WhyUnreachable(QWidget* AWidget, QPoint APos = QPoint(-1, -1));
+    ::testing::AssertionResult Click(QWidget* AWidget, QPoint APos = QPoint(-1, -1),
+        Qt::KeyboardModifiers AModifiers = Qt::NoModifier, Qt::MouseButton AButton = Qt::LeftButton);
+    ::testing::AssertionResult DoubleClick(QWidget* AWidget, QPoint APos = QPoint(-1, -1));
+    // Scrolls AIndex into view as a user would, then clicks (or double-clicks) its centre.
+    ::testing::AssertionResult ClickItem(
+        QAbstractItemView* AView, const QModelIndex& AIndex, Qt::KeyboardModifiers AModifiers = Qt::NoModifier);
+    ::testing::AssertionResult DoubleClickItem(QAbstractItemView* AView, const QModelIndex& AIndex);
+    // A key to the focus widget of the active window, through the shortcuts.
+    ::testing::AssertionResult Key(int AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier);
+    // Text typed into the focus widget of the active window.
+    ::testing::AssertionResult Type(const QString& AText);
+    // Clicks AWidget to give it the focus, then types.
+    ::testing::AssertionResult TypeInto(QWidget* AWidget, const QString& AText);
+
+    // The visible tool button that shows AAction in the main window, its ribbon tab made
+    // active by a click on the tab first. Null (with a failure) when there is none.
+    QToolButton* RibbonButtonOf(QAction* AAction);
+    // Clicks the ribbon button of AAction.
+    ::testing::AssertionResult ClickAction(QAction* AAction);
+    // Opens the drop-down of AButton (its arrow) and clicks AItem in the menu that shows.
+    ::testing::AssertionResult ChooseFromMenu(QToolButton* AButton, QAction* AItem);
+    // Clicks AItem of a menu that is open.
+    ::testing::AssertionResult ClickMenuItem(QMenu* AMenu, QAction* AItem);
+
+    // Runs AStep from the event loop that runs next (a modal loop the next step opens, say).
+    void Later(std::function<void()> AStep, int ADelayMs = 0);
+    // Polls ACondition while events are processed, up to ATimeoutMs.
+    static bool WaitFor(const std::function<bool()>& ACondition, int ATimeoutMs = 30000);
+    // The visible top-level widget of type T that is the active modal one, waited for.
+    template <typename T> T* WaitForModal(int ATimeoutMs = 30000);
+
+    void TearDown() override;
+
+    TfrmVeloraMain* MainWindow() const;
+
+    QString FPath; // the collection file the program opened
+    std::unique_ptr<TVeloraProgram> FProgram;
+
+private:
+    static QWidget* ActiveModalWidget();
+};
+
+template <typename T> T* WholeProgramTest::WaitForModal(int ATimeoutMs)
+{
+    T* found = nullptr;
+    WaitFor(
+        [&found] {
+            found = qobject_cast<T*>(ActiveModalWidget());
+            return found && found->isVisible();
+        },
+        ATimeoutMs);
+    return found;
+}
