@@ -1,13 +1,13 @@
-#include "MainWindowTestHome.h"
+#include "SettleLayouts.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
+#include "WholeProgramTest.h"
 #include "collection/CollectionViewColumns.h"
 #include "collection/FormVeloraCollection.h"
 #include "collection/FormVeloraCollectionAddSingle.h"
 #include "data/DataModuleVelora.h"
 #include "data/VeloraDataBaseManagment.h"
 #include "framework/TesSettings.h"
-#include "platform/TerminationSignals.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/FbConnection.h"
@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -39,40 +40,24 @@
 
 namespace {
 
-class PendingCellEdit : public MainWindowTest
+class PendingCellEdit : public WholeProgramTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(PrepareMainWindow(TTestDatabase::tdSample));
         FSecond = TTestDatabase::Copy(TTestDatabase::tdSample, QStringLiteral("Second.fdb"));
-        AddDatabaseToList(FSecond, false);
-        TIniFile general(Settings->UserStuffPath + QStringLiteral("General.ini"));
-        general.WriteBool(QStringLiteral("Main"), QStringLiteral("MAIN_DATASET_DBLCLICK_TABLE_EDIT"), true);
-        general.WriteBool(QStringLiteral("Main"), QStringLiteral("CONFORMATION_CLOSE_APPLICATION"), false);
+        ASSERT_TRUE(StartHere(TTestDatabase::Copy(TTestDatabase::tdSample)));
     }
 
-    void TearDown() override
+    // Starts the program on APath, with the second collection in its list.
+    ::testing::AssertionResult StartHere(const QString& APath)
     {
-        MainWindowTest::TearDown();
-        ForgetProgramEndRequest();
-    }
-
-    // The main window on the Collection group, its page loaded, in the view it opens with.
-    TfrmVeloraCollection* OpenCollection()
-    {
-        CreateMainWindow();
-        FWindow->NavBar->SetActiveGroupIndex(TfrmVeloraMain::giCollection);
-        auto* collection = qobject_cast<TfrmVeloraCollection*>(FWindow->GroupWindow(TfrmVeloraMain::giCollection));
-        if (!collection)
-            return nullptr;
-        if (!QTest::qWaitFor([collection] { return collection->tabCollectionList->RecordCount() > 0; }, 30000))
-            return nullptr;
-        // Focus moves as on a desktop: the window is the active one.
-        FWindow->activateWindow();
-        if (!QTest::qWaitForWindowActive(FWindow))
-            return nullptr;
-        return collection;
+        return StartProgramOn(APath, "http://127.0.0.1:1", [this](const QString& AUserFolder) {
+            AddDatabaseToList(FSecond, false);
+            TIniFile general(AUserFolder + QStringLiteral("General.ini"));
+            general.WriteBool(QStringLiteral("Main"), QStringLiteral("MAIN_DATASET_DBLCLICK_TABLE_EDIT"), true);
+            general.WriteBool(QStringLiteral("Main"), QStringLiteral("CONFORMATION_CLOSE_APPLICATION"), false);
+        });
     }
 
     // Where a value is typed in place: a cell of the active table view, a card row of the
@@ -81,10 +66,13 @@ protected:
 
     // Double-clicks AField of ARow where APlace says and types AText into the editor that
     // opens, without Enter.
-    static void TypeInPlace(
+    void TypeInPlace(
         TfrmVeloraCollection* ACollection, TPlace APlace, int ARow, const char* AField, const QString& AText)
     {
         const QString field = QString::fromLatin1(AField);
+        // A user types into a view that has found its place: a view just switched to
+        // still has its layout to come, and a resize ends an open cell editor.
+        SettleLayouts();
         QWidget* surface = nullptr;
         QPoint centre;
         std::function<QWidget*()> editorOf;
@@ -113,16 +101,18 @@ protected:
             centre = cards->CardRowRect(ARow, field).center();
             editorOf = [cards] { return cards->ActiveEditor(); };
         }
-        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, centre);
-        QTest::mouseDClick(surface, Qt::LeftButton, Qt::NoModifier, centre);
-        ASSERT_TRUE(QTest::qWaitFor([&editorOf] { return editorOf() != nullptr; }, 5000)) << AField;
+        ASSERT_TRUE(DoubleClick(surface, centre));
+        ASSERT_TRUE(WaitFor([&editorOf] { return editorOf() != nullptr; }, 5000)) << AField;
         // Lists of the values in use are editable combo boxes: the text goes to their line.
         QWidget* widget = editorOf();
         auto* combo = qobject_cast<QComboBox*>(widget);
-        auto* editor = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(widget);
+        QPointer<QLineEdit> editor = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(widget);
         ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, AText);
+        ASSERT_TRUE(WaitFor([editor] { return editor && editor->hasFocus(); }, 5000)) << AField;
+        ASSERT_TRUE(Key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(editor) << "Ctrl+A closed the editor";
+        ASSERT_TRUE(Type(AText));
+        ASSERT_TRUE(editor) << "typing closed the editor";
         ASSERT_EQ(editor->text(), AText);
     }
 
@@ -145,22 +135,22 @@ protected:
     // Picks APath in the Data tab's "Current:" list, as the user does.
     void PickCurrentDatabase(const QString& APath)
     {
-        QComboBox* combo = FWindow->cbDatabaseList;
+        QComboBox* combo = MainWindow()->cbDatabaseList;
         int index = -1;
         for (int item = 0; item < combo->count(); ++item)
             if (SameDatabaseFile(combo->itemData(item).toString(), APath))
                 index = item;
         ASSERT_GE(index, 0);
-        FWindow->Ribbon->SetActiveTab(FWindow->rtData);
-        ASSERT_TRUE(QTest::qWaitFor([combo] { return combo->isVisible(); }, 5000));
-        QTest::mouseClick(combo, Qt::LeftButton);
+        ASSERT_TRUE(ClickRibbonTab(MainWindow()->rtData));
+        ASSERT_TRUE(WaitFor([combo] { return combo->isVisible(); }, 5000));
+        ASSERT_TRUE(Click(combo));
         QAbstractItemView* list = combo->view();
-        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 5000));
+        ASSERT_TRUE(WaitFor([list] { return list->isVisible(); }, 5000));
         // The open list is walked with the arrow keys and the entry taken with Enter.
-        QTest::keyClick(list, Qt::Key_Home);
+        ASSERT_TRUE(Key(Qt::Key_Home));
         for (int item = 0; item < index; ++item)
-            QTest::keyClick(list, Qt::Key_Down);
-        QTest::keyClick(list, Qt::Key_Return);
+            ASSERT_TRUE(Key(Qt::Key_Down));
+        ASSERT_TRUE(Key(Qt::Key_Return));
     }
 
     void SwitchWithPendingEdit(bool ASaved);
@@ -204,9 +194,11 @@ void PendingCellEdit::SwitchWithPendingEdit(bool ASaved)
     EXPECT_FALSE(collection->FMainGridEdit);
     const int seriesColumn = page->FieldByName(QStringLiteral("SERIES"))->Index();
     const int idColumn = page->FieldByName(QStringLiteral("ID"))->Index();
-    for (int pageRow = 0; pageRow < page->RecordCount(); ++pageRow)
-        if (page->RowValue(pageRow, idColumn).toLongLong() == id)
+    for (int pageRow = 0; pageRow < page->RecordCount(); ++pageRow) {
+        if (page->RowValue(pageRow, idColumn).toLongLong() == id) {
             EXPECT_EQ(page->RowValue(pageRow, seriesColumn), secondBefore);
+        }
+    }
 }
 
 TEST_F(PendingCellEdit, PickingAnotherCollectionSavesTheEditIntoItsOwnCollection)
@@ -232,22 +224,20 @@ TEST_F(PendingCellEdit, AnEditItsOwnCollectionRefusesIsToldAndDropped)
 // record and not yet handed over, in any view or in the details pane.
 TEST_F(PendingCellEdit, TextTypedInPlaceIsSavedWhicheverWayTheProgramEnds)
 {
-    TTerminationSignals termination;
-    ASSERT_TRUE(termination.Install());
-    QObject::connect(&termination, &TTerminationSignals::TerminationRequested, [] { CloseProgramOnRequest(); });
-    const auto closeButton = [](TfrmVeloraMain* AWindow) { AWindow->close(); };
-    const auto exitButton = [](TfrmVeloraMain* AWindow) {
-        AWindow->BackstageView->Popup();
-        auto* button = AWindow->BackstageView->findChild<QToolButton*>(QStringLiteral("btnEditExit"));
+    const auto closeButton = [](PendingCellEdit*) { MainWindow()->close(); };
+    const auto exitButton = [](PendingCellEdit* ATest) {
+        TfrmVeloraMain* main = MainWindow();
+        ASSERT_TRUE(ATest->Click(main->Ribbon->ApplicationButton()));
+        auto* button = main->BackstageView->findChild<QToolButton*>(QStringLiteral("btnEditExit"));
         ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([button] { return button->isVisible(); }, 5000));
-        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([button] { return button->isVisible(); }, 5000));
+        ASSERT_TRUE(ATest->Click(button));
     };
-    const auto sigterm = [](TfrmVeloraMain*) { ASSERT_EQ(std::raise(SIGTERM), 0); };
+    const auto sigterm = [](PendingCellEdit* ATest) { ATest->RaiseSignal(SIGTERM); };
     const struct
     {
         const char* Way;
-        std::function<void(TfrmVeloraMain*)> Close;
+        std::function<void(PendingCellEdit*)> Close;
         int View;
         TPlace Place;
     } cases[] = {
@@ -263,8 +253,10 @@ TEST_F(PendingCellEdit, TextTypedInPlaceIsSavedWhicheverWayTheProgramEnds)
     int round = 0;
     for (const auto& closing : cases) {
         SCOPED_TRACE(closing.Way);
-        if (round++ > 0)
-            FPath = FVelora.OpenCopy(TTestDatabase::tdSample, QStringLiteral("Closed%1.fdb").arg(round));
+        if (round++ > 0) {
+            ASSERT_TRUE(
+                StartHere(TTestDatabase::Copy(TTestDatabase::tdSample, QStringLiteral("Closed%1.fdb").arg(round))));
+        }
         TfrmVeloraCollection* collection = OpenCollection();
         ASSERT_NE(collection, nullptr);
         collection->SetActiveView(closing.View);
@@ -274,11 +266,10 @@ TEST_F(PendingCellEdit, TextTypedInPlaceIsSavedWhicheverWayTheProgramEnds)
         const QString typed = QStringLiteral("Kept %1").arg(round);
         ASSERT_NO_FATAL_FAILURE(TypeInPlace(collection, closing.Place, row, "SERIES", typed));
 
-        closing.Close(FWindow);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->isVisible(); }, 30000));
+        ASSERT_NO_FATAL_FAILURE(closing.Close(this));
+        ASSERT_TRUE(EndProgram());
         EXPECT_EQ(StoredIn(FPath, QStringLiteral("SERIES"), id).toString(), typed);
         EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
-        delete FWindow.data();
         ForgetProgramEndRequest();
         TestMessages::Reset();
     }
@@ -291,36 +282,33 @@ TEST_F(PendingCellEdit, TextTypedInPlaceIsSavedWhicheverWayTheProgramEnds)
 // told and dropped; the end goes on.
 TEST_F(PendingCellEdit, ARequestToEndWithTheRecordEditorOpenSavesTheRecordAndTheSettings)
 {
-    TTerminationSignals termination;
-    ASSERT_TRUE(termination.Install());
-    QObject::connect(&termination, &TTerminationSignals::TerminationRequested, [] { CloseProgramOnRequest(); });
-    const QString general = Settings->UserStuffPath + QStringLiteral("General.ini");
     for (const bool refused : { false, true }) {
         SCOPED_TRACE(refused ? "refused" : "saved");
         if (refused) {
-            FPath = FVelora.OpenCopy(TTestDatabase::tdSample, QStringLiteral("Refusing.fdb"));
+            ASSERT_TRUE(StartHere(TTestDatabase::Copy(TTestDatabase::tdSample, QStringLiteral("Refusing.fdb"))));
             DMVelora->ADConnection1->Execute(QStringLiteral("ALTER TABLE STM_COLLECTION ADD CONSTRAINT NO_END_NAME "
                                                             "CHECK (NAME IS DISTINCT FROM 'Kept at the end')"));
         }
+        const QString general = Settings->UserStuffPath + QStringLiteral("General.ini");
         TIniFile(general).DeleteKey(QStringLiteral("Main"), QStringLiteral("START_MODULE"));
         TestMessages::Reset();
         TfrmVeloraCollection* collection = OpenCollection();
         ASSERT_NE(collection, nullptr);
         const qint64 id = IdOfRow(collection, 0);
         const QVariant before = StoredIn(FPath, QStringLiteral("NAME"), id);
-        auto* editor = qobject_cast<TfrmVeloraCollectionAddSingle*>(FWindow->ResidentEditor());
+        auto* editor = qobject_cast<TfrmVeloraCollectionAddSingle*>(MainWindow()->ResidentEditor());
         ASSERT_NE(editor, nullptr);
-        QTest::keyClick(FWindow, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
-        ASSERT_TRUE(QTest::qWaitFor([editor] { return editor->isVisible(); }, 30000));
-        editor->dbeName->selectAll();
-        QTest::keyClicks(editor->dbeName, QStringLiteral("Kept at the end"));
+        ASSERT_TRUE(Key(Qt::Key_E, Qt::ControlModifier | Qt::AltModifier));
+        ASSERT_TRUE(WaitFor([editor] { return editor->isVisible(); }, 30000));
+        ASSERT_TRUE(Click(editor->dbeName));
+        ASSERT_TRUE(Key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(Type(QStringLiteral("Kept at the end")));
 
-        ASSERT_EQ(std::raise(SIGTERM), 0);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !FWindow->isVisible(); }, 30000));
-        EXPECT_FALSE(editor->isVisible());
+        RaiseSignal(SIGTERM);
+        ASSERT_TRUE(WaitFor([editor] { return !editor->isVisible(); }, 30000));
+        ASSERT_TRUE(EndProgram());
         EXPECT_EQ(StoredIn(FPath, QStringLiteral("NAME"), id),
             refused ? before : QVariant(QStringLiteral("Kept at the end")));
-        delete FWindow.data();
         EXPECT_EQ(TIniFile(general).ReadInteger(QStringLiteral("Main"), QStringLiteral("START_MODULE"), -1),
             TfrmVeloraMain::giCollection);
         if (refused) {

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionToolButton>
 #include <QTabBar>
@@ -79,6 +80,49 @@ QPoint CentreIfUnset(const QWidget* AWidget, QPoint APos)
     return APos == QPoint(-1, -1) ? AWidget->rect().center() : APos;
 }
 
+// Gives the activation back when the active window goes, as a window manager does: to
+// the modal window on top, else to the last window active before that is still shown,
+// else to the main window. A window deleted while active clears the focus window without
+// a signal, so the state is looked at on a short timer as well.
+class TWindowManagerStandIn : public QObject
+{
+public:
+    TWindowManagerStandIn()
+    {
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, &TWindowManagerStandIn::FocusWindowChanged);
+        connect(&FTimer, &QTimer::timeout, this, &TWindowManagerStandIn::ActivateNext);
+        FTimer.start(20);
+    }
+
+private:
+    void FocusWindowChanged(QWindow* AWindow)
+    {
+        if (AWindow) {
+            FActive.removeAll(AWindow);
+            FActive.append(AWindow);
+        }
+    }
+
+    void ActivateNext()
+    {
+        if (QGuiApplication::focusWindow())
+            return;
+        QWindow* next = nullptr;
+        if (QWidget* modal = QApplication::activeModalWidget())
+            next = modal->windowHandle();
+        for (int i = int(FActive.size()) - 1; !next && i >= 0; --i)
+            if (FActive[i] && FActive[i]->isVisible())
+                next = FActive[i];
+        if (!next && frmVeloraMain)
+            next = frmVeloraMain->windowHandle();
+        if (next && next->isVisible())
+            next->requestActivate();
+    }
+
+    QTimer FTimer;
+    QList<QPointer<QWindow>> FActive;
+};
+
 } // namespace
 
 WholeProgramTest::WholeProgramTest() = default;
@@ -89,7 +133,7 @@ QWidget* WholeProgramTest::ActiveModalWidget()
     return QApplication::activeModalWidget();
 }
 
-TfrmVeloraMain* WholeProgramTest::MainWindow() const
+TfrmVeloraMain* WholeProgramTest::MainWindow()
 {
     return frmVeloraMain;
 }
@@ -123,6 +167,8 @@ TfrmVeloraMain* WholeProgramTest::MainWindow() const
         if (!prepared)
             return ::testing::AssertionFailure() << "the user folder cannot be made";
     }
+    if (!FWindowManager)
+        FWindowManager = std::make_unique<TWindowManagerStandIn>();
     FProgram = std::make_unique<TVeloraProgram>();
     int exitCode = 0;
     if (!FProgram->Start(exitCode))
@@ -184,6 +230,7 @@ void WholeProgramTest::TearDown()
     if (FProgram && QApplication::activeModalWidget())
         CloseProgramOnRequest();
     FProgram.reset();
+    FWindowManager.reset();
     ForgetProgramEndRequest();
 }
 
@@ -261,9 +308,16 @@ QString WholeProgramTest::WhyUnreachable(QWidget* AWidget, QPoint APos)
     return DoubleClick(AView->viewport(), AView->visualRect(AIndex).center());
 }
 
+QWindow* WholeProgramTest::ActiveWindowForKeys()
+{
+    // A window that just went gives the activation on a moment later, as on a desktop.
+    WaitFor([] { return QGuiApplication::focusWindow() != nullptr; }, 5000);
+    return QGuiApplication::focusWindow();
+}
+
 ::testing::AssertionResult WholeProgramTest::Key(int AKey, Qt::KeyboardModifiers AModifiers)
 {
-    QWindow* window = QGuiApplication::focusWindow();
+    QWindow* window = ActiveWindowForKeys();
     if (!window)
         return ::testing::AssertionFailure() << "no window is active to take the key";
     QTest::keyClick(window, Qt::Key(AKey), AModifiers);
@@ -273,7 +327,7 @@ QString WholeProgramTest::WhyUnreachable(QWidget* AWidget, QPoint APos)
 ::testing::AssertionResult WholeProgramTest::Type(const QString& AText)
 {
     for (const QChar ch : AText) {
-        QWindow* window = QGuiApplication::focusWindow();
+        QWindow* window = ActiveWindowForKeys();
         if (!window)
             return ::testing::AssertionFailure() << "no window is active to take the text";
         const char latin = ch.toLatin1();
@@ -309,14 +363,7 @@ QToolButton* WholeProgramTest::RibbonButtonOf(QAction* AAction)
             if (button->defaultAction() != AAction)
                 continue;
             if (ribbon->ActiveTab() != tab) {
-                // The tab is chosen as the user chooses it, in the tab row.
-                auto* tabs = ribbon->findChild<QTabBar*>(QStringLiteral("RibbonTabBar"));
-                const int index = tabs ? int(ribbon->Tabs().indexOf(tab)) : -1;
-                if (index < 0) {
-                    ADD_FAILURE() << "no tab shows " << tab->objectName().toStdString();
-                    return nullptr;
-                }
-                const auto clicked = Click(tabs, tabs->tabRect(index).center());
+                const auto clicked = ClickRibbonTab(tab);
                 if (!clicked) {
                     ADD_FAILURE() << clicked.message();
                     return nullptr;
@@ -328,6 +375,26 @@ QToolButton* WholeProgramTest::RibbonButtonOf(QAction* AAction)
     }
     ADD_FAILURE() << "no ribbon button shows " << AAction->objectName().toStdString();
     return nullptr;
+}
+
+::testing::AssertionResult WholeProgramTest::ClickRibbonTab(TRibbonTab* ATab)
+{
+    TfrmVeloraMain* main = MainWindow();
+    if (!main || !ATab)
+        return ::testing::AssertionFailure() << "no ribbon tab";
+    TRibbon* ribbon = main->Ribbon;
+    if (ribbon->ActiveTab() == ATab)
+        return ::testing::AssertionSuccess();
+    auto* tabs = ribbon->findChild<QTabBar*>(QStringLiteral("RibbonTabBar"));
+    const int index = tabs ? int(ribbon->Tabs().indexOf(ATab)) : -1;
+    if (index < 0 || !tabs->isTabVisible(index))
+        return ::testing::AssertionFailure() << "no tab shows " << ATab->objectName().toStdString();
+    const auto clicked = Click(tabs, tabs->tabRect(index).center());
+    if (!clicked)
+        return clicked;
+    if (!WaitFor([ribbon, ATab] { return ribbon->ActiveTab() == ATab; }, 5000))
+        return ::testing::AssertionFailure() << "the click did not open " << ATab->objectName().toStdString();
+    return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult WholeProgramTest::ClickAction(QAction* AAction)

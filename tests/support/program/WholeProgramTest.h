@@ -16,6 +16,8 @@ class QAction;
 class QMenu;
 class QToolButton;
 class QWidget;
+class QWindow;
+class TRibbonTab;
 class TVeloraProgram;
 class TfrmVeloraCollection;
 class TfrmVeloraMain;
@@ -34,14 +36,19 @@ bool PrepareQuietMainWindowStart(const QString& ADatabasePath);
 // to a widget directly. Each one first checks that the user could reach the target: a click
 // on a hidden, disabled, covered or modally blocked widget fails the test with the reason.
 //
+// The offscreen platform has no window manager: a window that is shown becomes active,
+// and none does when the active one goes. The fixture gives the activation back as a
+// desktop's manager does: to the window the closed one was opened from, or the modal one.
+//
 // A step that opens a modal loop (a menu, a dialog's exec) returns only when the loop
 // ends; what the user does inside it is scheduled first with Later().
 //
+// Its steps are public, so a table of cases can hand the test to a step of its own.
 // One per test, on the user-interface thread; the program's globals are freed at TearDown
 // (or by EndProgram), in the order main() frees them.
 class WholeProgramTest : public ::testing::Test
 {
-protected:
+public:
     WholeProgramTest();
     ~WholeProgramTest() override;
 
@@ -88,6 +95,8 @@ protected:
     // The visible tool button that shows AAction in the main window, its ribbon tab made
     // active by a click on the tab first. Null (with a failure) when there is none.
     QToolButton* RibbonButtonOf(QAction* AAction);
+    // Makes ATab the active ribbon tab with a click on it in the tab row.
+    ::testing::AssertionResult ClickRibbonTab(TRibbonTab* ATab);
     // Clicks the ribbon button of AAction.
     ::testing::AssertionResult ClickAction(QAction* AAction);
     // Opens the drop-down of AButton (its arrow) and clicks AItem in the menu that shows.
@@ -104,13 +113,16 @@ protected:
 
     void TearDown() override;
 
-    TfrmVeloraMain* MainWindow() const;
+    static TfrmVeloraMain* MainWindow();
 
     QString FPath; // the collection file the program opened
     std::unique_ptr<TVeloraProgram> FProgram;
 
 private:
     static QWidget* ActiveModalWidget();
+    static QWindow* ActiveWindowForKeys();
+
+    std::unique_ptr<QObject> FWindowManager;
 };
 
 template <typename T> T* WholeProgramTest::WaitForModal(int ATimeoutMs)
