@@ -75,6 +75,20 @@ QWidget* ModalBlocking(const QWidget* AWindow)
     return nullptr;
 }
 
+// A click into a window that is not the active one makes it active first, as a desktop's
+// window manager does (the offscreen platform has none). A click while a menu is open
+// only closes the menu; a window that takes no focus takes the click without it.
+::testing::AssertionResult ActivateOnClick(QWidget* AWindow)
+{
+    if (QApplication::activeWindow() == AWindow || QApplication::activePopupWidget()
+        || AWindow->windowType() == Qt::Popup || AWindow->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+        return ::testing::AssertionSuccess();
+    AWindow->activateWindow();
+    if (!QTest::qWaitForWindowActive(AWindow))
+        return ::testing::AssertionFailure() << NameOf(AWindow).toStdString() << " does not become active on a click";
+    return ::testing::AssertionSuccess();
+}
+
 QPoint CentreIfUnset(const QWidget* AWidget, QPoint APos)
 {
     return APos == QPoint(-1, -1) ? AWidget->rect().center() : APos;
@@ -273,6 +287,8 @@ QString WholeProgramTest::WhyUnreachable(QWidget* AWidget, QPoint APos)
     if (!why.isEmpty())
         return ::testing::AssertionFailure() << "cannot click: " << why.toStdString();
     QWidget* window = AWidget->window();
+    if (auto activated = ActivateOnClick(window); !activated)
+        return activated;
     QTest::mouseClick(
         window->windowHandle(), AButton, AModifiers, AWidget->mapTo(window, CentreIfUnset(AWidget, APos)));
     return ::testing::AssertionSuccess();
@@ -284,6 +300,8 @@ QString WholeProgramTest::WhyUnreachable(QWidget* AWidget, QPoint APos)
     if (!why.isEmpty())
         return ::testing::AssertionFailure() << "cannot double-click: " << why.toStdString();
     QWidget* window = AWidget->window();
+    if (auto activated = ActivateOnClick(window); !activated)
+        return activated;
     const QPoint pos = AWidget->mapTo(window, CentreIfUnset(AWidget, APos));
     // A double click is a click and a second press within the interval.
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, pos);
@@ -350,12 +368,11 @@ QWindow* WholeProgramTest::ActiveWindowForKeys()
     return Type(AText);
 }
 
-QToolButton* WholeProgramTest::RibbonButtonOf(QAction* AAction)
+QToolButton* WholeProgramTest::RibbonButtonOf(QAction* AAction, TRibbon* ARibbon)
 {
-    TfrmVeloraMain* main = MainWindow();
-    if (!main || !AAction)
+    TRibbon* ribbon = ARibbon ? ARibbon : MainWindow() ? MainWindow()->Ribbon : nullptr;
+    if (!ribbon || !AAction)
         return nullptr;
-    TRibbon* ribbon = main->Ribbon;
     for (TRibbonTab* tab : ribbon->Tabs()) {
         if (!ribbon->IsTabVisible(tab))
             continue;
@@ -363,7 +380,7 @@ QToolButton* WholeProgramTest::RibbonButtonOf(QAction* AAction)
             if (button->defaultAction() != AAction)
                 continue;
             if (ribbon->ActiveTab() != tab) {
-                const auto clicked = ClickRibbonTab(tab);
+                const auto clicked = ClickRibbonTab(tab, ribbon);
                 if (!clicked) {
                     ADD_FAILURE() << clicked.message();
                     return nullptr;
@@ -377,12 +394,11 @@ QToolButton* WholeProgramTest::RibbonButtonOf(QAction* AAction)
     return nullptr;
 }
 
-::testing::AssertionResult WholeProgramTest::ClickRibbonTab(TRibbonTab* ATab)
+::testing::AssertionResult WholeProgramTest::ClickRibbonTab(TRibbonTab* ATab, TRibbon* ARibbon)
 {
-    TfrmVeloraMain* main = MainWindow();
-    if (!main || !ATab)
+    TRibbon* ribbon = ARibbon ? ARibbon : MainWindow() ? MainWindow()->Ribbon : nullptr;
+    if (!ribbon || !ATab)
         return ::testing::AssertionFailure() << "no ribbon tab";
-    TRibbon* ribbon = main->Ribbon;
     if (ribbon->ActiveTab() == ATab)
         return ::testing::AssertionSuccess();
     auto* tabs = ribbon->findChild<QTabBar*>(QStringLiteral("RibbonTabBar"));
@@ -397,9 +413,9 @@ QToolButton* WholeProgramTest::RibbonButtonOf(QAction* AAction)
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult WholeProgramTest::ClickAction(QAction* AAction)
+::testing::AssertionResult WholeProgramTest::ClickAction(QAction* AAction, TRibbon* ARibbon)
 {
-    QToolButton* button = RibbonButtonOf(AAction);
+    QToolButton* button = RibbonButtonOf(AAction, ARibbon);
     if (!button)
         return ::testing::AssertionFailure() << "no button for the action";
     return Click(button);

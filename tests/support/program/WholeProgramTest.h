@@ -17,6 +17,7 @@ class QMenu;
 class QToolButton;
 class QWidget;
 class QWindow;
+class TRibbon;
 class TRibbonTab;
 class TVeloraProgram;
 class TfrmVeloraCollection;
@@ -37,8 +38,9 @@ bool PrepareQuietMainWindowStart(const QString& ADatabasePath);
 // on a hidden, disabled, covered or modally blocked widget fails the test with the reason.
 //
 // The offscreen platform has no window manager: a window that is shown becomes active,
-// and none does when the active one goes. The fixture gives the activation back as a
-// desktop's manager does: to the window the closed one was opened from, or the modal one.
+// none does when the active one goes, and a click does not activate. The fixture does
+// what a desktop's manager does: the activation goes back to the modal window or the one
+// active before, and a click into a window activates it.
 //
 // A step that opens a modal loop (a menu, a dialog's exec) returns only when the loop
 // ends; what the user does inside it is scheduled first with Later().
@@ -92,13 +94,14 @@ public:
     // Clicks AWidget to give it the focus, then types.
     ::testing::AssertionResult TypeInto(QWidget* AWidget, const QString& AText);
 
-    // The visible tool button that shows AAction in the main window, its ribbon tab made
-    // active by a click on the tab first. Null (with a failure) when there is none.
-    QToolButton* RibbonButtonOf(QAction* AAction);
+    // The visible tool button that shows AAction in ARibbon (the main window's by default;
+    // a dialog's own ribbon otherwise), its tab made active by a click on the tab first.
+    // Null (with a failure) when there is none.
+    QToolButton* RibbonButtonOf(QAction* AAction, TRibbon* ARibbon = nullptr);
     // Makes ATab the active ribbon tab with a click on it in the tab row.
-    ::testing::AssertionResult ClickRibbonTab(TRibbonTab* ATab);
+    ::testing::AssertionResult ClickRibbonTab(TRibbonTab* ATab, TRibbon* ARibbon = nullptr);
     // Clicks the ribbon button of AAction.
-    ::testing::AssertionResult ClickAction(QAction* AAction);
+    ::testing::AssertionResult ClickAction(QAction* AAction, TRibbon* ARibbon = nullptr);
     // Opens the drop-down of AButton (its arrow) and clicks AItem in the menu that shows.
     ::testing::AssertionResult ChooseFromMenu(QToolButton* AButton, QAction* AItem);
     // Clicks AItem of a menu that is open.
