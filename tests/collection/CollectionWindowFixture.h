@@ -68,6 +68,10 @@ inline int RowStartingWith(const QAbstractItemModel* AList, const QString& APref
     return -1;
 }
 
+// The Collection window alone, for what it does by itself: queries, views, counts,
+// editing rules. It has no main window around it, so nothing disables it, no modal
+// editor sits above it and no signal handling runs; a flow whose outcome depends on
+// those is tested in the whole program (WholeProgramTest in test_shell).
 class CollectionWindowTest : public ::testing::Test
 {
 protected:

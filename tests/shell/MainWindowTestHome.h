@@ -20,6 +20,9 @@
 // A main window on a copy of a test collection, started quietly, with web services only
 // at AServiceUrl on 127.0.0.1 (by default where nobody listens: no update, no refresh).
 // SetUp calls PrepareMainWindow, then CreateMainWindow when the test needs no more.
+// For the main window's own parts (layout, ribbon, navigation, settings) with their
+// states set in code; a user's flow through the program runs in WholeProgramTest, where
+// the start, the signals and the windows around are the program's own.
 class MainWindowTest : public ::testing::Test
 {
 protected:
