@@ -296,12 +296,12 @@ QString WholeProgramTest::WhyUnreachable(QWidget* AWidget, QPoint APos)
     return Type(AText);
 }
 
-QToolButton* WholeProgramTest::RibbonButtonOf(QAction* AAction)
+QToolButton* WholeProgramTest::RibbonButtonOf(QAction* AAction, TRibbon* ARibbon)
 {
     TfrmVeloraMain* main = MainWindow();
-    if (!main || !AAction)
+    TRibbon* ribbon = ARibbon ? ARibbon : main ? main->Ribbon : nullptr;
+    if (!ribbon || !AAction)
         return nullptr;
-    TRibbon* ribbon = main->Ribbon;
     for (TRibbonTab* tab : ribbon->Tabs()) {
         if (!ribbon->IsTabVisible(tab))
             continue;
@@ -330,9 +330,9 @@ QToolButton* WholeProgramTest::RibbonButtonOf(QAction* AAction)
     return nullptr;
 }
 
-::testing::AssertionResult WholeProgramTest::ClickAction(QAction* AAction)
+::testing::AssertionResult WholeProgramTest::ClickAction(QAction* AAction, TRibbon* ARibbon)
 {
-    QToolButton* button = RibbonButtonOf(AAction);
+    QToolButton* button = RibbonButtonOf(AAction, ARibbon);
     if (!button)
         return ::testing::AssertionFailure() << "no button for the action";
     return Click(button);

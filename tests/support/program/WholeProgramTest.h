@@ -16,6 +16,7 @@ class QAction;
 class QMenu;
 class QToolButton;
 class QWidget;
+class TRibbon;
 class TVeloraProgram;
 class TfrmVeloraCollection;
 class TfrmVeloraMain;
@@ -85,11 +86,12 @@ protected:
     // Clicks AWidget to give it the focus, then types.
     ::testing::AssertionResult TypeInto(QWidget* AWidget, const QString& AText);
 
-    // The visible tool button that shows AAction in the main window, its ribbon tab made
-    // active by a click on the tab first. Null (with a failure) when there is none.
-    QToolButton* RibbonButtonOf(QAction* AAction);
+    // The visible tool button that shows AAction in ARibbon (the main window's by default;
+    // a dialog's own ribbon otherwise), its tab made active by a click on the tab first.
+    // Null (with a failure) when there is none.
+    QToolButton* RibbonButtonOf(QAction* AAction, TRibbon* ARibbon = nullptr);
     // Clicks the ribbon button of AAction.
-    ::testing::AssertionResult ClickAction(QAction* AAction);
+    ::testing::AssertionResult ClickAction(QAction* AAction, TRibbon* ARibbon = nullptr);
     // Opens the drop-down of AButton (its arrow) and clicks AItem in the menu that shows.
     ::testing::AssertionResult ChooseFromMenu(QToolButton* AButton, QAction* AItem);
     // Clicks AItem of a menu that is open.
