@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,6 +26,31 @@ void OnSignal(int ASignal)
     errno = LSavedErrno;
 }
 
+// Whether an instance has the signals now, and the setting of their handlers: Reclaim runs
+// on the threads that call the scanner library, beside Install and the destructor.
+std::mutex& HandlersMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+bool HandlersInstalled = false;
+
+// Puts OnSignal on every caught signal, or (AOnlyReplaced) only on those whose handler is
+// another one now. Called with HandlersMutex held.
+void TakeSignals(bool AOnlyReplaced)
+{
+    struct sigaction action = {};
+    action.sa_handler = &OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int caught : CaughtSignals) {
+        struct sigaction current = {};
+        if (AOnlyReplaced && ::sigaction(caught, nullptr, &current) == 0 && current.sa_handler == &OnSignal)
+            continue;
+        ::sigaction(caught, &action, nullptr);
+    }
+}
+
 } // namespace
 
 TTerminationSignals::TTerminationSignals(QObject* AParent)
@@ -37,8 +63,12 @@ TTerminationSignals::~TTerminationSignals()
 {
     if (!FInstalled)
         return;
-    for (const int LSignal : CaughtSignals)
-        ::signal(LSignal, SIG_DFL);
+    {
+        const std::lock_guard<std::mutex> lock(HandlersMutex());
+        HandlersInstalled = false;
+        for (const int LSignal : CaughtSignals)
+            ::signal(LSignal, SIG_DFL);
+    }
     delete FNotifier;
     ::close(SignalSockets[0]);
     ::close(SignalSockets[1]);
@@ -55,14 +85,18 @@ bool TTerminationSignals::Install()
         connect(FNotifier, &QSocketNotifier::activated, this, &TTerminationSignals::ReadSignal);
     }
 
-    struct sigaction LAction = {};
-    LAction.sa_handler = &OnSignal;
-    sigemptyset(&LAction.sa_mask);
-    LAction.sa_flags = SA_RESTART;
-    for (const int LSignal : CaughtSignals)
-        ::sigaction(LSignal, &LAction, nullptr);
+    const std::lock_guard<std::mutex> lock(HandlersMutex());
+    TakeSignals(false);
+    HandlersInstalled = true;
     FInstalled = true;
     return true;
+}
+
+void TTerminationSignals::Reclaim()
+{
+    const std::lock_guard<std::mutex> lock(HandlersMutex());
+    if (HandlersInstalled)
+        TakeSignals(true);
 }
 
 void TTerminationSignals::ReadSignal()

@@ -13,12 +13,14 @@ class QSocketNotifier;
 // engine starts (at the first attach of the process); they shut the engine down and leave
 // the program running on dead attachments. Install() takes the signals back each time it
 // is called: once early, so a request during the start is caught, and again once the
-// engine has started.
+// engine has started. Scanner backends do the same at any time of a run (the reader
+// thread of a scan sets SIGTERM back to its default, which kills the process on the
+// spot); the scanner layer calls Reclaim() after each call into its library.
 //
 // Ownership: one instance, made by the program's entry and kept for the whole run; its
 // destructor gives the signals their default handling back. Install() and the Qt signal
-// belong to the user-interface thread; the signal handler itself only writes one byte
-// into a socket pair.
+// belong to the user-interface thread, Reclaim() may run on any thread; the signal handler
+// itself only writes one byte into a socket pair.
 class TTerminationSignals : public QObject
 {
     Q_OBJECT
@@ -30,6 +32,10 @@ public:
     // library put there since the last call. False when the socket pair could not be made;
     // the signals then keep the handling they had.
     bool Install();
+
+    // Puts the program's handler back on each of the signals whose handler another library
+    // replaced, while an instance has them installed; does nothing otherwise. Any thread.
+    static void Reclaim();
 
 signals:
     void TerminationRequested(int ASignal);

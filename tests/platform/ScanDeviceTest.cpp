@@ -1,6 +1,7 @@
 #include "platform/scan/ScanDevice.h"
 
 #include "SaneTestBackend.h"
+#include "platform/TerminationSignals.h"
 #include "platform/scan/ScanJob.h"
 
 #include <QElapsedTimer>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -342,8 +344,9 @@ TEST_P(ScanAcquireTest, ConvertsEveryFrameFormat)
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), 100);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
-    if (c.Size.height() <= 0)
+    if (c.Size.height() <= 0) {
         EXPECT_EQ(progress.front(), -1);
+    }
 }
 
 const QRgba64 CBlack = Rgb8(0, 0, 0);
@@ -482,6 +485,53 @@ TEST_F(ScanDeviceTest, CancelStopsARunningAcquisition)
     early.Start();
     ASSERT_TRUE(QTest::qWaitFor([&earlyFinished] { return earlyFinished.count() > 0; }, 30000));
     EXPECT_EQ(early.ErrorKind(), TScanErrorKind::sekCancelled);
+}
+
+// The backend's reader thread sets SIGTERM back to its default when a scan starts; a
+// request to end after any scan, finished or stopped, must still reach the program instead
+// of killing it.
+TEST_F(ScanDeviceTest, TheProgramKeepsTheTerminationSignalsThroughEveryScan)
+{
+    constexpr int caught[] = { SIGTERM, SIGINT, SIGHUP };
+    TTerminationSignals termination;
+    ASSERT_TRUE(termination.Install());
+    QSignalSpy requested(&termination, &TTerminationSignals::TerminationRequested);
+    const auto handlerOf = [](int ASignal) {
+        struct sigaction action = {};
+        ::sigaction(ASignal, nullptr, &action);
+        return action.sa_handler;
+    };
+    const auto programs = handlerOf(SIGTERM);
+    const auto held = [&] {
+        return std::all_of(
+            std::begin(caught), std::end(caught), [&](int ASignal) { return handlerOf(ASignal) == programs; });
+    };
+
+    EXPECT_EQ(FDevice->Acquire().size(), QSize(CWidth, CHeight));
+    EXPECT_TRUE(held()) << "after a finished scan";
+
+    // Stopped in the middle of the data, at a block's pause.
+    Apply({ { "resolution", 150 }, { "br-x", 200 }, { "br-y", 200 }, { "read-delay", true },
+        { "read-delay-duration", 200000 } });
+    TScanJob job(FDevice);
+    QSignalSpy finished(&job, &TScanJob::Finished);
+    std::atomic_int reached { -1 };
+    QObject::connect(&job, &TScanJob::Progress, &job, [&reached](int APercent) { reached = APercent; });
+    job.Start();
+    ASSERT_TRUE(QTest::qWaitFor([&reached] { return reached > 0; }, 60000));
+    EXPECT_TRUE(held()) << "during a scan";
+    job.Cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished.count() > 0; }, 30000));
+    ASSERT_EQ(job.ErrorKind(), TScanErrorKind::sekCancelled);
+    ASSERT_TRUE(QTest::qWaitFor([] { return RunningScanJobs() == 0; }, 30000));
+    ASSERT_TRUE(held()) << "after a stopped scan";
+
+    for (const int signal : caught) {
+        requested.clear();
+        ASSERT_EQ(std::raise(signal), 0);
+        ASSERT_TRUE(requested.wait(30000)) << "signal " << signal;
+        EXPECT_EQ(requested.first().first().toInt(), signal);
+    }
 }
 
 TEST_F(ScanDeviceTest, AJobLeftRunningNeverHoldsUpItsOwner)

@@ -1,5 +1,6 @@
 #include "platform/scan/ScanDevice.h"
 
+#include "platform/TerminationSignals.h"
 #include "platform/scan/ScanFrames.h"
 
 #include <QtGlobal>
@@ -29,6 +30,23 @@ std::mutex& LibraryMutex()
     return mutex;
 }
 
+// Backends put handlers of their own on the signals that ask the program to end, in the
+// call itself or from the reader thread a scan starts: the test backend's reader sets
+// SIGTERM back to its default, so a logout after a scan would kill the program and lose
+// what the user typed and the settings. Every call that may run a backend's own work (all
+// but the look-ups of descriptors, parameters and the select descriptor) goes through here
+// and leaves the program's handling in place when it returns. A reader that makes its
+// change after sane_start has returned makes it before writing any data, so the read that
+// brings the first data takes the signals back.
+template <typename TCall> decltype(auto) CallBackend(TCall&& ACall)
+{
+    struct TReclaim
+    {
+        ~TReclaim() { TTerminationSignals::Reclaim(); }
+    } reclaim;
+    return ACall();
+}
+
 // Acquisitions under way in this process, stopped ones that have not returned included.
 std::atomic_int GAcquiring { 0 };
 
@@ -40,7 +58,7 @@ void ShutDownLibrary()
     if (GAcquiring > 0)
         return;
     std::lock_guard<std::mutex> lock(LibraryMutex());
-    sane_exit();
+    CallBackend([] { sane_exit(); });
 }
 
 // Starts the library once per process. A failed start is tried again on the next call.
@@ -50,7 +68,7 @@ void EnsureLibraryStarted()
     std::call_once(once, [] {
         std::lock_guard<std::mutex> lock(LibraryMutex());
         SANE_Int version = 0;
-        const SANE_Status status = sane_init(&version, nullptr);
+        const SANE_Status status = CallBackend([&version] { return sane_init(&version, nullptr); });
         if (status != SANE_STATUS_GOOD)
             throw EScanError::FromStatus(status);
         // Backends keep devices and helper processes that must be released before the
@@ -233,7 +251,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(FCancelMutex);
         WaitForHelpersAtRest(FHandle, FHelpers, true);
-        sane_cancel(FHandle);
+        CallBackend([this] { sane_cancel(FHandle); });
         FHelpers.clear();
         FScanning = false;
         FScanAbort = nullptr;
@@ -366,7 +384,8 @@ QList<TScanDeviceInfo> ScanDevices(bool ALocalOnly)
     EnsureLibraryStarted();
     std::lock_guard<std::mutex> lock(LibraryMutex());
     const SANE_Device** list = nullptr;
-    const SANE_Status status = sane_get_devices(&list, ALocalOnly ? SANE_TRUE : SANE_FALSE);
+    const SANE_Status status
+        = CallBackend([&list, ALocalOnly] { return sane_get_devices(&list, ALocalOnly ? SANE_TRUE : SANE_FALSE); });
     if (status != SANE_STATUS_GOOD)
         throw EScanError::FromStatus(status);
     QList<TScanDeviceInfo> result;
@@ -413,7 +432,8 @@ std::shared_ptr<TScanDevice> TScanDevice::Open(const QString& AName)
     EnsureLibraryStarted();
     std::lock_guard<std::mutex> lock(LibraryMutex());
     SANE_Handle handle = nullptr;
-    const SANE_Status status = sane_open(AName.toUtf8().constData(), &handle);
+    const SANE_Status status
+        = CallBackend([&AName, &handle] { return sane_open(AName.toUtf8().constData(), &handle); });
     if (status != SANE_STATUS_GOOD)
         throw EScanError::FromStatus(status);
     return std::shared_ptr<TScanDevice>(new TScanDevice(AName, handle));
@@ -429,7 +449,7 @@ TScanDevice::~TScanDevice()
     std::lock_guard<std::recursive_mutex> lock(FMutex);
     std::lock_guard<std::mutex> cancelLock(FCancelMutex);
     std::lock_guard<std::mutex> libraryLock(LibraryMutex());
-    sane_close(FHandle);
+    CallBackend([this] { sane_close(FHandle); });
 }
 
 QList<TScanOptionDescriptor> TScanDevice::Options()
@@ -438,7 +458,8 @@ QList<TScanOptionDescriptor> TScanDevice::Options()
     QList<TScanOptionDescriptor> result;
     // Option 0 holds the number of options and is itself always readable.
     SANE_Int count = 0;
-    if (sane_control_option(FHandle, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD)
+    if (CallBackend([this, &count] { return sane_control_option(FHandle, 0, SANE_ACTION_GET_VALUE, &count, nullptr); })
+        != SANE_STATUS_GOOD)
         return result;
     for (int i = 1; i < count; ++i) {
         const SANE_Option_Descriptor* desc = sane_get_option_descriptor(FHandle, i);
@@ -478,8 +499,9 @@ QVariant TScanDevice::ReadValue(const TScanOptionDescriptor& AOption)
     if (desc->type == SANE_TYPE_BUTTON || desc->type == SANE_TYPE_GROUP)
         return {};
     std::vector<char> buffer(std::max<size_t>(size_t(desc->size), sizeof(SANE_Word)) + 1, 0);
-    const SANE_Status status
-        = sane_control_option(FHandle, AOption.Index, SANE_ACTION_GET_VALUE, buffer.data(), nullptr);
+    const SANE_Status status = CallBackend([this, &AOption, &buffer] {
+        return sane_control_option(FHandle, AOption.Index, SANE_ACTION_GET_VALUE, buffer.data(), nullptr);
+    });
     if (status != SANE_STATUS_GOOD)
         throw EScanError::FromStatus(status);
     if (desc->type == SANE_TYPE_STRING)
@@ -545,8 +567,9 @@ TScanSetResult TScanDevice::Control(const TScanOptionDescriptor& AOption, int AA
         }
     }
     SANE_Int info = 0;
-    const SANE_Status status
-        = sane_control_option(FHandle, AOption.Index, static_cast<SANE_Action>(AAction), value, &info);
+    const SANE_Status status = CallBackend([this, &AOption, AAction, value, &info] {
+        return sane_control_option(FHandle, AOption.Index, static_cast<SANE_Action>(AAction), value, &info);
+    });
     if (status != SANE_STATUS_GOOD)
         throw EScanError::FromStatus(status);
     TScanSetResult result;
@@ -628,7 +651,7 @@ void TScanDevice::Cancel(const std::atomic_bool* AAbort)
     if (FScanning && (AAbort == nullptr || AAbort == FScanAbort)) {
         FCancelled = true;
         WaitForHelpersAtRest(FHandle, FHelpers, true);
-        sane_cancel(FHandle);
+        CallBackend([this] { sane_cancel(FHandle); });
     }
 }
 
@@ -665,7 +688,7 @@ QImage TScanDevice::AcquireFrames(
             std::lock_guard<std::mutex> cancelLock(FCancelMutex);
             FHelpers.clear();
             const std::vector<int> before = ProcessThreads();
-            status = sane_start(FHandle);
+            status = CallBackend([this] { return sane_start(FHandle); });
             for (int thread : ProcessThreads())
                 if (!std::binary_search(before.begin(), before.end(), thread))
                     FHelpers.push_back(thread);
@@ -694,7 +717,9 @@ QImage TScanDevice::AcquireFrames(
                 WaitForHelpersAtRest(FHandle, Helpers(), false);
             }
             SANE_Int length = 0;
-            status = sane_read(FHandle, reinterpret_cast<SANE_Byte*>(buffer.data()), SANE_Int(wanted), &length);
+            status = CallBackend([this, &buffer, wanted, &length] {
+                return sane_read(FHandle, reinterpret_cast<SANE_Byte*>(buffer.data()), SANE_Int(wanted), &length);
+            });
             if (status == SANE_STATUS_EOF)
                 break;
             if (status != SANE_STATUS_GOOD) {
