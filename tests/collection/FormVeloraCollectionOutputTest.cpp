@@ -438,7 +438,7 @@ TEST_F(CollectionOutput, PrintCurrentViewPreviewsThePaginatorsPages)
         bool seen = false;
         // The preview is modal: it is read and closed from inside its own event loop.
         QTimer::singleShot(0, [&] {
-            QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 30000);
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 30000));
             auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
