@@ -554,8 +554,9 @@ TEST_F(CollectionOutput, SampleDataOfThePageIsReadBackByTheCreationRoutine)
     // The other resource files of the creation routine come from the program's folder.
     const QDir resources(TTestDatabase::ResourceFolder());
     for (const QString& name : resources.entryList(QDir::Files))
-        if (name != QLatin1String("SampleData.dat"))
+        if (name != QLatin1String("SampleData.dat")) {
             ASSERT_TRUE(QFile::copy(resources.filePath(name), FFolder.filePath(name)));
+        }
     SetVeloraResourceFolder(FFolder.path() + QLatin1Char('/'));
     const QString copy = FFolder.filePath(QStringLiteral("RoundTrip.fdb"));
     ASSERT_TRUE(CreateDatabase(copy, true));

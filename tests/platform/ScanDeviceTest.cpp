@@ -342,8 +342,9 @@ TEST_P(ScanAcquireTest, ConvertsEveryFrameFormat)
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), 100);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
-    if (c.Size.height() <= 0)
+    if (c.Size.height() <= 0) {
         EXPECT_EQ(progress.front(), -1);
+    }
 }
 
 const QRgba64 CBlack = Rgb8(0, 0, 0);

@@ -205,8 +205,9 @@ void PendingCellEdit::SwitchWithPendingEdit(bool ASaved)
     const int seriesColumn = page->FieldByName(QStringLiteral("SERIES"))->Index();
     const int idColumn = page->FieldByName(QStringLiteral("ID"))->Index();
     for (int pageRow = 0; pageRow < page->RecordCount(); ++pageRow)
-        if (page->RowValue(pageRow, idColumn).toLongLong() == id)
+        if (page->RowValue(pageRow, idColumn).toLongLong() == id) {
             EXPECT_EQ(page->RowValue(pageRow, seriesColumn), secondBefore);
+        }
 }
 
 TEST_F(PendingCellEdit, PickingAnotherCollectionSavesTheEditIntoItsOwnCollection)
