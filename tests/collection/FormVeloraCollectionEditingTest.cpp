@@ -195,7 +195,8 @@ TEST_F(CollectionEditing, AReloadDuringAnEditSavesTheEditFirst)
     // The view-by list learns the new value once the load is over.
     TDataSet* List = FWindow->FViewByList->tabFilteredBy;
     EXPECT_TRUE(QTest::qWaitFor(
-        [List] { return List->Locate(QStringLiteral("ID"), QVariant(QStringLiteral("Series Before Reload"))); }, 30000));
+        [List] { return List->Locate(QStringLiteral("ID"), QVariant(QStringLiteral("Series Before Reload"))); },
+        30000));
     EXPECT_TRUE(TestMessages::Shown().isEmpty());
 }
 
