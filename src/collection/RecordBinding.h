@@ -94,7 +94,7 @@ private:
         bool ReadOnly = false;
         std::function<QVariant()> Read;
         std::function<void(const QVariant&)> Write;
-        QVariant Clean;
+        QVariant Clean = {}; // what Load() read back from the widget; the Bind calls leave it out
     };
     void Add(TEntry AEntry);
     void WidgetEdited(const QString& AField, QWidget* AFrom);

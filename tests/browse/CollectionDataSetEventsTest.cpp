@@ -172,8 +172,9 @@ TEST_F(CollectionDataSetEventsDatabase, InPlaceSavesAndTheirFollowUps)
         EXPECT_FALSE(FPage.UpdatesPending()) << Case.Column;
         EXPECT_EQ(FReloads, Case.Reload ? 1 : 0) << Case.Column;
         EXPECT_FALSE(FEventsPtr->FMainGridEdit);
-        if (Case.ReopenedList)
+        if (Case.ReopenedList) {
             EXPECT_NE(Case.ReopenedList->Tag, 0) << Case.Column;
+        }
         EXPECT_EQ(Stored(R1, QStringLiteral("RECORD_LAST_NIMBO_DATA_EDIT")).toDateTime() >= Before, Case.CatalogueData)
             << Case.Column;
         Connection()->Execute(
@@ -214,8 +215,9 @@ TEST_F(CollectionDataSetEventsDatabase, InPlaceSaveWritesTheDerivedValues)
     for (const auto& Item : Expected) {
         const QVariant StoredValue = Stored(R2, QString::fromLatin1(Item.Column));
         EXPECT_EQ(StoredValue.isNull(), Item.Value.isNull()) << Item.Column;
-        if (!Item.Value.isNull())
+        if (!Item.Value.isNull()) {
             EXPECT_EQ(StoredValue.toString(), Item.Value.toString()) << Item.Column;
+        }
     }
     EXPECT_EQ(F("NAME_YEAR")->AsString(), QStringLiteral("The blue lady  (1990)"));
     EXPECT_FALSE(FEventsPtr->FDetailsEdit);

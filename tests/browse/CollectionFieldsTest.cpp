@@ -67,8 +67,9 @@ TEST_F(CollectionFieldsTest, EachSearchItemFindsARecordByTheRightPartOfItsValue)
         };
         EXPECT_TRUE(finds(field->SearchIndex, part)) << part.toStdString();
         EXPECT_TRUE(finds(0, part)) << part.toStdString();
-        if (!field->SearchContains && value.size() >= 3)
+        if (!field->SearchContains && value.size() >= 3) {
             EXPECT_EQ(finds(field->SearchIndex, value.mid(1)), value.startsWith(value.mid(1), Qt::CaseInsensitive));
+        }
     }
     EXPECT_GE(searched, 5);
 }

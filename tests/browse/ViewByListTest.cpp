@@ -282,8 +282,9 @@ TEST_F(ViewByListDatabase, EachCountryRowFiltersExactlyTheRecordsItCounts)
         return Value(BuildCountSql(BuildMainFilter(State))).toLongLong();
     };
     for (const TRow& Row : Rows()) {
-        if (Row.Sort == ViewBySortValue)
+        if (Row.Sort == ViewBySortValue) {
             EXPECT_EQ(countOf({ Row.Sort, Row.Id, Row.Count }), Row.Count) << Row.Name.toStdString();
+        }
     }
     // R4 and the record that names Atlantis without an ID.
     EXPECT_EQ(countOf({ ViewBySortUndefined, QStringLiteral("undefined"), 0 }), 2);

@@ -257,8 +257,9 @@ TEST_F(AddPictureFromDevice, StopFreesTheWindowAtOnce)
     EXPECT_TRUE(window.acnAddImageFromFile->isEnabled());
     EXPECT_TRUE(window.acnSaveAndClose->isEnabled());
     EXPECT_EQ(window.ieOriginalPicture->OriginalImage().size(), QSize(200, 100));
-    if (window.StoppingAcquisitions() > 0)
+    if (window.StoppingAcquisitions() > 0) {
         EXPECT_FALSE(window.acnAddImageFromDevice->isEnabled());
+    }
 
     // The device comes back once its worker has ended; no message for a stop.
     ASSERT_TRUE(QTest::qWaitFor([&window] { return window.acnAddImageFromDevice->isEnabled(); }, 60000));

@@ -194,9 +194,9 @@ TEST_F(CollectionEditing, AReloadDuringAnEditSavesTheEditFirst)
     EXPECT_EQ(FWindow->tabCollectionList->State(), dsBrowse);
     // The view-by list learns the new value once the load is over.
     TDataSet* List = FWindow->FViewByList->tabFilteredBy;
-    QTest::qWaitFor(
-        [List] { return List->Locate(QStringLiteral("ID"), QVariant(QStringLiteral("Series Before Reload"))); }, 30000);
-    EXPECT_TRUE(List->Locate(QStringLiteral("ID"), QVariant(QStringLiteral("Series Before Reload"))));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [List] { return List->Locate(QStringLiteral("ID"), QVariant(QStringLiteral("Series Before Reload"))); },
+        30000));
     EXPECT_TRUE(TestMessages::Shown().isEmpty());
 }
 

@@ -319,7 +319,7 @@ TEST(CollectionCurrency, TheSymbolFollowsTheNumberAsItIsWritten)
 {
     const QString plain = QString::fromLatin1(CollectionValueFormat);
     // Symbols holding the pattern's own characters (".", ",", "0", "#", ";") and quotes.
-    for (const QString currency : { QStringLiteral("€"), QStringLiteral("Rs."), QStringLiteral("0,- Kč"),
+    for (const QString& currency : { QStringLiteral("€"), QStringLiteral("Rs."), QStringLiteral("0,- Kč"),
              QStringLiteral("#1;x"), QStringLiteral("a\"b'c"), QStringLiteral("\"") }) {
         SCOPED_TRACE(currency.toStdString());
         const QString format = CurrencyDisplayFormat(currency);

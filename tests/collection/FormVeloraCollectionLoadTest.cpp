@@ -199,8 +199,9 @@ TEST_F(CollectionWindow, CheckingACountryInTheViewByListShowsItsRecords)
     // "all" gave way to the checked country.
     EXPECT_EQ(list->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
     for (int row = 0; row < list->rowCount(); ++row)
-        if (list->index(row, 0).data().toString().startsWith(QStringLiteral("Germany  (")))
+        if (list->index(row, 0).data().toString().startsWith(QStringLiteral("Germany  ("))) {
             EXPECT_EQ(list->index(row, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+        }
 }
 
 // A large collection (the stored total says so) shows its page without waiting for the

@@ -438,7 +438,7 @@ TEST_F(CollectionOutput, PrintCurrentViewPreviewsThePaginatorsPages)
         bool seen = false;
         // The preview is modal: it is read and closed from inside its own event loop.
         QTimer::singleShot(0, [&] {
-            QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 30000);
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 30000));
             auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
@@ -554,8 +554,9 @@ TEST_F(CollectionOutput, SampleDataOfThePageIsReadBackByTheCreationRoutine)
     // The other resource files of the creation routine come from the program's folder.
     const QDir resources(TTestDatabase::ResourceFolder());
     for (const QString& name : resources.entryList(QDir::Files))
-        if (name != QLatin1String("SampleData.dat"))
+        if (name != QLatin1String("SampleData.dat")) {
             ASSERT_TRUE(QFile::copy(resources.filePath(name), FFolder.filePath(name)));
+        }
     SetVeloraResourceFolder(FFolder.path() + QLatin1Char('/'));
     const QString copy = FFolder.filePath(QStringLiteral("RoundTrip.fdb"));
     ASSERT_TRUE(CreateDatabase(copy, true));

@@ -367,8 +367,9 @@ TEST_F(CollectionRecordActions, RecordActionsHideTheDownloadDialogFirst)
         const int before = host.Hidden;
         test.Action->trigger();
         EXPECT_EQ(host.Hidden, before + 1);
-        if (auto* editor = FWindow->findChild<QDialog*>(QStringLiteral("frmVeloraCollectionAddSingle")))
-            QTest::qWaitFor([editor] { return !editor->isVisible(); }, 30000);
+        if (auto* editor = FWindow->findChild<QDialog*>(QStringLiteral("frmVeloraCollectionAddSingle"))) {
+            ASSERT_TRUE(QTest::qWaitFor([editor] { return !editor->isVisible(); }, 30000));
+        }
     }
     EXPECT_EQ(Records(), Count(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION")));
 }

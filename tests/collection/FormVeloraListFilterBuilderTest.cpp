@@ -305,10 +305,11 @@ TEST(FilterBuilderDialog, TypedDateValuesAreTheDatesFiltered)
         QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
         EXPECT_EQ(dialog.FilterText(), QString::fromLatin1(each.Text));
         EXPECT_EQ(TestMessages::Shown().size(), each.Refused ? 1 : 0) << TestMessages::LastText().toStdString();
-        if (each.Refused)
+        if (each.Refused) {
             EXPECT_EQ(TestMessages::LastText(),
                 QStringLiteral("'%1' is not a date. Type a date as year-month-day, for example 1999-03-15.")
                     .arg(QString::fromLatin1(each.Keys)));
+        }
     }
 }
 

@@ -68,8 +68,9 @@ protected:
     // Types ANameText into the name box of the list's entry AEntry, then runs AAction.
     static void On(TfrmVeloraListLookup& AEditor, const QString& AEntry, const QString& ANameText, QAction* AAction)
     {
-        if (!AEntry.isEmpty())
+        if (!AEntry.isEmpty()) {
             ASSERT_TRUE(AEditor.LocateName(AEntry)) << AEntry.toStdString();
+        }
         AEditor.dbeName->setText(ANameText);
         AAction->trigger();
     }

@@ -121,8 +121,9 @@ TEST_F(RecordActions, AFailedOrStoppedDeleteOfSeveralRecordsChangesNothing)
         const TSaveResult result = DeleteCollectionRecords(Db(), records, deleted, reconcile, &stop);
         EXPECT_FALSE(result.Ok) << stopped;
         EXPECT_EQ(deleted, 0);
-        if (!stopped)
+        if (!stopped) {
             EXPECT_TRUE(result.ErrorText.contains("This record is kept.")) << qPrintable(result.ErrorText);
+        }
         for (qint64 record : FRecords)
             EXPECT_EQ(Footprint(record), "k1 i1 s1 r1") << stopped;
         EXPECT_EQ(RecordTotal(), total);

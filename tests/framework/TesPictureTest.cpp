@@ -167,8 +167,9 @@ TEST(TesPicture, LoadsEachDecodableFormat)
         LoadPictureFromStream(Encode(SmallPicture(), Format), Picture);
         ASSERT_FALSE(Picture.isNull()) << Format;
         EXPECT_EQ(Picture.size(), QSize(48, 32)) << Format;
-        if (QByteArray(Format) != "jpeg") // lossless formats keep the odd pixel
+        if (QByteArray(Format) != "jpeg") { // lossless formats keep the odd pixel
             EXPECT_EQ(Picture.pixelColor(5, 7).rgb(), QColor(10, 220, 30).rgb()) << Format;
+        }
     }
 }
 

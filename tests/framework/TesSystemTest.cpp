@@ -102,8 +102,9 @@ TEST(TesSystem, OSVersionTextShape)
     const QString Text = GetOSVersionText();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+x(32|64)?$")).match(Text).hasMatch())
         << Text.toStdString();
-    if (QSysInfo::currentCpuArchitecture() == QLatin1String("x86_64"))
+    if (QSysInfo::currentCpuArchitecture() == QLatin1String("x86_64")) {
         EXPECT_TRUE(Text.endsWith(QLatin1String("x64")));
+    }
 }
 
 TEST(TesSystem, BlackSkins)
@@ -193,8 +194,9 @@ TEST(TesSystem, ShellExecuteQuotedParametersAndElevation)
     ASSERT_TRUE(Out.open(QIODevice::ReadOnly));
     EXPECT_EQ(Out.readAll(), QByteArray("2|a b|c"));
 
-    if (QStandardPaths::findExecutable(QStringLiteral("pkexec")).isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("pkexec")).isEmpty()) {
         EXPECT_EQ(ShellExecuteAndWait(nullptr, QStringLiteral("/bin/true"), QString(), sefWait | sefElevated), -1);
+    }
 }
 
 } // namespace

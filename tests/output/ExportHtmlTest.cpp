@@ -245,8 +245,9 @@ TEST_F(ExportHtml, PictureExportChoicesForFilesThatExist)
         ASSERT_TRUE(result.Completed) << c.Name;
         EXPECT_EQ(result.Written, 4) << c.Name;
         EXPECT_EQ(asked.size(), c.Questions) << c.Name;
-        if (!asked.isEmpty())
+        if (!asked.isEmpty()) {
             EXPECT_EQ(asked.first(), path + QStringLiteral("0000001.jpg")) << c.Name;
+        }
         EXPECT_EQ(ReadAll(path + QStringLiteral("0000001.jpg")), c.First) << c.Name;
         EXPECT_EQ(ReadAll(path + QStringLiteral("0000003.jpg")), c.Third) << c.Name;
         EXPECT_EQ(ReadAll(path + QStringLiteral("10000001.jpg")), QByteArray("JPEG-BIG")) << c.Name;
@@ -295,8 +296,9 @@ TEST_F(ExportHtml, TheIndexFileNameStaysInTheFolder)
         const THtmlDestination destination = CheckHtmlDestination(c.Folder, c.Index);
         EXPECT_EQ(destination.Valid, c.Valid) << c.Index.toStdString();
         EXPECT_EQ(destination.Message, c.Message) << c.Index.toStdString();
-        if (c.Valid)
+        if (c.Valid) {
             EXPECT_EQ(destination.PageFile, folder + QLatin1Char('/') + c.Index.trimmed());
+        }
     }
 }
 

@@ -119,7 +119,8 @@ protected:
     void SetUp() override
     {
         TExportFixture::SetUp();
-        if (!HasFatalFailure())
+        if (!HasFatalFailure()) {
             ASSERT_TRUE(UseFreshExportSettings());
+        }
     }
 };

@@ -64,8 +64,9 @@ protected:
     TfrmVeloraExportDataToTXT* Show(const TOutputHandOver& AHandOver, bool AWaitForPreview = true)
     {
         ShowExportWindow(FWindow, AHandOver);
-        if (AWaitForPreview)
+        if (AWaitForPreview) {
             EXPECT_TRUE(QTest::qWaitFor([this] { return !FWindow->memPreview->toPlainText().isEmpty(); }, 30000));
+        }
         return FWindow;
     }
 

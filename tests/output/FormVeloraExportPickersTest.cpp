@@ -192,8 +192,9 @@ TEST_F(ExportPickers, TheSaveDialogRefusesAndAsks)
             EXPECT_EQ(TestMessages::LastText(), c.Message) << c.Name.toStdString();
         else
             EXPECT_TRUE(TestMessages::Shown().isEmpty()) << c.Name.toStdString();
-        if (!c.Accepted)
+        if (!c.Accepted) {
             EXPECT_EQ(dialog.dbeName->currentText(), c.Name);
+        }
     }
     EXPECT_EQ(TIniFile(Settings->IniExportHTMLUserSettings).ReadSections(), QStringList({ QStringLiteral("Mine") }));
     EXPECT_FALSE(QFile::exists(Settings->IniExportTXTUserSettings));

@@ -452,8 +452,8 @@ TEST_F(ReportWindow, APdfExportFromTheMenuHoldsTheRecords)
     const QString target = UserReports() + QStringLiteral("list.pdf");
     bool boxSeen = false;
     QTimer::singleShot(0, [&] {
-        (void)QTest::qWaitFor(
-            [] { return qobject_cast<TfrmVeloraMainReportExport*>(QApplication::activeModalWidget()); }, Deadline);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return qobject_cast<TfrmVeloraMainReportExport*>(QApplication::activeModalWidget()); }, Deadline));
         auto* box = qobject_cast<TfrmVeloraMainReportExport*>(QApplication::activeModalWidget());
         if (!box)
             return;
@@ -496,8 +496,8 @@ TEST_F(ReportWindow, AGoodExportWithoutAViewerIsNoError)
     ASSERT_GT(FWindow->frxPreview->PageCount(), 0);
     const QString target = UserReports() + QStringLiteral("album.pdf");
     QTimer::singleShot(0, [&] {
-        (void)QTest::qWaitFor(
-            [] { return qobject_cast<TfrmVeloraMainReportExport*>(QApplication::activeModalWidget()); }, Deadline);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return qobject_cast<TfrmVeloraMainReportExport*>(QApplication::activeModalWidget()); }, Deadline));
         if (auto* box = qobject_cast<TfrmVeloraMainReportExport*>(QApplication::activeModalWidget())) {
             box->edtFileName->setText(target);
             QTest::mouseClick(box->btnOK, Qt::LeftButton, Qt::NoModifier, box->btnOK->rect().center());
@@ -601,8 +601,8 @@ TEST_F(ReportWindow, EditPreviewSavesAUserCopyThatIsListedAtOnce)
 
     QString openedInDesigner;
     QTimer::singleShot(0, [&] {
-        (void)QTest::qWaitFor(
-            [] { return qobject_cast<TReportDesigner*>(QApplication::activeModalWidget()); }, Deadline);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return qobject_cast<TReportDesigner*>(QApplication::activeModalWidget()); }, Deadline));
         auto* designer = qobject_cast<TReportDesigner*>(QApplication::activeModalWidget());
         if (!designer)
             return;

@@ -359,7 +359,7 @@ TEST_F(StatisticsWindow, PrintPreviewShowsTheChartOrTheTable)
         QString name;
         // The preview is modal: it is read and closed from inside its own event loop.
         QTimer::singleShot(0, [&] {
-            QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 30000);
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 30000));
             auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
@@ -597,7 +597,7 @@ TEST_F(StatisticsWindow, ThePrintedTableHasCaptionsAndATotalInsideTheMargins)
 
     int previewed = -1;
     QTimer::singleShot(0, [&] {
-        QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 30000);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 30000));
         auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return;

@@ -134,8 +134,9 @@ TEST_F(GridCardViewTest, HitTestsLandOnTheRightCardAndRow)
         view->SetCardAutoWidth(c.AutoWidth);
         const int viewportWidth = view->viewport()->width();
         EXPECT_EQ(view->CardsPerLine(), c.ExpectedPerLine) << c.ViewWidth << " " << c.CardWidth;
-        if (c.AutoWidth)
+        if (c.AutoWidth) {
             EXPECT_GT(view->CardSize().width(), c.CardWidth);
+        }
         for (int scroll : { 0, 137, view->verticalScrollBar()->maximum() }) {
             view->verticalScrollBar()->setValue(scroll);
             for (int row : { 0, 1, 2, 7, 31, 59 }) {
@@ -155,8 +156,9 @@ TEST_F(GridCardViewTest, HitTestsLandOnTheRightCardAndRow)
                     }
                 }
                 // Just right of and below the card lies the gap to the next one.
-                if (card.right() + 2 < viewportWidth)
+                if (card.right() + 2 < viewportWidth) {
                     EXPECT_EQ(view->HitTest(QPoint(card.right() + 2, card.center().y())).Row, -1);
+                }
                 EXPECT_EQ(view->HitTest(QPoint(card.center().x(), card.bottom() + 2)).Row, -1);
             }
         }

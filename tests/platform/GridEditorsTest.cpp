@@ -245,7 +245,8 @@ TEST(GridEditors, AnEditorButtonRunsItsHandlerInEveryViewAndKeepsTheEditOpen)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !editorOpen(); }, 30000));
         EXPECT_EQ(page.Value(0, 1), QVariant(76));
         EXPECT_EQ(page.Value(0, 2), QVariant(QStringLiteral("France")));
-        if (kind == kProperties)
+        if (kind == kProperties) {
             EXPECT_EQ(grid.RowText(QStringLiteral("COU_NAME")), QStringLiteral("France"));
+        }
     }
 }

@@ -340,7 +340,7 @@ QStringList OfferedBands(TReportDesigner& ADesigner, const QString& AChoose = QS
         return {};
     QStringList offered;
     QTimer::singleShot(0, [&] {
-        (void)QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 30000);
+        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 30000));
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu)
             return;

@@ -159,8 +159,9 @@ TEST_P(WindowLayout, Decision)
     const TWindowLayout layout = DecideWindowLayout(c.Screen, c.SavedMaximized, c.Saved);
     EXPECT_EQ(layout.ClientSize, c.Size);
     EXPECT_EQ(layout.Centred, c.Centred);
-    if (!c.Centred)
+    if (!c.Centred) {
         EXPECT_EQ(layout.Position, c.Position);
+    }
     EXPECT_EQ(layout.Maximized, c.Maximized);
 }
 

@@ -597,8 +597,9 @@ TEST_F(ReviewAndImport, SixHundredRowsTickedByHandImportExactlyThoseRows)
         FWindow->SetActiveView(irvCardPicture);
         ClickCheckBox(FWindow->tvListCardPicture, 598);
         SpaceOn(FWindow->tvListCardPicture, 2);
-        QTest::qWaitFor(
-            [this] { return FWindow->StatusText().endsWith(QLatin1String("6 Selected Records")); }, Deadline);
+        // Not ASSERT: the window must still be closed below, or the test waits in its loop.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] { return FWindow->StatusText().endsWith(QLatin1String("6 Selected Records")); }, Deadline));
         FStatus = FWindow->StatusText();
         FWindow->acnSaveClose->trigger();
         if (FWindow->isVisible())

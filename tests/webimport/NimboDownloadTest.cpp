@@ -361,8 +361,9 @@ TEST_F(NimboDownload, AFailedPacketIsResumedAfterTheRecordsAlreadyThere)
             ASSERT_TRUE(QTest::qWaitFor([] { return !TestMessages::Shown().isEmpty(); }, Deadline));
             EXPECT_EQ(TestMessages::Shown().first().Type, TMsgDlgType::mtConfirmation);
             EXPECT_EQ(TestMessages::LastText(), TesResourceString::ConnectionInterruptedResume());
-            if (c.Answer == mrYes)
+            if (c.Answer == mrYes) {
                 EXPECT_EQ(FDownload->DownloadDialog(), dialog.data()) << "the same dialog goes on";
+            }
         }
         ASSERT_TRUE(WaitForResults());
         EXPECT_EQ(Numbers(), Expected(c.Rows));
@@ -500,9 +501,10 @@ TEST_F(NimboDownload, ErrorKindsAreToldApart)
         }
         ASSERT_EQ(TestMessages::Shown().size(), 1);
         EXPECT_EQ(TestMessages::Shown().first().Type, c.Shown);
-        if (c.Shown == TMsgDlgType::mtError)
+        if (c.Shown == TMsgDlgType::mtError) {
             EXPECT_TRUE(TestMessages::LastText().startsWith(TesResourceString::DownloadFailed(QString())))
                 << TestMessages::LastText().toStdString();
+        }
     }
 }
 

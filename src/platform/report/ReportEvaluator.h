@@ -77,7 +77,7 @@ private:
         TKind Kind;
         QString Literal;
         int Field = -1; // the field, or the aggregate's slot
-        QString DisplayFormat; // an aggregate's: that of the field it sums
+        QString DisplayFormat = {}; // an aggregate's: that of the field it sums; other kinds leave it out
     };
 
     int FieldIndex(const QString& AExpression, const QString& ADataSetName, const IReportDataSource* ASource) const;

@@ -329,8 +329,8 @@ QString WholeProgramTest::WhyUnreachable(QWidget* AWidget, QPoint APos)
 QWindow* WholeProgramTest::ActiveWindowForKeys()
 {
     // A window that just went gives the activation on a moment later, as on a desktop.
-    WaitFor([] { return QGuiApplication::focusWindow() != nullptr; }, 5000);
-    return QGuiApplication::focusWindow();
+    return WaitFor([] { return QGuiApplication::focusWindow() != nullptr; }, 5000) ? QGuiApplication::focusWindow()
+                                                                                   : nullptr;
 }
 
 ::testing::AssertionResult WholeProgramTest::Key(int AKey, Qt::KeyboardModifiers AModifiers)
@@ -385,7 +385,10 @@ QToolButton* WholeProgramTest::RibbonButtonOf(QAction* AAction, TRibbon* ARibbon
                     ADD_FAILURE() << clicked.message();
                     return nullptr;
                 }
-                WaitFor([button] { return button->isVisible(); }, 5000);
+                if (!WaitFor([button] { return button->isVisible(); }, 5000)) {
+                    ADD_FAILURE() << "the tab shows no button for " << AAction->objectName().toStdString();
+                    return nullptr;
+                }
             }
             return button;
         }
@@ -456,7 +459,8 @@ QToolButton* WholeProgramTest::RibbonButtonOf(QAction* AAction, TRibbon* ARibbon
     const auto clicked = Click(AButton, arrow);
     if (!clicked)
         return clicked;
-    WaitFor([menu] { return !menu->isVisible(); }, 5000);
+    if (!WaitFor([menu] { return !menu->isVisible(); }, 5000))
+        return ::testing::AssertionFailure() << "the menu stayed open";
     return *result;
 }
 

@@ -110,7 +110,7 @@ public:
     // Runs AStep from the event loop that runs next (a modal loop the next step opens, say).
     void Later(std::function<void()> AStep, int ADelayMs = 0);
     // Polls ACondition while events are processed, up to ATimeoutMs.
-    static bool WaitFor(const std::function<bool()>& ACondition, int ATimeoutMs = 30000);
+    [[nodiscard]] static bool WaitFor(const std::function<bool()>& ACondition, int ATimeoutMs = 30000);
     // The visible top-level widget of type T that is the active modal one, waited for.
     template <typename T> T* WaitForModal(int ATimeoutMs = 30000);
 
@@ -131,11 +131,11 @@ private:
 template <typename T> T* WholeProgramTest::WaitForModal(int ATimeoutMs)
 {
     T* found = nullptr;
-    WaitFor(
+    const bool shown = WaitFor(
         [&found] {
             found = qobject_cast<T*>(ActiveModalWidget());
             return found && found->isVisible();
         },
         ATimeoutMs);
-    return found;
+    return shown ? found : nullptr;
 }
