@@ -202,6 +202,13 @@ protected:
                    .toLongLong()
             > 0;
     }
+    static bool Exists(qint64 ARecord)
+    {
+        return DMVelora->ADConnection1
+                   ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION WHERE ID = ?"), { ARecord })
+                   .toLongLong()
+            > 0;
+    }
 
     TfrmVeloraCollection* FCollection = nullptr;
 };
@@ -334,5 +341,59 @@ TEST_P(ProgramStatusOfSelection, KeepsTheSelectionAndTheCurrentRecord)
 INSTANTIATE_TEST_SUITE_P(Paths, ProgramStatusOfSelection,
     ::testing::Values(TSelectionCase { "DetailsTabCheck", true }, TSelectionCase { "EditStatusPicker", false }),
     [](const ::testing::TestParamInfo<TSelectionCase>& AInfo) { return std::string(AInfo.param.Case); });
+
+// ---- Delete in the editor --------------------------------------------------------------
+
+struct TDeleteCase
+{
+    const char* Case;
+    int Row; // -1: the page's last row
+};
+
+void PrintTo(const TDeleteCase& ACase, std::ostream* AOut)
+{
+    *AOut << ACase.Case;
+}
+
+class ProgramEditorDelete : public ProgramCurrentRecord, public ::testing::WithParamInterface<TDeleteCase>
+{
+};
+
+// The record after the deleted one in the page's order takes its place and becomes
+// current, in the editor and, once it is closed, in the grid; after the page's last record
+// the one before it does. The page is not read again from its first row.
+TEST_P(ProgramEditorDelete, LeavesTheNeighbourCurrent)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(SortByNameDescending());
+    const int rowCount = Model()->rowCount();
+    const int row = GetParam().Row < 0 ? rowCount - 1 : GetParam().Row;
+    const int neighbourRow = row + 1 < rowCount ? row + 1 : row - 1;
+    const qint64 record = IdOfRow(row);
+    const qint64 neighbour = IdOfRow(neighbourRow);
+    const QString neighbourName = NameOfRow(neighbourRow);
+    ASSERT_TRUE(ClickRow(row));
+
+    ASSERT_TRUE(ClickAction(AreaAction("acnCollectionEdit")));
+    auto* editor = WaitForModal<TfrmVeloraCollectionAddSingle>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->dbeName->text(), NameOfRow(row));
+    ASSERT_TRUE(Click(EditorButton(*editor, editor->acnDelete)));
+    ASSERT_TRUE(WaitFor([editor, &neighbourName] { return editor->dbeName->text() == neighbourName; }));
+    ASSERT_TRUE(Click(EditorButton(*editor, editor->acnCancelAndClose)));
+    ASSERT_TRUE(WaitFor([editor] { return !editor->isVisible(); }));
+    ASSERT_TRUE(Settled());
+
+    EXPECT_FALSE(Exists(record));
+    EXPECT_EQ(MainWindow()->StatusBarPanel[0]->text(), QStringLiteral("Showing %1 Records").arg(rowCount - 1));
+    EXPECT_EQ(CurrentId(), neighbour);
+    EXPECT_EQ(IdOfRow(ViewRow()), neighbour);
+    EXPECT_EQ(ViewRow(), std::min(row, rowCount - 2));
+    EXPECT_EQ(NameOpenedByEditStamp(), neighbourName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ProgramEditorDelete,
+    ::testing::Values(TDeleteCase { "RowFive", 4 }, TDeleteCase { "LastRow", -1 }),
+    [](const ::testing::TestParamInfo<TDeleteCase>& AInfo) { return std::string(AInfo.param.Case); });
 
 } // namespace
