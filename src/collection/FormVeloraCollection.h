@@ -448,6 +448,11 @@ public:
     // links, after the question when the settings ask for it.
     QAction* acnDelete = nullptr;
     void acnDeleteExecute();
+    // After records were deleted (here or in the editor), their rows already gone from the
+    // page: ADeleted leave the record count and ARemoved the page's; the lists are counted
+    // again keeping their checks. The page is read again only when its checks are gone or
+    // it is empty, so the row the user is on stays current.
+    void RecordsDeleted(int ADeleted, int ARemoved);
     // "Edit Keyword" and the details pane's "Edit Keywords...": the picker for the
     // current record, or for every selected record when several are.
     QAction* acnEditKeywords = nullptr;

@@ -41,12 +41,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
@@ -181,7 +181,7 @@ void TfrmVeloraCollectionAddSingle::SetValuesDefault()
     FChanged = false;
     FCancel = false;
     FOK = false;
-    FDeleted = false;
+    FDeletedCount = 0;
 }
 
 void TfrmVeloraCollectionAddSingle::SetDataSet(TDataSet* ADataSet, TCollectionDataSetEvents* AEvents)

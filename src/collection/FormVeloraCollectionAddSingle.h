@@ -109,8 +109,9 @@ public:
     int FiViewBy = -1;
     bool FFinalKeywordsChanged = false;
     bool FFinalStatusChanged = false;
-    // Result: a record was deleted during this showing; the caller recounts its lists.
-    bool FDeleted = false;
+    // Result: the records deleted during this showing; the caller takes them off its
+    // counts and lists.
+    int FDeletedCount = 0;
 
     // Opens a web link that the link guard let through (default: the desktop's handler,
     // which tells the user when nothing takes it).

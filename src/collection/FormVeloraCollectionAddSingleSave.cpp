@@ -241,7 +241,7 @@ void TfrmVeloraCollectionAddSingle::DeleteRecord()
                 });
             DMVelora->FReconcileErrors.clear();
             if (saved.Ok) {
-                FDeleted = true;
+                ++FDeletedCount;
             } else {
                 TMessageService::Error(reconcile.isEmpty()
                         ? saved.ErrorText

@@ -112,14 +112,20 @@ void TfrmVeloraCollection::ShowSingleEditor(
         }
     });
     connect(AEditor, &QDialog::finished, once, [this, AEditor, once] {
+        // This showing's handlers end now: the next showing may come before the event loop
+        // deletes them, and its end must not run them again.
+        disconnect(AEditor, nullptr, once, nullptr);
+        disconnect(tabCollectionList, nullptr, once, nullptr);
         once->deleteLater();
         RunGuarded([this, AEditor] {
-            if (AEditor->FDeleted)
-                // Counts, view-by list and status tree all lost the deleted records.
-                ReloadAll();
+            const bool deleted = AEditor->FDeletedCount > 0;
+            // The deleted rows left the page with the editor's own deletes, and the row
+            // after them is current: the page stays as it is.
+            if (deleted)
+                RecordsDeleted(AEditor->FDeletedCount, AEditor->FDeletedCount);
             else if (AEditor->FChanged)
                 FLoader->RefrestDataSetFilteredBy(true);
-            if (AEditor->FFinalStatusChanged && !AEditor->FDeleted)
+            if (AEditor->FFinalStatusChanged && !deleted)
                 SetViewByStatusGrid(true);
             UpdateDetails();
             dbgList->setFocus();
@@ -266,9 +272,14 @@ void TfrmVeloraCollection::acnDeleteExecute()
         }
         tabCollectionList->CommitUpdates();
     }
+    RecordsDeleted(deleted, removed);
+}
+
+void TfrmVeloraCollection::RecordsDeleted(int ADeleted, int ARemoved)
+{
     if (FLoader->FRecCount >= 0)
-        FLoader->FRecCount = std::max<qint64>(0, FLoader->FRecCount - deleted);
-    FLoader->FRecCountView = std::max<qint64>(0, FLoader->FRecCountView - removed);
+        FLoader->FRecCount = std::max<qint64>(0, FLoader->FRecCount - ADeleted);
+    FLoader->FRecCountView = std::max<qint64>(0, FLoader->FRecCountView - ARemoved);
     FLoader->SetNumberOfRecordsCaption(true);
     if (FOnRecordInserted)
         FOnRecordInserted();

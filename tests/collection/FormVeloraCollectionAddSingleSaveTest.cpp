@@ -670,7 +670,7 @@ TEST_F(CollectionAddSingleSave, DeletingANewRecordWritesNothingAndTheLastRecordC
         FEditor->acnDelete->trigger();
     EXPECT_FALSE(FEditor->isVisible());
     EXPECT_TRUE(FEditor->FChanged);
-    EXPECT_TRUE(FEditor->FDeleted);
+    EXPECT_EQ(FEditor->FDeletedCount, page);
     EXPECT_EQ(StoredCount(), stored - page);
 }
 
@@ -697,7 +697,7 @@ TEST_F(CollectionAddSingleSave, DeletingTheOnlyRecordOfASearchClosesTheEditorWit
     ASSERT_TRUE(QTest::qWaitFor(
         [this] { return !FWindow->Loader()->LoadPending() && FWindow->Loader()->FInProgress == 0; }, 30000));
     EXPECT_EQ(StoredCount(), stored - 1);
-    EXPECT_TRUE(FEditor->FDeleted);
+    EXPECT_EQ(FEditor->FDeletedCount, 1);
     for (const TestMessages::TShown& shown : TestMessages::Shown())
         EXPECT_NE(shown.Type, TMsgDlgType::mtError) << shown.Text.toStdString();
 }

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,49 @@ TEST_F(DataSetModelTest, DisabledControlsNestAndEndWithOneReset)
     } catch (const EDataSetError&) { }
     EXPECT_FALSE(ds.ControlsDisabled());
     EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(model.rowCount(), 6);
+}
+
+// Values written while the controls are off, display-only ones or posted ones, leave the
+// rows where they are: a view keeps the current row and the selection the user made, and
+// repaints every row once. A row that comes or goes meanwhile still resets it.
+TEST_F(DataSetModelTest, ValuesWrittenWhileDetachedKeepTheViewsCurrentRowAndSelection)
+{
+    TDataSetModel model(&ds);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QTableView view;
+    view.setModel(&model);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view.selectionModel()->select(model.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view.selectionModel()->setCurrentIndex(model.index(3, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    const int status = ds.FieldByName("STATUS_NAME")->Index();
+    const int name = ds.FieldByName("NAME")->Index();
+
+    ds.DisableControls();
+    ds.SetRowValue(1, status, QStringLiteral("Have"));
+    ds.SetRowValue(4, name, QStringLiteral("Renamed"));
+    ds.SetRecNo(4);
+    ds.EnableControls();
+
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().at(0).toModelIndex(), model.index(0, 0));
+    EXPECT_EQ(changed.first().at(1).toModelIndex(), model.index(4, model.columnCount() - 1));
+    EXPECT_EQ(model.data(model.index(1, model.ColumnOf("STATUS_NAME"))).toString(), "Have");
+    EXPECT_EQ(model.data(model.index(4, 1)).toString(), "Renamed");
+    EXPECT_EQ(view.currentIndex(), model.index(3, 1));
+    for (int row = 0; row < model.rowCount(); ++row)
+        EXPECT_EQ(view.selectionModel()->isRowSelected(row), row == 1 || row == 3) << row;
+
+    ds.DisableControls();
+    ds.SetRowValue(0, name, QStringLiteral("Renamed too"));
+    Add(6, "Stamp 6");
+    ds.EnableControls();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(model.rowCount(), 6);
 }
 

@@ -354,7 +354,7 @@ void TDataSet::WriteValue(TField* AField, const QVariant& AValue)
             if (row->Status == usUnmodified)
                 row->Original[f] = value;
         }
-        if (Notifying())
+        if (NotifyingValues())
             emit RowChanged(FCurrent);
         return;
     }
@@ -363,7 +363,7 @@ void TDataSet::WriteValue(TField* AField, const QVariant& AValue)
     if (FState != dsEdit && FState != dsInsert)
         throw EDataSetError(QStringLiteral("%1: Dataset not in edit or insert mode.").arg(Name()));
     FEditBuffer[f] = value;
-    if (Notifying())
+    if (NotifyingValues())
         emit RowChanged(FCurrent);
 }
 
@@ -684,7 +684,7 @@ void TDataSet::Post()
     }
     FState = dsBrowse;
     FEditBuffer.clear();
-    if (Notifying())
+    if (NotifyingValues())
         emit RowChanged(FCurrent);
     Reposition(row);
     Fire(AfterPost, deAfterPost);
@@ -703,7 +703,7 @@ void TDataSet::Cancel()
         RemoveViewRow(pos);
         RemoveFromStore(row);
         SetCurrentNear(pos, false);
-    } else if (Notifying()) {
+    } else if (NotifyingValues()) {
         emit RowChanged(FCurrent);
     }
     Fire(AfterCancel, deAfterCancel);
@@ -809,10 +809,20 @@ bool TDataSet::Notifying()
     return true;
 }
 
+bool TDataSet::NotifyingValues()
+{
+    if (FDisableCount > 0) {
+        FValuesPending = true;
+        return false;
+    }
+    return true;
+}
+
 void TDataSet::DisableControls()
 {
     if (FDisableCount++ == 0) {
         FResetPending = false;
+        FValuesPending = false;
         emit ControlsFrozen();
     }
 }
@@ -825,12 +835,18 @@ void TDataSet::EnableControls()
         return;
     // Whatever changed while detached, the views catch up with one reset. A mere walk
     // over the rows changed nothing, and a reset would cost the views their selection.
+    const bool values = FValuesPending;
+    FValuesPending = false;
     if (FResetPending) {
         FResetPending = false;
         emit BeginResetRows();
         emit EndResetRows();
     } else {
         emit ControlsThawed();
+        // The same rows in the same order: a reset would cost the views their current row
+        // and selection, which the user made and a refresh of values must leave alone.
+        if (values)
+            emit RowChanged(-1);
     }
     emit CurrentRowChanged(FCurrent);
 }

@@ -314,7 +314,8 @@ public:
     void SetIndexName(const QString& AName);
 
     // --- Controls: nested; when the last one ends the model adapter sees one reset if
-    // rows or values changed meanwhile, and the current row in any case.
+    // rows came, went or moved meanwhile, one change of every row if only values changed
+    // (the views keep their current row and selection), and the current row in any case.
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return FDisableCount > 0; }
@@ -427,6 +428,9 @@ private:
     int ViewIndexOf(const TRow* ARow) const;
     // Model notifications: skipped (and a reset remembered) while controls are disabled.
     bool Notifying();
+    // The same for a change of values only, which leaves the rows and their order as
+    // they are.
+    bool NotifyingValues();
     void Fire(const TNotifyEvent& AEvent, TDataSetEvent AKind)
     {
         if (AEvent)
@@ -456,6 +460,7 @@ private:
     TIndexOrder FIndexOrder = TIndexOrder::Local;
     int FDisableCount = 0;
     bool FResetPending = false;
+    bool FValuesPending = false;
     TFbConnection* FConnection = nullptr;
     QString FSQL;
 };

@@ -31,7 +31,7 @@ void TDataSet::CommitUpdates()
     if (deleted)
         FRows.erase(std::remove_if(FRows.begin(), FRows.end(), [](const auto& r) { return r->Status == usDeleted; }),
             FRows.end());
-    if (Notifying())
+    if (NotifyingValues())
         emit RowChanged(-1);
 }
 
@@ -95,7 +95,7 @@ void TDataSet::RevertRecord()
         return;
     }
     RevertRow(row);
-    if (Notifying())
+    if (NotifyingValues())
         emit RowChanged(FCurrent);
     Reposition(row);
 }
