@@ -131,24 +131,6 @@ protected:
         return ChooseFromMenu(RibbonButtonOf(AreaAction("acnCollectionEdit")), AreaAction(AItem));
     }
 
-    // Runs AStep on the modal T once it shows, from whichever event loop runs then (a
-    // dialog opened from a menu's item runs inside the menu's loop); fails after ATimeoutMs.
-    template <typename T> void WhenShown(std::function<void(T&)> AStep, int ATimeoutMs = 30000)
-    {
-        auto deadline = std::make_shared<QDeadlineTimer>(ATimeoutMs);
-        auto poll = std::make_shared<std::function<void()>>();
-        std::weak_ptr<std::function<void()>> self = poll;
-        *poll = [this, deadline, self, AStep] {
-            if (auto* shown = qobject_cast<T*>(QApplication::activeModalWidget()); shown && shown->isVisible())
-                return AStep(*shown);
-            if (deadline->hasExpired())
-                return ADD_FAILURE() << "no " << T::staticMetaObject.className() << " showed";
-            if (auto again = self.lock())
-                Later([again] { (*again)(); }, 10);
-        };
-        Later([poll] { (*poll)(); });
-    }
-
     QToolButton* EditorButton(TfrmVeloraCollectionAddSingle& AEditor, QAction* AAction) const
     {
         for (QToolButton* button : AEditor.findChildren<QToolButton*>())

@@ -3,6 +3,7 @@
 #include "TestDatabase.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QModelIndex>
 #include <QPoint>
 #include <QString>
@@ -112,7 +113,11 @@ public:
     // Polls ACondition while events are processed, up to ATimeoutMs.
     [[nodiscard]] static bool WaitFor(const std::function<bool()>& ACondition, int ATimeoutMs = 30000);
     // The visible top-level widget of type T that is the active modal one, waited for.
+    // Not from a Later step whose next step opens the dialog: use WhenShown there.
     template <typename T> T* WaitForModal(int ATimeoutMs = 30000);
+    // Runs AStep on the modal T once it shows, from whichever event loop runs then (a
+    // dialog opened from a menu's item runs inside the menu's loop); fails after ATimeoutMs.
+    template <typename T> void WhenShown(std::function<void(T&)> AStep, int ATimeoutMs = 30000);
 
     void TearDown() override;
 
@@ -138,4 +143,20 @@ template <typename T> T* WholeProgramTest::WaitForModal(int ATimeoutMs)
         },
         ATimeoutMs);
     return shown ? found : nullptr;
+}
+
+template <typename T> void WholeProgramTest::WhenShown(std::function<void(T&)> AStep, int ATimeoutMs)
+{
+    auto deadline = std::make_shared<QDeadlineTimer>(ATimeoutMs);
+    auto poll = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> self = poll;
+    *poll = [this, deadline, self, AStep] {
+        if (auto* shown = qobject_cast<T*>(ActiveModalWidget()); shown && shown->isVisible())
+            return AStep(*shown);
+        if (deadline->hasExpired())
+            return ADD_FAILURE() << "no " << T::staticMetaObject.className() << " showed";
+        if (auto again = self.lock())
+            Later([again] { (*again)(); }, 10);
+    };
+    Later([poll] { (*poll)(); });
 }
