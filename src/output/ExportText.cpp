@@ -81,14 +81,15 @@ private:
 // scratch file with the place each takes in the export's order, then copied into the
 // target in that order. The engine then sorts only the record IDs with their sort keys
 // and reads the rows in one pass; looking each row up by its ID in sorted order reads a
-// data page for nearly every record of a large collection. The scratch file lives in the
-// temporary folder, as the engine's own sort files do, and is written with the same
-// checks as the target; it goes when this object goes.
+// data page for nearly every record of a large collection. The scratch file is a
+// temporary file of the target itself, so it lies on the file system the export goes to
+// (the free space there is the space the export needs, and a failure names the target's
+// disk truly), is written with the same checks, and goes when this object goes.
 class TOrderedLines
 {
 public:
-    TOrderedLines()
-        : FSpill(QDir::tempPath() + QStringLiteral("/velora-export-lines.txt"))
+    explicit TOrderedLines(const QString& ATarget)
+        : FSpill(ATarget)
     { }
     bool Open() { return FSpill.open(QIODevice::WriteOnly); }
     void SetOrder(const QVector<qint64>& AIds)
@@ -179,7 +180,7 @@ TTextExportResult WriteTextExport(TFbConnection& AConnection, const TExportPlan&
         put(DelimitedLine(APlan.Captions, AFormat));
     // A plan without RowSql (a filter, a selection, a limit) is read in its order in one
     // statement.
-    std::unique_ptr<TOrderedLines> ordered = APlan.RowSql.isEmpty() ? nullptr : std::make_unique<TOrderedLines>();
+    std::unique_ptr<TOrderedLines> ordered = APlan.RowSql.isEmpty() ? nullptr : std::make_unique<TOrderedLines>(APath);
     QString spillError;
     try {
         if (ordered && !ordered->Open()) {

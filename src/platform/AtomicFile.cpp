@@ -1,12 +1,20 @@
 #include "platform/AtomicFile.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QSet>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +23,145 @@ namespace {
 // Held writes go out in pieces of this size: QXmlStreamWriter and the picture writers
 // write a few bytes at a time.
 constexpr qsizetype HeldMax = 1 << 16;
+
+// A temporary name is ".<target name>.velora-" and six letters or digits, beside the
+// target; nothing else is ever taken for one of ours.
+const QByteArray TempMarker(".velora-");
+constexpr int TempLetters = 6;
+const char NameLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// A temporary file of ours that nobody has touched for this long is a leftover of a
+// writer that was killed. Age decides, not a lock: the pictures of an export wait closed
+// (thousands cannot stay open) until the last one is written, and a lock dies with its
+// handle. Files of this process are known by name and never taken; another running
+// copy of the program writes its files and puts them in place well within the hour.
+constexpr qint64 LeftoverAgeSeconds = 60 * 60;
+// A folder is looked through at most this often: an export writes thousands of pictures
+// into one folder.
+constexpr qint64 SweepIntervalMs = 10 * 60 * 1000;
+
+// The temporary files and folders this process has under way, and when each folder
+// was last looked through for leftovers.
+struct TTempRegistry
+{
+    QMutex Lock;
+    QSet<QByteArray> Live;
+    QHash<QByteArray, qint64> Swept;
+};
+
+TTempRegistry& Registry()
+{
+    static TTempRegistry registry;
+    return registry;
+}
+
+void Forget(const QByteArray& APath)
+{
+    if (APath.isEmpty())
+        return;
+    TTempRegistry& registry = Registry();
+    const QMutexLocker lock(&registry.Lock);
+    registry.Live.remove(APath);
+}
+
+bool IsTemporaryName(const QByteArray& AName)
+{
+    const qsizetype marker = AName.size() - TempLetters - TempMarker.size();
+    if (marker < 2 || !AName.startsWith('.') || AName.mid(marker, TempMarker.size()) != TempMarker)
+        return false;
+    for (qsizetype i = marker + TempMarker.size(); i < AName.size(); ++i)
+        if (!std::strchr(NameLetters, AName.at(i)) || AName.at(i) == 0)
+            return false;
+    return true;
+}
+
+// Removes the leftovers of killed writers from AFolder (the caller holds the registry's
+// lock): our names only, the user's own files, old, and none this process writes.
+// A leftover folder goes only when empty.
+void RemoveLeftovers(TTempRegistry& ARegistry, const QByteArray& AFolder)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const auto swept = ARegistry.Swept.constFind(AFolder);
+    if (swept != ARegistry.Swept.constEnd() && now - swept.value() < SweepIntervalMs)
+        return;
+    ARegistry.Swept.insert(AFolder, now);
+    DIR* folder = opendir(AFolder.constData());
+    if (!folder)
+        return;
+    const uid_t user = geteuid();
+    while (const dirent* entry = readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        if (!IsTemporaryName(name) || ARegistry.Live.contains(AFolder + '/' + name))
+            continue;
+        struct stat info
+        {
+        };
+        if (fstatat(dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || info.st_uid != user
+            || info.st_mtime > now / 1000 - LeftoverAgeSeconds)
+            continue;
+        if (S_ISREG(info.st_mode))
+            unlinkat(dirfd(folder), entry->d_name, 0);
+        else if (S_ISDIR(info.st_mode))
+            unlinkat(dirfd(folder), entry->d_name, AT_REMOVEDIR);
+    }
+    closedir(folder);
+}
+
+QByteArray FolderOf(const QByteArray& APath)
+{
+    const qsizetype slash = APath.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArray(".");
+    return slash == 0 ? QByteArray("/") : APath.left(slash);
+}
+
+// The file that writing to APath writes: a link is followed to the file it names, also
+// one that does not exist yet, so the link stays a link. Empty with AErrno on a loop.
+QByteArray RealTarget(QByteArray APath, int& AErrno)
+{
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info
+        {
+        };
+        if (::lstat(APath.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return APath;
+        QByteArray link(PATH_MAX, Qt::Uninitialized);
+        const ssize_t size = ::readlink(APath.constData(), link.data(), size_t(link.size()));
+        if (size < 0 || size >= link.size()) {
+            AErrno = size < 0 ? errno : ENAMETOOLONG;
+            return QByteArray();
+        }
+        link.truncate(size);
+        APath = link.startsWith('/') ? link : FolderOf(APath) + '/' + link;
+    }
+    AErrno = ELOOP;
+    return QByteArray();
+}
+
+// A new temporary name beside ATarget, made by AMake (which returns false with errno
+// EEXIST when the name is taken) and registered as under way; empty with errno set.
+QByteArray MakeTemporary(const QByteArray& ATarget, const std::function<bool(const QByteArray&)>& AMake)
+{
+    const qsizetype slash = ATarget.lastIndexOf('/');
+    const QByteArray folder = FolderOf(ATarget);
+    const QByteArray stem = folder + "/." + ATarget.mid(slash + 1) + TempMarker;
+    TTempRegistry& registry = Registry();
+    const QMutexLocker lock(&registry.Lock);
+    RemoveLeftovers(registry, folder);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = stem;
+        for (int i = 0; i < TempLetters; ++i)
+            name += NameLetters[QRandomGenerator::system()->bounded(int(sizeof NameLetters) - 1)];
+        if (AMake(name)) {
+            registry.Live.insert(name);
+            return name;
+        }
+        if (errno != EEXIST)
+            return QByteArray();
+    }
+    errno = EEXIST;
+    return QByteArray();
+}
 
 } // namespace
 
@@ -53,24 +200,50 @@ bool TAtomicFile::open(OpenMode AMode)
     }
     FErrno = 0;
     FFinished = false;
-    const QFileInfo target(FFileName);
-    QByteArray pattern = QFile::encodeName(
-        target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".velora-XXXXXX"));
-    FHandle = mkostemp(pattern.data(), O_CLOEXEC);
-    if (FHandle < 0) {
+    int error = 0;
+    QByteArray path = QFile::encodeName(FFileName);
+    if (!path.startsWith('/'))
+        path = QFile::encodeName(QDir::currentPath()) + '/' + path;
+    FTargetPath = RealTarget(path, error);
+    if (FTargetPath.isEmpty()) {
+        Fail(error);
+        return false;
+    }
+    // Created as any new file is, 0666 less the umask (and the folder's default ACL); a
+    // replaced file keeps its permissions.
+    const QByteArray temp = MakeTemporary(FTargetPath, [this](const QByteArray& AName) {
+        FHandle = ::open(AName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        return FHandle >= 0;
+    });
+    if (temp.isEmpty()) {
         Fail(errno);
         return false;
     }
-    FTempName = QFile::decodeName(pattern);
-    // A replaced file keeps its permissions; a new one gets the usual ones, not the
-    // private ones of a temporary file.
+    FTempName = QFile::decodeName(temp);
+    FTempPath = temp;
     struct stat old
     {
     };
-    const mode_t mode
-        = ::stat(QFile::encodeName(FFileName).constData(), &old) == 0 ? (old.st_mode & 07777) : mode_t(0644);
-    fchmod(FHandle, mode);
+    if (::stat(FTargetPath.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        fchmod(FHandle, old.st_mode & 07777);
     return QIODevice::open(WriteOnly | Unbuffered);
+}
+
+QString TAtomicFile::MakeScratchFolder()
+{
+    if (!FScratchPath.isEmpty())
+        return QFile::decodeName(FScratchPath);
+    if (FTargetPath.isEmpty()) {
+        Fail(EBADF);
+        return QString();
+    }
+    FScratchPath
+        = MakeTemporary(FTargetPath, [](const QByteArray& AName) { return ::mkdir(AName.constData(), 0700) == 0; });
+    if (FScratchPath.isEmpty()) {
+        Fail(errno);
+        return QString();
+    }
+    return QFile::decodeName(FScratchPath);
 }
 
 qint64 TAtomicFile::readData(char*, qint64)
@@ -146,12 +319,15 @@ bool TAtomicFile::commit()
         Discard();
         return false;
     }
-    if (::rename(QFile::encodeName(FTempName).constData(), QFile::encodeName(FFileName).constData()) != 0) {
+    if (::rename(FTempPath.constData(), FTargetPath.constData()) != 0) {
         Fail(errno);
         Discard();
         return false;
     }
+    Forget(FTempPath);
     FTempName.clear();
+    FTempPath.clear();
+    RemoveScratchFolder();
     return true;
 }
 
@@ -174,14 +350,26 @@ void TAtomicFile::Discard()
         ::close(FHandle);
         FHandle = -1;
     }
-    if (!FTempName.isEmpty()) {
-        ::unlink(QFile::encodeName(FTempName).constData());
+    if (!FTempPath.isEmpty()) {
+        ::unlink(FTempPath.constData());
+        Forget(FTempPath);
         FTempName.clear();
+        FTempPath.clear();
     }
+    RemoveScratchFolder();
     FHeld.clear();
     FFinished = true;
     if (isOpen())
         QIODevice::close();
+}
+
+void TAtomicFile::RemoveScratchFolder()
+{
+    if (FScratchPath.isEmpty())
+        return;
+    QDir(QFile::decodeName(FScratchPath)).removeRecursively();
+    Forget(FScratchPath);
+    FScratchPath.clear();
 }
 
 TAtomicFileSet::~TAtomicFileSet()

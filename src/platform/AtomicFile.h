@@ -11,6 +11,12 @@
 // target only once every write, the flush, the sync to disk and the close succeeded. Any
 // failure keeps the older file untouched and leaves no temporary file behind.
 //
+// The target of a link is the file the link names (followed to the end, also when that
+// file does not exist yet): the temporary file goes beside it, the rename replaces it,
+// and the link stays a link. A new file gets 0666 less the umask, as any new file does;
+// a replaced one keeps its permissions. Opening looks through the folder for temporary
+// files that a killed writer left and removes them (see RemoveLeftovers in the source).
+//
 // Unlike QSaveFile it checks the last flush (a small file on a full disk fails only
 // there) and reports the reason the system gives ("No space left on device", "File too
 // large"), never "Unknown error". It is a QIODevice, so QImageWriter, QPdfWriter and
@@ -30,6 +36,10 @@ public:
 
     // Creates the temporary file; only write modes are accepted.
     bool open(OpenMode AMode = WriteOnly) override;
+    // A private folder beside the target for a writer's own scratch files, named as our
+    // temporary files are and removed with everything in it when this object commits or
+    // drops its file; empty on failure. Only after open().
+    QString MakeScratchFolder();
     // Writes what is held, syncs and closes the temporary file, which stays under its
     // temporary name; false when any of it failed.
     bool Finish();
@@ -59,9 +69,13 @@ private:
     bool Fail(int AErrno);
     bool FlushHeld();
     void Discard();
+    void RemoveScratchFolder();
 
     QString FFileName;
     QString FTempName;
+    QByteArray FTargetPath; // the real target, links followed
+    QByteArray FTempPath;
+    QByteArray FScratchPath;
     QByteArray FHeld;
     int FHandle = -1;
     int FErrno = 0;

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -212,6 +213,62 @@ TEST_F(ExportText, WritesEveryRecordOnceInKeyOrder)
         previousSeries = cells.at(1);
     }
     EXPECT_EQ(ids.size(), 2500);
+}
+
+// The whole collection written through a link into another folder: the lines wait in a
+// scratch file beside the real target, on the file system the export goes to, never in
+// the temporary folder (here unusable); the link stays a link and its file gets the lines.
+TEST_F(ExportText, TheWholeCollectionIsWrittenBesideItsRealTarget)
+{
+    {
+        std::unique_ptr<TFbTransaction> transaction = Connection().StartTransaction();
+        std::unique_ptr<TFbStatement> insert
+            = Connection().Prepare(QStringLiteral("INSERT INTO STM_COLLECTION (NAME) VALUES (?)"), transaction.get());
+        for (int i = 0; i < 300; ++i)
+            insert->Execute(*transaction, { QStringLiteral("Stamp %1").arg(i) });
+        transaction->Commit();
+    }
+    TOutputHandOver handOver;
+    const TExportPlan plan = BuildExportPlan({ QStringLiteral("NAME") }, FList, ExportWhereText(eiAll, handOver),
+        CustomSortOrderBy({ QStringLiteral("NAME") }, FList));
+    ASSERT_FALSE(plan.RowSql.isEmpty()) << "not the export of the whole collection";
+    ASSERT_TRUE(QDir(FFolder.path()).mkpath(QStringLiteral("exp/real")));
+    const QString link = FFolder.filePath(QStringLiteral("exp/all2.txt"));
+    const QString target = FFolder.filePath(QStringLiteral("exp/real/target.txt"));
+    WriteFile(target, "older");
+    ASSERT_TRUE(QFile::link(QStringLiteral("real/target.txt"), link));
+    const QString notAFolder = FFolder.filePath(QStringLiteral("not-a-folder"));
+    WriteFile(notAFolder, "a file");
+
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(notAFolder));
+    QStringList besideTarget;
+    QStringList besideLink;
+    TTextExportOptions options;
+    options.FieldNames = false;
+    const TTextExportResult result
+        = WriteTextExport(Connection(), plan, TextExportFormat(options), link, nullptr, [&](qint64 AWritten) {
+              if (AWritten == 150) {
+                  besideTarget = FilesIn(FFolder.filePath(QStringLiteral("exp/real")));
+                  besideLink = FilesIn(FFolder.filePath(QStringLiteral("exp")));
+              }
+          });
+    qputenv("TMPDIR", savedTemp);
+    if (savedTemp.isNull())
+        qunsetenv("TMPDIR");
+
+    ASSERT_TRUE(result.Completed) << result.Error.toStdString();
+    EXPECT_EQ(result.Written, 300);
+    EXPECT_EQ(besideTarget.size(), 3) << besideTarget.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(
+        besideTarget.filter(QRegularExpression(QStringLiteral("^\\.target\\.txt\\.velora-[A-Za-z0-9]{6}$"))).size(), 2)
+        << besideTarget.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(besideLink, QStringList { QStringLiteral("all2.txt") });
+    EXPECT_EQ(QFile::symLinkTarget(link), target);
+    const QList<QByteArray> lines = ReadAll(target).split('\n');
+    ASSERT_EQ(lines.size(), 301);
+    EXPECT_EQ(lines.first(), QByteArray("\"Stamp 0\"\r"));
+    EXPECT_EQ(FilesIn(FFolder.filePath(QStringLiteral("exp/real"))), QStringList { QStringLiteral("target.txt") });
 }
 
 // Sort entries and field names from a settings file are checked before they reach SQL.

@@ -191,7 +191,7 @@ TEST(GridExportWriters, AFailedWriteLeavesTheOldFileAndSaysWhy)
 }
 
 // A disk that fills up: every writer, and the page pictures, keep the older file byte
-// for byte, leave nothing beside it and give the system's reason.
+// for byte, leave nothing beside it, hold nothing open and give the system's reason.
 TEST(GridExportWriters, AFullDiskKeepsTheOlderFileAndSaysWhy)
 {
     if (!InFileSizeLimitedChild()) {
@@ -231,11 +231,73 @@ TEST(GridExportWriters, AFullDiskKeepsTheOlderFileAndSaysWhy)
             error = writer(target);
         }
         EXPECT_TRUE(error.contains(SystemErrorText(EFBIG))) << error.toStdString();
-        QFile kept(target);
-        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-        EXPECT_EQ(kept.readAll(), QByteArray("older"));
+        {
+            QFile kept(target);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), QByteArray("older"));
+        }
         older.sort();
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), older);
+        // Nothing of the failed write stays open: a deleted file still held keeps its
+        // space taken until the program ends.
+        EXPECT_EQ(OpenFilesUnder(folder.path()), QStringList());
+    }
+}
+
+// The workbook library writes scratch files of its own and gives up at whichever of
+// them the disk fills: wherever that is, the export fails with the system's reason,
+// keeps the older file and holds nothing open (a deleted file still held keeps the disk
+// full). A scratch file cut short while the packed workbook still fits is a failure too,
+// never a workbook that lacks its last rows.
+TEST(GridExportWriters, AFullDiskStopsTheXlsxWhereverItFillsUp)
+{
+    if (!InFileSizeLimitedChild()) {
+        QString output;
+        EXPECT_TRUE(RunCurrentTestInChild(&output)) << output.toStdString();
+        return;
+    }
+    TGridExportTable table;
+    table.Columns
+        = { { QStringLiteral("NAME"), QStringLiteral("Name") }, { QStringLiteral("NOTE"), QStringLiteral("Note") } };
+    for (int r = 0; r < 20000; ++r)
+        table.Rows << QStringList { QStringLiteral("Stamp number %1").arg(r), QStringLiteral("note") };
+    // The sheet's part whole, to find a limit that cuts only its closing lines: the rows
+    // are all in, and the packed workbook still fits.
+    long long sheetSize = 0;
+    {
+        QTemporaryDir folder;
+        const QString whole = folder.filePath(QStringLiteral("whole.xlsx"));
+        ASSERT_EQ(WriteGridXlsx(table, whole), QString());
+        sheetSize = Unzip(whole, QStringLiteral("xl/worksheets/sheet1.xml")).size();
+        ASSERT_GT(sheetSize, 100000);
+    }
+    for (const long long limit : { 512LL, 1024LL, 8192LL, 65536LL, sheetSize - 20 }) {
+        SCOPED_TRACE(limit);
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("grid.xlsx"));
+        {
+            QFile older(target);
+            ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+            older.write("older");
+        }
+        QString error;
+        {
+            const TFileSizeLimit diskFull(limit);
+            error = WriteGridXlsx(table, target);
+        }
+        if (limit == sheetSize - 20) {
+            EXPECT_TRUE(
+                error.endsWith(QStringLiteral("xl/worksheets/sheet1.xml of the workbook was not written whole")))
+                << error.toStdString();
+        } else {
+            EXPECT_TRUE(error.contains(SystemErrorText(EFBIG))) << error.toStdString();
+        }
+        EXPECT_EQ(OpenFilesUnder(folder.path()), QStringList());
+        QFile kept(target);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(kept.readAll() == "older") << "the older file was replaced";
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { QStringLiteral("grid.xlsx") });
     }
 }
 

@@ -318,6 +318,24 @@ TEST_F(IniFileTest, NamesAndValuesThatWouldBreakTheFileAreRefused)
     EXPECT_EQ(ReadRaw(Ini()), QByteArray("[Main]\nA=1\n"));
 }
 
+// A settings file kept in a dotfiles folder and linked into place: writes go into the
+// real file and the link stays, so the program and the dotfiles see the same settings.
+TEST_F(IniFileTest, ALinkedFileIsWrittenInItsRealPlace)
+{
+    ASSERT_TRUE(QDir(FDir.path()).mkpath(QStringLiteral("dotfiles")));
+    const QString real = PathOf(QStringLiteral("dotfiles/General.ini"));
+    WriteRaw(real, "[Main]\r\nKept=1\r\n");
+    ASSERT_TRUE(QFile::link(real, Ini(QStringLiteral("General.ini"))));
+
+    TIniFile ini(Ini(QStringLiteral("General.ini")));
+    ini.WriteString(QStringLiteral("Main"), QStringLiteral("Added"), QStringLiteral("2"));
+    EXPECT_EQ(QFileInfo(Ini(QStringLiteral("General.ini"))).symLinkTarget(), real);
+    EXPECT_EQ(
+        TIniFile(real).ReadString(QStringLiteral("Main"), QStringLiteral("Added"), QString()), QStringLiteral("2"));
+    EXPECT_EQ(
+        TIniFile(real).ReadString(QStringLiteral("Main"), QStringLiteral("Kept"), QString()), QStringLiteral("1"));
+}
+
 // A write that cannot be done says so; it never reports success for a lost write.
 TEST_F(IniFileTest, WriteIntoMissingFolderRaisesAClearError)
 {

@@ -1,4 +1,6 @@
+#include "FileSizeLimit.h"
 #include "ReportTestSupport.h"
+#include "platform/AtomicFile.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPrinting.h"
 #include "platform/report/ReportRenderer.h"
@@ -12,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace {
@@ -257,6 +260,48 @@ TEST(ReportRender, PdfFailuresAndStopsLeaveWhatWasThere)
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("the user's older file"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({ "old.pdf" }));
+}
+
+// A disk that fills up while the PDF is written: the older file stays and the message
+// gives the system's reason, with or without the author that is added at the end.
+TEST(ReportRender, AFullDiskGivesTheSystemsReasonForThePdf)
+{
+    if (!InFileSizeLimitedChild()) {
+        QString output;
+        EXPECT_TRUE(RunCurrentTestInChild(&output)) << output.toStdString();
+        return;
+    }
+    // Pages enough that the writer gives up in the middle of the file, not at its end.
+    const char* const xml = R"(<velora-report version="1">
+      <page paper="A5" margin-left="10" margin-top="10" margin-right="10" margin-bottom="10"/>
+      <band kind="master-data" height="20"><text x="0" y="0" width="120" height="8">Record [frDBDataset."NAME"]</text></band>
+    </velora-report>)";
+    TReportTableSource source({ QStringLiteral("NAME") });
+    for (int i = 0; i < 2000; ++i)
+        source.AddRecord({ QStringLiteral("Stamp %1 of the collection").arg(i) });
+    const TPreparedReport report = TReportEngine::Prepare(ParseReportTemplate(xml, QStringLiteral("t")), source);
+    ASSERT_GT(report.PageCount(), 100);
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("old.pdf"));
+    for (const QString& author : { QString(), QStringLiteral("A. Collector") }) {
+        SCOPED_TRACE(author.toStdString());
+        QFile old(fileName);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the user's older file");
+        old.close();
+        TReportPdfInfo info;
+        info.Title = QStringLiteral("List");
+        info.Author = author;
+        QString message;
+        {
+            const TFileSizeLimit diskFull(2048);
+            message = ExportReportToPdf(report, fileName, info);
+        }
+        EXPECT_EQ(message, QStringLiteral("Cannot write the PDF file '%1': %2.").arg(fileName, SystemErrorText(EFBIG)));
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("the user's older file"));
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "old.pdf" }));
+    }
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 #include "FileSizeLimit.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,4 +66,21 @@ TFileSizeLimit::~TFileSizeLimit()
     limit.rlim_cur = rlim_t(FOldSoft);
     setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, FOldHandler);
+}
+
+QStringList OpenFilesUnder(const QString& AFolder)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(AFolder).canonicalFilePath()) + '/';
+    QStringList open;
+    DIR* handles = opendir("/proc/self/fd");
+    if (!handles)
+        return { QStringLiteral("<no /proc/self/fd>") };
+    while (const dirent* entry = readdir(handles)) {
+        char target[4096];
+        const ssize_t size = readlinkat(dirfd(handles), entry->d_name, target, sizeof target - 1);
+        if (size > 0 && QByteArray(target, size).startsWith(folder))
+            open << QFile::decodeName(QByteArray(target, size));
+    }
+    closedir(handles);
+    return open;
 }

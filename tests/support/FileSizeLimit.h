@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // A full disk, for tests of what the program does when a file cannot be written whole.
 //
@@ -30,3 +31,7 @@ private:
     long long FOldSoft = 0;
     void (*FOldHandler)(int) = nullptr;
 };
+
+// The files under AFolder that this process holds open, deleted ones too ("... (deleted)"):
+// a write that failed must have let go of all of them, or a full disk stays full.
+QStringList OpenFilesUnder(const QString& AFolder);

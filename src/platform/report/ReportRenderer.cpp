@@ -328,6 +328,10 @@ QString ExportReportToPdf(const TPreparedReport& AReport, const QString& AFileNa
         }
         painter.end();
     }
+    // A write that failed stops the PDF writer short of its trailer: the system's reason
+    // is the one to give, not the missing end.
+    if (file.Failed())
+        return QStringLiteral("Cannot write the PDF file '%1': %2.").arg(AFileName, file.errorString());
     if (!AInfo.Author.isEmpty()) {
         const QByteArray update = PdfInfoUpdate(tail.Tail(), file.pos(), AInfo);
         if (update.isEmpty())
