@@ -45,8 +45,9 @@ public:
     void BindText(QLineEdit* AEdit, const QString& AField, int AMaxLength);
     void BindMemo(QPlainTextEdit* AEdit, const QString& AField, int AMaxLength);
     // An editable combo box whose text is the value. AItems, when given, fill its list;
-    // with AItemsOnly a typed text must match an item (a text that does not is not
-    // committed).
+    // with AItemsOnly the value is one of them: a typed text that spells an item (in any
+    // case) becomes the item when the user leaves the box, and any other is refused in
+    // words, the box showing its value again.
     void BindComboText(QComboBox* ACombo, const QString& AField, int AMaxLength, const QStringList& AItems = {},
         bool AItemsOnly = false);
     // A drop-down list of a lookup model: the value is the key of the chosen row.
@@ -94,7 +95,7 @@ private:
         bool ReadOnly = false;
         std::function<QVariant()> Read;
         std::function<void(const QVariant&)> Write;
-        QVariant Clean;
+        QVariant Clean = {};
     };
     void Add(TEntry AEntry);
     void WidgetEdited(const QString& AField, QWidget* AFrom);

@@ -1,0 +1,227 @@
+#include "TestMessages.h"
+#include "WholeProgramTest.h"
+#include "collection/FormVeloraCollection.h"
+#include "collection/FormVeloraCollectionAddSingle.h"
+#include "collection/FormVeloraCollectionMultiEdit.h"
+#include "collection/FormVeloraCollectionMultiEditTable.h"
+#include "data/DataModuleVelora.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/db/FbConnection.h"
+#include "platform/ui/GridTableView.h"
+#include "platform/ui/Ribbon.h"
+#include "shell/FormVeloraMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+
+// What a user types into the record fields that take only some values: the list boxes
+// that must match an item, and the years.
+
+namespace {
+
+class ProgramRecordFields : public WholeProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(StartProgram());
+        FCollection = OpenCollection();
+        ASSERT_NE(FCollection, nullptr);
+        TestMessages::Reset();
+    }
+
+    QAction* MainAction(const char* AName) const
+    {
+        return MainWindow()->findChild<QAction*>(QString::fromLatin1(AName));
+    }
+    qint64 CurrentId() const { return FCollection->tabCollectionList->FieldByName(QStringLiteral("ID"))->AsLargeInt(); }
+    static QVariant Stored(qint64 AId, const QString& AColumn)
+    {
+        return DMVelora->ADConnection1->SelectValue(
+            QStringLiteral("SELECT %1 FROM STM_COLLECTION WHERE ID = ?").arg(AColumn), { AId });
+    }
+
+    // "Edit Stamp" on the ribbon, and the record editor it shows.
+    TfrmVeloraCollectionAddSingle* OpenRecordEditor()
+    {
+        auto* editor = qobject_cast<TfrmVeloraCollectionAddSingle*>(MainWindow()->ResidentEditor());
+        EXPECT_NE(editor, nullptr);
+        if (!editor)
+            return nullptr;
+        const auto clicked = ClickAction(MainAction("acnCollectionEdit"));
+        EXPECT_TRUE(clicked);
+        if (!clicked || !WaitFor([editor] { return editor->isVisible() && editor->isActiveWindow(); })) {
+            ADD_FAILURE() << "the record editor did not show";
+            return nullptr;
+        }
+        return editor;
+    }
+    // The button of AAction on a dialog's own ribbon, in its quick access bar or a group.
+    ::testing::AssertionResult ClickRibbonButton(TRibbon* ARibbon, QAction* AAction)
+    {
+        for (QToolButton* button : ARibbon->findChildren<QToolButton*>())
+            if (button->defaultAction() == AAction && button->isVisible())
+                return Click(button);
+        return ::testing::AssertionFailure() << "no button shows " << AAction->text().toStdString();
+    }
+    // Scrolls the page that holds AWidget until it shows, as the user would.
+    static void ScrollIntoView(QWidget* AWidget)
+    {
+        for (QWidget* w = AWidget; w; w = w->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                area->ensureWidgetVisible(AWidget);
+                return;
+            }
+    }
+    // Scrolls the page to AWidget as the user would, then selects its whole text, types
+    // AText over it (deletes it for an empty AText) and leaves with Tab.
+    ::testing::AssertionResult TypeOver(QWidget* AWidget, const QString& AText)
+    {
+        ScrollIntoView(AWidget);
+        auto typed = TypeInto(AWidget, QString());
+        if (typed)
+            typed = Key(Qt::Key_A, Qt::ControlModifier);
+        if (typed)
+            typed = AText.isEmpty() ? Key(Qt::Key_Delete) : Type(AText);
+        if (typed)
+            typed = Key(Qt::Key_Tab);
+        return typed;
+    }
+
+    // Runs AStep once the active modal window is a T, from the event loop that shows it:
+    // a dialog opened from a menu runs its loop inside the menu's, where a blocking wait
+    // would hold the click that opens it.
+    template <typename T> void WhenModal(std::function<void(T*)> AStep, int ATriesLeft = 3000)
+    {
+        Later(
+            [this, AStep, ATriesLeft] {
+                auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+                if (modal && modal->isVisible())
+                    AStep(modal);
+                else if (ATriesLeft > 0)
+                    WhenModal<T>(AStep, ATriesLeft - 1);
+                else
+                    ADD_FAILURE() << "the dialog did not show";
+            },
+            10);
+    }
+    // Chooses AName from the drop-down of the ribbon's "Edit Stamp".
+    ::testing::AssertionResult ChooseEditItem(const char* AName)
+    {
+        QToolButton* button = RibbonButtonOf(MainAction("acnCollectionEdit"));
+        if (!button)
+            return ::testing::AssertionFailure() << "no Edit Stamp button";
+        return ChooseFromMenu(button, MainAction(AName));
+    }
+
+    TfrmVeloraCollection* FCollection = nullptr;
+};
+
+// A list box that takes only its items: a typed text that is no item is refused in words
+// and the box shows its value again, so nothing the user never chose is stored. A text
+// that differs from an item only in case is the item; the start of an item is completed
+// as it is typed; an emptied box stores nothing.
+TEST_F(ProgramRecordFields, ARecordListBoxStoresOnlyAnItemTheUserTyped)
+{
+    struct TCase
+    {
+        const char* Box;
+        const char* Column;
+        const char* Typed;
+        const char* Stored; // nullptr: refused, the record keeps its value; "": emptied
+    };
+    // One record, case after case: each starts from what the one before stored.
+    const TCase cases[] = {
+        { "dbeShape", "SHAPE", "XYZ", nullptr },
+        { "dbeMaterial", "MATERIAL", "TERM2", nullptr },
+        { "dbeShape", "SHAPE", "rhomb", "Rhomb" },
+        { "dbeMaterial", "MATERIAL", "metallic foil", "Metallic Foil" },
+        { "dbeShape", "SHAPE", "XYZ", nullptr },
+        { "dbeMaterial", "MATERIAL", "Paper2", nullptr },
+        { "dbeShape", "SHAPE", "tri", "Triangular" },
+        { "dbeMaterial", "MATERIAL", "", "" },
+    };
+    TfrmVeloraCollectionAddSingle* editor = OpenRecordEditor();
+    ASSERT_NE(editor, nullptr);
+    const qint64 id = CurrentId();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Box) + " '" + c.Typed + "'");
+        const QString column = QString::fromLatin1(c.Column);
+        const QVariant before = Stored(id, column);
+        auto* box = editor->findChild<QComboBox*>(QString::fromLatin1(c.Box));
+        ASSERT_NE(box, nullptr);
+        TestMessages::Reset();
+        ASSERT_TRUE(TypeOver(box, QString::fromLatin1(c.Typed)));
+        const QVariant expected = !c.Stored ? before : *c.Stored ? QVariant(QString::fromLatin1(c.Stored)) : QVariant();
+        EXPECT_EQ(box->currentText(), expected.toString());
+        ASSERT_TRUE(ClickRibbonButton(editor->dxRibbon, editor->acnSave));
+        EXPECT_EQ(Stored(id, column), expected);
+        ASSERT_EQ(TestMessages::Shown().size(), c.Stored ? 0 : 1);
+        if (!c.Stored) {
+            EXPECT_TRUE(TestMessages::LastText().contains(QString::fromLatin1(c.Typed)))
+                << TestMessages::LastText().toStdString();
+        }
+    }
+    ASSERT_TRUE(ClickRibbonButton(editor->dxRibbon, editor->acnCancelAndClose));
+    EXPECT_TRUE(WaitFor([editor] { return !editor->isVisible(); }));
+}
+
+// Multi Edit's Shape and Material offer their items and take no text: keys that spell no
+// item leave the box empty and its field unticked, so the run writes neither; keys that
+// spell the start of an item choose it, as in any list.
+TEST_F(ProgramRecordFields, MultiEditListBoxesTakeOnlyTheirItems)
+{
+    struct TCase
+    {
+        int Field;
+        const char* Column;
+        const char* Typed;
+        const char* Stored; // nullptr: not written, the record keeps its value
+    };
+    const TCase cases[] = {
+        { 26, "SHAPE", "XYZ", nullptr },
+        { 27, "MATERIAL", "TERM2", nullptr },
+        { 26, "SHAPE", "rhomb", "Rhomb" },
+        { 27, "MATERIAL", "wo", "Wood" },
+    };
+    const qint64 id = CurrentId();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Column) + " '" + c.Typed + "'");
+        const QString column = QString::fromLatin1(c.Column);
+        const QVariant before = Stored(id, column);
+        QString shown;
+        bool ticked = false;
+        WhenModal<TfrmVeloraCollectionMultiEdit>([&](TfrmVeloraCollectionMultiEdit* ADialog) {
+            // The box is reached with Tab from the Size field: a click would open its list.
+            QWidget* box = ADialog->Editor(c.Field);
+            ScrollIntoView(ADialog->Editor(25));
+            bool reached = TypeInto(ADialog->Editor(25), QString());
+            for (int step = 0; reached && step < 6 && !box->hasFocus(); ++step)
+                reached = Key(Qt::Key_Tab);
+            EXPECT_TRUE(box->hasFocus());
+            if (box->hasFocus()) {
+                EXPECT_TRUE(Type(QString::fromLatin1(c.Typed)));
+                EXPECT_TRUE(Key(Qt::Key_Tab));
+            }
+            shown = static_cast<QComboBox*>(box)->currentText();
+            ticked = ADialog->TickBox(c.Field)->isChecked();
+            if (!ClickRibbonButton(ADialog->dxRibbon, ADialog->acnSaveClose)) {
+                ADD_FAILURE() << "Save and Close is out of reach";
+                ADialog->reject();
+            }
+        });
+        ASSERT_TRUE(ChooseEditItem("acnCollectionEditMulti"));
+        EXPECT_EQ(shown, QString::fromLatin1(c.Stored ? c.Stored : ""));
+        EXPECT_EQ(ticked, c.Stored != nullptr);
+        EXPECT_EQ(Stored(id, column), c.Stored ? QVariant(QString::fromLatin1(c.Stored)) : before);
+    }
+}
+
+} // namespace
