@@ -1,5 +1,6 @@
 #include "collection/RecordBinding.h"
 
+#include "browse/CollectionFields.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/LookupComboModel.h"
 #include "platform/ui/MessageService.h"
@@ -14,7 +15,6 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QValidator>
 
 namespace {
@@ -275,9 +275,8 @@ void TRecordBinding::BindInteger(QLineEdit* AEdit, const QString& AField, int AD
 
 void TRecordBinding::BindYear(QLineEdit* AEdit, const QString& AField)
 {
-    AEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), AEdit));
-    AEdit->setMaxLength(4);
-    AEdit->setProperty("maxDigits", 4);
+    SetYearInput(AEdit);
+    AEdit->setProperty("maxDigits", AEdit->maxLength());
     Add({ AField, AEdit, false,
         [AEdit]() -> QVariant {
             bool ok = false;

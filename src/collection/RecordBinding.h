@@ -57,7 +57,8 @@ public:
     void BindDate(TNullableDateEdit* AEdit, const QString& AField);
     // A whole number of at most ADigits digits, shown with thousands separators.
     void BindInteger(QLineEdit* AEdit, const QString& AField, int ADigits);
-    // A year: 0 to 9999, shown without a thousands separator, no sign.
+    // A year of a record, typed as every year is (SetYearInput), shown without a thousands
+    // separator.
     void BindYear(QLineEdit* AEdit, const QString& AField);
     // An amount of at most ADigits whole digits and two decimals, shown with thousands
     // separators and the currency text (SetCurrency).

@@ -245,7 +245,52 @@ TEST(GridEditors, AnEditorButtonRunsItsHandlerInEveryViewAndKeepsTheEditOpen)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !editorOpen(); }, 30000));
         EXPECT_EQ(page.Value(0, 1), QVariant(76));
         EXPECT_EQ(page.Value(0, 2), QVariant(QStringLiteral("France")));
-        if (kind == kProperties)
+        if (kind == kProperties) {
             EXPECT_EQ(grid.RowText(QStringLiteral("COU_NAME")), QStringLiteral("France"));
+        }
+    }
+}
+
+// What a cell editor makes of the keys typed into it: a number within its column's range,
+// a sign refused where the range has no value below zero, a fifth digit refused where
+// 9999 is the highest.
+TEST(GridEditors, ACellTakesWhatItsColumnAllowsAsItIsTyped)
+{
+    QWidget cell;
+    cell.resize(300, 40);
+    cell.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cell));
+    TGridColumn year;
+    year.FieldName = QStringLiteral("ISSUED_YEAR");
+    year.EditorKind = TGridEditorKind::Integer;
+    year.MinValue = 0;
+    year.MaxValue = 9999;
+    TGridColumn number;
+    number.FieldName = QStringLiteral("QUANTITY");
+    number.EditorKind = TGridEditorKind::Integer;
+    const struct
+    {
+        const TGridColumn& Column;
+        const char* Typed;
+        QVariant Value;
+    } cases[] = {
+        { year, "-77", 77 },
+        { year, "10000", 1000 },
+        { year, "0", 0 },
+        { year, "9999", 9999 },
+        { number, "-77", -77 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Column.FieldName.toStdString() + " '" + c.Typed + "'");
+        std::unique_ptr<QWidget> editor(GridCreateEditor(c.Column, &cell));
+        ASSERT_NE(editor, nullptr);
+        editor->show();
+        GridSetEditorValue(editor.get(), QVariant());
+        editor->setFocus();
+        QTest::keyClick(editor.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor.get(), QString::fromLatin1(c.Typed));
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor.get()))
+            spin->interpretText();
+        EXPECT_EQ(GridEditorValue(editor.get()), c.Value);
     }
 }

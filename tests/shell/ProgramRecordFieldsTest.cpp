@@ -224,4 +224,98 @@ TEST_F(ProgramRecordFields, MultiEditListBoxesTakeOnlyTheirItems)
     }
 }
 
+// A year of a record is a whole number from 0 to 9999 in each editor that takes it: the
+// record editor, Multi Edit and the Multi Edit table take a typed text alike, and none
+// stores a negative year or one of five digits.
+TEST_F(ProgramRecordFields, EveryEditorTakesTheYearsTheRecordEditorTakes)
+{
+    const qint64 id = CurrentId();
+    using TTyping = std::function<void(const QString& AText)>;
+    // Each types AText over one year of the record and saves.
+    const auto recordEditor = [this](const char* ABox) -> TTyping {
+        return [this, ABox](const QString& AText) {
+            TfrmVeloraCollectionAddSingle* editor = OpenRecordEditor();
+            ASSERT_NE(editor, nullptr);
+            ASSERT_TRUE(TypeOver(editor->findChild<QLineEdit*>(QString::fromLatin1(ABox)), AText));
+            ASSERT_TRUE(ClickRibbonButton(editor->dxRibbon, editor->acnSaveAndClose));
+            ASSERT_TRUE(WaitFor([editor] { return !editor->isVisible(); }));
+        };
+    };
+    const auto multiEdit = [this](int AField) -> TTyping {
+        return [this, AField](const QString& AText) {
+            WhenModal<TfrmVeloraCollectionMultiEdit>([this, AField, AText](TfrmVeloraCollectionMultiEdit* ADialog) {
+                EXPECT_TRUE(TypeOver(ADialog->Editor(AField), AText));
+                if (!ClickRibbonButton(ADialog->dxRibbon, ADialog->acnSaveClose)) {
+                    ADD_FAILURE() << "Save and Close is out of reach";
+                    ADialog->reject();
+                }
+            });
+            ASSERT_TRUE(ChooseEditItem("acnCollectionEditMulti"));
+        };
+    };
+    const TTyping multiEditTable = [this, id](const QString& AText) {
+        WhenModal<TfrmVeloraCollectionMultiEditTable>([this, id, AText](TfrmVeloraCollectionMultiEditTable* AEditor) {
+            TGridTableView* grid = AEditor->tvListDetailsPicture;
+            // The grid is bound to the page once the editor's first load is done.
+            const bool loaded = WaitFor([AEditor] {
+                return AEditor->dsCollectionList && AEditor->tvListDetailsPicture->model() == AEditor->dsCollectionList
+                    && AEditor->dsCollectionList->rowCount() > 0;
+            });
+            TDataSetModel* rows = AEditor->dsCollectionList;
+            int row = -1;
+            for (int r = 0; loaded && r < rows->rowCount(); ++r)
+                if (rows->index(r, rows->ColumnOf(QStringLiteral("ID"))).data(Qt::EditRole).toLongLong() == id)
+                    row = r;
+            const QModelIndex cell = row < 0
+                ? QModelIndex()
+                : rows->index(row, grid->ModelColumnOf(grid->ColumnIndex(QStringLiteral("ISSUED_YEAR"))));
+            // The busy box of the first load took the activation with it when it closed; a
+            // desktop gives it back to the window below, the test platform does not.
+            AEditor->activateWindow();
+            const bool active = QTest::qWaitForWindowActive(AEditor);
+            const bool typed = active && DoubleClickItem(grid, cell)
+                && WaitFor([grid] { return grid->isAncestorOf(QApplication::focusWidget()); }, 5000)
+                && Key(Qt::Key_A, Qt::ControlModifier) && Type(AText) && Key(Qt::Key_Return);
+            EXPECT_TRUE(typed) << "the year cell of the record cannot be typed into";
+            if (!typed || !ClickRibbonButton(AEditor->dxRibbon, AEditor->acnSaveClose))
+                AEditor->reject();
+        });
+        ASSERT_TRUE(ChooseEditItem("acnCollectionEditMultiTable"));
+    };
+    const struct
+    {
+        const char* Name;
+        const char* Column;
+        TTyping Type;
+    } editors[] = {
+        { "record editor, year of issue", "ISSUED_YEAR", recordEditor("dbeIssuedYear") },
+        { "record editor, year of expiry", "EXPIRY_YEAR", recordEditor("dbeExpiryYear") },
+        { "Multi Edit, year of issue", "ISSUED_YEAR", multiEdit(9) },
+        { "Multi Edit, year of expiry", "EXPIRY_YEAR", multiEdit(12) },
+        { "Multi Edit table, year of issue", "ISSUED_YEAR", multiEditTable },
+    };
+    // Each case stores a year other than the one before, so each shows its own write.
+    const struct
+    {
+        const char* Typed;
+        const char* Stored;
+    } cases[] = {
+        { "1999", "1999" },
+        { "-77", "77" },
+        { "10000", "1000" },
+        { "0", "0" },
+        { "9999", "9999" },
+    };
+    for (const auto& editor : editors) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(editor.Name) + " '" + c.Typed + "'");
+            editor.Type(QString::fromLatin1(c.Typed));
+            if (HasFatalFailure())
+                return;
+            const QVariant stored = Stored(id, QString::fromLatin1(editor.Column));
+            EXPECT_EQ(stored.isNull() ? QStringLiteral("null") : stored.toString(), QString::fromLatin1(c.Stored));
+        }
+    }
+}
+
 } // namespace
