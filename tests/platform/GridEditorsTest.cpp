@@ -253,7 +253,8 @@ TEST(GridEditors, AnEditorButtonRunsItsHandlerInEveryViewAndKeepsTheEditOpen)
 
 // What a cell editor makes of the keys typed into it: a number within its column's range,
 // a sign refused where the range has no value below zero, a fifth digit refused where
-// 9999 is the highest.
+// 9999 is the highest; an item of a fixed list typed in another case is the item, other
+// text stays as typed.
 TEST(GridEditors, ACellTakesWhatItsColumnAllowsAsItIsTyped)
 {
     QWidget cell;
@@ -268,6 +269,10 @@ TEST(GridEditors, ACellTakesWhatItsColumnAllowsAsItIsTyped)
     TGridColumn number;
     number.FieldName = QStringLiteral("QUANTITY");
     number.EditorKind = TGridEditorKind::Integer;
+    TGridColumn shape;
+    shape.FieldName = QStringLiteral("SHAPE");
+    shape.EditorKind = TGridEditorKind::Combo;
+    shape.PickItems = { QStringLiteral("Circular"), QStringLiteral("Oval"), QStringLiteral("Other") };
     const struct
     {
         const TGridColumn& Column;
@@ -279,6 +284,9 @@ TEST(GridEditors, ACellTakesWhatItsColumnAllowsAsItIsTyped)
         { year, "0", 0 },
         { year, "9999", 9999 },
         { number, "-77", -77 },
+        { shape, "oval", QStringLiteral("Oval") },
+        { shape, "OTHER", QStringLiteral("Other") },
+        { shape, "Ovalish", QStringLiteral("Ovalish") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Column.FieldName.toStdString() + " '" + c.Typed + "'");

@@ -356,7 +356,17 @@ QVariant GridEditorValue(QWidget* AEditor)
                 return QVariant();
             return combo->model()->index(combo->currentIndex(), keyColumn.toInt()).data(Qt::EditRole);
         }
-        return combo->currentText().isEmpty() ? QVariant() : QVariant(combo->currentText());
+        const QString text = combo->currentText();
+        if (text.isEmpty())
+            return QVariant();
+        // An item of a fixed list typed in another case is that item, spelled as the list
+        // spells it; other text stays as typed.
+        if (combo->property(KindProperty).toInt() == int(TGridEditorKind::Combo)) {
+            const int item = combo->findText(text, Qt::MatchFixedString);
+            if (item >= 0)
+                return combo->itemText(item);
+        }
+        return text;
     }
     return QVariant();
 }
