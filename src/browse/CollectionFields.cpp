@@ -1,5 +1,9 @@
 #include "browse/CollectionFields.h"
 
+#include "platform/ui/WholeNumberValidator.h"
+
+#include <QLineEdit>
+
 #include <algorithm>
 
 namespace {
@@ -137,6 +141,17 @@ QStringList CollectionValueFields()
 QString CollectionFieldDisplayFormat(const QString& AColumn)
 {
     return CollectionValueFields().contains(AColumn) ? QString::fromLatin1(CollectionValueFormat) : QString();
+}
+
+bool IsCollectionYearColumn(const QString& AColumn)
+{
+    return AColumn == QLatin1String("ISSUED_YEAR") || AColumn == QLatin1String("EXPIRY_YEAR");
+}
+
+void SetYearInput(QLineEdit* AEdit)
+{
+    AEdit->setValidator(new TWholeNumberValidator(CollectionYearMin, CollectionYearMax, AEdit));
+    AEdit->setMaxLength(int(QString::number(CollectionYearMax).size()));
 }
 
 QString StatusDisplayText(const QString& AStatusName)

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVector>
 
+class QLineEdit;
+
 // How the view-by list groups a field: most by the column's own value; the country by its
 // ID with the name beside it, the year as text, keywords through their link table.
 enum TGroupKind { gkValue, gkCountry, gkYear, gkKeywords };
@@ -63,6 +65,15 @@ inline constexpr const char* CollectionValueFormat = ",0.00;-,0.00";
 // The display format of a column of the collection: CollectionValueFormat for the money
 // columns, else empty (shown as it comes).
 QString CollectionFieldDisplayFormat(const QString& AColumn);
+
+// The years of a record (of issue, of expiry) are whole numbers from 0 to 9999, typed as
+// digits alone wherever a year is typed: the record editor, Multi Edit, the grids' cells
+// and the filter panel's year range.
+inline constexpr int CollectionYearMin = 0;
+inline constexpr int CollectionYearMax = 9999;
+bool IsCollectionYearColumn(const QString& AColumn);
+// Makes AEdit take a year so: a keystroke that would make it anything else is refused.
+void SetYearInput(QLineEdit* AEdit);
 
 // What a record's status names (STATUS_NAME, comma-joined as the engine lists them) read
 // as on screen and in every output: "Have/ Wish".

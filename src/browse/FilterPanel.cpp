@@ -1,5 +1,6 @@
 #include "browse/FilterPanel.h"
 
+#include "browse/CollectionFields.h"
 #include "data/DataModuleVeloraList.h"
 #include "data/DataModuleVeloraTemp.h"
 #include "framework/DataSetOpenThread.h"
@@ -24,7 +25,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -71,10 +72,7 @@ public:
         connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateGeometry(); });
     }
 
-    QSize sizeHint() const override
-    {
-        return { widget() ? widget()->sizeHint().width() : 0, RowsHeight() };
-    }
+    QSize sizeHint() const override { return { widget() ? widget()->sizeHint().width() : 0, RowsHeight() }; }
     QSize minimumSizeHint() const override { return { QScrollArea::minimumSizeHint().width(), RowsHeight() }; }
 
 protected:
@@ -226,12 +224,8 @@ TFilterPanel::TFilterPanel(const TFilterPanelOptions& AOptions, QWidget* AParent
     cbParFilterYear = NewCombo(this, QStringLiteral("cbParFilterYear"), FOptions.YearItems);
     dbeFilterParIssuedYearFrom = NewNamed<QLineEdit>(QStringLiteral("dbeFilterParIssuedYearFrom"), this);
     dbeFilterParIssuedYearTo = NewNamed<QLineEdit>(QStringLiteral("dbeFilterParIssuedYearTo"), this);
-    // Years are whole numbers from 0 to 9999: nothing else can be typed.
-    static const QRegularExpression yearDigits(QStringLiteral("[0-9]{0,4}"));
-    for (QLineEdit* year : { dbeFilterParIssuedYearFrom, dbeFilterParIssuedYearTo }) {
-        year->setMaxLength(4);
-        year->setValidator(new QRegularExpressionValidator(yearDigits, year));
-    }
+    for (QLineEdit* year : { dbeFilterParIssuedYearFrom, dbeFilterParIssuedYearTo })
+        SetYearInput(year);
     cbParFilterDate1 = NewCombo(this, QStringLiteral("cbParFilterDate1"), FOptions.DateItems);
     cbParFilterDate2 = NewCombo(this, QStringLiteral("cbParFilterDate2"), FOptions.DateItems);
     cbParFilterDate2->setCurrentIndex(1);

@@ -156,6 +156,10 @@ TGridColumn MakeColumn(const TColumnDef& ADef, int AView)
         && column.FieldName != QLatin1String("STATUS_ID");
     column.EditorKind = ADef.Kind;
     column.PickItems = PickItemsOf(column.FieldName);
+    if (IsCollectionYearColumn(column.FieldName)) {
+        column.MinValue = CollectionYearMin;
+        column.MaxValue = CollectionYearMax;
+    }
     switch (ADef.Kind) {
     case K::Integer:
     case K::Float:

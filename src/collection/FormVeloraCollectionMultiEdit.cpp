@@ -1,5 +1,6 @@
 #include "collection/FormVeloraCollectionMultiEdit.h"
 
+#include "browse/CollectionFields.h"
 #include "data/DataModuleVeloraList.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesSettings.h"
@@ -209,6 +210,11 @@ QWidget* TfrmVeloraCollectionMultiEdit::CreateEditor(
             QRegularExpression(QStringLiteral("-?\\d{0,%1}").arg(AField.MaxLength)), edit));
         return edit;
     }
+    case mkYear: {
+        auto* edit = NewNamed<QLineEdit>(name, AParent);
+        SetYearInput(edit);
+        return edit;
+    }
     case mkMoney: {
         auto* edit = NewNamed<QLineEdit>(name, AParent);
         const QString point = QRegularExpression::escape(QLocale().decimalPoint());
@@ -322,6 +328,7 @@ QVariant TfrmVeloraCollectionMultiEdit::GetEditValue(int ANumber) const
     const QString text = EditorText(*entry);
     switch (entry->Field->Kind) {
     case mkInteger:
+    case mkYear:
         return ParseInteger(text);
     case mkMoney:
         return ParseMoney(text);

@@ -32,6 +32,7 @@ enum TMultiEditKind {
     mkFixedList, // a fixed list of texts; only its items
     mkLimitedList, // a fixed list of texts; typing limited to its items
     mkInteger, // a whole number
+    mkYear, // a year, typed as in every editor of a year (SetYearInput)
     mkDate, // a date
     mkMoney // an amount with two decimals
 };
@@ -69,7 +70,7 @@ const QVector<TMultiEditFlag>& MultiEditFlags();
 
 // What one run of the dialog writes: the ticked fields with their values, the ticked flag
 // boxes, and the picture removals. Values travel typed: a QString for texts and lists, a
-// qlonglong for whole numbers and the country ID, a double for money, a QDate for dates;
+// qlonglong for whole numbers, years and the country ID, a double for money, a QDate for dates;
 // an empty editor gives a null value, so a ticked but empty editor empties its column
 // (a number column too: it becomes null, never 0).
 struct TMultiEditChoice

@@ -1,17 +1,20 @@
 #include "collection/RecordBinding.h"
 
+#include "browse/CollectionFields.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/LookupComboModel.h"
+#include "platform/ui/MessageService.h"
 #include "platform/ui/NullableDateEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QValidator>
 
 namespace {
@@ -61,42 +64,99 @@ private:
     const QString* FCurrency;
 };
 
-// A typed text must be the start of one of the items; case follows the item.
-class TItemsValidator : public QValidator
-{
-public:
-    TItemsValidator(QStringList AItems, QObject* AParent)
-        : QValidator(AParent)
-        , FItems(std::move(AItems))
-    { }
-    State validate(QString& AInput, int&) const override
-    {
-        if (AInput.isEmpty())
-            return Acceptable;
-        State result = Invalid;
-        for (const QString& item : FItems) {
-            if (item.compare(AInput, Qt::CaseInsensitive) == 0)
-                return Acceptable;
-            if (item.startsWith(AInput, Qt::CaseInsensitive))
-                result = Intermediate;
-        }
-        return result;
-    }
-    void fixup(QString& AInput) const override
-    {
-        for (const QString& item : FItems)
-            if (item.compare(AInput, Qt::CaseInsensitive) == 0)
-                AInput = item;
-    }
-
-private:
-    QStringList FItems;
-};
-
 QVariant TextOrNull(const QString& AText)
 {
     return AText.isEmpty() ? QVariant() : QVariant(AText);
 }
+
+// The item a text stands for: the one it spells, whatever the case; empty when none.
+QString MatchingItem(const QStringList& AItems, const QString& AText)
+{
+    for (const QString& item : AItems)
+        if (item.compare(AText, Qt::CaseInsensitive) == 0)
+            return item;
+    return QString();
+}
+
+// A box whose value must be one of its items. Keystrokes are not filtered: a filter that
+// drops those leading to no item leaves a remnant (or nothing) that the box's completion
+// turns into an item the user never typed. When the user leaves the box or presses Enter,
+// a text that spells an item becomes that item, an emptied box is empty, and any other
+// text is refused in words and the box shows its value again.
+class TItemsOnlyCheck : public QObject
+{
+public:
+    TItemsOnlyCheck(QComboBox* ACombo, QStringList AItems)
+        : QObject(ACombo)
+        , FCombo(ACombo)
+        , FItems(std::move(AItems))
+    {
+        ACombo->installEventFilter(this);
+    }
+
+    // The value the box stands for: the item its text spells, else the one it had.
+    QVariant Value() const
+    {
+        const QString text = FCombo->currentText();
+        if (text.isEmpty())
+            return QVariant();
+        const QString item = MatchingItem(FItems, text);
+        return TextOrNull(item.isEmpty() ? FAccepted : item);
+    }
+    // A value put into the box from outside (the record), taken as it is.
+    void Show(const QString& AText)
+    {
+        FAccepted = AText;
+        const int index = FCombo->findText(AText, Qt::MatchFixedString);
+        FCombo->setCurrentIndex(AText.isEmpty() ? -1 : index);
+        FCombo->setEditText(AText);
+    }
+
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AWatched != FCombo)
+            return false;
+        if (AEvent->type() == QEvent::FocusOut) {
+            // Leaving for the box's own list, another window or a hidden page is not
+            // leaving the box.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(AEvent)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && FCombo->isVisible())
+                CommitText();
+        } else if (AEvent->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(AEvent)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !CommitText())
+                return true;
+        }
+        return false;
+    }
+
+private:
+    bool CommitText()
+    {
+        const QString text = FCombo->currentText();
+        if (text == FAccepted)
+            return true;
+        const QString item = MatchingItem(FItems, text);
+        if (text.isEmpty() || !item.isEmpty()) {
+            Show(item);
+            return true;
+        }
+        if (FRefusing)
+            return false;
+        FRefusing = true;
+        Show(FAccepted);
+        TMessageService::Warning(
+            QStringLiteral("'%1' is not in the list. Choose one of: %2.").arg(text, FItems.join(QStringLiteral(", "))),
+            FCombo->window());
+        FRefusing = false;
+        return false;
+    }
+
+    QComboBox* FCombo;
+    QStringList FItems;
+    QString FAccepted; // what the box stood for when the user began to type
+    bool FRefusing = false;
+};
 
 } // namespace
 
@@ -144,27 +204,19 @@ void TRecordBinding::BindComboText(
         ACombo->addItems(AItems);
     ACombo->lineEdit()->setMaxLength(AMaxLength);
     if (AItemsOnly) {
-        ACombo->lineEdit()->setValidator(new TItemsValidator(AItems, ACombo));
+        auto* check = new TItemsOnlyCheck(ACombo, AItems);
         ACombo->setProperty("itemsOnly", true);
+        Add({ AField, ACombo, false, [check] { return check->Value(); },
+            [check](const QVariant& AValue) { check->Show(AValue.toString()); } });
+    } else {
+        Add({ AField, ACombo, false, [ACombo] { return TextOrNull(ACombo->currentText()); },
+            [ACombo](const QVariant& AValue) {
+                const QString text = AValue.toString();
+                const int index = ACombo->findText(text, Qt::MatchFixedString);
+                ACombo->setCurrentIndex(text.isEmpty() ? -1 : index);
+                ACombo->setEditText(text);
+            } });
     }
-    Add({ AField, ACombo, false,
-        [ACombo, AItems, AItemsOnly]() -> QVariant {
-            const QString text = ACombo->currentText();
-            if (AItemsOnly && !text.isEmpty()) {
-                for (const QString& item : AItems)
-                    if (item.compare(text, Qt::CaseInsensitive) == 0)
-                        return item;
-                // Half-typed: no item yet, so no value either.
-                return QVariant();
-            }
-            return TextOrNull(text);
-        },
-        [ACombo](const QVariant& AValue) {
-            const QString text = AValue.toString();
-            const int index = ACombo->findText(text, Qt::MatchFixedString);
-            ACombo->setCurrentIndex(text.isEmpty() ? -1 : index);
-            ACombo->setEditText(text);
-        } });
     connect(ACombo->lineEdit(), &QLineEdit::textEdited, this, [this, AField, ACombo] { WidgetEdited(AField, ACombo); });
     connect(ACombo, &QComboBox::activated, this, [this, AField, ACombo] { WidgetEdited(AField, ACombo); });
 }
@@ -223,9 +275,8 @@ void TRecordBinding::BindInteger(QLineEdit* AEdit, const QString& AField, int AD
 
 void TRecordBinding::BindYear(QLineEdit* AEdit, const QString& AField)
 {
-    AEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), AEdit));
-    AEdit->setMaxLength(4);
-    AEdit->setProperty("maxDigits", 4);
+    SetYearInput(AEdit);
+    AEdit->setProperty("maxDigits", AEdit->maxLength());
     Add({ AField, AEdit, false,
         [AEdit]() -> QVariant {
             bool ok = false;

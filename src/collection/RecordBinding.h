@@ -45,8 +45,9 @@ public:
     void BindText(QLineEdit* AEdit, const QString& AField, int AMaxLength);
     void BindMemo(QPlainTextEdit* AEdit, const QString& AField, int AMaxLength);
     // An editable combo box whose text is the value. AItems, when given, fill its list;
-    // with AItemsOnly a typed text must match an item (a text that does not is not
-    // committed).
+    // with AItemsOnly the value is one of them: a typed text that spells an item (in any
+    // case) becomes the item when the user leaves the box, and any other is refused in
+    // words, the box showing its value again.
     void BindComboText(QComboBox* ACombo, const QString& AField, int AMaxLength, const QStringList& AItems = {},
         bool AItemsOnly = false);
     // A drop-down list of a lookup model: the value is the key of the chosen row.
@@ -56,7 +57,8 @@ public:
     void BindDate(TNullableDateEdit* AEdit, const QString& AField);
     // A whole number of at most ADigits digits, shown with thousands separators.
     void BindInteger(QLineEdit* AEdit, const QString& AField, int ADigits);
-    // A year: 0 to 9999, shown without a thousands separator, no sign.
+    // A year of a record, typed as every year is (SetYearInput), shown without a thousands
+    // separator.
     void BindYear(QLineEdit* AEdit, const QString& AField);
     // An amount of at most ADigits whole digits and two decimals, shown with thousands
     // separators and the currency text (SetCurrency).

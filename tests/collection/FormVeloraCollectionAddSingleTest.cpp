@@ -286,6 +286,9 @@ TEST_F(CollectionAddSingle, ControlsKeepTheirColumnsLimitsAndLists)
             // The grid and card editors offer the same choices.
             EXPECT_EQ(CollectionPickItems(QString::fromLatin1(c.Column)), c.Items);
             Type(combo->lineEdit(), QStringLiteral("Qz"));
+            // A list that takes only its items refuses the text once the user leaves it.
+            QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+            QCoreApplication::sendEvent(combo, &focusOut);
             EXPECT_EQ(combo->currentText() == QStringLiteral("Qz"), !c.ItemsOnly);
         }
     }

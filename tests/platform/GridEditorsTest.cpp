@@ -250,3 +250,55 @@ TEST(GridEditors, AnEditorButtonRunsItsHandlerInEveryViewAndKeepsTheEditOpen)
         }
     }
 }
+
+// What a cell editor makes of the keys typed into it: a number within its column's range,
+// a sign refused where the range has no value below zero, a fifth digit refused where
+// 9999 is the highest; an item of a fixed list typed in another case is the item, other
+// text stays as typed.
+TEST(GridEditors, ACellTakesWhatItsColumnAllowsAsItIsTyped)
+{
+    QWidget cell;
+    cell.resize(300, 40);
+    cell.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cell));
+    TGridColumn year;
+    year.FieldName = QStringLiteral("ISSUED_YEAR");
+    year.EditorKind = TGridEditorKind::Integer;
+    year.MinValue = 0;
+    year.MaxValue = 9999;
+    TGridColumn number;
+    number.FieldName = QStringLiteral("QUANTITY");
+    number.EditorKind = TGridEditorKind::Integer;
+    TGridColumn shape;
+    shape.FieldName = QStringLiteral("SHAPE");
+    shape.EditorKind = TGridEditorKind::Combo;
+    shape.PickItems = { QStringLiteral("Circular"), QStringLiteral("Oval"), QStringLiteral("Other") };
+    const struct
+    {
+        const TGridColumn& Column;
+        const char* Typed;
+        QVariant Value;
+    } cases[] = {
+        { year, "-77", 77 },
+        { year, "10000", 1000 },
+        { year, "0", 0 },
+        { year, "9999", 9999 },
+        { number, "-77", -77 },
+        { shape, "oval", QStringLiteral("Oval") },
+        { shape, "OTHER", QStringLiteral("Other") },
+        { shape, "Ovalish", QStringLiteral("Ovalish") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Column.FieldName.toStdString() + " '" + c.Typed + "'");
+        std::unique_ptr<QWidget> editor(GridCreateEditor(c.Column, &cell));
+        ASSERT_NE(editor, nullptr);
+        editor->show();
+        GridSetEditorValue(editor.get(), QVariant());
+        editor->setFocus();
+        QTest::keyClick(editor.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor.get(), QString::fromLatin1(c.Typed));
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor.get()))
+            spin->interpretText();
+        EXPECT_EQ(GridEditorValue(editor.get()), c.Value);
+    }
+}

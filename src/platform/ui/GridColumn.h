@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <limits>
 
 class QAbstractItemModel;
 
@@ -36,6 +37,11 @@ struct TGridColumn
     QString FooterFormat; // empty: the column's DisplayFormat
     int LineCount = 1; // card views: height of the row in text lines
     bool ReadOnly = false;
+    // Integer editors: the lowest and highest value a user may type; the editor can also be
+    // left empty. A keystroke that leaves the range is refused, a sign too where the lowest
+    // value is not below zero.
+    int MinValue = std::numeric_limits<int>::min() + 1;
+    int MaxValue = std::numeric_limits<int>::max();
     // Combo editors: the values offered (free drop-down lists).
     QStringList PickItems;
     // Lookup editors: the list, its key field (the value stored) and the field shown.

@@ -1,6 +1,7 @@
 #include "platform/ui/GridEditors.h"
 
 #include "platform/ui/NullableDateEdit.h"
+#include "platform/ui/WholeNumberValidator.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -19,7 +20,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 // Remembered on the editor, so that reading it back needs no table of editors.
@@ -88,6 +88,34 @@ private:
     QAbstractSpinBox* FSpin;
     bool FFramed;
 };
+
+// A whole number in a cell: what can be typed is what the column's range takes (no sign
+// for a year, no fifth digit), as in the record editors' own number fields; the spin
+// box's rules still read the value.
+class TWholeNumberSpinBox : public QSpinBox
+{
+public:
+    TWholeNumberSpinBox(int AMin, int AMax, QWidget* AParent)
+        : QSpinBox(AParent)
+        , FTyped(AMin, AMax)
+    { }
+
+protected:
+    QValidator::State validate(QString& AText, int& APos) const override
+    {
+        if (AText == specialValueText())
+            return QSpinBox::validate(AText, APos);
+        QString typed = AText;
+        int pos = APos;
+        if (FTyped.validate(typed, pos) == QValidator::Invalid)
+            return QValidator::Invalid;
+        return QSpinBox::validate(AText, APos);
+    }
+
+private:
+    TWholeNumberValidator FTyped;
+};
+
 int ButtonWidth(const QWidget* AButton)
 {
     return std::max(AButton->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 10, 16);
@@ -206,9 +234,9 @@ QWidget* GridCreateEditor(const TGridColumn& AColumn, QWidget* AParent)
         editor = new QPlainTextEdit(AParent);
         break;
     case TGridEditorKind::Integer: {
-        auto spin = new QSpinBox(AParent);
-        spin->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-        // Below the minimum stands "empty": a number field may be left blank.
+        auto spin = new TWholeNumberSpinBox(AColumn.MinValue, AColumn.MaxValue, AParent);
+        // One below the lowest value stands for "empty": a number field may be left blank.
+        spin->setRange(AColumn.MinValue - 1, AColumn.MaxValue);
         spin->setSpecialValueText(QStringLiteral(" "));
         editor = spin;
         break;
@@ -328,7 +356,17 @@ QVariant GridEditorValue(QWidget* AEditor)
                 return QVariant();
             return combo->model()->index(combo->currentIndex(), keyColumn.toInt()).data(Qt::EditRole);
         }
-        return combo->currentText().isEmpty() ? QVariant() : QVariant(combo->currentText());
+        const QString text = combo->currentText();
+        if (text.isEmpty())
+            return QVariant();
+        // An item of a fixed list typed in another case is that item, spelled as the list
+        // spells it; other text stays as typed.
+        if (combo->property(KindProperty).toInt() == int(TGridEditorKind::Combo)) {
+            const int item = combo->findText(text, Qt::MatchFixedString);
+            if (item >= 0)
+                return combo->itemText(item);
+        }
+        return text;
     }
     return QVariant();
 }

@@ -11,10 +11,12 @@ class QWidget;
 
 // The in-place editors of the grid widgets, one per editor kind, shared by the card
 // view and the property grid so that a field edits the same way everywhere.
-// Pictures and read-only columns have no in-place editor (nullptr). Combo editors list
-// AColumn.PickItems; lookup editors list AColumn.LookupModel and return the key of the
-// chosen row. A lookup whose key is the shown value itself (a list of the values in
-// use) also takes a value typed that is not in the list yet.
+// Pictures and read-only columns have no in-place editor (nullptr). Integer editors take
+// what AColumn.MinValue to MaxValue allows. Combo editors list AColumn.PickItems and take
+// free text, an item typed in another case as that item; lookup editors list
+// AColumn.LookupModel and return the key of the chosen row. A lookup whose key is the
+// shown value itself (a list of the values in use) also takes a value typed that is not
+// in the list yet.
 // A column with OnEditorButtonClick gets an ellipsis button inside the editor's right
 // edge (GridEditorButton); the button never takes the focus, so a click on it does not end
 // the edit.

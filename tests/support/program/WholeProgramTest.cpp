@@ -373,6 +373,10 @@ QToolButton* WholeProgramTest::RibbonButtonOf(QAction* AAction, TRibbon* ARibbon
     TRibbon* ribbon = ARibbon ? ARibbon : MainWindow() ? MainWindow()->Ribbon : nullptr;
     if (!ribbon || !AAction)
         return nullptr;
+    // A button outside the tabs (the quick-access bar) or on the active tab is there now.
+    for (QToolButton* button : ribbon->findChildren<QToolButton*>())
+        if (button->defaultAction() == AAction && button->isVisible())
+            return button;
     for (TRibbonTab* tab : ribbon->Tabs()) {
         if (!ribbon->IsTabVisible(tab))
             continue;
@@ -445,7 +449,14 @@ QToolButton* WholeProgramTest::RibbonButtonOf(QAction* AAction, TRibbon* ARibbon
     QMenu* menu = AButton->menu();
     // The menu runs its own loop from the click that opens it: the item is clicked there.
     auto result = std::make_shared<::testing::AssertionResult>(::testing::AssertionFailure() << "the menu never ran");
-    Later([this, menu, AItem, result] { *result = ClickMenuItem(menu, AItem); });
+    When([menu] { return menu->isVisible(); },
+        [this, menu, AItem, result] {
+            *result = ClickMenuItem(menu, AItem);
+            // A click that could not be made closes the menu, so the step that opened it ends.
+            if (!*result)
+                menu->close();
+        },
+        QStringLiteral("the menu did not open"), 5000);
     QPoint arrow(-1, -1);
     if (AButton->popupMode() == QToolButton::MenuButtonPopup) {
         QStyleOptionToolButton option;
@@ -462,6 +473,25 @@ QToolButton* WholeProgramTest::RibbonButtonOf(QAction* AAction, TRibbon* ARibbon
     if (!WaitFor([menu] { return !menu->isVisible(); }, 5000))
         return ::testing::AssertionFailure() << "the menu stayed open";
     return *result;
+}
+
+void WholeProgramTest::When(
+    std::function<bool()> ACondition, std::function<void()> AStep, const QString& AWhatFailed, int ATimeoutMs)
+{
+    auto deadline = std::make_shared<QDeadlineTimer>(ATimeoutMs);
+    auto poll = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> self = poll;
+    *poll = [this, deadline, self, ACondition, AStep, AWhatFailed] {
+        if (ACondition())
+            return AStep();
+        if (deadline->hasExpired()) {
+            ADD_FAILURE() << AWhatFailed.toStdString();
+            return;
+        }
+        if (auto again = self.lock())
+            Later([again] { (*again)(); }, 10);
+    };
+    Later([poll] { (*poll)(); });
 }
 
 void WholeProgramTest::Later(std::function<void()> AStep, int ADelayMs)

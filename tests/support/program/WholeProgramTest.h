@@ -115,6 +115,11 @@ public:
     // The visible top-level widget of type T that is the active modal one, waited for.
     // Not from a Later step whose next step opens the dialog: use WhenShown there.
     template <typename T> T* WaitForModal(int ATimeoutMs = 30000);
+    // Runs AStep once ACondition holds, asked from whichever event loop runs (every 10 ms,
+    // never blocking it: a wait of the test's own may run it too, before the step that
+    // opens a loop); a failure with AWhatFailed after ATimeoutMs.
+    void When(std::function<bool()> ACondition, std::function<void()> AStep, const QString& AWhatFailed,
+        int ATimeoutMs = 30000);
     // Runs AStep on the modal T once it shows, from whichever event loop runs then (a
     // dialog opened from a menu's item runs inside the menu's loop); fails after ATimeoutMs.
     template <typename T> void WhenShown(std::function<void(T&)> AStep, int ATimeoutMs = 30000);
@@ -147,16 +152,11 @@ template <typename T> T* WholeProgramTest::WaitForModal(int ATimeoutMs)
 
 template <typename T> void WholeProgramTest::WhenShown(std::function<void(T&)> AStep, int ATimeoutMs)
 {
-    auto deadline = std::make_shared<QDeadlineTimer>(ATimeoutMs);
-    auto poll = std::make_shared<std::function<void()>>();
-    std::weak_ptr<std::function<void()>> self = poll;
-    *poll = [this, deadline, self, AStep] {
-        if (auto* shown = qobject_cast<T*>(ActiveModalWidget()); shown && shown->isVisible())
-            return AStep(*shown);
-        if (deadline->hasExpired())
-            return ADD_FAILURE() << "no " << T::staticMetaObject.className() << " showed";
-        if (auto again = self.lock())
-            Later([again] { (*again)(); }, 10);
-    };
-    Later([poll] { (*poll)(); });
+    When(
+        [] {
+            auto* shown = qobject_cast<T*>(ActiveModalWidget());
+            return shown && shown->isVisible();
+        },
+        [AStep] { AStep(*qobject_cast<T*>(ActiveModalWidget())); },
+        QStringLiteral("no %1 showed").arg(QString::fromLatin1(T::staticMetaObject.className())), ATimeoutMs);
 }
