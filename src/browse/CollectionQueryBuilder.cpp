@@ -228,7 +228,6 @@ QString BuildViewByClause(int AViewByIndex, const QVector<TViewByCheck>& AChecks
         return QString();
     QStringList list;
     bool undefined = false;
-    bool undefinedToo = false;
     for (const TViewByCheck& check : AChecks) {
         if (check.IsAll())
             return QString();
@@ -239,15 +238,17 @@ QString BuildViewByClause(int AViewByIndex, const QVector<TViewByCheck>& AChecks
         if (field->GroupKind == gkCountry || field->GroupKind == gkKeywords) {
             if (IsIntegerText(check.Id.trimmed()))
                 list << check.Id.trimmed();
+        } else if (field->GroupKind == gkValue) {
+            // The row of empty texts keeps exactly the empty texts it counts; the records
+            // without a value are the undefined row's.
+            list << QuotedStr(check.Id);
         } else if (check.Id.isEmpty()) {
-            // The list's empty value and a missing one are matched alike.
-            undefinedToo = true;
-            if (field->GroupKind == gkValue)
-                list << QuotedStr(check.Id);
-        } else if (field->GroupKind == gkValue || IsIntegerText(check.Id.trimmed())) {
+            // No year row is empty: such a check stands for the records without a year.
+            undefined = true;
+        } else if (IsIntegerText(check.Id.trimmed())) {
             // A year compared as a number, so that its index answers; no other text can
             // be a year.
-            list << QuotedStr(field->GroupKind == gkValue ? check.Id : check.Id.trimmed());
+            list << QuotedStr(check.Id.trimmed());
         }
     }
     if (field->GroupKind == gkKeywords) {
@@ -257,9 +258,9 @@ QString BuildViewByClause(int AViewByIndex, const QVector<TViewByCheck>& AChecks
         return undefined ? QStringLiteral(" (") + clause + OrNoKeyword : clause;
     }
     // A missing text value and an empty one are both "undefined"; a number is only missing.
-    if (undefined && field->GroupKind == gkValue)
-        list << QStringLiteral("''");
-    undefined = undefined || undefinedToo;
+    const QString empty = QStringLiteral("''");
+    if (undefined && field->GroupKind == gkValue && !list.contains(empty))
+        list << empty;
     if (list.isEmpty() && !undefined)
         return QString();
     const QString column = ViewByColumn(AViewByIndex);

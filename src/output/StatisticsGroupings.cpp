@@ -70,13 +70,23 @@ QString CountryIdGroupingSql(const QString& AWhere)
             " GROUP BY 1) GRP   INNER JOIN STM_COUNTRY CTRY ON (CTRY.ID = GRP.KEY_ID) GROUP BY CTRY.NAME ");
 }
 
+// The records of each status name: the links grouped by the status's ID (an integer sort;
+// status links have a foreign key to their record, so the collection is joined only for
+// the filter), then the few groups merged by name, so that two statuses of one name in
+// two groups are one row the reader can tell from the others. A record counts once for
+// each status it carries, both of one name included.
+QString StatusNameGroupingSql(const QString& AWhere)
+{
+    return QStringLiteral("SELECT   STA.NAME AS ID,   SUM(STA.REC_COUNT) AS REC_COUNT,   STA.NAME AS NAME FROM   (")
+        + BuildLinkGroupCountsSql(QString(), false, QStringLiteral("STM_COL_STA_LINK"), QStringLiteral("STA_ID"),
+            QStringLiteral("STM_STATUS"), false, AWhere)
+        + QStringLiteral(") STA GROUP BY STA.NAME ");
+}
+
 bool GroupingSql(int AIndex, const QString& AWhere, bool AKeyLinksWhole, bool ACountryNamesInStep, QString& ASql)
 {
     if (AIndex == sgStatus) {
-        // By the status's ID: two statuses of one name are two groups. Status links have a
-        // foreign key to their record: the collection is joined only for the filter.
-        ASql = BuildLinkGroupCountsSql(QString(), false, QStringLiteral("STM_COL_STA_LINK"), QStringLiteral("STA_ID"),
-            QStringLiteral("STM_STATUS"), false, AWhere);
+        ASql = StatusNameGroupingSql(AWhere);
         return true;
     }
     const TCollectionField* field = GroupableField(AIndex - 1);

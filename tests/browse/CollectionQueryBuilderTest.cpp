@@ -110,6 +110,18 @@ const QVector<TWhereCase>& WhereCases()
                 S.ViewByChecks = { UndefinedRow };
             },
             QStringLiteral(" WHERE  (COL.SERIES IN ('') OR COL.SERIES IS NULL) "), { 102, 103, 107 } },
+        { "SeriesEmptyTextIsAValue",
+            [](TCollectionFilterState& S) {
+                S.ViewByIndex = vbSeries;
+                S.ViewByChecks = { Value(QString()) };
+            },
+            QStringLiteral(" WHERE  (COL.SERIES IN ('')) "), { 102 } },
+        { "SeriesEmptyTextAndUndefined",
+            [](TCollectionFilterState& S) {
+                S.ViewByIndex = vbSeries;
+                S.ViewByChecks = { UndefinedRow, Value(QString()) };
+            },
+            QStringLiteral(" WHERE  (COL.SERIES IN ('') OR COL.SERIES IS NULL) "), { 102, 103, 107 } },
         { "SeriesValueAllIsAValue",
             [](TCollectionFilterState& S) {
                 S.ViewByIndex = vbSeries;
@@ -423,7 +435,8 @@ TEST_F(CollectionWhereDatabaseTest, ViewByClausesKeepTheRecordsOfTheCoalesceForm
         { vbSeries, { UndefinedRow } },
         { vbSeries, { Value(QStringLiteral("O'Brien Ships")) } },
         { vbSeries, { UndefinedRow, Value(QStringLiteral("all")) } },
-        { vbSeries, { Value(QString()) } },
+        // (Not the row of empty texts: it keeps the empty texts it counts, where the first
+        // form kept the records without a value too. ViewByListTexts shows its records.)
         { vbYearOfIssue, { UndefinedRow } },
         { vbYearOfIssue, { Value(QStringLiteral("1990")), Value(QStringLiteral("1841")) } },
         { vbYearOfIssue, { UndefinedRow, Value(QStringLiteral("20250")) } },

@@ -1,6 +1,8 @@
 #include "browse/ViewByList.h"
 
+#include "CountsTestCollection.h"
 #include "ViewByListTestFixture.h"
+#include "browse/CollectionFields.h"
 #include "browse/CollectionQueryBuilder.h"
 #include "browse/StatusTree.h"
 #include "browse/VeloraMarkCheck.h"
@@ -462,6 +464,106 @@ TEST_F(ViewByListDatabase, CountsThatFailLaterLeaveTheListAndSayWhy)
     EXPECT_TRUE(QTest::qWaitFor([&] { return Failed.count() > 0; }, 30000));
     EXPECT_TRUE(Failed.first().at(0).toString().contains(QStringLiteral("NO_SUCH_COLUMN")));
     EXPECT_EQ(Rows(), Before);
+}
+
+// The text columns of the list, each holding empty texts, a lone blank and missing values
+// beside one value in two spellings (TCountsTestCollection::FillTexts).
+class ViewByListTexts : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FVelora.OpenCopy();
+        FData.Fill(*Connection());
+        FData.FillTexts(*Connection(), Columns());
+    }
+
+    static QVector<const TCollectionField*> TextFields()
+    {
+        QVector<const TCollectionField*> fields;
+        for (const TCollectionField* field : GroupableFields())
+            if (field->GroupKind == gkValue)
+                fields << field;
+        return fields;
+    }
+    static QStringList Columns()
+    {
+        QStringList columns;
+        for (const TCollectionField* field : TextFields())
+            columns << field->Column;
+        return columns;
+    }
+    TFbConnection* Connection() const { return FVelora.DM().ADConnection1; }
+
+    // The records a tick of ACheck alone shows under the statuses AStatuses, as the page
+    // counts them.
+    qint64 Shown(int AIndex, const QList<int>& AStatuses, const TViewByCheck& ACheck) const
+    {
+        TCollectionFilterState state;
+        state.CheckedStatusIds = AStatuses;
+        state.ViewByIndex = AIndex;
+        state.ViewByChecks = { ACheck };
+        return Connection()->SelectValue(BuildStateCountSql(state)).toLongLong();
+    }
+
+    TTestVelora FVelora;
+    TCountsTestCollection FData;
+};
+
+// Each row of the list counts exactly the records its tick shows: the empty texts (a lone
+// blank among them, as the engine compares texts) are a row of their own, and the records
+// without a value are reached through "(undefined)", which also shows the empty texts.
+TEST_F(ViewByListTexts, EveryRowCountsTheRecordsItsTickShows)
+{
+    const struct
+    {
+        const char* Name;
+        QList<int> Statuses;
+        qint64 Empty; // the row of empty texts; 0: no such row
+        qint64 Red; // 'Red' and 'red'
+        qint64 Undefined; // what ticking "(undefined)" shows
+    } choices[] = {
+        { "all statuses", {}, 5, 3, 10 },
+        { "Have", { FData.Have }, 2, 0, 4 },
+        { "Wish and Trade", { FData.Wish, FData.Trade }, 1, 3, 2 },
+        { "undefined status", { StatusUndefinedId }, 2, 0, 4 },
+        { "Wish and undefined status", { FData.Wish, StatusUndefinedId }, 3, 1, 6 },
+    };
+    TViewByList list(&FVelora.DM());
+    TDataSet* rows = list.tabFilteredBy;
+    for (const TCollectionField* field : TextFields())
+        for (const auto& choice : choices) {
+            SCOPED_TRACE(field->Caption.toStdString() + ", " + choice.Name);
+            list.SetViewByIndex(field->ViewByIndex);
+            ASSERT_TRUE(list.SetDataSetFilteredBy(false, BuildStatusClause(choice.Statuses)));
+            const int sortField = rows->FieldByName(QStringLiteral("SORT"))->Index();
+            const int idField = rows->FieldByName(QStringLiteral("ID"))->Index();
+            const int countField = rows->FieldByName(QStringLiteral("REC_COUNT"))->Index();
+            qint64 empty = 0;
+            qint64 red = 0;
+            int values = 0;
+            for (int row = 0; row < rows->RecordCount(); ++row) {
+                const TViewByCheck check { rows->RowValue(row, sortField).toInt(),
+                    rows->RowValue(row, idField).toString(), 0 };
+                if (check.IsAll())
+                    continue;
+                if (check.IsUndefined()) {
+                    EXPECT_EQ(Shown(field->ViewByIndex, choice.Statuses, check), choice.Undefined);
+                    continue;
+                }
+                ++values;
+                const qint64 count = rows->RowValue(row, countField).toLongLong();
+                EXPECT_EQ(Shown(field->ViewByIndex, choice.Statuses, check), count)
+                    << "the row '" << check.Id.toStdString() << "'";
+                if (check.Id.trimmed().isEmpty())
+                    empty = count;
+                else if (check.Id.compare(QStringLiteral("red"), Qt::CaseInsensitive) == 0)
+                    red = count;
+            }
+            EXPECT_EQ(empty, choice.Empty);
+            EXPECT_EQ(red, choice.Red);
+            EXPECT_EQ(values, (choice.Empty > 0 ? 1 : 0) + (choice.Red > 0 ? 1 : 0));
+        }
 }
 
 } // namespace

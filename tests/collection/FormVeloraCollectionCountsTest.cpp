@@ -1,6 +1,7 @@
 #include "CollectionWindowFixture.h"
 #include "CountsTestCollection.h"
 #include "ItemViewClicks.h"
+#include "browse/CollectionFields.h"
 #include "browse/CollectionLoader.h"
 #include "browse/CollectionQueryBuilder.h"
 #include "browse/StatusTree.h"
@@ -30,8 +31,14 @@ class CollectionWindowCounts : public CollectionWindowTest
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(
-            OpenCollection(TTestDatabase::tdEmpty, [this](TFbConnection& AConnection) { FData.Fill(AConnection); }));
+        ASSERT_NO_FATAL_FAILURE(OpenCollection(TTestDatabase::tdEmpty, [this](TFbConnection& AConnection) {
+            FData.Fill(AConnection);
+            QStringList texts;
+            for (const TCollectionField* field : GroupableFields())
+                if (field->GroupKind == gkValue)
+                    texts << field->Column;
+            FData.FillTexts(AConnection, texts);
+        }));
         // Four records a page: Germany's six need two.
         Settings->PageSize = 4;
         OpenWindow();
@@ -241,6 +248,42 @@ TEST_F(CollectionWindowCounts, EveryRowCountsTheRecordsItFilters)
         EXPECT_EQ(CountInText(index.data().toString()),
             TCountsTestCollection::CountOf(*Connection(), QStringLiteral(" WHERE ") + BuildStatusClause({ id })))
             << name.toStdString();
+    }
+}
+
+// The row of empty texts shows what it counts when ticked, and "(undefined)" adds the
+// records without a value. Under "Have" the row holds empty texts alone (G1, A2), beside
+// two records without a value (G2, G5). The list, its check box and the page are the
+// window's own; nothing of the main window takes part in what a tick filters, so the
+// window alone shows it.
+TEST_F(CollectionWindowCounts, TheRowOfEmptyTextsShowsTheRecordsItCounts)
+{
+    ASSERT_NO_FATAL_FAILURE(TickStatus(QStringLiteral("Have")));
+    for (const QString& field : { QStringLiteral("Series"), QStringLiteral("Purchase From") }) {
+        SCOPED_TRACE(field.toStdString());
+        ASSERT_NO_FATAL_FAILURE(ChooseViewBy(field));
+        QAbstractItemModel* list = FWindow->dsViewByChecks;
+        const int empty = RowStartingWith(list, QStringLiteral("  ("));
+        ASSERT_GE(empty, 0);
+        EXPECT_EQ(CountInText(list->index(empty, 0).data().toString()), 2);
+
+        QString old = Loader()->MainFilter();
+        ASSERT_TRUE(ClickCheckBox(FWindow->dbgViewBy, list->index(empty, 0)));
+        ASSERT_NO_FATAL_FAILURE(WaitForFilter(old));
+        EXPECT_EQ(FStatusBar.Panels[0], QStringLiteral("Showing 2 Records")) << Loader()->MainFilter().toStdString();
+        ExpectCountsOfThePageFilter();
+
+        old = Loader()->MainFilter();
+        ASSERT_TRUE(
+            ClickCheckBox(FWindow->dbgViewBy, list->index(RowStartingWith(list, QStringLiteral("(undefined)")), 0)));
+        ASSERT_NO_FATAL_FAILURE(WaitForFilter(old));
+        EXPECT_EQ(FStatusBar.Panels[0], QStringLiteral("Showing 4 Records")) << Loader()->MainFilter().toStdString();
+        ExpectCountsOfThePageFilter();
+
+        // Back to "(all)" for the next field.
+        old = Loader()->MainFilter();
+        ASSERT_TRUE(ClickCheckBox(FWindow->dbgViewBy, list->index(RowStartingWith(list, QStringLiteral("(all)")), 0)));
+        ASSERT_NO_FATAL_FAILURE(WaitForFilter(old));
     }
 }
 

@@ -276,6 +276,24 @@ TEST_F(StatisticsWindow, TwoKeywordsOfOneNameAreTwoBars)
     }
 }
 
+// "Wish" of the system's group and a "Wish" of the user's own group are one bar and one
+// row of the table: R2 carries both and counts for each. What the window counts and draws
+// is its own; the main window adds nothing to it, so the window alone shows it.
+TEST_F(StatisticsWindow, TwoStatusesOfOneNameInTwoGroupsAreOneBar)
+{
+    const int custom = Value(QStringLiteral("SELECT ID FROM STM_STATUS WHERE IS_GROUP = 1 AND SYS = 0")).toInt();
+    Connection()->Execute(QStringLiteral("INSERT INTO STM_STATUS (NAME, GROUP_ID, IS_GROUP, POS, SYS) VALUES "
+                                         "('Wish', ?, 0, 1, 0)"),
+        { custom });
+    const int second = Value(QStringLiteral("SELECT MAX(ID) FROM STM_STATUS")).toInt();
+    Link(QStringLiteral("STM_COL_STA_LINK"), QStringLiteral("STA_ID"), { { R4, second }, { R2, second } });
+    Create();
+    Group(sgStatus);
+    EXPECT_EQ(Text(Chart()), "Wish=3, Trade=1, Have=2");
+    EXPECT_EQ(FWindow->dsStatistics->rowCount(), 3);
+    EXPECT_EQ(FWindow->tvStatisticsTable->FooterText(QStringLiteral("REC_COUNT")), QStringLiteral("6"));
+}
+
 // Two counts have a fast form that holds only while the file's mark says so: keywords
 // without reading the records while every keyword link is known to have its record, and
 // countries by their ID while every record's country name is known to be its country's.

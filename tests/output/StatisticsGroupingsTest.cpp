@@ -64,15 +64,16 @@ TEST(StatisticsGroupingSql, TextsAreKeptToTheLetter)
         int Index;
         const char* Sql;
     } cases[] = {
-        // Statuses by ID, so that two statuses of one name stay two groups; the links are
-        // grouped by their integer key and the names joined afterwards.
+        // Statuses by name: the links grouped by their integer key, the names joined to the
+        // groups and equal names merged afterwards.
         { sgStatus,
-            "SELECT   NAMED.ID AS ID,   GRP.REC_COUNT AS REC_COUNT,   NAMED.NAME AS NAME FROM   (SELECT LNK.STA_ID + 0 "
-            "AS KEY_ID, COUNT(DISTINCT LNK.COL_ID) AS REC_COUNT FROM STM_COL_STA_LINK LNK INNER JOIN STM_COLLECTION "
-            "COL "
-            "ON (COL.ID = LNK.COL_ID)  WHERE (COL.ISSUED_YEAR = '1990') GROUP BY 1) GRP   INNER JOIN STM_STATUS NAMED "
-            "ON "
-            "(NAMED.ID = GRP.KEY_ID) WHERE NAMED.NAME IS NOT NULL " },
+            "SELECT   STA.NAME AS ID,   SUM(STA.REC_COUNT) AS REC_COUNT,   STA.NAME AS NAME FROM   (SELECT   NAMED.ID "
+            "AS ID,   GRP.REC_COUNT AS REC_COUNT,   NAMED.NAME AS NAME FROM   (SELECT LNK.STA_ID + 0 AS KEY_ID, "
+            "COUNT(DISTINCT LNK.COL_ID) AS REC_COUNT FROM STM_COL_STA_LINK LNK INNER JOIN STM_COLLECTION COL ON "
+            "(COL.ID "
+            "= LNK.COL_ID)  WHERE (COL.ISSUED_YEAR = '1990') GROUP BY 1) GRP   INNER JOIN STM_STATUS NAMED ON "
+            "(NAMED.ID "
+            "= GRP.KEY_ID) WHERE NAMED.NAME IS NOT NULL ) STA GROUP BY STA.NAME " },
         // By the name each record keeps: integers sorted, the names joined to the groups.
         { sgCountry,
             "SELECT   COALESCE(REC.COU_NAME, CTRY.NAME) AS ID,   SUM(GRP.REC_COUNT) AS REC_COUNT,   "
@@ -245,26 +246,54 @@ TEST_F(StatisticsCounts, TheFiltersOfTheWindowRestrictTheCounts)
     }
 }
 
-TEST_F(StatisticsCounts, TwoStatusesOfOneNameAreTwoGroups)
+// Two statuses of one name in two groups ("Wish" of the system's group and one of the
+// user's own) are one row, which the reader can tell from the others: a record counts
+// once for each status it carries, so R2, carrying both, counts twice. Two keywords of
+// one name stay two rows, each its own keyword.
+TEST_F(StatisticsCounts, StatusesOfOneNameAreOneRowKeywordsOfOneNameTwo)
 {
-    const int group = Value(QStringLiteral("SELECT GROUP_ID FROM STM_STATUS WHERE ID = %1").arg(Have)).toInt();
+    const int custom = Value(QStringLiteral("SELECT ID FROM STM_STATUS WHERE IS_GROUP = 1 AND SYS = 0")).toInt();
+    ASSERT_NE(custom, 0);
     Connection()->Execute(QStringLiteral("INSERT INTO STM_STATUS (NAME, GROUP_ID, IS_GROUP, POS, SYS) VALUES "
-                                         "('Have', ?, 0, 99, 0)"),
-        { group });
-    const int other = Value(QStringLiteral("SELECT MAX(ID) FROM STM_STATUS")).toInt();
-    Link(QStringLiteral("STM_COL_STA_LINK"), QStringLiteral("STA_ID"), { { R4, other } });
+                                         "('Wish', ?, 0, 99, 0)"),
+        { custom });
+    const int otherWish = Value(QStringLiteral("SELECT MAX(ID) FROM STM_STATUS")).toInt();
+    Link(QStringLiteral("STM_COL_STA_LINK"), QStringLiteral("STA_ID"), { { R4, otherWish }, { R2, otherWish } });
+    Connection()->Execute(QStringLiteral("INSERT INTO STM_KEYWORDS (NAME) VALUES ('Birds')"));
+    const int otherBirds = Value(QStringLiteral("SELECT MAX(ID) FROM STM_KEYWORDS")).toInt();
+    Link(QStringLiteral("STM_COL_KEY_LINK"), QStringLiteral("KEY_ID"), { { R3, otherBirds } });
 
-    TDataSet data;
-    data.SetConnection(Connection());
-    data.SetSQL(StatisticsGroupingSql(sgStatus, QString()));
-    data.Open();
-    QMap<int, qint64> byId;
-    for (int row = 0; row < data.RecordCount(); ++row)
-        byId.insert(data.RowValue(row, data.FieldByName(QStringLiteral("ID"))->Index()).toInt(),
-            data.RowValue(row, data.FieldByName(QStringLiteral("REC_COUNT"))->Index()).toLongLong());
-    EXPECT_EQ(byId.value(Have), 2);
-    EXPECT_EQ(byId.value(other), 1);
-    EXPECT_EQ(byId.size(), 4);
+    // "name=count" of every row, sorted: two rows of one name are both there.
+    const auto rows = [this](int AIndex, const QString& AWhere) {
+        TDataSet data;
+        data.SetConnection(Connection());
+        data.SetSQL(StatisticsGroupingSql(AIndex, AWhere));
+        data.Open();
+        QStringList result;
+        for (int row = 0; row < data.RecordCount(); ++row)
+            result
+                << QStringLiteral("%1=%2")
+                       .arg(data.RowValue(row, data.FieldByName(QStringLiteral("NAME"))->Index()).toString().toLower())
+                       .arg(data.RowValue(row, data.FieldByName(QStringLiteral("REC_COUNT"))->Index()).toLongLong());
+        result.sort();
+        return Text(result.join(QStringLiteral(", ")));
+    };
+    const struct
+    {
+        const char* Where;
+        const char* Statuses;
+        const char* Keywords;
+    } cases[] = {
+        { "", "have=2, trade=1, wish=3", "birds=1, birds=3, ships=2" },
+        { " WHERE (COL.ISSUED_YEAR = 1990) ", "have=1, wish=2", "birds=2" },
+        { " WHERE (COL.ISSUED_YEAR = 1991) ", "have=1, trade=1", "birds=1, birds=1, ships=2" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Where);
+        const QString where = QString::fromLatin1(c.Where);
+        EXPECT_EQ(rows(sgStatus, where), c.Statuses);
+        EXPECT_EQ(rows(sgKeywords, where), c.Keywords);
+    }
 }
 
 // Real files hold what our own code never writes: a record carrying one status or keyword
@@ -292,10 +321,11 @@ TEST_F(StatisticsCounts, DuplicateAndOrphanLinksCountEachExistingRecordOnce)
     Record(upper, QStringLiteral("GERMANY"), QVariant(), 1990, QVariant());
     Record(upper, QStringLiteral("Germany"), QVariant(), 1991, QVariant());
 
+    // By the status's name, each link once.
     const QString statusForm = QStringLiteral(
-        "SELECT STA.ID AS ID, COUNT(DISTINCT COL.ID) AS REC_COUNT, STA.NAME AS NAME FROM STM_COL_STA_LINK LNK "
-        "INNER JOIN STM_COLLECTION COL ON (LNK.COL_ID = COL.ID) INNER JOIN STM_STATUS STA ON (LNK.STA_ID = STA.ID) "
-        "%1 GROUP BY STA.ID, STA.NAME");
+        "SELECT STA.NAME AS ID, COUNT(STA.ID) AS REC_COUNT, STA.NAME FROM (SELECT DISTINCT COL_ID, STA_ID FROM "
+        "STM_COL_STA_LINK) LNK INNER JOIN STM_COLLECTION COL ON (LNK.COL_ID = COL.ID) INNER JOIN STM_STATUS STA ON "
+        "(LNK.STA_ID = STA.ID) %1 GROUP BY STA.NAME, STA.NAME HAVING COUNT(STA.ID) > 0");
     const QString keywordForm = QStringLiteral(
         "SELECT KEW.ID AS ID, COUNT(DISTINCT COL.ID) AS REC_COUNT, KEW.NAME AS NAME FROM STM_COLLECTION COL "
         "INNER JOIN STM_COL_KEY_LINK LIN ON (COL.ID = LIN.COL_ID) INNER JOIN STM_KEYWORDS KEW ON (LIN.KEY_ID = "

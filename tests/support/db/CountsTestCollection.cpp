@@ -85,6 +85,29 @@ void TCountsTestCollection::Fill(TFbConnection& AConnection)
         Link(AConnection, statusLink, statusId, record, state);
 }
 
+void TCountsTestCollection::FillTexts(TFbConnection& AConnection, const QStringList& AColumns) const
+{
+    const struct
+    {
+        QString Text;
+        QList<int> Records;
+    } texts[] = {
+        { QStringLiteral(""), { G1, G3, A2, U1 } },
+        { QStringLiteral(" "), { G4 } },
+        { QStringLiteral("Red"), { A1, T1 } },
+        { QStringLiteral("red"), { T2 } },
+    };
+    for (const QString& column : AColumns)
+        for (const auto& text : texts) {
+            QStringList ids;
+            for (int record : text.Records)
+                ids << QString::number(record);
+            AConnection.Execute(QStringLiteral("UPDATE STM_COLLECTION SET \"%1\" = ? WHERE ID IN (%2)")
+                                    .arg(column, ids.join(QLatin1Char(','))),
+                { text.Text });
+        }
+}
+
 qint64 TCountsTestCollection::CountOf(TFbConnection& AConnection, const QString& AWhere)
 {
     return AConnection.SelectValue(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION COL") + AWhere).toLongLong();

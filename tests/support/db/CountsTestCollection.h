@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class TFbConnection;
 
@@ -36,6 +37,14 @@ struct TCountsTestCollection
 
     // Writes the records into the open collection of AConnection (an empty one).
     void Fill(TFbConnection& AConnection);
+    // Then gives each of the text columns AColumns of those records the texts a collection
+    // holds beside its values: empty texts, a lone blank (other tools pad with blanks),
+    // missing values, and one value in two spellings:
+    //   ''     G1 (Have), G3 (Wish), A2 (Have), U1 (-)
+    //   ' '    G4 (-)
+    //   'Red'  A1 (Wish), T1 (Trade); 'red' T2 (Trade)
+    //   NULL   G2, G5 (Have), G6, F1 (-), N1 (Wish)
+    void FillTexts(TFbConnection& AConnection, const QStringList& AColumns) const;
     // The records the WHERE text AWhere (empty or " WHERE ...", over STM_COLLECTION COL)
     // selects, as the engine counts them.
     static qint64 CountOf(TFbConnection& AConnection, const QString& AWhere);
