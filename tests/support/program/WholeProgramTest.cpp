@@ -79,6 +79,20 @@ QPoint CentreIfUnset(const QWidget* AWidget, QPoint APos)
     return APos == QPoint(-1, -1) ? AWidget->rect().center() : APos;
 }
 
+// A click into a window that is not the active one makes it active first, as the desktop
+// does: the offscreen platform has no window manager to do it. A click beside an open menu
+// only closes the menu.
+::testing::AssertionResult ActivateOnClick(QWidget* AWindow)
+{
+    if (QApplication::activeWindow() == AWindow || QApplication::activePopupWidget()
+        || AWindow->windowType() == Qt::Popup || AWindow->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+        return ::testing::AssertionSuccess();
+    AWindow->activateWindow();
+    if (!QTest::qWaitForWindowActive(AWindow))
+        return ::testing::AssertionFailure() << NameOf(AWindow).toStdString() << " does not become active on a click";
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 WholeProgramTest::WholeProgramTest() = default;
@@ -226,6 +240,8 @@ QString WholeProgramTest::WhyUnreachable(QWidget* AWidget, QPoint APos)
     if (!why.isEmpty())
         return ::testing::AssertionFailure() << "cannot click: " << why.toStdString();
     QWidget* window = AWidget->window();
+    if (auto activated = ActivateOnClick(window); !activated)
+        return activated;
     QTest::mouseClick(
         window->windowHandle(), AButton, AModifiers, AWidget->mapTo(window, CentreIfUnset(AWidget, APos)));
     return ::testing::AssertionSuccess();
@@ -237,6 +253,8 @@ QString WholeProgramTest::WhyUnreachable(QWidget* AWidget, QPoint APos)
     if (!why.isEmpty())
         return ::testing::AssertionFailure() << "cannot double-click: " << why.toStdString();
     QWidget* window = AWidget->window();
+    if (auto activated = ActivateOnClick(window); !activated)
+        return activated;
     const QPoint pos = AWidget->mapTo(window, CentreIfUnset(AWidget, APos));
     // A double click is a click and a second press within the interval.
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, pos);

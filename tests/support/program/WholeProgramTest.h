@@ -33,6 +33,7 @@ bool PrepareQuietMainWindowStart(const QString& ADatabasePath);
 // in: the application's event filters, modal blocking, shortcuts, the focus widget), never
 // to a widget directly. Each one first checks that the user could reach the target: a click
 // on a hidden, disabled, covered or modally blocked widget fails the test with the reason.
+// A click into a window that is not the active one makes it active first, as the desktop does.
 //
 // A step that opens a modal loop (a menu, a dialog's exec) returns only when the loop
 // ends; what the user does inside it is scheduled first with Later().
