@@ -79,18 +79,16 @@ QPoint CentreIfUnset(const QWidget* AWidget, QPoint APos)
     return APos == QPoint(-1, -1) ? AWidget->rect().center() : APos;
 }
 
-// A click into a window that is not the active one makes it active first, as the desktop
-// does: the offscreen platform has no window manager to do it. A click beside an open menu
-// only closes the menu.
-::testing::AssertionResult ActivateOnClick(QWidget* AWindow)
+// A click into a window that is not the active one makes it active, as the desktop does:
+// the offscreen platform has no window manager to do it. The activation arrives with the
+// click's own events, so nothing else (a step scheduled with Later) runs before the click;
+// the widget clicked takes the focus when the window becomes active. A click beside an open
+// menu only closes the menu.
+void ActivateOnClick(QWidget* AWindow)
 {
-    if (QApplication::activeWindow() == AWindow || QApplication::activePopupWidget()
-        || AWindow->windowType() == Qt::Popup || AWindow->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
-        return ::testing::AssertionSuccess();
-    AWindow->activateWindow();
-    if (!QTest::qWaitForWindowActive(AWindow))
-        return ::testing::AssertionFailure() << NameOf(AWindow).toStdString() << " does not become active on a click";
-    return ::testing::AssertionSuccess();
+    if (QApplication::activeWindow() != AWindow && !QApplication::activePopupWidget()
+        && AWindow->windowType() != Qt::Popup && !AWindow->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+        AWindow->activateWindow();
 }
 
 } // namespace
@@ -240,8 +238,7 @@ QString WholeProgramTest::WhyUnreachable(QWidget* AWidget, QPoint APos)
     if (!why.isEmpty())
         return ::testing::AssertionFailure() << "cannot click: " << why.toStdString();
     QWidget* window = AWidget->window();
-    if (auto activated = ActivateOnClick(window); !activated)
-        return activated;
+    ActivateOnClick(window);
     QTest::mouseClick(
         window->windowHandle(), AButton, AModifiers, AWidget->mapTo(window, CentreIfUnset(AWidget, APos)));
     return ::testing::AssertionSuccess();
@@ -253,8 +250,7 @@ QString WholeProgramTest::WhyUnreachable(QWidget* AWidget, QPoint APos)
     if (!why.isEmpty())
         return ::testing::AssertionFailure() << "cannot double-click: " << why.toStdString();
     QWidget* window = AWidget->window();
-    if (auto activated = ActivateOnClick(window); !activated)
-        return activated;
+    ActivateOnClick(window);
     const QPoint pos = AWidget->mapTo(window, CentreIfUnset(AWidget, APos));
     // A double click is a click and a second press within the interval.
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, pos);
@@ -377,7 +373,13 @@ QToolButton* WholeProgramTest::RibbonButtonOf(QAction* AAction)
     QMenu* menu = AButton->menu();
     // The menu runs its own loop from the click that opens it: the item is clicked there.
     auto result = std::make_shared<::testing::AssertionResult>(::testing::AssertionFailure() << "the menu never ran");
-    Later([this, menu, AItem, result] { *result = ClickMenuItem(menu, AItem); });
+    // An item that cannot be clicked fails the step and closes the menu, whose loop would
+    // otherwise hold the test for good.
+    Later([this, menu, AItem, result] {
+        *result = ClickMenuItem(menu, AItem);
+        if (!*result)
+            menu->close();
+    });
     QPoint arrow(-1, -1);
     if (AButton->popupMode() == QToolButton::MenuButtonPopup) {
         QStyleOptionToolButton option;
