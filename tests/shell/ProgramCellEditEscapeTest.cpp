@@ -12,8 +12,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QToolButton>
 
 #include <functional>
