@@ -586,6 +586,9 @@ private:
     void PostGridEdit();
     // Escape: drops the record's pending edit and ends editing.
     void CancelGridEdit();
+    // Escape in a cell editor dropped its text: editing ends unless other cells of the
+    // record hold changes.
+    void GridEditorCancelled();
     // A page load would drop an open in-place edit: it is saved first.
     void SavePendingEditBeforeLoad();
     // The open collection is being closed: the page of its records goes with it.

@@ -8,6 +8,7 @@
 #include "browse/ViewByList.h"
 #include "collection/CollectionGridView.h"
 #include "collection/FormVeloraCollection.h"
+#include "framework/TesDataSetHelpers.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesSettings.h"
 #include "platform/db/DataSet.h"
@@ -65,11 +66,14 @@ void TfrmVeloraCollection::CreateEditingHandlers()
             tvListOnDblClick(
                 view, AIndex.row(), field ? field->FieldName() : QString(), QGuiApplication::keyboardModifiers());
         }));
-        // Enter in a cell editor ends the cell; the record is saved with it.
+        // Enter in a cell editor ends the cell; the record is saved with it. Escape drops
+        // the cell's text (the view has closed the editor by now).
         connect(table->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             Guarded([this](QWidget*, QAbstractItemDelegate::EndEditHint AHint) {
                 if (FMainGridEdit && AHint == QAbstractItemDelegate::SubmitModelCache)
                     PostGridEdit();
+                else if (AHint == QAbstractItemDelegate::RevertModelCache)
+                    GridEditorCancelled();
             }));
         table->installEventFilter(this);
     }
@@ -79,6 +83,7 @@ void TfrmVeloraCollection::CreateEditingHandlers()
             cards, &TGridCardView::CardDoubleClicked, this, Guarded([this, view](int ARow, const QString& AFieldName) {
                 tvListOnDblClick(view, ARow, AFieldName, QGuiApplication::keyboardModifiers());
             }));
+        connect(cards, &TGridCardView::EditCancelled, this, Guarded(this, &TfrmVeloraCollection::GridEditorCancelled));
         cards->installEventFilter(this);
     }
 }
@@ -238,6 +243,15 @@ void TfrmVeloraCollection::CancelGridEdit()
         tabCollectionList->Cancel();
     // With nothing left to save this only reverts the record and ends editing.
     FDataSetEvents->SaveGridEdits();
+}
+
+void TfrmVeloraCollection::GridEditorCancelled()
+{
+    // A record with nothing else changed has nothing left to edit: in-place editing ends
+    // here, so the details pane takes its next double-click at once. Changes other cells
+    // of the record hold stay until Enter, Escape or a move to another record.
+    if (FMainGridEdit && !IsRecordModified(tabCollectionList))
+        CancelGridEdit();
 }
 
 bool TfrmVeloraCollection::eventFilter(QObject* AWatched, QEvent* AEvent)

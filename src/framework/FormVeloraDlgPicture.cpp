@@ -41,7 +41,10 @@ QImage NoPicture()
 } // namespace
 
 TfrmVeloraDlgPicture::TfrmVeloraDlgPicture(QWidget* APopupParent)
-    : QWidget(nullptr, Qt::Tool)
+    // The window belongs to the window it was opened from: the desktop keeps it above that
+    // one, and a modal editor that opened it does not block it (a window without parent
+    // would sit below the editor, never active, never closed).
+    : QWidget(APopupParent ? APopupParent->window() : nullptr, Qt::Tool)
     , FPopupParent(APopupParent)
 {
     setObjectName(QStringLiteral("frmVeloraDlgPicture"));

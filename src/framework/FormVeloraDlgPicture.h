@@ -27,7 +27,8 @@ QRect PictureDialogPlacement(
 // buttons. It closes as soon as it loses the focus and then remembers its place and size
 // in Settings (PictureDialogPosition*), so the next one opens where this one was left.
 //
-// Ownership: made by ShowPictureDialog without owner, deletes itself when it closes.
+// Ownership: made by ShowPictureDialog as a window of its popup parent's window (without
+// parent when none is given), deletes itself when it closes, or goes with that window.
 // User-interface thread only.
 class TfrmVeloraDlgPicture : public QWidget
 {

@@ -866,6 +866,8 @@ bool TGridCardView::eventFilter(QObject* AWatched, QEvent* AEvent)
         const TGridEditorEnd end = GridEditorEndOf(AEvent);
         if (end != TGridEditorEnd::None) {
             CloseEditor(end == TGridEditorEnd::Commit);
+            if (end == TGridEditorEnd::Cancel)
+                emit EditCancelled();
             // The key is used up; the focus change goes on as usual.
             if (AEvent->type() == QEvent::KeyPress)
                 return true;

@@ -127,6 +127,8 @@ signals:
     void ColumnsChanged();
     // An edit through EditField was refused by the model.
     void EditFailed(int ARow, const QString& AFieldName);
+    // The user dropped an open editor's text with Escape; the editor has closed.
+    void EditCancelled();
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;
