@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +30,17 @@ TfrmVeloraBusyBox::TfrmVeloraBusyBox(QWidget* AOwner, int AHeight)
     White.setColor(QPalette::Window, Qt::white);
     setPalette(White);
     setAutoFillBackground(true);
+}
+
+void TfrmVeloraBusyBox::changeEvent(QEvent* AEvent)
+{
+    QDialog::changeEvent(AEvent);
+    // Disabling a widget disables its child windows too; a disabled state that came from
+    // the owner is undone, one set on the box itself stays. Qt lets a window be enabled
+    // under a disabled parent (a control it would not), and the owner's later enabling
+    // finds the box enabled and leaves it so.
+    if (AEvent->type() == QEvent::EnabledChange && !isEnabled() && !testAttribute(Qt::WA_ForceDisabled))
+        setEnabled(true);
 }
 
 void TfrmVeloraBusyBox::ShowBusy()

@@ -12,6 +12,10 @@ class QPushButton;
 // Base of the busy boxes: a borderless modeless window, white with a flat frame, centred
 // over its owner's window (or the screen). Created by the code that does the long work,
 // which deletes it when the work ends. User-interface thread only.
+//
+// A box keeps its own enabled state whatever its owner's: a window takes the disabled
+// state of its parent, and the windows around a run are disabled while it lasts, yet the
+// box is the one window that must still take a click (its Stop).
 class TfrmVeloraBusyBox : public QDialog
 {
     Q_OBJECT
@@ -30,6 +34,7 @@ public:
     void reject() override { }
 
 protected:
+    void changeEvent(QEvent* AEvent) override;
     void paintEvent(QPaintEvent* AEvent) override;
     void showEvent(QShowEvent* AEvent) override;
 

@@ -10,9 +10,9 @@
 // Disable the direct child controls of up to two windows (either may be null) during long
 // work, and give each its earlier state back afterwards: a control that was disabled on
 // purpose stays disabled. Calls nest: a control comes back only when every disable that
-// touched it has been matched by an enable. Child windows (such as a modeless busy box
-// owned by the window) are not controls and stay usable. Prefer TBusyScope, which pairs
-// the two calls even when an exception passes.
+// touched it has been matched by an enable. Child windows are not controls and are left
+// alone; a busy box stays usable even when it belongs to a window inside a disabled one.
+// Prefer TBusyScope, which pairs the two calls even when an exception passes.
 void DisableFormControls(QWidget* AForm1, QWidget* AForm2 = nullptr);
 void EnableFormControls(QWidget* AForm1, QWidget* AForm2 = nullptr);
 

@@ -131,4 +131,37 @@ TEST(FormVeloraDlgLoading, ShownModelessCentredOnItsOwner)
     EXPECT_TRUE(Box.isVisible());
 }
 
+// A box owned by a window inside a disabled one (the Collection window docked in the main
+// window whose controls a run disables) keeps taking clicks, whether the owner was disabled
+// before the box was made or while it shows; a Stop that went off after its click stays off
+// when the owner comes back, and a box disabled on purpose stays disabled.
+TEST(FormVeloraDlgLoading, ABoxTakesNoDisabledStateFromItsOwner)
+{
+    for (const bool DisabledFirst : { true, false }) {
+        SCOPED_TRACE(DisabledFirst ? "owner disabled first" : "owner disabled while the box shows");
+        QWidget Main;
+        auto* Central = new QWidget(&Main);
+        auto* Owner = new QWidget(Central);
+        Main.show();
+        if (DisabledFirst)
+            Central->setEnabled(false);
+        TfrmVeloraDlgMsgWithStopButton Box(Owner);
+        Box.ShowBusy();
+        Central->setEnabled(false);
+        EXPECT_FALSE(Owner->isEnabled());
+        EXPECT_TRUE(Box.isEnabled());
+        EXPECT_TRUE(Box.btnStop->isEnabled());
+
+        Box.btnStop->setEnabled(false);
+        Central->setEnabled(true);
+        EXPECT_TRUE(Box.isEnabled());
+        EXPECT_FALSE(Box.btnStop->isEnabled());
+
+        Box.setEnabled(false);
+        Central->setEnabled(false);
+        Central->setEnabled(true);
+        EXPECT_FALSE(Box.isEnabled());
+    }
+}
+
 } // namespace
