@@ -96,10 +96,6 @@ protected:
         TGridTableView* grid = FCollection->TableView(FCollection->ActiveView());
         ASSERT_NE(grid, nullptr);
         ASSERT_TRUE(ClickItem(grid, grid->model()->index(0, 1)));
-        // On a desktop the click makes the main window the active one again; the offscreen
-        // platform leaves no window active once the page's loading box is gone.
-        MainWindow()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(MainWindow()));
         ASSERT_TRUE(Key(Qt::Key_A, Qt::ControlModifier));
         ASSERT_TRUE(WaitFor([grid] { return grid->SelectedRowsInOrder().size() == PageRecords; }, 5000));
     }

@@ -7,6 +7,7 @@
 #include "shell/FormVeloraMain.h"
 
 #include <QDir>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QToolButton>
 
@@ -22,6 +23,10 @@ using WholeProgram = WholeProgramTest;
 TEST_F(WholeProgram, StartsOnItsCollectionAndEndsOnSigtermAsOnExit)
 {
     ASSERT_TRUE(StartProgram());
+    // The window opens within the screen, where every click of the user lands.
+    TfrmVeloraMain* main = MainWindow();
+    EXPECT_TRUE(main->screen()->geometry().contains(main->geometry()))
+        << main->screen()->geometry().width() << "x" << main->screen()->geometry().height();
     TfrmVeloraCollection* collection = OpenCollection();
     ASSERT_NE(collection, nullptr);
     const QString general = Settings->UserStuffPath + QStringLiteral("General.ini");

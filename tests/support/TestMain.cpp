@@ -5,9 +5,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace {
 // Clears the recorded messages before every test.
@@ -21,7 +20,9 @@ class MessageReset : public ::testing::EmptyTestEventListener
 // databases and lock files never touch the developer's real ones.
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A screen of a common laptop's size, so windows open at the size a user meets and the
+    // main window lies within its platform window (the offscreen default is 800 x 800).
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" VELORA_SOURCE_DIR "/tests/support/OffscreenScreen.json");
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/velora-test-XXXXXX"));
     if (!home.isValid())
         return 2;
@@ -32,7 +33,8 @@ int main(int argc, char** argv)
     qputenv("XDG_CACHE_HOME", homePath + "/.cache");
     qputenv("XDG_RUNTIME_DIR", homePath + "/.runtime");
     QDir(home.path()).mkpath(QStringLiteral(".runtime"));
-    QFile::setPermissions(home.path() + QStringLiteral("/.runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(home.path() + QStringLiteral("/.runtime"),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QApplication app(argc, argv);
     InstallUiFont();
