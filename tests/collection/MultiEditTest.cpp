@@ -856,7 +856,8 @@ protected:
 } // namespace
 
 // Stop, pressed well into the run (rows are being written), rolls back every change and
-// says so.
+// says so. The window alone shows the rollback; that the user can reach Stop with the
+// main window around it is shown in the whole program (ProgramStop in test_shell).
 TEST_F(MultiEditLong, StopRollsBackTheWholeRunAndSaysSo)
 {
     bool pressed = false;
