@@ -37,6 +37,16 @@ protected:
         transaction->Commit();
         return value;
     }
+    // ACount records with only a name, "Stamp 0" on, in one transaction.
+    void AddNamedRecords(int ACount)
+    {
+        std::unique_ptr<TFbTransaction> transaction = Connection().StartTransaction();
+        std::unique_ptr<TFbStatement> insert
+            = Connection().Prepare(QStringLiteral("INSERT INTO STM_COLLECTION (NAME) VALUES (?)"), transaction.get());
+        for (int i = 0; i < ACount; ++i)
+            insert->Execute(*transaction, { QStringLiteral("Stamp %1").arg(i) });
+        transaction->Commit();
+    }
     qint64 AddRecord(const QString& AName, const QVariant& AYear, const QString& ACountry = QString(),
         const QString& ASeries = QString())
     {
@@ -220,14 +230,7 @@ TEST_F(ExportText, WritesEveryRecordOnceInKeyOrder)
 // the temporary folder (here unusable); the link stays a link and its file gets the lines.
 TEST_F(ExportText, TheWholeCollectionIsWrittenBesideItsRealTarget)
 {
-    {
-        std::unique_ptr<TFbTransaction> transaction = Connection().StartTransaction();
-        std::unique_ptr<TFbStatement> insert
-            = Connection().Prepare(QStringLiteral("INSERT INTO STM_COLLECTION (NAME) VALUES (?)"), transaction.get());
-        for (int i = 0; i < 300; ++i)
-            insert->Execute(*transaction, { QStringLiteral("Stamp %1").arg(i) });
-        transaction->Commit();
-    }
+    AddNamedRecords(300);
     TOutputHandOver handOver;
     const TExportPlan plan = BuildExportPlan({ QStringLiteral("NAME") }, FList, ExportWhereText(eiAll, handOver),
         CustomSortOrderBy({ QStringLiteral("NAME") }, FList));
@@ -433,14 +436,7 @@ TEST_F(ExportText, ManyRecordsWithEqualKeysComeInOrderWithTheirOwnKeywords)
 // file there stays as it was.
 TEST_F(ExportText, AStoppedOrFailedExportLeavesNoFile)
 {
-    {
-        std::unique_ptr<TFbTransaction> transaction = Connection().StartTransaction();
-        std::unique_ptr<TFbStatement> insert
-            = Connection().Prepare(QStringLiteral("INSERT INTO STM_COLLECTION (NAME) VALUES (?)"), transaction.get());
-        for (int i = 0; i < 300; ++i)
-            insert->Execute(*transaction, { QStringLiteral("Stamp %1").arg(i) });
-        transaction->Commit();
-    }
+    AddNamedRecords(300);
     const TExportPlan plan = BuildExportPlan({ QStringLiteral("NAME") }, FList, QString(), QString());
     const QString path = FFolder.filePath(QStringLiteral("stopped.txt"));
     std::atomic_bool stop { false };

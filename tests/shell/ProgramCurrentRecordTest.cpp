@@ -47,16 +47,8 @@ protected:
     void Open(qint64 AGenerated = 0)
     {
         QString path;
-        ASSERT_NO_THROW(path = TTestDatabase::Copy(TTestDatabase::tdSample));
-        if (AGenerated > 0) {
-            TFbConnection connection;
-            connection.SetParams(TDMVelora::ConnectionParams(path));
-            connection.Open();
-            TGenerateCollectionOptions options;
-            options.Count = AGenerated;
-            GenerateCollection(&connection, options);
-            connection.Close();
-        }
+        ASSERT_NO_THROW(
+            path = AGenerated > 0 ? CopyWithGenerated(AGenerated) : TTestDatabase::Copy(TTestDatabase::tdSample));
         ASSERT_TRUE(StartProgramOn(path));
         FCollection = OpenCollection();
         ASSERT_NE(FCollection, nullptr);

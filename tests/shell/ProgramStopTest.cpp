@@ -74,16 +74,8 @@ protected:
     void StartOnLargeCollection(
         int ARecords = GeneratedRecords, const std::function<void(const QString& AUserFolder)>& ABeforeStart = {})
     {
-        const QString path = TTestDatabase::Copy(TTestDatabase::tdSample);
-        {
-            TFbConnection connection;
-            connection.SetParams(TDMVelora::ConnectionParams(path));
-            connection.Open();
-            TGenerateCollectionOptions options;
-            options.Count = ARecords;
-            GenerateCollection(&connection, options);
-            connection.Close();
-        }
+        QString path;
+        ASSERT_NO_THROW(path = CopyWithGenerated(ARecords));
         ASSERT_TRUE(StartProgramOn(path, "http://127.0.0.1:1", ABeforeStart));
         FCollection = OpenCollection();
         ASSERT_NE(FCollection, nullptr);

@@ -3,8 +3,10 @@
 #include "collection/FormVeloraCollection.h"
 #include "data/DataModuleVelora.h"
 #include "data/VeloraDataBaseManagment.h"
+#include "data/VeloraGenerateCollection.h"
 #include "framework/TesFolders.h"
 #include "framework/TesSettings.h"
+#include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/NavigationPane.h"
 #include "platform/ui/Ribbon.h"
@@ -195,6 +197,19 @@ TfrmVeloraMain* WholeProgramTest::MainWindow()
     if (!QTest::qWaitForWindowActive(main))
         return ::testing::AssertionFailure() << "the main window did not become active";
     return ::testing::AssertionSuccess();
+}
+
+QString WholeProgramTest::CopyWithGenerated(qint64 AGenerated)
+{
+    const QString path = TTestDatabase::Copy(TTestDatabase::tdSample);
+    TFbConnection connection;
+    connection.SetParams(TDMVelora::ConnectionParams(path));
+    connection.Open();
+    TGenerateCollectionOptions options;
+    options.Count = AGenerated;
+    GenerateCollection(&connection, options);
+    connection.Close();
+    return path;
 }
 
 TfrmVeloraCollection* WholeProgramTest::OpenCollection()

@@ -67,6 +67,10 @@ public:
         const QByteArray& AServiceUrl = "http://127.0.0.1:1",
         const std::function<void(const QString& AUserFolder)>& ABeforeStart = {});
 
+    // A copy of the sample collection with AGenerated made-up records added as
+    // `velora-db generate` adds them; its path. Throws when the copy or the engine fails.
+    static QString CopyWithGenerated(qint64 AGenerated);
+
     // Clicks the Collection group of the navigation pane and waits for its first page.
     TfrmVeloraCollection* OpenCollection();
 
