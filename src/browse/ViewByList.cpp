@@ -3,6 +3,7 @@
 #include "browse/CheckedRowsKeeper.h"
 #include "browse/CollectionFields.h"
 #include "browse/CollectionQueryBuilder.h"
+#include "browse/CountsCache.h"
 #include "browse/LaterCounts.h"
 #include "browse/VeloraMarkCheck.h"
 #include "data/DataModuleVelora.h"
@@ -341,8 +342,13 @@ void TViewByList::WriteCountryCount(int ACount)
         Field->SetAsInteger(ACount);
         Statistics->Post();
         QStringList Errors;
+        // No list counts this row: the counts kept so far (the ones just read among them)
+        // still hold after it, and a run that ends now leaves them to the next start.
+        const quint64 Before = TFbConnection::DataVersion();
         const TSaveResult Saved = ApplyUpdatesAndCommit(*FDMVelora->ADConnection1, { Statistics }, Errors);
-        if (!Saved.Ok) {
+        if (Saved.Ok) {
+            TCountsCache::KeepAcrossCommit(Before);
+        } else {
             Statistics->CancelUpdates();
             qWarning() << "COUNTRY_COUNT not stored:" << Saved.ErrorText;
         }
