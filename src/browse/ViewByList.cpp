@@ -164,7 +164,6 @@ TViewByList::TViewByList(TDMVelora* ADMVelora, QObject* AParent)
     tabFilteredBy->setObjectName(QStringLiteral("tabFilteredBy"));
     tmrViewByList->setObjectName(QStringLiteral("tmrViewByList"));
     FLater = new TLaterCounts(FDMVelora ? FDMVelora->ADConnection1 : nullptr, this);
-    FKeyLinkCheck = new TVeloraMarkCheck(FDMVelora ? FDMVelora->ADConnection1 : nullptr, this);
     tmrViewByList->setSingleShot(true);
     tmrViewByList->setInterval(1000);
     connect(tmrViewByList, &QTimer::timeout, this, &TViewByList::OnTimer);
@@ -263,7 +262,8 @@ QString TViewByList::ListSql(const QString& AStatusClause)
     const QString Where = WhereOfStatusClause(AStatusClause);
     // Only the keywords' rows over the whole collection read the records for nothing but
     // leaving out links without their record.
-    const bool Whole = FViewByIndex == vbKeywords && Where.trimmed().isEmpty() && FKeyLinkCheck->Checked();
+    const bool Whole = FViewByIndex == vbKeywords && Where.trimmed().isEmpty()
+        && TVeloraMarkCheck::Checked(FDMVelora ? FDMVelora->ADConnection1 : nullptr, TVeloraMark::KeyLinks);
     return ViewByListSql(FViewByIndex, Where, Whole);
 }
 
