@@ -129,7 +129,7 @@ void MarkCheck(benchmark::State& AState, TVeloraMark AMark)
     TFbConnection* connection = DMVelora->ADConnection1;
     qint64 found = -1;
     for (auto _ : AState)
-        found = connection->SelectValue(VeloraMarkCheckSql(AMark, ReadVeloraMark(connection, AMark))).toLongLong();
+        found = RunVeloraMarkCheck(connection, AMark);
     AState.counters["found"] = double(found);
     AState.counters["checked"] = VeloraMarkChecked(connection, AMark) ? 1 : 0;
 }

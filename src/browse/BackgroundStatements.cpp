@@ -18,6 +18,24 @@ TBackgroundStatements::~TBackgroundStatements()
 
 void TBackgroundStatements::Start(const TFbConnectionParams& AParams, const QStringList& AStatements, TArrived AArrived)
 {
+    StartWork(
+        AParams,
+        [AStatements](TFbConnection& AConnection, const std::atomic_bool& ADropped) {
+            QVector<TDataSetFetch> fetches;
+            for (const QString& statement : AStatements) {
+                if (ADropped)
+                    break;
+                fetches << TDataSet::Fetch(&AConnection, statement, {});
+                if (!fetches.last().Error.isEmpty())
+                    break;
+            }
+            return fetches;
+        },
+        std::move(AArrived));
+}
+
+void TBackgroundStatements::StartWork(const TFbConnectionParams& AParams, TWork AWork, TArrived AArrived)
+{
     Cancel(false);
     ForgetFinished();
     FRunning = true;
@@ -27,17 +45,11 @@ void TBackgroundStatements::Start(const TFbConnectionParams& AParams, const QStr
     auto dropped = std::make_shared<std::atomic_bool>(false);
     connection->SetParams(AParams);
     QPointer<TBackgroundStatements> self(this);
-    const QFuture<void> future = QtConcurrent::run([self, connection, dropped, AStatements, generation] {
+    const QFuture<void> future = QtConcurrent::run([self, connection, dropped, AWork, generation] {
         QVector<TDataSetFetch> fetches;
         try {
             connection->Open();
-            for (const QString& statement : AStatements) {
-                if (*dropped)
-                    break;
-                fetches << TDataSet::Fetch(connection.get(), statement, {});
-                if (!fetches.last().Error.isEmpty())
-                    break;
-            }
+            fetches = AWork(*connection, *dropped);
             connection->Close();
         } catch (const std::exception& e) {
             TDataSetFetch failed;
@@ -55,6 +67,13 @@ void TBackgroundStatements::Start(const TFbConnectionParams& AParams, const QStr
             Qt::QueuedConnection);
     });
     FBatches << TBatch { future, connection, dropped };
+}
+
+void TBackgroundStatements::WaitForWorkers()
+{
+    for (TBatch& batch : FBatches)
+        batch.Future.waitForFinished();
+    ForgetFinished();
 }
 
 void TBackgroundStatements::Arrived(quint64 AGeneration, const QVector<TDataSetFetch>& AFetches)

@@ -33,12 +33,19 @@ public:
     explicit TBackgroundStatements(QObject* AParent = nullptr, TFbConnection* AWatched = nullptr);
     ~TBackgroundStatements() override;
 
+    // Work of its own on the batch's attachment (open when it runs): fetches to hand over,
+    // a failed one last. ADropped is set once nothing it brings is wanted any more.
+    using TWork = std::function<QVector<TDataSetFetch>(TFbConnection& AConnection, const std::atomic_bool& ADropped)>;
+
     void Start(const TFbConnectionParams& AParams, const QStringList& AStatements, TArrived AArrived);
+    void StartWork(const TFbConnectionParams& AParams, TWork AWork, TArrived AArrived);
     // Drops the running batch; with AWait returns only when every worker has ended (its
     // attachment closed), e.g. before the database file is closed or replaced.
     void Cancel(bool AWait);
     // Whether a batch runs whose results will still arrive.
     bool Running() const { return FRunning; }
+    // Returns once every worker, a dropped one too, has ended; drops nothing.
+    void WaitForWorkers();
 
 private:
     struct TBatch

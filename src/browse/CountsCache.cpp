@@ -99,3 +99,12 @@ void TCountsCache::Adopt(const TFbConnection* AConnection, const QString& ASql, 
 {
     TCountsCache().Keep(AConnection, ASql, TFbConnection::DataVersion(), AFetch);
 }
+
+void TCountsCache::KeepAcrossCommit(quint64 ABefore)
+{
+    if (TFbConnection::DataVersion() != ABefore + 1)
+        return;
+    for (TEntry& entry : Entries())
+        if (entry.DataVersion == ABefore)
+            entry.DataVersion = ABefore + 1;
+}

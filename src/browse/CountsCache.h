@@ -4,8 +4,8 @@
 
 #include <QHash>
 #include <QPair>
-#include <QVector>
 #include <QString>
+#include <QVector>
 
 class TFbConnection;
 class TfrmVeloraDlgLoading;
@@ -42,6 +42,11 @@ public:
     static QVector<QPair<QString, TDataSetFetch>> KeptResults(const TFbConnection* AConnection);
     // Keeps AFetch as the result of ASql on the file of AConnection as it stands now.
     static void Adopt(const TFbConnection* AConnection, const QString& ASql, const TDataSetFetch& AFetch);
+    // After a commit that wrote nothing any kept result reads (a figure stored for its own
+    // sake): what was kept when the data stood at ABefore (TFbConnection::DataVersion, read
+    // before that transaction began) still holds. Carried only when that commit is the
+    // only one since ABefore: another may have changed what was counted.
+    static void KeepAcrossCommit(quint64 ABefore);
 
 private:
     struct TEntry

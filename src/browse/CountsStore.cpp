@@ -15,7 +15,7 @@ namespace {
 
 // Raised when the layout of the stored file changes; a file of another layout is ignored.
 constexpr quint32 StoreMagic = 0x56434E54; // "VCNT"
-constexpr quint32 StoreLayout = 2;
+constexpr quint32 StoreLayout = 3;
 
 void WriteFetch(QDataStream& AStream, const TDataSetFetch& AFetch)
 {
@@ -42,16 +42,16 @@ void ReadFetch(QDataStream& AStream, TDataSetFetch& AFetch)
     AStream >> AFetch.Rows;
 }
 
-// The file's version with the moment the file was made: a restore or a copy of another
-// collection put at the same path is another file, whatever its version says.
-QString FileState(TFbConnection* AConnection)
+void WriteState(QDataStream& AStream, const TVeloraFileState& AState)
 {
-    const qint64 version = ReadVeloraDataVersion(AConnection);
-    if (version < 0)
-        return QString();
-    const QVariant created
-        = AConnection->SelectValue(QStringLiteral("SELECT MON$CREATION_DATE FROM MON$DATABASE"));
-    return QString::number(version) + QLatin1Char('@') + created.toString();
+    AStream << AState.Version << AState.Stamp;
+}
+
+TVeloraFileState ReadState(QDataStream& AStream)
+{
+    TVeloraFileState state;
+    AStream >> state.Version >> state.Stamp;
+    return state;
 }
 
 } // namespace
@@ -91,18 +91,20 @@ int TCountsStore::Load()
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     try {
-        const QString state = FileState(FConnection);
-        if (state.isEmpty())
+        const TVeloraFileState state = ReadVeloraFileState(FConnection);
+        if (!state.Known())
             return 0;
         QDataStream stream(&file);
         stream.setVersion(QDataStream::Qt_6_0);
         quint32 magic = 0;
         quint32 layout = 0;
         QString database;
-        QString storedState;
-        stream >> magic >> layout >> database >> storedState;
+        stream >> magic >> layout >> database;
         if (stream.status() != QDataStream::Ok || magic != StoreMagic || layout != StoreLayout
-            || database != QFileInfo(FConnection->Params().Database).absoluteFilePath() || storedState != state)
+            || database != QFileInfo(FConnection->Params().Database).absoluteFilePath())
+            return 0;
+        // The stamp of the last run that kept counts, and the number of writes since.
+        if (!(ReadState(stream) == state))
             return 0;
         qint32 count = 0;
         stream >> count;
@@ -133,21 +135,26 @@ void TCountsStore::Save()
         return;
     const QVector<QPair<QString, TDataSetFetch>> results = TCountsCache::KeptResults(FConnection);
     try {
-        // Read after every transaction of the program ended: the results above were fetched
-        // after the last commit, so the file holds exactly the data they counted.
-        const QString state = FileState(FConnection);
-        if (state.isEmpty() || results.isEmpty()) {
-            QFile::remove(fileName);
+        // Whatever was kept for this file before no longer holds once a write moved it:
+        // gone before the file is stamped, so no failure below can leave it to be taken.
+        QFile::remove(fileName);
+        if (results.isEmpty())
             return;
-        }
+        // After every transaction of the program ended: the results above were fetched
+        // after the last commit, so the file holds exactly the data they counted. The new
+        // stamp is in the file before the counts are written with it.
+        const TVeloraFileState state = StampVeloraFile(FConnection);
+        if (!state.Known())
+            return;
         QDir().mkpath(FFolder);
         TAtomicFile file(fileName);
         if (!file.open(QIODevice::WriteOnly))
             return;
         QDataStream stream(&file);
         stream.setVersion(QDataStream::Qt_6_0);
-        stream << StoreMagic << StoreLayout << QFileInfo(FConnection->Params().Database).absoluteFilePath() << state
-               << qint32(results.size());
+        stream << StoreMagic << StoreLayout << QFileInfo(FConnection->Params().Database).absoluteFilePath();
+        WriteState(stream, state);
+        stream << qint32(results.size());
         for (const auto& result : results) {
             stream << result.first;
             WriteFetch(stream, result.second);

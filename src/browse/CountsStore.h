@@ -7,11 +7,14 @@
 class TFbConnection;
 
 // Keeps a collection's counts between runs. When the connection leaves a file, the counts
-// kept for it (TCountsCache) are written to AFolder with the file's data version
-// (data/VeloraDataVersion); when a file is opened and its version is the one written,
-// they are kept again, so a collection unchanged since the last run shows its lists
-// without counting a million records again. A file whose version moved, or that cannot
-// tell its version, is counted as before.
+// kept for it (TCountsCache) are written to AFolder with the file's data version and a new
+// stamp the program writes into the file first (data/VeloraDataVersion); when a file is
+// opened that carries that stamp and version, they are kept again, so a collection
+// unchanged since the last run shows its lists without counting a million records again.
+// A file whose version moved, a copy of it from before (which lacks the stamp) and a file
+// that cannot vouch for its version are counted as before. A run that ends without
+// leaving the file (a crash, a kill) writes nothing: the stamp and counts of the run before
+// stay, and any write it made moved the version past them.
 //
 // Ownership: a QObject the caller parents. Threading: user-interface thread.
 class TCountsStore : public QObject

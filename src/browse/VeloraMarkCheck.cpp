@@ -3,45 +3,53 @@
 #include "browse/BackgroundStatements.h"
 #include "platform/db/FbConnection.h"
 
-TVeloraMarkCheck::TVeloraMarkCheck(TFbConnection* AConnection, QObject* AParent, TVeloraMark AMark)
-    : QObject(AParent)
+TVeloraMarkCheck* TVeloraMarkCheck::Of(TFbConnection* AConnection)
+{
+    if (!AConnection)
+        return nullptr;
+    if (auto* check = AConnection->findChild<TVeloraMarkCheck*>(QString(), Qt::FindDirectChildrenOnly))
+        return check;
+    return new TVeloraMarkCheck(AConnection);
+}
+
+bool TVeloraMarkCheck::Checked(TFbConnection* AConnection, TVeloraMark AMark)
+{
+    TVeloraMarkCheck* check = Of(AConnection);
+    return check && check->Checked(AMark);
+}
+
+TVeloraMarkCheck::TVeloraMarkCheck(TFbConnection* AConnection)
+    : QObject(AConnection)
     , FConnection(AConnection)
-    , FMark(AMark)
     , FStatements(new TBackgroundStatements(this, AConnection))
 { }
 
 TVeloraMarkCheck::~TVeloraMarkCheck()
 {
-    Cancel(true);
+    FStatements->Cancel(true);
 }
 
-bool TVeloraMarkCheck::Checked()
+bool TVeloraMarkCheck::Checked(TVeloraMark AMark)
 {
-    if (!FConnection || !FConnection->Connected())
+    if (!FConnection->Connected())
         return false;
-    const TVeloraMarkState state = ReadVeloraMarkState(FConnection, FMark);
+    const TVeloraMarkState state = ReadVeloraMarkState(FConnection, AMark);
     if (state.IsChecked())
         return true;
-    if (FStatements->Running())
-        return false;
-    const qint64 mark = state.Mark;
     // Without its triggers (a file not yet given them) a check would tell nothing lasting.
-    if (mark < 0)
+    if (state.Mark < 0)
         return false;
-    const quint64 attach = FConnection->AttachSerial();
-    if (attach == FUnwholeAttach && mark == FUnwholeMark)
+    const TUnsound unsound = FUnsound.value(int(AMark));
+    if (FConnection->AttachSerial() == unsound.Attach && state.Mark == unsound.Mark)
         return false;
-    // A whole outcome is in the file. Any other leaves the counts as they are, with the join.
-    FStatements->Start(FConnection->Params(), { VeloraMarkCheckSql(FMark, mark) },
-        [this, attach, mark](const QVector<TDataSetFetch>& AFetches) {
-            const TDataSetFetch fetch = AFetches.value(0);
-            const bool whole = fetch.Error.isEmpty() && !fetch.Rows.isEmpty() && !fetch.Rows.first().isEmpty()
-                && fetch.Rows.first().first().toLongLong() == 0;
-            if (!whole) {
-                FUnwholeAttach = attach;
-                FUnwholeMark = mark;
-            }
-        });
+    if (FStatements->Running()) {
+        if (FRunning != AMark && !FWaiting.contains(AMark))
+            FWaiting << AMark;
+        return false;
+    }
+    // Never two at once: one whose result just came may not have ended yet.
+    FStatements->WaitForWorkers();
+    Start(AMark, state.Mark);
     return false;
 }
 
@@ -50,7 +58,35 @@ bool TVeloraMarkCheck::Running() const
     return FStatements->Running();
 }
 
-void TVeloraMarkCheck::Cancel(bool AWait)
+void TVeloraMarkCheck::Start(TVeloraMark AMark, qint64 AMarkRead)
 {
-    FStatements->Cancel(AWait);
+    FRunning = AMark;
+    const quint64 attach = FConnection->AttachSerial();
+    FStatements->StartWork(
+        FConnection->Params(),
+        [AMark](TFbConnection& AConnection, const std::atomic_bool& ADropped) -> QVector<TDataSetFetch> {
+            const qint64 mark = ReadVeloraMarkSettled(&AConnection, AMark, &ADropped);
+            // No settled moment came: no verdict.
+            if (mark < 0)
+                return {};
+            return { TDataSet::Fetch(&AConnection, VeloraMarkCheckSql(AMark, mark), {}) };
+        },
+        [this, AMark, attach, AMarkRead](
+            const QVector<TDataSetFetch>& AFetches) { Arrived(AMark, attach, AMarkRead, AFetches); });
+}
+
+void TVeloraMarkCheck::Arrived(
+    TVeloraMark AMark, quint64 AAttach, qint64 AMarkRead, const QVector<TDataSetFetch>& AFetches)
+{
+    // A sound outcome is in the file. Any other leaves the counts as they are, with the join.
+    if (!AFetches.isEmpty()) {
+        const TDataSetFetch& fetch = AFetches.first();
+        const bool sound = fetch.Error.isEmpty() && !fetch.Rows.isEmpty() && !fetch.Rows.first().isEmpty()
+            && fetch.Rows.first().first().toLongLong() == 0;
+        if (!sound)
+            FUnsound[int(AMark)] = { AAttach, AMarkRead };
+    }
+    // The next one asked for starts now; the others follow it.
+    while (!FWaiting.isEmpty() && !FStatements->Running())
+        Checked(FWaiting.takeFirst());
 }

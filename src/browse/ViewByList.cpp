@@ -3,6 +3,7 @@
 #include "browse/CheckedRowsKeeper.h"
 #include "browse/CollectionFields.h"
 #include "browse/CollectionQueryBuilder.h"
+#include "browse/CountsCache.h"
 #include "browse/LaterCounts.h"
 #include "browse/VeloraMarkCheck.h"
 #include "data/DataModuleVelora.h"
@@ -163,7 +164,6 @@ TViewByList::TViewByList(TDMVelora* ADMVelora, QObject* AParent)
     tabFilteredBy->setObjectName(QStringLiteral("tabFilteredBy"));
     tmrViewByList->setObjectName(QStringLiteral("tmrViewByList"));
     FLater = new TLaterCounts(FDMVelora ? FDMVelora->ADConnection1 : nullptr, this);
-    FKeyLinkCheck = new TVeloraMarkCheck(FDMVelora ? FDMVelora->ADConnection1 : nullptr, this);
     tmrViewByList->setSingleShot(true);
     tmrViewByList->setInterval(1000);
     connect(tmrViewByList, &QTimer::timeout, this, &TViewByList::OnTimer);
@@ -262,7 +262,8 @@ QString TViewByList::ListSql(const QString& AStatusClause)
     const QString Where = WhereOfStatusClause(AStatusClause);
     // Only the keywords' rows over the whole collection read the records for nothing but
     // leaving out links without their record.
-    const bool Whole = FViewByIndex == vbKeywords && Where.trimmed().isEmpty() && FKeyLinkCheck->Checked();
+    const bool Whole = FViewByIndex == vbKeywords && Where.trimmed().isEmpty()
+        && TVeloraMarkCheck::Checked(FDMVelora ? FDMVelora->ADConnection1 : nullptr, TVeloraMark::KeyLinks);
     return ViewByListSql(FViewByIndex, Where, Whole);
 }
 
@@ -341,8 +342,13 @@ void TViewByList::WriteCountryCount(int ACount)
         Field->SetAsInteger(ACount);
         Statistics->Post();
         QStringList Errors;
+        // No list counts this row: the counts kept so far (the ones just read among them)
+        // still hold after it, and a run that ends now leaves them to the next start.
+        const quint64 Before = TFbConnection::DataVersion();
         const TSaveResult Saved = ApplyUpdatesAndCommit(*FDMVelora->ADConnection1, { Statistics }, Errors);
-        if (!Saved.Ok) {
+        if (Saved.Ok) {
+            TCountsCache::KeepAcrossCommit(Before);
+        } else {
             Statistics->CancelUpdates();
             qWarning() << "COUNTRY_COUNT not stored:" << Saved.ErrorText;
         }

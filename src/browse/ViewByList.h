@@ -167,8 +167,6 @@ private:
     TCountsCache FCounts;
     // The counts that come later (SetDataSetFilteredByLater).
     class TLaterCounts* FLater;
-    // Whether the keywords' counts may leave out the join with the records.
-    class TVeloraMarkCheck* FKeyLinkCheck;
     // The columns of the last list, for the empty list of another field.
     QVector<TDataSetFetch::TColumn> FColumns;
     bool FInterim = false; // the list waits for the values of another field

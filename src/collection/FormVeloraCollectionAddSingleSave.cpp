@@ -222,22 +222,23 @@ void TfrmVeloraCollectionAddSingle::DeleteRecord()
             const QString id = FieldText(FDataSet, "ID");
             const qint64 recordId = FDataSet->FieldByName(QStringLiteral("ID"))->AsLargeInt();
             FDataSet->Delete();
-            for (TDataSet* list : { tabKeywordsAlready, tabImages })
-                if (list->Active())
-                    while (!list->IsEmpty()) {
-                        list->First();
-                        list->Delete();
-                    }
+            if (tabImages->Active())
+                while (!tabImages->IsEmpty()) {
+                    tabImages->First();
+                    tabImages->Delete();
+                }
             QList<TDataSet*> dataSets { FDataSet };
-            for (TDataSet* list : { tabKeywordsAlready, tabImages })
-                if (list->Active())
-                    dataSets << list;
+            if (tabImages->Active())
+                dataSets << tabImages;
             QStringList reconcile;
             DMVelora->FReconcileErrors.clear();
-            // The status links go first: their foreign key holds the record row.
+            // The links go first, all that are stored, whatever the keyword list shows: the
+            // status links' foreign key holds the record row, and a record deleted while it
+            // still has keyword links would leave the keyword links not known whole.
             const TSaveResult saved = ApplyUpdatesAndCommit(
                 *DMVelora->ADConnection1, dataSets, reconcile, {}, [&](TFbTransaction& ATransaction) {
                     DeleteRecordStatusLinks(*DMVelora->ADConnection1, recordId, ATransaction);
+                    DeleteRecordKeywordLinks(*DMVelora->ADConnection1, recordId, ATransaction);
                 });
             DMVelora->FReconcileErrors.clear();
             if (saved.Ok) {

@@ -1,9 +1,8 @@
 #include "data/DataModuleVelora.h"
 
-#include "data/VeloraDataVersion.h"
 #include "data/VeloraDatabaseSchema.h"
 #include "data/VeloraIndexStatistics.h"
-#include "data/VeloraMarks.h"
+#include "data/VeloraSchemaObjects.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesCodec.h"
 #include "framework/TesFolders.h"
@@ -245,8 +244,7 @@ bool TDMVelora::SetConnection(const QString& ADatabase)
         TFbConnection* connection = ADConnection1;
         RunInBackground([connection] {
             EnsureVeloraIndexes(connection);
-            EnsureVeloraDataVersion(connection);
-            EnsureVeloraMarks(connection);
+            EnsureVeloraSchemaObjects(connection);
             KeepIndexStatisticsCurrent(connection);
         });
     } catch (const std::exception& e) {

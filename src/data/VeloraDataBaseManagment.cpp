@@ -2,12 +2,11 @@
 
 #include "data/DataModuleVelora.h"
 #include "data/SampleDataFormat.h"
-#include "data/VeloraDataVersion.h"
 #include "data/VeloraDatabaseOpen.h"
 #include "data/VeloraDatabaseSchema.h"
 #include "data/VeloraDerivedColumns.h"
 #include "data/VeloraIndexStatistics.h"
-#include "data/VeloraMarks.h"
+#include "data/VeloraSchemaObjects.h"
 #include "framework/FormVeloraDlgLoadingMsgOnly.h"
 #include "framework/TesCodec.h"
 #include "framework/TesFunctions.h"
@@ -235,8 +234,7 @@ bool CreateDatabase(const QString& AFileName, bool ASampleData)
         connection->SetParams(TDMVelora::ConnectionParams(temporary));
         connection->ExecuteScript(VeloraCreationScript(temporary).join(QLatin1Char('\n')));
         EnsureVeloraIndexes(connection);
-        EnsureVeloraDataVersion(connection);
-        EnsureVeloraMarks(connection, true);
+        EnsureVeloraSchemaObjects(connection, true);
         ProcessEventsWithoutUserInput(busy.get());
 
         const QString lookups = LookupScript(lookupFile);

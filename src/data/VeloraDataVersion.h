@@ -1,31 +1,35 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <QtGlobal>
 
 class TFbConnection;
 
 // A number kept in the collection file that every write to the counted tables moves: a
-// generator advanced by a trigger on each of them. Results computed from the file (the
-// record and list counts) stay true as long as the number has not moved, across runs and
-// whatever program wrote the file in between; a rolled-back write moves it too, which
-// only costs a count.
+// generator advanced by a trigger on each of them (VeloraDataVersionTables, declared with
+// the schema). Results computed from the file (the record and list counts) stay true as
+// long as the number has not moved, across runs and whatever program wrote the file in
+// between; a rolled-back write moves it too, which only costs a count.
 //
-// The schema's tables and columns stay as they are: files made before the number existed
-// get the generator and its triggers when they are opened (EnsureVeloraDataVersion).
+// The number alone does not tell two files apart: a copy of the file put back in its
+// place, or a file written from the same copy elsewhere, can reach the same number with
+// other rows. So results kept for a later run go with a stamp too, a number the program
+// writes into the file when it keeps them (StampVeloraFile); a file that does not carry
+// it is another file, or this one as it was before.
 
-inline const QString VeloraDataVersionGenerator = QStringLiteral("GEN_VELORA_DATA_VERSION");
+// The file's number and stamp; Version is -1 while the file cannot vouch for the number
+// (ReadVeloraGenerators: a write could pass without moving it).
+struct TVeloraFileState
+{
+    qint64 Version = -1;
+    qint64 Stamp = 0;
+    bool Known() const { return Version >= 0; }
+    bool operator==(const TVeloraFileState& AOther) const { return Version == AOther.Version && Stamp == AOther.Stamp; }
+};
 
-// The tables whose rows the counts read, names included.
-const QStringList& VeloraDataVersionTables();
-// The statements that make the generator and the trigger of each table.
-QString VeloraDataVersionTriggerName(const QString& ATable);
-QString VeloraDataVersionTriggerSql(const QString& ATable);
-
-// Makes whatever of the generator and its triggers the open file lacks; returns how many
-// objects it made. Does nothing on a closed connection.
-int EnsureVeloraDataVersion(TFbConnection* AConnection);
-
-// The file's number, or -1 while the file lacks the generator or any of its triggers (a
-// write could then pass without moving it).
+// The file's number, or -1 (see TVeloraFileState).
 qint64 ReadVeloraDataVersion(TFbConnection* AConnection);
+TVeloraFileState ReadVeloraFileState(TFbConnection* AConnection);
+// Writes a new stamp into the file, committed before it returns, and gives the state with
+// it. Not known (Version -1) when the file cannot vouch for its number; throws when the
+// file cannot be written.
+TVeloraFileState StampVeloraFile(TFbConnection* AConnection);

@@ -383,6 +383,91 @@ QStringList VeloraCreationScript(const QString& AFileName)
     return lines;
 }
 
+namespace {
+
+// The trigger's body moves AGenerator when ACondition holds (always when it is empty).
+TVeloraTriggerDef OwnTrigger(const QString& AName, const QString& ATable, const QString& AEvents, int APosition,
+    const QString& AGenerator, const QString& ACondition = QString())
+{
+    const QString move = QStringLiteral("V = GEN_ID(%1, 1);").arg(AGenerator);
+    return { AName, ATable, AGenerator,
+        QStringLiteral("CREATE OR ALTER TRIGGER %1 FOR %2 ACTIVE AFTER %3 POSITION %4 AS DECLARE V BIGINT; BEGIN ")
+                .arg(AName, ATable, AEvents)
+                .arg(APosition)
+            + (ACondition.isEmpty() ? move : QStringLiteral("IF (%1) THEN %2").arg(ACondition, move))
+            + QStringLiteral(" END") };
+}
+
+QVector<TVeloraTriggerDef> MakeOwnTriggers()
+{
+    QVector<TVeloraTriggerDef> triggers;
+    // The data version: after every row written to a counted table, last of its triggers.
+    for (const QString& table : VeloraDataVersionTables())
+        triggers << OwnTrigger(QStringLiteral("TRG_VELORA_DV_") + table, table,
+            QStringLiteral("INSERT OR UPDATE OR DELETE"), 32000, VeloraDataVersionGenerator);
+
+    // The keyword link mark. A record that still has keyword links deleted or given another
+    // ID (the program's own deletes take the links first, in the same transaction, so they
+    // do not move it), and a link written for an ID that no record has (NULL included).
+    triggers << OwnTrigger(QStringLiteral("TRG_VELORA_KL_COLLECTION"), QStringLiteral("STM_COLLECTION"),
+        QStringLiteral("UPDATE OR DELETE"), 32001, VeloraKeyLinkMarkGenerator,
+        QStringLiteral("(DELETING OR NEW.ID IS DISTINCT FROM OLD.ID) AND EXISTS (SELECT 1 FROM STM_COL_KEY_LINK KL "
+                       "WHERE KL.COL_ID = OLD.ID)"));
+    triggers << OwnTrigger(QStringLiteral("TRG_VELORA_KL_KEY_LINK"), QStringLiteral("STM_COL_KEY_LINK"),
+        QStringLiteral("INSERT OR UPDATE"), 32001, VeloraKeyLinkMarkGenerator,
+        QStringLiteral("NOT EXISTS (SELECT 1 FROM STM_COLLECTION C WHERE C.ID = NEW.COL_ID)"));
+
+    // The country name mark. A record written with a name that is not its country's (a name
+    // without an ID, an ID without a name included), and a country that records name
+    // renamed, given another ID or deleted. The program's rename writes the records' names
+    // in the same transaction, but whichever goes first sees the other unequal: a rename
+    // costs one check.
+    triggers << OwnTrigger(QStringLiteral("TRG_VELORA_CN_COLLECTION"), QStringLiteral("STM_COLLECTION"),
+        QStringLiteral("INSERT OR UPDATE"), 32001, VeloraCountryNameMarkGenerator,
+        QStringLiteral("(INSERTING OR NEW.COU_ID IS DISTINCT FROM OLD.COU_ID OR NEW.COU_NAME IS DISTINCT FROM "
+                       "OLD.COU_NAME) AND NOT (")
+            + VeloraCountryNameInStepSql(QStringLiteral("NEW")) + QStringLiteral(")"));
+    triggers << OwnTrigger(QStringLiteral("TRG_VELORA_CN_COUNTRY"), QStringLiteral("STM_COUNTRY"),
+        QStringLiteral("UPDATE OR DELETE"), 32001, VeloraCountryNameMarkGenerator,
+        QStringLiteral("(DELETING OR NEW.ID IS DISTINCT FROM OLD.ID OR NEW.NAME IS DISTINCT FROM OLD.NAME) AND "
+                       "EXISTS (SELECT 1 FROM STM_COLLECTION C WHERE C.COU_ID = OLD.ID)"));
+    return triggers;
+}
+
+} // namespace
+
+const QStringList& VeloraOwnGenerators()
+{
+    static const QStringList generators { VeloraDataVersionGenerator, VeloraKeyLinkMarkGenerator,
+        VeloraKeyLinkCheckedGenerator, VeloraCountryNameMarkGenerator, VeloraCountryNameCheckedGenerator,
+        VeloraFileStampGenerator, VeloraObjectsVersionGenerator };
+    return generators;
+}
+
+const QVector<TVeloraTriggerDef>& VeloraOwnTriggers()
+{
+    static const QVector<TVeloraTriggerDef> triggers = MakeOwnTriggers();
+    return triggers;
+}
+
+const QStringList& VeloraDataVersionTables()
+{
+    static const QStringList tables { QStringLiteral("STM_COLLECTION"), QStringLiteral("STM_COL_STA_LINK"),
+        QStringLiteral("STM_COL_KEY_LINK"), QStringLiteral("STM_COUNTRY"), QStringLiteral("STM_KEYWORDS"),
+        QStringLiteral("STM_STATUS") };
+    return tables;
+}
+
+QString VeloraCountryNameInStepSql(const QString& AAlias)
+{
+    // Compared as the column compares, so a name differing only in case is in step: the
+    // counts show the country's spelling for it either way. A country without a name is
+    // out of step too: the counts by ID then need not read the names at all.
+    return QStringLiteral("(%1.COU_ID IS NULL AND %1.COU_NAME IS NULL) OR EXISTS (SELECT 1 FROM STM_COUNTRY CT WHERE "
+                          "CT.ID = %1.COU_ID AND CT.NAME = %1.COU_NAME)")
+        .arg(AAlias);
+}
+
 TLookupSection LookupSectionOfLine(const QString& ADecodedLine)
 {
     const QString line = ADecodedLine.trimmed();

@@ -62,6 +62,48 @@ QString VeloraKeyTriggerSql(const TVeloraTableDef& ATable);
 // share a line; the script runner splits them.
 QStringList VeloraCreationScript(const QString& AFileName);
 
+// ---- The program's own objects beside the tables
+// Generators of the program's own and the triggers that move them, made in every file it
+// creates or opens (EnsureVeloraSchemaObjects, data/VeloraSchemaObjects): the data version
+// (data/VeloraDataVersion), the marks (data/VeloraMarks) and the stamp of kept counts. The
+// tables and columns stay as they are, so older files and other tools read them unchanged.
+
+// Moved by every write to the tables whose rows the counts read.
+inline const QString VeloraDataVersionGenerator = QStringLiteral("GEN_VELORA_DATA_VERSION");
+// Whether every keyword link names a record: the mark and its checked number.
+inline const QString VeloraKeyLinkMarkGenerator = QStringLiteral("GEN_VELORA_KEY_LINK_MARK");
+inline const QString VeloraKeyLinkCheckedGenerator = QStringLiteral("GEN_VELORA_KEY_LINK_CHECKED");
+// Whether every record's country name is its country's: the mark and its checked number.
+inline const QString VeloraCountryNameMarkGenerator = QStringLiteral("GEN_VELORA_COUNTRY_NAME_MARK");
+inline const QString VeloraCountryNameCheckedGenerator = QStringLiteral("GEN_VELORA_COUNTRY_NAME_CHECKED");
+// A number the program writes into the file whenever it keeps results computed from it
+// (TCountsStore): a copy of the file from before, or another file put in its place, does
+// not carry it.
+inline const QString VeloraFileStampGenerator = QStringLiteral("GEN_VELORA_FILE_STAMP");
+// Which version of the objects below the file holds.
+inline const QString VeloraObjectsVersionGenerator = QStringLiteral("GEN_VELORA_OBJECTS_VERSION");
+// Raised with every change of a trigger below or of what it moves: a file holding another
+// version gets every trigger again, and what they kept is no longer trusted.
+inline constexpr qint64 VeloraObjectsVersion = 1;
+
+struct TVeloraTriggerDef
+{
+    QString Name;
+    QString Table;
+    QString Generator; // the one it moves
+    QString Sql; // CREATE OR ALTER TRIGGER ...: makes it, or gives an existing one this body
+};
+
+// Every generator of the program's own above, the version's last.
+const QStringList& VeloraOwnGenerators();
+// Every trigger that moves one of them.
+const QVector<TVeloraTriggerDef>& VeloraOwnTriggers();
+// The tables whose rows the counts read: a trigger on each moves the data version.
+const QStringList& VeloraDataVersionTables();
+// The condition "the record aliased AAlias has neither country nor name, or its country's
+// name": what the country name mark's triggers and its check both ask.
+QString VeloraCountryNameInStepSql(const QString& AAlias);
+
 // Sections of the lookup data file.
 enum TLookupSection { lsNone = 0, lsCountry = 1, lsKeywords = 2 };
 

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "data/VeloraDatabaseSchema.h"
+
 #include <QString>
+#include <QStringList>
+
+#include <atomic>
 
 class TFbConnection;
 
@@ -13,38 +18,43 @@ class TFbConnection;
 // and a check that finds no such link sets the checked number to the mark it read before
 // it began. The links are known whole exactly while the two are equal.
 //
-// A file that gets the generators for the first time may already hold such links: it
-// starts with the two unequal. A new collection starts with them equal.
+// The triggers move the mark when the write runs, before it commits, and a check cannot see
+// what an uncommitted write leaves. So a check reads the mark only at a moment when no
+// transaction that has written to the tables the triggers watch is still open, on any
+// attachment (ReadVeloraMarkSettled): a write that moved the mark before that moment is
+// committed, and the check sees what it left, or rolled back; one that moves it after leaves
+// the two unequal. A file has one check at a time (browse/VeloraMarkCheck): the checked
+// number is set by a difference to its value, which two checks at once could push past the
+// mark.
 //
-// Limit: the triggers see committed rows and their own transaction's. Two transactions
-// open at once, one linking a keyword to a record the other deletes, could both pass
-// unseen; the embedded engine locks the file to one process, and ours commits each such
-// write on its own, so only an outside tool holding the file could do that, which it
-// cannot while we have it open.
-
-inline const QString VeloraKeyLinkMarkGenerator = QStringLiteral("GEN_VELORA_KEY_LINK_MARK");
-inline const QString VeloraKeyLinkCheckedGenerator = QStringLiteral("GEN_VELORA_KEY_LINK_CHECKED");
+// The program's own deletes of records (Delete Stamps, the record editor's Delete) remove a
+// record's keyword links before the record, in the same transaction, so they never move
+// the mark.
+//
+// A file that gets the generators for the first time, or this version's triggers, may
+// already hold such links: it starts with the two unequal. A new collection starts with
+// them equal (EnsureVeloraSchemaObjects, data/VeloraSchemaObjects).
+//
+// Limit: each trigger sees another transaction's rows only once they are committed. Two
+// transactions open at once, one linking a keyword to a record that the other deletes,
+// pass unseen. The program writes a file's links and records one transaction after the
+// other, and no other program can open the file while it is open here.
 
 // The same pair for "country names in step": every record's country name is the name of
-// the country its ID names (or it has neither country nor name), so the counts by country name may group the
-// records by the country's ID and join the few names. Triggers move the mark when a record
-// is written with a name that is not its country's, and when a country that records name
-// is renamed, given another ID or deleted.
-inline const QString VeloraCountryNameMarkGenerator = QStringLiteral("GEN_VELORA_COUNTRY_NAME_MARK");
-inline const QString VeloraCountryNameCheckedGenerator = QStringLiteral("GEN_VELORA_COUNTRY_NAME_CHECKED");
+// the country its ID names (or it has neither country nor name), so the counts by country
+// name may group the records by the country's ID and join the few names. Triggers move the
+// mark when a record is written with a name that is not its country's, and when a country
+// that records name is renamed, given another ID or deleted.
 
 enum class TVeloraMark { KeyLinks, CountryNames };
 
-// Makes whatever of AMark's generators and triggers the open file lacks; returns how many
-// objects it made. ANewFile: the file was just created and holds no records, so it starts
-// checked; otherwise generators made now start unequal. Does nothing on a closed connection.
-int EnsureVeloraMark(TFbConnection* AConnection, TVeloraMark AMark, bool ANewFile = false);
-// Both marks, as every file gets them when opened or created.
-int EnsureVeloraMarks(TFbConnection* AConnection, bool ANewFile = false);
+// The generators of AMark (declared with the schema).
+QString VeloraMarkGenerator(TVeloraMark AMark);
+QString VeloraMarkCheckedGenerator(TVeloraMark AMark);
 
-// The mark and its checked number as they stand, both -1 while the file lacks a generator
-// or an active trigger (a write could then pass unseen), on a closed connection and on a
-// read error.
+// The mark and its checked number as they stand, both -1 while the file cannot vouch for
+// them (a generator or an active trigger missing, objects of another version: see
+// ReadVeloraGenerators), on a closed connection and on a read error.
 struct TVeloraMarkState
 {
     qint64 Mark = -1;
@@ -60,16 +70,28 @@ qint64 ReadVeloraMark(TFbConnection* AConnection, TVeloraMark AMark);
 // generators and triggers, on a closed connection, and on a read error.
 bool VeloraMarkChecked(TFbConnection* AConnection, TVeloraMark AMark);
 
+// How long a check waits for the writes open on the file to end before it gives up (the
+// next count asks again).
+inline constexpr int VeloraMarkSettleWaitMs = 2000;
+
+// The mark read at a moment when no transaction that has written to the tables its
+// triggers watch is open (see above); -1 when no such moment came within AWaitMs, when
+// AStop was set, or as ReadVeloraMark. For a check: on an attachment of its own, which
+// holds no transaction open meanwhile.
+qint64 ReadVeloraMarkSettled(TFbConnection* AConnection, TVeloraMark AMark, const std::atomic_bool* AStop = nullptr,
+    int AWaitMs = VeloraMarkSettleWaitMs);
+
 // One row, column FOUND: the number of keyword links without their record, or of records
 // whose country name is not their country's. When it is 0 the statement also sets the
-// checked number to AMarkValue (the mark read before it began), so that a write meanwhile
-// leaves the two unequal. Runs on any attachment of the file.
+// checked number to AMarkValue (the mark read settled before it began), so that a write
+// meanwhile leaves the two unequal. Runs on any attachment of the file.
 QString VeloraMarkCheckSql(TVeloraMark AMark, qint64 AMarkValue);
 
-inline int EnsureVeloraKeyLinkMark(TFbConnection* AConnection, bool ANewFile = false)
-{
-    return EnsureVeloraMark(AConnection, TVeloraMark::KeyLinks, ANewFile);
-}
+// The whole check as the background one runs it, here on AConnection: the mark read
+// settled, then VeloraMarkCheckSql. FOUND, or -1 when the mark could not be read settled.
+qint64 RunVeloraMarkCheck(TFbConnection* AConnection, TVeloraMark AMark, const std::atomic_bool* AStop = nullptr,
+    int AWaitMs = VeloraMarkSettleWaitMs);
+
 inline qint64 ReadVeloraKeyLinkMark(TFbConnection* AConnection)
 {
     return ReadVeloraMark(AConnection, TVeloraMark::KeyLinks);

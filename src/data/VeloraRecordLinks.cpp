@@ -39,6 +39,12 @@ void DeleteRecordStatusLinks(TFbConnection& AConnection, qint64 ARecordId, TFbTr
         QStringLiteral("DELETE FROM STM_COL_STA_LINK WHERE (COL_ID = ?)"), { ARecordId }, &ATransaction);
 }
 
+void DeleteRecordKeywordLinks(TFbConnection& AConnection, qint64 ARecordId, TFbTransaction& ATransaction)
+{
+    AConnection.Execute(
+        QStringLiteral("DELETE FROM STM_COL_KEY_LINK WHERE (COL_ID = ?)"), { ARecordId }, &ATransaction);
+}
+
 QString RecordKeywordLinksSql()
 {
     return QStringLiteral("SELECT L.ID, L.KEY_ID, L.COL_ID, K.NAME AS KEY_NAME FROM STM_KEYWORDS K INNER JOIN "

@@ -23,6 +23,11 @@ void ReplaceRecordStatusLinks(
 // the links' foreign key holds it).
 void DeleteRecordStatusLinks(TFbConnection& AConnection, qint64 ARecordId, TFbTransaction& ATransaction);
 
+// Removes every keyword link of ARecordId, in ATransaction (before the record row itself:
+// a record deleted with its keyword links still there moves the keyword link mark,
+// data/VeloraMarks).
+void DeleteRecordKeywordLinks(TFbConnection& AConnection, qint64 ARecordId, TFbTransaction& ATransaction);
+
 // The keyword links of one record with the keyword's name (ID, KEY_ID, COL_ID, KEY_NAME),
 // by name; one parameter, the record's ID. For the record editor's cached link list, which
 // writes its changes to STM_COL_KEY_LINK.

@@ -70,9 +70,6 @@ TfrmVeloraStatistics::TfrmVeloraStatistics(QWidget* AOwner)
     tabStatistics = Named(new TDataSet(this), QStringLiteral("tabStatistics"));
     dsStatistics = Named(new TDataSetModel(tabStatistics, this), QStringLiteral("dsStatistics"));
     FStatusTree = Named(new TStatusTree(DMVelora, this), QStringLiteral("StatusTree"));
-    FKeyLinkCheck = new TVeloraMarkCheck(DMVelora ? DMVelora->ADConnection1 : nullptr, this);
-    FCountryNameCheck
-        = new TVeloraMarkCheck(DMVelora ? DMVelora->ADConnection1 : nullptr, this, TVeloraMark::CountryNames);
     tmrFormShow = Named(new QTimer(this), QStringLiteral("tmrFormShow"));
     tmrFormShow->setSingleShot(true);
     tmrFormShow->setInterval(1);
@@ -428,9 +425,11 @@ void TfrmVeloraStatistics::SetDataSetGroupCounts()
         const QString where = BuildMainFilter();
         // Only the keywords over the whole collection read the records for nothing but
         // leaving out links without their record.
-        const bool whole = grouping == sgKeywords && where.trimmed().isEmpty() && FKeyLinkCheck->Checked();
+        const bool whole = grouping == sgKeywords && where.trimmed().isEmpty()
+            && TVeloraMarkCheck::Checked(DMVelora->ADConnection1, TVeloraMark::KeyLinks);
         // The country names in step hold for every record, so for any filter.
-        const bool inStep = grouping == sgCountry && FCountryNameCheck->Checked();
+        const bool inStep
+            = grouping == sgCountry && TVeloraMarkCheck::Checked(DMVelora->ADConnection1, TVeloraMark::CountryNames);
         tabStatistics->SetSQL(StatisticsGroupingSql(grouping, where, whole, inStep));
         TBusyScope busy(MainForm(), this);
         TfrmVeloraDlgLoading* dialog = busy.Dialog();

@@ -81,9 +81,6 @@ public:
     TDataSet* tabStatistics;
     TDataSetModel* dsStatistics;
     TStatusTree* FStatusTree;
-    // Whether the keywords' counts may leave out the join with the records.
-    class TVeloraMarkCheck* FKeyLinkCheck = nullptr;
-    class TVeloraMarkCheck* FCountryNameCheck = nullptr;
 
     QWidget* pnlNavBar;
     QGroupBox* gbViewByStatus;

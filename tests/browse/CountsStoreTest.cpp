@@ -1,14 +1,21 @@
-#include "browse/CountsCache.h"
 #include "browse/CountsStore.h"
 
+#include "CountsTestCollection.h"
+#include "KilledChild.h"
 #include "TestDatabase.h"
+#include "browse/CollectionFilterState.h"
+#include "browse/CollectionQueryBuilder.h"
+#include "browse/CountsCache.h"
 #include "data/DataModuleVelora.h"
 #include "data/VeloraDataVersion.h"
+#include "data/VeloraSchemaObjects.h"
 #include "platform/db/FbConnection.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +33,7 @@ TEST(VeloraDataVersion, EveryWriteToACountedTableMovesIt)
     TFbConnection* connection = velora.DM().ADConnection1;
     qint64 version = ReadVeloraDataVersion(connection);
     ASSERT_GE(version, 0) << "an opened file gets the version and its triggers";
-    EXPECT_EQ(EnsureVeloraDataVersion(connection), 0) << "nothing left to make";
+    EXPECT_EQ(EnsureVeloraSchemaObjects(connection), 0) << "nothing left to make";
 
     connection->Execute(QStringLiteral("INSERT INTO STM_COLLECTION (ID, NAME) VALUES (5001, 'A')"));
     const QString statements[] = {
@@ -59,7 +66,7 @@ TEST(VeloraDataVersion, AnOlderFileGetsItWhenOpened)
     TTestVelora velora;
     const QString path = velora.OpenCopy();
     TFbConnection* connection = velora.DM().ADConnection1;
-    connection->Execute(QStringLiteral("DROP TRIGGER ") + VeloraDataVersionTriggerName(QStringLiteral("STM_COL_KEY_LINK")));
+    connection->Execute(QStringLiteral("DROP TRIGGER TRG_VELORA_DV_STM_COL_KEY_LINK"));
     EXPECT_EQ(ReadVeloraDataVersion(connection), -1) << "a write to the keyword links would pass unseen";
     velora.DM().ADConnection2->Close();
     connection->Close();
@@ -156,6 +163,191 @@ TEST_F(CountsStoreTest, AFileWrittenElsewhereOrAStoreDamagedIsCountedAgain)
     file.close();
     ASSERT_TRUE(FVelora.DM().SetConnection(FPath));
     EXPECT_NE(Fetch(), afterWrite);
+}
+
+// ---- A file copied back, a run killed -------------------------------------------------
+
+// The country rows of the view-by list, ID -> records.
+QMap<QString, qint64> CountryRows(TDataSet& AList)
+{
+    QMap<QString, qint64> rows;
+    const int id = AList.FieldByName(QStringLiteral("ID"))->Index();
+    const int count = AList.FieldByName(QStringLiteral("REC_COUNT"))->Index();
+    for (int row = 0; row < AList.RecordCount(); ++row)
+        rows[AList.RowValue(row, id).toString()] = AList.RowValue(row, count).toLongLong();
+    return rows;
+}
+
+// The view-by list by country as the program shows it: kept, or counted and kept.
+QMap<QString, qint64> ShownCountryRows(TFbConnection* AConnection)
+{
+    TDataSet list;
+    list.SetConnection(AConnection);
+    list.SetSQL(ViewByListSql(vbCountry));
+    TCountsCache().OpenDataSet(&list, nullptr);
+    return CountryRows(list);
+}
+
+// The same statement run on the file as it is now.
+QMap<QString, qint64> CountedCountryRows(TFbConnection* AConnection)
+{
+    TDataSet list;
+    list.SetConnection(AConnection);
+    list.SetSQL(ViewByListSql(vbCountry));
+    list.Open();
+    return CountryRows(list);
+}
+
+const char CountsChildDatabase[] = "VELORA_COUNTS_CHILD_DATABASE";
+const char CountsChildFolder[] = "VELORA_COUNTS_CHILD_FOLDER";
+const char CountsChildWrite[] = "VELORA_COUNTS_CHILD_WRITE";
+
+// A collection file and the program's counts of it through a copy put back, a run killed
+// and writes by another program, each step on the real file.
+class KeptCountsOfAFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FFolder.isValid());
+        ASSERT_TRUE(FAside.isValid());
+        FPath = FVelora.OpenCopy();
+        FRecords.Fill(*Connection());
+        FStore = std::make_unique<TCountsStore>(Connection(), FFolder.path());
+        Close();
+    }
+    void TearDown() override
+    {
+        FStore.reset();
+        TCountsCache().Clear();
+    }
+
+    TFbConnection* Connection() const { return FVelora.DM().ADConnection1; }
+    // The program opens the file; its counts agree with the file's rows.
+    void Open()
+    {
+        ASSERT_TRUE(FVelora.DM().SetConnection(FPath));
+        EXPECT_EQ(ShownCountryRows(Connection()), CountedCountryRows(Connection()));
+    }
+    // The program ends: its counts go to the store.
+    void Close()
+    {
+        FVelora.DM().ADConnection2->Close();
+        Connection()->Close();
+        TCountsCache().Clear();
+    }
+    // Another program (isql, say) writes while ours is closed.
+    void WriteElsewhere(const QString& ASql)
+    {
+        TFbConnection other;
+        other.SetParams(TDMVelora::ConnectionParams(FPath));
+        other.Open();
+        other.Execute(ASql);
+        other.Close();
+    }
+    // The file as it is, kept in another folder, and put back later in its place.
+    QString Aside() const { return FAside.filePath(QStringLiteral("Velora.fdb")); }
+    void CopyAside()
+    {
+        QFile::remove(Aside());
+        ASSERT_TRUE(QFile::copy(FPath, Aside()));
+    }
+    void CopyBack()
+    {
+        ASSERT_TRUE(QFile::remove(FPath));
+        ASSERT_TRUE(QFile::copy(Aside(), FPath));
+    }
+    // The program started on the file in another process, which writes ASql through its
+    // connection and is killed with SIGKILL right after.
+    void WriteAndKill(const QString& ASql)
+    {
+        TKilledChild child(QStringLiteral("KeptCountsKilledChild.DISABLED_Run"),
+            { { QString::fromLatin1(CountsChildDatabase), FPath },
+                { QString::fromLatin1(CountsChildFolder), FFolder.path() },
+                { QString::fromLatin1(CountsChildWrite), ASql } });
+        ASSERT_TRUE(child.KillAt("written"));
+    }
+    QString MoveToFrance(int ARecord) const
+    {
+        return QStringLiteral("UPDATE STM_COLLECTION SET COU_ID = %1, COU_NAME = 'France' WHERE ID = %2")
+            .arg(FRecords.France)
+            .arg(ARecord);
+    }
+
+    QTemporaryDir FFolder;
+    QTemporaryDir FAside;
+    TTestVelora FVelora;
+    QString FPath;
+    TCountsTestCollection FRecords;
+    std::unique_ptr<TCountsStore> FStore;
+};
+
+// Another program writes a file once, and then a copy of it from before: both have moved
+// their data version the same number of times since the copy, and the copy was made from
+// the same file. The counts of the first are not the second's.
+TEST_F(KeptCountsOfAFile, ACopyPutBackIsCountedAgainThoughWrittenAsOftenSince)
+{
+    CopyAside();
+    WriteElsewhere(MoveToFrance(FRecords.G4));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    Close();
+
+    CopyBack();
+    WriteElsewhere(MoveToFrance(FRecords.A1));
+    ASSERT_NO_FATAL_FAILURE(Open());
+}
+
+// The half that is killed: this binary started again by the test below. It opens the file
+// in the program with its counts store, shows the list, writes, counts again, and is killed.
+TEST(KeptCountsKilledChild, DISABLED_Run)
+{
+    const QString database = qEnvironmentVariable(CountsChildDatabase);
+    ASSERT_FALSE(database.isEmpty()) << "started only by KeptCountsOfAFile";
+    TTestVelora velora;
+    TCountsStore store(velora.DM().ADConnection1, qEnvironmentVariable(CountsChildFolder));
+    ASSERT_TRUE(velora.DM().SetConnection(database));
+    ShownCountryRows(velora.DM().ADConnection1);
+    velora.DM().ADConnection1->Execute(qEnvironmentVariable(CountsChildWrite));
+    ShownCountryRows(velora.DM().ADConnection1);
+    SayToParent("written");
+    // Nothing is closed: the end is the kill.
+    QThread::sleep(60);
+}
+
+// A run killed after it wrote leaves nothing that the next start takes for the file: not
+// the counts of the run before it (which it took over), and not those of a run on the file
+// before a copy of it was put back.
+TEST_F(KeptCountsOfAFile, ARunKilledAfterAWriteLeavesNoCountsTakenOver)
+{
+    const struct
+    {
+        const char* Name;
+        bool CopyBack;
+    } cases[] = {
+        { "the counts of the run before, taken over", false },
+        { "a copy put back since the counts were kept", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        CopyAside();
+        ASSERT_NO_FATAL_FAILURE(Open());
+        if (c.CopyBack) {
+            // A value changed in a cell, the run ended.
+            Connection()->Execute(MoveToFrance(FRecords.G4));
+            EXPECT_EQ(ShownCountryRows(Connection()), CountedCountryRows(Connection()));
+            Close();
+            CopyBack();
+            ASSERT_NO_FATAL_FAILURE(WriteAndKill(
+                QStringLiteral("UPDATE STM_COLLECTION SET SERIES = 'Edited' WHERE ID = %1").arg(FRecords.G1)));
+        } else {
+            Close();
+            ASSERT_NO_FATAL_FAILURE(WriteAndKill(MoveToFrance(FRecords.G4)));
+        }
+        ASSERT_NO_FATAL_FAILURE(Open());
+        Close();
+        // The next case starts from the file as the fixture made it.
+        CopyBack();
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "data/DataModuleVelora.h"
 #include "data/VeloraMarks.h"
 #include "data/VeloraRecordActions.h"
+#include "data/VeloraSchemaObjects.h"
 #include "platform/db/FbConnection.h"
 
 #include <QMap>
@@ -152,10 +153,7 @@ TEST_F(GroupedCountsForms, KeywordRowsLeaveOutTheRecordsOnlyWhileEveryLinkHasIts
     const auto shown = [this, connection] {
         return Counts(ViewByListSql(vbKeywords, QString(), VeloraKeyLinksKnownWhole(connection)));
     };
-    // Runs the check as the background one does: the mark read first.
-    const auto check = [connection] {
-        return connection->SelectValue(VeloraKeyLinkCheckSql(ReadVeloraKeyLinkMark(connection))).toLongLong();
-    };
+    const auto check = [connection] { return RunVeloraMarkCheck(connection, TVeloraMark::KeyLinks); };
     const QString removeOrphans = QStringLiteral(
         "DELETE FROM STM_COL_KEY_LINK L WHERE NOT EXISTS (SELECT 1 FROM STM_COLLECTION C WHERE C.ID = L.COL_ID)");
 
@@ -174,7 +172,7 @@ TEST_F(GroupedCountsForms, KeywordRowsLeaveOutTheRecordsOnlyWhileEveryLinkHasIts
     connection->Close();
     ASSERT_TRUE(FVelora.DM().SetConnection(FPath));
     ASSERT_GE(ReadVeloraKeyLinkMark(connection), 0);
-    EXPECT_EQ(EnsureVeloraKeyLinkMark(connection), 0) << "nothing left to make";
+    EXPECT_EQ(EnsureVeloraSchemaObjects(connection), 0) << "nothing left to make";
     EXPECT_FALSE(VeloraKeyLinksKnownWhole(connection));
     EXPECT_EQ(shown(), plainBefore);
     EXPECT_EQ(check(), 2);
@@ -183,9 +181,9 @@ TEST_F(GroupedCountsForms, KeywordRowsLeaveOutTheRecordsOnlyWhileEveryLinkHasIts
 
     // Without them, the check on its own attachment marks the links whole.
     connection->Execute(removeOrphans);
-    TVeloraMarkCheck background(connection);
-    EXPECT_FALSE(background.Checked());
-    EXPECT_TRUE(QTest::qWaitFor([&background] { return background.Checked(); }, 30000));
+    TVeloraMarkCheck& background = *TVeloraMarkCheck::Of(connection);
+    EXPECT_FALSE(background.Checked(TVeloraMark::KeyLinks));
+    EXPECT_TRUE(QTest::qWaitFor([&background] { return background.Checked(TVeloraMark::KeyLinks); }, 30000));
     EXPECT_EQ(ViewByListSql(vbKeywords, QString(), true),
         ViewByListSql(vbKeywords, QString(), false)
             .replace(QStringLiteral("INNER JOIN STM_COLLECTION COL ON (COL.ID + 0 = LNK.COL_ID + 0) "), QString()));
@@ -270,11 +268,7 @@ TEST_F(GroupedCountsForms, CountryNamesAreKnownInStepOnlyWhileEveryRecordNamesIt
 {
     TFbConnection* connection = Connection();
     const TVeloraMark countryNames = TVeloraMark::CountryNames;
-    // Runs the check as the background one does: the mark read first.
-    const auto check = [connection, countryNames] {
-        return connection->SelectValue(VeloraMarkCheckSql(countryNames, ReadVeloraMark(connection, countryNames)))
-            .toLongLong();
-    };
+    const auto check = [connection, countryNames] { return RunVeloraMarkCheck(connection, countryNames); };
     // Gives every record out of step its country's name, or neither without a named country.
     const QString mend = QStringLiteral(
         "UPDATE STM_COLLECTION COL SET COU_NAME = (SELECT CT.NAME FROM STM_COUNTRY CT WHERE CT.ID = COL.COU_ID), "
@@ -297,13 +291,13 @@ TEST_F(GroupedCountsForms, CountryNamesAreKnownInStepOnlyWhileEveryRecordNamesIt
     connection->Close();
     ASSERT_TRUE(FVelora.DM().SetConnection(FPath));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ReadVeloraMark(connection, countryNames) >= 0; }, 30000));
-    EXPECT_EQ(EnsureVeloraMark(connection, countryNames), 0) << "nothing left to make";
+    EXPECT_EQ(EnsureVeloraSchemaObjects(connection), 0) << "nothing left to make";
     EXPECT_FALSE(VeloraCountryNamesInStep(connection)) << "not known before a check";
 
     // The check on its own attachment finds them in step.
-    TVeloraMarkCheck background(connection, nullptr, countryNames);
-    EXPECT_FALSE(background.Checked());
-    EXPECT_TRUE(QTest::qWaitFor([&background] { return background.Checked(); }, 30000));
+    TVeloraMarkCheck& background = *TVeloraMarkCheck::Of(connection);
+    EXPECT_FALSE(background.Checked(countryNames));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return background.Checked(countryNames); }, 30000));
 
     // Writes that keep every name its country's, as the program's own make them (a record
     // saved takes its country's name from the list; only a country no record names is
@@ -382,6 +376,74 @@ TEST_F(GroupedCountsForms, CountryNamesAreKnownInStepOnlyWhileEveryRecordNamesIt
     connection->Execute(mend);
     EXPECT_EQ(connection->SelectValue(VeloraMarkCheckSql(countryNames, before)).toLongLong(), 0);
     EXPECT_FALSE(VeloraCountryNamesInStep(connection));
+}
+
+} // namespace
+
+namespace {
+
+// The marks move when a write runs, before it commits, and a check cannot see what an
+// uncommitted write leaves. A check that ran while such a write was open would set the
+// checked number over what the write then commits, so the file would pass for sound with a
+// link without its record, or a name out of step, in it. Whichever attachment holds the
+// write, the program's own or another, a check beside it never takes the file as sound.
+TEST_F(GroupedCountsForms, ACheckBesideAnUncommittedWriteNeverTakesTheFileAsSound)
+{
+    TFbConnection* connection = Connection();
+    const QString removeOrphans = QStringLiteral(
+        "DELETE FROM STM_COL_KEY_LINK L WHERE NOT EXISTS (SELECT 1 FROM STM_COLLECTION C WHERE C.ID = L.COL_ID)");
+    const QString mendNames = QStringLiteral(
+        "UPDATE STM_COLLECTION COL SET COU_NAME = (SELECT CT.NAME FROM STM_COUNTRY CT WHERE CT.ID = COL.COU_ID), "
+        "COU_ID = (SELECT CT.ID FROM STM_COUNTRY CT WHERE CT.ID = COL.COU_ID AND CT.NAME IS NOT NULL) WHERE NOT "
+        "(COL.COU_ID IS NULL AND COL.COU_NAME IS NULL) AND NOT EXISTS (SELECT 1 FROM STM_COUNTRY CT WHERE CT.ID = "
+        "COL.COU_ID AND CT.NAME = COL.COU_NAME)");
+    const auto check = [connection](TVeloraMark AMark) { return RunVeloraMarkCheck(connection, AMark); };
+    TFbConnection other;
+    other.SetParams(connection->Params());
+    other.Open();
+    const struct
+    {
+        const char* Name;
+        TVeloraMark Mark;
+        TFbConnection* Writer;
+        QStringList Writes;
+        QString Mend;
+    } cases[] = {
+        { "a keyword link without its record, by another attachment", TVeloraMark::KeyLinks, &other,
+            { QStringLiteral("INSERT INTO STM_COL_KEY_LINK (COL_ID, KEY_ID) VALUES (999990, %1)").arg(FRecords.Birds) },
+            removeOrphans },
+        { "a record with keyword links deleted by the program", TVeloraMark::KeyLinks, connection,
+            { QStringLiteral("DELETE FROM STM_COL_STA_LINK WHERE COL_ID = %1").arg(FRecords.G2),
+                QStringLiteral("DELETE FROM STM_COLLECTION WHERE ID = %1").arg(FRecords.G2) },
+            removeOrphans },
+        { "a record named after another country, by another attachment", TVeloraMark::CountryNames, &other,
+            { QStringLiteral("UPDATE STM_COLLECTION SET COU_NAME = 'Austria' WHERE ID = %1").arg(FRecords.G1) },
+            mendNames },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        connection->Execute(c.Mend);
+        ASSERT_EQ(check(c.Mark), 0);
+        ASSERT_TRUE(VeloraMarkChecked(connection, c.Mark));
+
+        std::unique_ptr<TFbTransaction> write = c.Writer->StartTransaction();
+        for (const QString& statement : c.Writes)
+            c.Writer->Execute(statement, {}, write.get());
+        EXPECT_FALSE(VeloraMarkChecked(connection, c.Mark)) << "the mark moved with the write";
+        TVeloraMarkCheck& background = *TVeloraMarkCheck::Of(connection);
+        EXPECT_FALSE(background.Checked(c.Mark));
+        ASSERT_TRUE(QTest::qWaitFor([&background] { return !background.Running(); }, 30000));
+        EXPECT_FALSE(VeloraMarkChecked(connection, c.Mark)) << "checked beside the open write";
+        write->Commit();
+        EXPECT_FALSE(VeloraMarkChecked(connection, c.Mark)) << "sound, with what the write left";
+
+        // Once it is committed, the next check finds it.
+        EXPECT_FALSE(background.Checked(c.Mark));
+        ASSERT_TRUE(QTest::qWaitFor([&background] { return !background.Running(); }, 30000));
+        EXPECT_FALSE(VeloraMarkChecked(connection, c.Mark));
+        EXPECT_GT(check(c.Mark), 0);
+    }
+    other.Close();
 }
 
 } // namespace

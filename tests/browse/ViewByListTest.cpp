@@ -235,7 +235,7 @@ TEST_F(ViewByListDatabase, KeywordRowsLeaveOutTheRecordsOnlyWhileEveryLinkIsKnow
     const QVector<TRow> expected
         = WithAddedRows({ { QString::number(K1), 1, "Birds", 3, 0 }, { QString::number(K2), 1, "Ships", 2, 0 } });
     const auto readsRecords = [this] { return FList.tabFilteredBy->SQL().contains(QStringLiteral("STM_COLLECTION")); };
-    const auto checkRunning = [this] { return FList.findChild<TVeloraMarkCheck*>()->Running(); };
+    const auto checkRunning = [this] { return TVeloraMarkCheck::Of(Connection())->Running(); };
     FList.SetViewByIndex(vbKeywords);
     ASSERT_TRUE(FList.SetDataSetFilteredBy(false, QString()));
     EXPECT_FALSE(readsRecords()) << "a new collection";

@@ -4,6 +4,7 @@
 #include "browse/ViewByList.h"
 #include "collection/FormVeloraCollectionAddSingle.h"
 #include "collection/FormVeloraMultiSelectKeywords.h"
+#include "data/VeloraMarks.h"
 #include "framework/TesPicture.h"
 #include "platform/ui/NullableDateEdit.h"
 
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <functional>
 #include <stdexcept>
 
 // What the record editor writes when it saves or deletes a record, with its keyword links,
@@ -647,6 +649,50 @@ TEST_F(CollectionAddSingleSave, DeleteRemovesTheRecordWithItsLinksOrNothing)
             [this] { return !FWindow->Loader()->LoadPending() && FWindow->Loader()->FInProgress == 0; }, 30000));
     }
     Settings->ConformationDelete = false;
+}
+
+// The program's own deletes take a record's keyword links first, in the same transaction,
+// so none of them can leave a link without its record: the keyword links stay known
+// whole, and the next keyword count over a large collection need neither read the records
+// nor check the links again. The window and the editor are built alone: what their
+// deletes write is the point here, not what the main window does around them.
+TEST_F(CollectionAddSingleSave, EveryDeleteKeepsTheKeywordLinksKnownWhole)
+{
+    Settings->ConformationDelete = false;
+    const struct
+    {
+        const char* Path;
+        std::function<void()> Delete;
+    } paths[] = {
+        { "Delete Stamps",
+            [this] {
+                SelectRows({ 1 });
+                FWindow->acnDelete->trigger();
+            } },
+        { "the editor's Delete",
+            [this] {
+                ASSERT_NO_FATAL_FAILURE(OpenEdit(1));
+                FEditor->acnDelete->trigger();
+                FEditor->close();
+            } },
+    };
+    TFbConnection* connection = Connection();
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.Path);
+        const qint64 id = IdOfRow(1);
+        Link(id, AnyKeyword());
+        ASSERT_EQ(RunVeloraMarkCheck(connection, TVeloraMark::KeyLinks), 0);
+        ASSERT_TRUE(VeloraKeyLinksKnownWhole(connection));
+        const qint64 mark = ReadVeloraKeyLinkMark(connection);
+
+        ASSERT_NO_FATAL_FAILURE(path.Delete());
+        EXPECT_EQ(Stored(id, "ID"), QVariant());
+        EXPECT_EQ(KeywordLinks(id), 0);
+        EXPECT_EQ(ReadVeloraKeyLinkMark(connection), mark);
+        EXPECT_TRUE(VeloraKeyLinksKnownWhole(connection));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return !FWindow->Loader()->LoadPending() && FWindow->Loader()->FInProgress == 0; }, 30000));
+    }
 }
 
 TEST_F(CollectionAddSingleSave, DeletingANewRecordWritesNothingAndTheLastRecordClosesTheEditor)

@@ -1,4 +1,5 @@
 #include "CollectionWindowFixture.h"
+#include "KilledChild.h"
 #include "QtWarningRecorder.h"
 #include "TestMessages.h"
 #include "browse/CollectionFilterState.h"
@@ -20,18 +21,15 @@
 #include "platform/db/DataSetModel.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ui/GridTableView.h"
-#include "platform/ui/PropertyGrid.h"
 #include "platform/ui/NullableDateEdit.h"
+#include "platform/ui/PropertyGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -898,13 +896,6 @@ namespace {
 const char KillChildDatabase[] = "VELORA_MULTI_EDIT_CHILD_DATABASE";
 const char KillChildStop[] = "VELORA_MULTI_EDIT_CHILD_STOP";
 
-void Say(const QByteArray& ALine)
-{
-    std::fwrite(ALine.constData(), 1, size_t(ALine.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
 } // namespace
 
 // The half that is killed: this binary started again by the test below. It runs a
@@ -914,7 +905,6 @@ TEST(MultiEditKilledChild, DISABLED_Run)
 {
     const QString database = qEnvironmentVariable(KillChildDatabase);
     ASSERT_FALSE(database.isEmpty()) << "started only by MultiEditKilled";
-    Say("home " + qgetenv("HOME"));
     const bool stop = qgetenv(KillChildStop) == "1";
     TFbConnection connection;
     connection.SetParams(TDMVelora::ConnectionParams(database));
@@ -926,18 +916,18 @@ TEST(MultiEditKilledChild, DISABLED_Run)
         [stop](TMultiEditStage AStage, int ADone) {
             if (AStage == msWriting) {
                 if (ADone == 500) {
-                    Say(stop ? "stopping" : "writing");
+                    SayToParent(stop ? "stopping" : "writing");
                     if (stop)
                         return false;
                 }
                 // Slow enough for the other side to act while rows are being written.
                 QThread::msleep(2);
             } else if (AStage == msCommitting) {
-                Say("committing");
+                SayToParent("committing");
             }
             return true;
         });
-    Say(result.Outcome == moSaved ? "saved" : "not saved");
+    SayToParent(result.Outcome == moSaved ? "saved" : "not saved");
     // Nothing is closed: the end is the kill.
     QThread::sleep(60);
 }
@@ -967,40 +957,12 @@ TEST(MultiEditKilled, AKillLeavesAllBeforeOrAllAfter)
 
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(KillChildDatabase), database);
-        environment.insert(QString::fromLatin1(KillChildStop), c.Stop ? QStringLiteral("1") : QStringLiteral("0"));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-            { QStringLiteral("--gtest_filter=MultiEditKilledChild.DISABLED_Run"),
-                QStringLiteral("--gtest_also_run_disabled_tests") });
-        ASSERT_TRUE(child.waitForStarted(30000));
-        QString home;
-        bool killed = false;
-        QByteArray pending;
-        QDeadlineTimer deadline(120000);
-        while (!killed && !deadline.hasExpired() && child.state() != QProcess::NotRunning) {
-            child.waitForReadyRead(100);
-            pending += child.readAllStandardOutput();
-            while (pending.contains('\n')) {
-                const int end = int(pending.indexOf('\n'));
-                const QByteArray line = pending.left(end);
-                pending.remove(0, end + 1);
-                if (line.startsWith("home "))
-                    home = QString::fromLocal8Bit(line.mid(5));
-                if (line == c.KillAt) {
-                    child.kill(); // SIGKILL: nothing is closed, rolled back or flushed
-                    killed = true;
-                    break;
-                }
-            }
+        {
+            TKilledChild child(QStringLiteral("MultiEditKilledChild.DISABLED_Run"),
+                { { QString::fromLatin1(KillChildDatabase), database },
+                    { QString::fromLatin1(KillChildStop), c.Stop ? QStringLiteral("1") : QStringLiteral("0") } });
+            ASSERT_TRUE(child.KillAt(c.KillAt));
         }
-        ASSERT_TRUE(killed) << child.readAllStandardError().toStdString();
-        ASSERT_TRUE(child.waitForFinished(30000));
-        if (home.startsWith(QDir::tempPath() + QStringLiteral("/velora-test-")))
-            QDir(home).removeRecursively();
 
         TFbConnection check;
         check.SetParams(TDMVelora::ConnectionParams(database));

@@ -9,6 +9,7 @@
 #include "browse/FilterPanel.h"
 #include "browse/StatusTree.h"
 #include "browse/VeloraMarkCheck.h"
+#include "browse/ViewByList.h"
 #include "data/DataModuleVeloraList.h"
 #include "data/DataModuleVeloraTemp.h"
 #include "data/VeloraMarks.h"
@@ -312,21 +313,18 @@ TEST_F(StatisticsWindow, FastCountsHoldOnlyWhileTheFileIsKnownInStep)
         std::string Before;
         std::string After;
         std::function<void()> Write;
-        TVeloraMarkCheck* TfrmVeloraStatistics::*Check;
     } cases[] = {
         { "a keyword link without its record", sgKeywords, sgCountry, QStringLiteral("STM_COLLECTION"),
             "Ships=2, Birds=3", "Ships=2, Birds=3",
             [this] {
                 Link(QStringLiteral("STM_COL_KEY_LINK"), QStringLiteral("KEY_ID"), { { 999999, K1 } });
-            },
-            &TfrmVeloraStatistics::FKeyLinkCheck },
+            } },
         { "a record named after another country", sgCountry, sgKeywords, QStringLiteral("REC.COU_NAME"),
             "Germany=2, Austria=2", "Germany=1, Austria=3",
             [this] {
                 Connection()->Execute(
                     QStringLiteral("UPDATE STM_COLLECTION SET COU_NAME = 'Austria' WHERE ID = %1").arg(R3));
-            },
-            &TfrmVeloraStatistics::FCountryNameCheck },
+            } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -343,12 +341,53 @@ TEST_F(StatisticsWindow, FastCountsHoldOnlyWhileTheFileIsKnownInStep)
         regroup();
         EXPECT_TRUE(fullForm());
         EXPECT_EQ(Text(Chart()), c.After);
-        TVeloraMarkCheck* check = (*FWindow).*c.Check;
+        TVeloraMarkCheck* check = TVeloraMarkCheck::Of(Connection());
         EXPECT_TRUE(QTest::qWaitFor([check] { return !check->Running(); }, 30000));
         regroup();
         EXPECT_TRUE(fullForm()) << "the check found what was written";
         EXPECT_FALSE(check->Running());
         EXPECT_EQ(Text(Chart()), c.After);
+    }
+}
+
+// The Statistics window and the Collection window's view-by list count over one file.
+// A check sets the checked number by the mark it read; two checks of one mark running at
+// once could push it past the mark, and the file would later pass for sound after writes
+// no check has seen. So the file has one checker, whichever window asks, and its checked
+// number never passes its mark.
+TEST_F(StatisticsWindow, TheFileHasOneCheckWhicheverWindowAsks)
+{
+    Create();
+    TViewByList list(DMVelora);
+    list.SetViewByIndex(vbKeywords);
+    const auto checkers = [&] {
+        QSet<TVeloraMarkCheck*> found;
+        for (QObject* owner : std::initializer_list<QObject*> { FWindow.get(), &list, Connection() })
+            for (TVeloraMarkCheck* check : owner->findChildren<TVeloraMarkCheck*>())
+                found.insert(check);
+        return found;
+    };
+    // Not known sound: each window that counts keywords or countries asks for a check.
+    Link(QStringLiteral("STM_COL_KEY_LINK"), QStringLiteral("KEY_ID"), { { 999999, K1 } });
+    Connection()->Execute(QStringLiteral("DELETE FROM STM_COL_KEY_LINK WHERE COL_ID = 999999"));
+    Connection()->Execute(QStringLiteral("UPDATE STM_COLLECTION SET COU_NAME = 'Austria' WHERE ID = %1").arg(R3));
+    Connection()->Execute(QStringLiteral("UPDATE STM_COLLECTION SET COU_NAME = 'Germany' WHERE ID = %1").arg(R3));
+    ASSERT_TRUE(list.SetDataSetFilteredBy(false, QString()));
+    Group(sgKeywords);
+    Group(sgCountry);
+    EXPECT_EQ(checkers().size(), 1);
+    for (const TVeloraMark mark : { TVeloraMark::KeyLinks, TVeloraMark::CountryNames }) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (!list.SetDataSetFilteredBy(false, QString()))
+                    return false;
+                Group(sgKeywords);
+                Group(sgCountry);
+                return VeloraMarkChecked(Connection(), mark);
+            },
+            30000));
+        const TVeloraMarkState state = ReadVeloraMarkState(Connection(), mark);
+        EXPECT_EQ(state.Checked, state.Mark);
     }
 }
 

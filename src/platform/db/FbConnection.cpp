@@ -784,6 +784,36 @@ std::unique_ptr<TFbTransaction> TFbConnection::StartReadTransaction(TFbIsolation
     return std::unique_ptr<TFbTransaction>(new TFbTransaction(this, handle, AIsolation, true));
 }
 
+std::unique_ptr<TFbTransaction> TFbConnection::TryStartReservingTransaction(const QStringList& ATables)
+{
+    TLocker lock(&FMutex);
+    CheckConnected();
+    TFbStatus status;
+    IXpbBuilder* tpb = FbUtil()->getXpbBuilder(status.W(), IXpbBuilder::TPB, nullptr, 0);
+    status.Check();
+    tpb->insertTag(status.W(), isc_tpb_read_committed);
+    tpb->insertTag(status.W(), isc_tpb_rec_version);
+    tpb->insertTag(status.W(), isc_tpb_read);
+    tpb->insertTag(status.W(), isc_tpb_nowait);
+    // A writer holds its tables' locks until it ends; a protected read conflicts with them.
+    for (const QString& table : ATables) {
+        tpb->insertString(status.W(), isc_tpb_lock_read, Utf8(table).constData());
+        tpb->insertTag(status.W(), isc_tpb_protected);
+    }
+    ITransaction* handle = nullptr;
+    if (!status.Failed())
+        handle
+            = FAttachment->startTransaction(status.W(), tpb->getBufferLength(status.W()), tpb->getBuffer(status.W()));
+    tpb->dispose();
+    if (status.Failed()) {
+        const EFbError error = EFbError::FromStatus(status.W());
+        if (error.HasGdsCode(FbGds::LockConflict))
+            return nullptr;
+        throw error;
+    }
+    return std::unique_ptr<TFbTransaction>(new TFbTransaction(this, handle, TFbIsolation::ReadCommitted, true));
+}
+
 std::unique_ptr<TFbStatement> TFbConnection::Prepare(const QString& ASql, TFbTransaction* ATransaction)
 {
     TLocker lock(&FMutex);

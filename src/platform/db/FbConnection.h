@@ -8,6 +8,7 @@
 #include <QRecursiveMutex>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -277,6 +278,12 @@ public:
     // Read-only, no wait: for reads that change nothing. A snapshot lets several
     // statements see the same records.
     std::unique_ptr<TFbTransaction> StartReadTransaction(TFbIsolation AIsolation = TFbIsolation::ReadCommitted);
+    // Read-only, read committed, no wait, with ATables reserved for protected read: it
+    // starts only while no other transaction that has written to one of them is still open,
+    // on any attachment (null when one is), and until it ends a new writer of them waits.
+    // A moment in which every write to those tables is either committed or rolled back;
+    // keep it short.
+    std::unique_ptr<TFbTransaction> TryStartReservingTransaction(const QStringList& ATables);
 
     std::unique_ptr<TFbStatement> Prepare(const QString& ASql, TFbTransaction* ATransaction = nullptr);
 

@@ -1,0 +1,132 @@
+#include "data/VeloraSchemaObjects.h"
+
+#include "data/VeloraDatabaseSchema.h"
+#include "data/VeloraMarks.h"
+#include "platform/db/FbConnection.h"
+
+#include <QSet>
+
+namespace {
+
+// How many of AGenerators exist and how many of ATriggers are there, on their table and
+// active, in one read.
+int PresentObjects(
+    TFbConnection* AConnection, const QStringList& AGenerators, const QVector<TVeloraTriggerDef>& ATriggers)
+{
+    QStringList generators;
+    QStringList triggers;
+    QVariantList params;
+    for (const QString& generator : AGenerators) {
+        generators << QStringLiteral("?");
+        params << generator;
+    }
+    for (const TVeloraTriggerDef& trigger : ATriggers) {
+        triggers << QStringLiteral("(RDB$TRIGGER_NAME = ? AND RDB$RELATION_NAME = ?)");
+        params << trigger.Name << trigger.Table;
+    }
+    QString sql = QStringLiteral("SELECT (SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME IN (%1))")
+                      .arg(generators.join(QStringLiteral(", ")));
+    if (!triggers.isEmpty())
+        sql += QStringLiteral(" + (SELECT COUNT(*) FROM RDB$TRIGGERS WHERE COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0 AND (")
+            + triggers.join(QStringLiteral(" OR ")) + QStringLiteral("))");
+    return AConnection->SelectValue(sql + QStringLiteral(" FROM RDB$DATABASE"), params).toInt();
+}
+
+QVector<TVeloraTriggerDef> TriggersMoving(const QStringList& AGenerators)
+{
+    QVector<TVeloraTriggerDef> triggers;
+    for (const TVeloraTriggerDef& trigger : VeloraOwnTriggers())
+        if (AGenerators.contains(trigger.Generator))
+            triggers << trigger;
+    return triggers;
+}
+
+bool GeneratorPresent(TFbConnection* AConnection, const QString& AName)
+{
+    return PresentObjects(AConnection, { AName }, {}) > 0;
+}
+
+bool TriggerPresent(TFbConnection* AConnection, const TVeloraTriggerDef& ATrigger)
+{
+    return AConnection
+               ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ? AND "
+                                            "RDB$RELATION_NAME = ? AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0"),
+                   { ATrigger.Name, ATrigger.Table })
+               .toInt()
+        > 0;
+}
+
+qint64 GeneratorValue(TFbConnection* AConnection, const QString& AName)
+{
+    return AConnection->SelectValue(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(AName)).toLongLong();
+}
+
+} // namespace
+
+int EnsureVeloraSchemaObjects(TFbConnection* AConnection, bool ANewFile)
+{
+    if (!AConnection || !AConnection->Connected())
+        return 0;
+    // Opened files mostly hold them all at this version: two reads then suffice.
+    if (!ReadVeloraGenerators(AConnection, VeloraOwnGenerators()).isEmpty())
+        return 0;
+    const bool otherVersion = !GeneratorPresent(AConnection, VeloraObjectsVersionGenerator)
+        || GeneratorValue(AConnection, VeloraObjectsVersionGenerator) != VeloraObjectsVersion;
+    int made = 0;
+    // The generators whose values can no longer be vouched for.
+    QSet<QString> unsure;
+    for (const QString& generator : VeloraOwnGenerators())
+        if (!GeneratorPresent(AConnection, generator)) {
+            AConnection->Execute(QStringLiteral("CREATE SEQUENCE ") + generator);
+            ++made;
+            unsure << generator;
+        }
+    for (const TVeloraTriggerDef& trigger : VeloraOwnTriggers())
+        if (otherVersion || !TriggerPresent(AConnection, trigger)) {
+            // Writes passed unseen while it was missing or inactive, or were seen otherwise.
+            AConnection->Execute(trigger.Sql);
+            ++made;
+            unsure << trigger.Generator;
+        }
+    if (!ANewFile) {
+        for (const TVeloraMark mark : { TVeloraMark::KeyLinks, TVeloraMark::CountryNames })
+            if (unsure.contains(VeloraMarkGenerator(mark)) || unsure.contains(VeloraMarkCheckedGenerator(mark)))
+                // The file as it stands is not known sound until a check has found it so.
+                AConnection->SelectValue(QStringLiteral("SELECT GEN_ID(%1, GEN_ID(%2, 0) - GEN_ID(%1, 0) + 1) FROM "
+                                                        "RDB$DATABASE")
+                                             .arg(VeloraMarkGenerator(mark), VeloraMarkCheckedGenerator(mark)));
+        if (unsure.contains(VeloraDataVersionGenerator))
+            AConnection->SelectValue(
+                QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(VeloraDataVersionGenerator));
+    }
+    // Last: until here, the next open does it all again.
+    AConnection->SelectValue(QStringLiteral("SELECT GEN_ID(%1, %2 - GEN_ID(%1, 0)) FROM RDB$DATABASE")
+                                 .arg(VeloraObjectsVersionGenerator)
+                                 .arg(VeloraObjectsVersion));
+    return made;
+}
+
+QVector<qint64> ReadVeloraGenerators(TFbConnection* AConnection, const QStringList& AGenerators)
+{
+    if (!AConnection || !AConnection->Connected())
+        return {};
+    QStringList generators = AGenerators;
+    if (!generators.contains(VeloraObjectsVersionGenerator))
+        generators << VeloraObjectsVersionGenerator;
+    const QVector<TVeloraTriggerDef> triggers = TriggersMoving(generators);
+    if (PresentObjects(AConnection, generators, triggers) != generators.size() + triggers.size())
+        return {};
+    QStringList values;
+    for (const QString& generator : generators)
+        values << QStringLiteral("GEN_ID(%1, 0)").arg(generator);
+    const TFbResult result = AConnection->Select(
+        QStringLiteral("SELECT ") + values.join(QStringLiteral(", ")) + QStringLiteral(" FROM RDB$DATABASE"));
+    if (result.Rows.isEmpty()
+        || result.Rows.first().value(int(generators.indexOf(VeloraObjectsVersionGenerator))).toLongLong()
+            != VeloraObjectsVersion)
+        return {};
+    QVector<qint64> read;
+    for (int i = 0; i < AGenerators.size(); ++i)
+        read << result.Rows.first().value(i).toLongLong();
+    return read;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class TFbConnection;
+
+// The program's own generators and triggers in a collection file (VeloraOwnGenerators,
+// VeloraOwnTriggers in data/VeloraDatabaseSchema), made and kept at this program's version.
+// Any thread that may use the connection.
+
+// Makes whatever of them the open file lacks or holds inactive, and, when the file holds
+// another version of them (or none), gives every trigger this version's body. Whatever a
+// trigger made or replaced now kept meanwhile is no longer trusted: unless ANewFile (a file
+// just created, with no records yet), its mark is left unchecked and the data version
+// moves, so nothing counted before is taken for the file now. The version number is
+// written last, so an upgrade cut short is done again at the next open. Returns how many
+// objects it made or replaced; nothing on a closed connection.
+int EnsureVeloraSchemaObjects(TFbConnection* AConnection, bool ANewFile = false);
+
+// The values of AGenerators (of the program's own, in that order), or an empty list
+// while the file cannot vouch for them: a generator missing, a trigger that moves one of
+// them missing or inactive (a write could pass unseen), or the file's objects of another
+// version than this program's (their triggers may move them otherwise). Two reads.
+QVector<qint64> ReadVeloraGenerators(TFbConnection* AConnection, const QStringList& AGenerators);
