@@ -5,6 +5,7 @@
 #include "data/VeloraDataBaseManagment.h"
 #include "framework/TesFolders.h"
 #include "framework/TesSettings.h"
+#include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/NavigationPane.h"
 #include "platform/ui/Ribbon.h"
@@ -16,6 +17,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QPointer>
 #include <QStyle>
@@ -168,7 +170,6 @@ TfrmVeloraMain* WholeProgramTest::MainWindow()
     const std::function<void(const QString& AUserFolder)>& ABeforeStart)
 {
     FPath = ADatabasePath;
-    qputenv("VELORA_SERVICE_URL", AServiceUrl);
     SetVeloraResourceFolder(TTestDatabase::ResourceFolder());
     {
         // The user folder as the program will find it, prepared before it starts.
@@ -181,6 +182,31 @@ TfrmVeloraMain* WholeProgramTest::MainWindow()
         if (!prepared)
             return ::testing::AssertionFailure() << "the user folder cannot be made";
     }
+    return RunProgramStart(AServiceUrl);
+}
+
+::testing::AssertionResult WholeProgramTest::StartFirstTime(
+    const QByteArray& AServiceUrl, const std::function<void(const QString& AUserFolder)>& ABeforeStart)
+{
+    const QString userFolder = GetMyDocumentsFolder() + QStringLiteral("/Velora");
+    for (const QString& folder : { userFolder, TTestDatabase::DefaultFolder() })
+        if (!QDir(folder).removeRecursively())
+            return ::testing::AssertionFailure() << "cannot remove " << folder.toStdString();
+    if (ABeforeStart) {
+        if (!QDir().mkpath(userFolder))
+            return ::testing::AssertionFailure() << "the user folder cannot be made";
+        ABeforeStart(userFolder + QLatin1Char('/'));
+    }
+    ::testing::AssertionResult started = RunProgramStart(AServiceUrl);
+    if (started && DMVelora)
+        FPath = DMVelora->ADConnection1->Params().Database;
+    return started;
+}
+
+::testing::AssertionResult WholeProgramTest::RunProgramStart(const QByteArray& AServiceUrl)
+{
+    qputenv("VELORA_SERVICE_URL", AServiceUrl);
+    SetVeloraResourceFolder(TTestDatabase::ResourceFolder());
     if (!FWindowManager)
         FWindowManager = std::make_unique<TWindowManagerStandIn>();
     FProgram = std::make_unique<TVeloraProgram>();
