@@ -33,6 +33,11 @@ int StoredCheckUpdate(const TIniFile& AIni, int ADefault)
         AIni.ReadInteger(Main, QStringLiteral("CHECK_UPDATE"), ADefault), CheckUpdateFirst, CheckUpdateLast, ADefault);
 }
 
+QStringList StoredSortOmitWords(const TIniFile& AIni)
+{
+    return ParseSortOmitWords(AIni.ReadString(Main, QStringLiteral("SORT_OMIT_WORDS"), DefaultSortOmitWords()));
+}
+
 void LoadUserSettings(TSettings& S, const TIniFile& AIni, const IUserSettingsHost& AHost)
 {
     using namespace TesSettingsRange;
@@ -50,8 +55,7 @@ void LoadUserSettings(TSettings& S, const TIniFile& AIni, const IUserSettingsHos
     S.SortName = AIni.ReadBool(Main, QStringLiteral("SORT_NAME"), false);
     S.SortSeries = AIni.ReadBool(Main, QStringLiteral("SORT_SERIES"), false);
     S.SortCatalogNoAsInteger = AIni.ReadBool(Main, QStringLiteral("SORT_CATALOG"), true);
-    S.SortOmitWord
-        = ParseSortOmitWords(AIni.ReadString(Main, QStringLiteral("SORT_OMIT_WORDS"), DefaultSortOmitWords()));
+    S.SortOmitWord = StoredSortOmitWords(AIni);
     S.DatabaseFolder = AIni.ReadString(Main, QStringLiteral("DATABASE_FOLDER"), databaseFolder);
     S.BackupFolder = AIni.ReadString(Main, QStringLiteral("BACKUP_FOLDER"), databaseFolder);
     S.StartHomeModule = AIni.ReadBool(Main, QStringLiteral("START_HOME"), true);
@@ -165,6 +169,15 @@ bool PrepareUserFolders(TSettings& S)
     S.IniExportTXTUserSettings = S.UserStuffPath + QStringLiteral("ExportTXT.ini");
     S.IniExportHTMLUserSettings = S.UserStuffPath + QStringLiteral("ExportHTML.ini");
     return true;
+}
+
+void LoadSortOmitWords(TSettings& ASettings)
+{
+    if (!PrepareUserFolders(ASettings)) {
+        ASettings.SortOmitWord = ParseSortOmitWords(DefaultSortOmitWords());
+        return;
+    }
+    ASettings.SortOmitWord = StoredSortOmitWords(TIniFile(ASettings.IniGeneralUserSettings));
 }
 
 void MngUserSettings(TUserSettingsAction AAction, IUserSettingsHost& AHost)

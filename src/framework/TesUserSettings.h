@@ -41,3 +41,9 @@ void MngUserSettings(TUserSettingsAction AAction, IUserSettingsHost& AHost);
 // Exports/ folders, and the paths of the settings files in it. False, with nothing
 // created, when there is no usable user folder.
 bool PrepareUserFolders(TSettings& ASettings);
+
+// Loads only the words dropped from the start of names for their sort texts: those of
+// General.ini, or the default words when it names none (or there is no user folder).
+// For records written before the main window loads the settings: the sample records
+// of the first start get the sort texts a record added later would get.
+void LoadSortOmitWords(TSettings& ASettings);

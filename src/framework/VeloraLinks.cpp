@@ -1,10 +1,28 @@
 #include "framework/VeloraLinks.h"
 
+#include "framework/TesExceptionGuard.h"
 #include "framework/TesResourceString.h"
 #include "framework/TesWeb.h"
+#include "platform/DesktopOpen.h"
 #include "platform/ui/MessageService.h"
 
-#include <QDesktopServices>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+// Opens AUrl with the desktop's program and runs ATell when nothing took it: at once when
+// nothing could be handed on, or later when the desktop's opener found no program for it.
+// The one way out to the desktop for links and written files alike.
+bool OpenOrTell(const QUrl& AUrl, const std::function<void()>& ATell)
+{
+    if (OpenWithDesktop(AUrl, [ATell] { RunGuarded(ATell, QStringLiteral("OpenOrTell")); }))
+        return true;
+    ATell();
+    return false;
+}
+
+} // namespace
 
 bool IsOpenableWebLink(const QUrl& AUrl)
 {
@@ -47,23 +65,28 @@ bool OpenRecordLink(const QString& AText, QWidget* AParent, const std::function<
 
 bool OpenWebLink(const QUrl& AUrl)
 {
-    return IsOpenableWebLink(AUrl) && QDesktopServices::openUrl(AUrl);
+    return IsOpenableWebLink(AUrl) && OpenWithDesktop(AUrl, {});
 }
 
 bool OpenLinkOrTell(const QUrl& AUrl, QWidget* AParent)
 {
-    const bool LOpened = AUrl.isLocalFile() ? QDesktopServices::openUrl(AUrl) : OpenWebLink(AUrl);
-    if (!LOpened)
-        TMessageService::Error(TesResourceString::CannotOpenUrl(AUrl.toDisplayString(QUrl::PreferLocalFile)), AParent);
-    return LOpened;
+    // The window may be gone by the time the desktop says that nothing opened the link.
+    const QPointer<QWidget> parent(AParent);
+    const QString shown = AUrl.toDisplayString(QUrl::PreferLocalFile);
+    const auto tell = [parent, shown] { TMessageService::Error(TesResourceString::CannotOpenUrl(shown), parent); };
+    if (!AUrl.isLocalFile() && !IsOpenableWebLink(AUrl)) {
+        tell();
+        return false;
+    }
+    return OpenOrTell(AUrl, tell);
 }
 
 bool OpenWrittenFile(const QString& AFileName, QWidget* AParent)
 {
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(AFileName)))
-        return true;
-    TMessageService::Information(TesResourceString::WrittenFileNotOpened(AFileName), AParent);
-    return false;
+    const QPointer<QWidget> parent(AParent);
+    return OpenOrTell(QUrl::fromLocalFile(AFileName), [parent, AFileName] {
+        TMessageService::Information(TesResourceString::WrittenFileNotOpened(AFileName), parent);
+    });
 }
 
 QUrl HomepageUrl()

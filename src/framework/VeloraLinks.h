@@ -15,10 +15,12 @@ bool OpenWebLink(const QUrl& AUrl);
 // Opens a web or mail link (OpenWebLink) or a local file (with the desktop's default
 // program) and tells the user with "Cannot open URL ..." when it is refused or nothing
 // on the desktop took it: a desktop without a browser must not make a button look dead.
+// The desktop's opener may find no program only a moment later; the user is told then.
+// Returns whether the link was handed on.
 bool OpenLinkOrTell(const QUrl& AUrl, QWidget* AParent);
 // Shows a file the program has just written with the desktop's program for it. When
-// none takes it the user is told so as information, in words: the file was written
-// all the same. Returns whether a program took it.
+// none takes it (now, or a moment later as above) the user is told so as information,
+// in words: the file was written all the same. Returns whether it was handed on.
 bool OpenWrittenFile(const QString& AFileName, QWidget* AParent);
 // Whether OpenWebLink would open AUrl.
 bool IsOpenableWebLink(const QUrl& AUrl);

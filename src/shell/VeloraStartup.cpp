@@ -7,6 +7,7 @@
 #include "framework/TesResourceString.h"
 #include "framework/TesSettings.h"
 #include "framework/TesSystem.h"
+#include "framework/TesUserSettings.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/net/HttpClient.h"
@@ -52,6 +53,8 @@ TStartDecision OpenStartDatabase()
 
 bool RunFirstStart()
 {
+    // The dialog may write the sample records, whose sort texts drop the leading words.
+    LoadSortOmitWords(*Settings);
     TfrmVeloraDlgStartSelectDatabase dialog;
     const bool ok = dialog.exec() == QDialog::Accepted && !GProgramEndRequested;
     Settings->ApplicationLanguage = QStringLiteral("en");

@@ -1,10 +1,16 @@
 #include "framework/VeloraLinks.h"
 
+#include "FakeDesktopOpener.h"
 #include "TestMessages.h"
+#include "VirtualDisplay.h"
+#include "framework/TesResourceString.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -91,5 +97,67 @@ TEST(VeloraLinks, ALinkThatDoesNotOpenIsTold)
         EXPECT_FALSE(OpenLinkOrTell(c.Url, nullptr)) << c.Url.toString().toStdString();
         ASSERT_EQ(TestMessages::Shown().size(), 1) << c.Url.toString().toStdString();
         EXPECT_EQ(TestMessages::LastText(), c.Shown);
+    }
+}
+
+// On a desktop its opener has the last word: one that finds no program for the address
+// (and ends with an error) is told, for a link as for a file just written, the way a
+// refused link is; one that opened it is not. Only a program on a real display hands
+// addresses to the desktop, so the test runs itself again on an X server of its own.
+TEST(VeloraLinks, WhatTheDesktopsOpenerCannotOpenIsTold)
+{
+    if (!OnVirtualDisplay()) {
+        TVirtualDisplay display;
+        QString whyNot;
+        if (!display.Start(&whyNot))
+            GTEST_SKIP() << whyNot.toStdString();
+        QString output;
+        EXPECT_TRUE(RunCurrentTestOnDisplay(display, &output)) << output.toStdString();
+        return;
+    }
+    TestMessages::Install();
+    const QString written = QDir::homePath() + QStringLiteral("/Exports/Stamps list.html");
+    QDir().mkpath(QFileInfo(written).path());
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QUrl page(QStringLiteral("http://127.0.0.1:1/Support/"));
+
+    const struct
+    {
+        const char* Name;
+        int OpenerExit;
+        std::function<bool()> Open;
+        QString Address;
+        QString Told; // empty: nothing
+        TMsgDlgType Type;
+    } cases[] = {
+        { "link without a program", 3, [&] { return OpenLinkOrTell(page, nullptr); }, page.toString(),
+            TesResourceString::CannotOpenUrl(page.toString()), TMsgDlgType::mtError },
+        { "written file without a program", 3, [&] { return OpenWrittenFile(written, nullptr); }, written,
+            TesResourceString::WrittenFileNotOpened(written), TMsgDlgType::mtInformation },
+        { "link opened", 0, [&] { return OpenLinkOrTell(page, nullptr); }, page.toString(), QString(),
+            TMsgDlgType::mtError },
+        { "written file opened", 0, [&] { return OpenWrittenFile(written, nullptr); }, written, QString(),
+            TMsgDlgType::mtInformation },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TFakeDesktopOpener opener(c.OpenerExit);
+        ASSERT_TRUE(opener.IsValid());
+        TestMessages::Reset();
+        // Handed on: whatever the opener says comes later.
+        EXPECT_TRUE(c.Open());
+        // The opener has ended once the program has let go of it.
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return QCoreApplication::instance()->findChildren<QProcess*>().isEmpty(); }, 15000));
+        EXPECT_EQ(opener.Opened(), QStringList { c.Address });
+        if (c.Told.isEmpty()) {
+            EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+            continue;
+        }
+        ASSERT_EQ(TestMessages::Shown().size(), 1);
+        EXPECT_EQ(TestMessages::Shown().first().Type, c.Type);
+        EXPECT_EQ(TestMessages::LastText(), c.Told);
     }
 }

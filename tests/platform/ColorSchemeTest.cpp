@@ -4,7 +4,9 @@
 #include "platform/ui/NavigationPane.h"
 #include "platform/ui/Ribbon.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -101,6 +103,53 @@ TEST(ColorScheme, PreviewsDifferForEverySchemeAndStyle)
     // An unknown name previews the default scheme.
     EXPECT_EQ(PaintColorSchemePreview(QStringLiteral("Nonsense"), TRibbonStyle::rs2010).toImage(),
         PaintColorSchemePreview(QStringLiteral("Office2010Blue"), TRibbonStyle::rs2010).toImage());
+}
+
+// How far the text of a rendered button stands out from its face: the largest difference
+// in grey between any pixel of its middle row band and the face beside the text.
+int TextContrast(const QImage& AImage)
+{
+    const int LFace = qGray(AImage.pixel(4, AImage.height() / 2));
+    int LContrast = 0;
+    for (int y = AImage.height() / 4; y < AImage.height() * 3 / 4; ++y)
+        for (int x = 4; x < AImage.width() - 4; ++x)
+            LContrast = qMax(LContrast, qAbs(qGray(AImage.pixel(x, y)) - LFace));
+    return LContrast;
+}
+
+// A disabled button must look disabled in every scheme: while a restore runs its Restore
+// and Cancel are disabled, and a user must see that a click does nothing.
+TEST(ColorScheme, DisabledButtonsLookDisabledInEveryScheme)
+{
+    const QPalette LBefore = QApplication::palette();
+    for (const QString& LName : ColorSchemeNames()) {
+        SCOPED_TRACE(LName.toStdString());
+        ApplyColorSchemeToApplication(LName);
+        TSchemedWindow W;
+        ApplyColorScheme(W.Window.get(), LName);
+        auto* LEnabled = new QPushButton(QStringLiteral("Restore"), W.Window.get());
+        auto* LDisabled = new QPushButton(QStringLiteral("Restore"), W.Window.get());
+        LDisabled->setEnabled(false);
+        W.Window->show();
+        for (QPushButton* LButton : { LEnabled, LDisabled })
+            LButton->setGeometry(0, 0, 100, 30);
+
+        // The window's own palette and the application's (every dialog's) alike.
+        for (const QPalette& LPalette : { LDisabled->palette(), QApplication::palette() }) {
+            for (QPalette::ColorRole LRole : { QPalette::ButtonText, QPalette::WindowText }) {
+                const QColor LActive = LPalette.color(QPalette::Active, LRole);
+                const QColor LOff = LPalette.color(QPalette::Disabled, LRole);
+                EXPECT_NE(LOff, LActive) << LRole;
+                EXPECT_EQ(LPalette.color(QPalette::Inactive, LRole), LActive) << LRole;
+            }
+        }
+        // Drawn, the disabled caption is fainter, yet still there to read.
+        const int LEnabledText = TextContrast(LEnabled->grab().toImage());
+        const int LDisabledText = TextContrast(LDisabled->grab().toImage());
+        EXPECT_LT(LDisabledText, LEnabledText * 3 / 4) << LEnabledText << " " << LDisabledText;
+        EXPECT_GT(LDisabledText, 40);
+    }
+    QApplication::setPalette(LBefore);
 }
 
 } // namespace

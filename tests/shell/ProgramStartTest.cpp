@@ -1,5 +1,6 @@
 #include "CatalogTestServer.h"
 #include "TestDatabase.h"
+#include "VirtualDisplay.h"
 #include "data/DataModuleVelora.h"
 #include "framework/TesSettings.h"
 #include "platform/db/FbConnection.h"
@@ -91,24 +92,10 @@ TEST(ProgramStart, FirstStartDialogThenTheMainWindowOnTheDatabaseItCreated)
     if (xvfbProgram.isEmpty() || xwininfoProgram.isEmpty())
         GTEST_SKIP() << "Xvfb and xwininfo are needed (scripts/install-deps.sh installs them)";
 
-    QProcess xvfb;
-    const TProcessEnd endXvfb { xvfb };
-    // -displayfd 1: the server picks a free display and prints its number.
-    xvfb.start(xvfbProgram,
-        { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-            QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
-    ASSERT_TRUE(xvfb.waitForStarted(30000));
-    // A loaded machine may take many seconds to bring the server up: one quiet read
-    // says nothing, only the deadline or the server's end stops the wait.
-    QByteArray number;
-    QDeadlineTimer serverDeadline(60000);
-    while (!number.contains('\n') && !serverDeadline.hasExpired() && xvfb.state() == QProcess::Running) {
-        xvfb.waitForReadyRead(250);
-        number += xvfb.readAllStandardOutput();
-    }
-    number += xvfb.readAllStandardOutput();
-    ASSERT_TRUE(number.contains('\n')) << "the X server gave no display number";
-    const QString display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    TVirtualDisplay virtualDisplay;
+    QString whyNot;
+    ASSERT_TRUE(virtualDisplay.Start(&whyNot)) << whyNot.toStdString();
+    const QString display = virtualDisplay.Display();
 
     // A fresh home: the first-start dialog comes up, not the main window.
     {

@@ -1,9 +1,9 @@
 #include "FileSizeLimit.h"
 
-#include <QCoreApplication>
+#include "ChildTest.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QProcessEnvironment>
 
 #include <csignal>
@@ -26,26 +26,9 @@ bool InFileSizeLimitedChild()
 
 bool RunCurrentTestInChild(QString* AOutput)
 {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    if (!test)
-        return false;
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(ChildMarker), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-        { QStringLiteral("--gtest_filter=%1.%2")
-                .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name())) });
-    const bool finished = child.waitForStarted(60000) && child.waitForFinished(300000);
-    if (!finished)
-        child.kill();
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    if (AOutput)
-        *AOutput = output;
-    // A filter that matched nothing passes too: the child must have run this one test.
-    const bool ran = output.contains(QStringLiteral("[  PASSED  ] 1 test."));
-    return finished && ran && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    QProcessEnvironment marker;
+    marker.insert(QString::fromLatin1(ChildMarker), QStringLiteral("1"));
+    return RunCurrentTestInChildProcess(marker, {}, AOutput);
 }
 
 TFileSizeLimit::TFileSizeLimit(long long ABytes)

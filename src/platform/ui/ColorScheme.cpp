@@ -57,6 +57,20 @@ const std::array<TColorScheme, 6>& Schemes()
     return FSchemes;
 }
 
+// The scheme's text in the active and inactive groups. QPalette::setColor without a group
+// would give disabled controls the same text, so a disabled button would look like one
+// that works: the disabled text lies halfway between the text and the background.
+void SetSchemeText(QPalette& APalette, QPalette::ColorRole ARole, const TColorScheme& AScheme)
+{
+    const QColor& LText = AScheme.Text;
+    const QColor& LBack = AScheme.ClientBackground;
+    const QColor LDisabled(
+        (LText.red() + LBack.red()) / 2, (LText.green() + LBack.green()) / 2, (LText.blue() + LBack.blue()) / 2);
+    APalette.setColor(QPalette::Active, ARole, LText);
+    APalette.setColor(QPalette::Inactive, ARole, LText);
+    APalette.setColor(QPalette::Disabled, ARole, LDisabled);
+}
+
 } // namespace
 
 QStringList ColorSchemeNames()
@@ -93,8 +107,8 @@ QString ApplyColorScheme(QWidget* AWidget, const QString& AName)
 
     QPalette LPalette = AWidget->palette();
     LPalette.setColor(QPalette::Window, LScheme.ClientBackground);
-    LPalette.setColor(QPalette::WindowText, LScheme.Text);
-    LPalette.setColor(QPalette::ButtonText, LScheme.Text);
+    SetSchemeText(LPalette, QPalette::WindowText, LScheme);
+    SetSchemeText(LPalette, QPalette::ButtonText, LScheme);
     AWidget->setPalette(LPalette);
     AWidget->setProperty("colorScheme", LScheme.Name);
 
@@ -132,9 +146,9 @@ void ApplyColorSchemeToApplication(const QString& AName)
     // one before.
     QPalette palette = QApplication::style()->standardPalette();
     palette.setColor(QPalette::Window, scheme.ClientBackground);
-    palette.setColor(QPalette::WindowText, scheme.Text);
+    SetSchemeText(palette, QPalette::WindowText, scheme);
     palette.setColor(QPalette::Button, scheme.ClientBackground);
-    palette.setColor(QPalette::ButtonText, scheme.Text);
+    SetSchemeText(palette, QPalette::ButtonText, scheme);
     QApplication::setPalette(palette);
 }
 

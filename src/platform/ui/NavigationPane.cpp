@@ -149,29 +149,38 @@ void TNavigationPane::SetCollapsed(bool ACollapsed)
     if (FCollapsed == ACollapsed)
         return;
     FCollapsed = ACollapsed;
-    auto* LSplitter = qobject_cast<QSplitter*>(parentWidget());
     if (FCollapsed) {
         FExpandedWidth = width();
         setFixedWidth(FMinimumWidth);
+        // A splitter keeps the width it gave the pane until it is told otherwise: the
+        // room the pane gives up goes to its neighbour, not to an empty strip.
+        GiveSplitterWidth(FMinimumWidth);
     } else {
         setMinimumWidth(FMinimumWidth);
         setMaximumWidth(QWIDGETSIZE_MAX);
-        if (LSplitter && FExpandedWidth > FMinimumWidth) {
-            // Give back the width the pane had, taken from its neighbour.
-            QList<int> LSizes = LSplitter->sizes();
-            const int LIndex = LSplitter->indexOf(this);
-            const int LOther = LIndex + 1 < LSizes.size() ? LIndex + 1 : LIndex - 1;
-            if (LOther >= 0 && LOther < LSizes.size()) {
-                const int LDelta = FExpandedWidth - LSizes[LIndex];
-                LSizes[LIndex] += LDelta;
-                LSizes[LOther] = qMax(0, LSizes[LOther] - LDelta);
-                LSplitter->setSizes(LSizes);
-            }
-        }
+        // Give back the width the pane had, taken from its neighbour.
+        if (FExpandedWidth > FMinimumWidth)
+            GiveSplitterWidth(FExpandedWidth);
     }
     FControls->setVisible(!FCollapsed);
     UpdateButtons();
     emit CollapsedChanged(FCollapsed);
+}
+
+void TNavigationPane::GiveSplitterWidth(int AWidth)
+{
+    auto* LSplitter = qobject_cast<QSplitter*>(parentWidget());
+    if (!LSplitter)
+        return;
+    QList<int> LSizes = LSplitter->sizes();
+    const int LIndex = LSplitter->indexOf(this);
+    const int LOther = LIndex + 1 < LSizes.size() ? LIndex + 1 : LIndex - 1;
+    if (LIndex < 0 || LOther < 0 || LOther >= LSizes.size())
+        return;
+    const int LDelta = AWidth - LSizes[LIndex];
+    LSizes[LIndex] += LDelta;
+    LSizes[LOther] = qMax(0, LSizes[LOther] - LDelta);
+    LSplitter->setSizes(LSizes);
 }
 
 void TNavigationPane::SetMinimumPaneWidth(int AWidth)

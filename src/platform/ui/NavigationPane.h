@@ -88,6 +88,9 @@ signals:
 
 private:
     void UpdateButtons();
+    // Sets the pane's share of the splitter it sits in to AWidth; its neighbour takes or
+    // gives the difference. Nothing outside a splitter.
+    void GiveSplitterWidth(int AWidth);
 
     QStackedWidget* FControls;
     QVBoxLayout* FButtonLayout;

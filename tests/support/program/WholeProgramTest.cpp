@@ -18,6 +18,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QPointer>
 #include <QStyle>
@@ -170,7 +171,6 @@ TfrmVeloraMain* WholeProgramTest::MainWindow()
     const std::function<void(const QString& AUserFolder)>& ABeforeStart)
 {
     FPath = ADatabasePath;
-    qputenv("VELORA_SERVICE_URL", AServiceUrl);
     SetVeloraResourceFolder(TTestDatabase::ResourceFolder());
     {
         // The user folder as the program will find it, prepared before it starts.
@@ -183,6 +183,31 @@ TfrmVeloraMain* WholeProgramTest::MainWindow()
         if (!prepared)
             return ::testing::AssertionFailure() << "the user folder cannot be made";
     }
+    return RunProgramStart(AServiceUrl);
+}
+
+::testing::AssertionResult WholeProgramTest::StartFirstTime(
+    const QByteArray& AServiceUrl, const std::function<void(const QString& AUserFolder)>& ABeforeStart)
+{
+    const QString userFolder = GetMyDocumentsFolder() + QStringLiteral("/Velora");
+    for (const QString& folder : { userFolder, TTestDatabase::DefaultFolder() })
+        if (!QDir(folder).removeRecursively())
+            return ::testing::AssertionFailure() << "cannot remove " << folder.toStdString();
+    if (ABeforeStart) {
+        if (!QDir().mkpath(userFolder))
+            return ::testing::AssertionFailure() << "the user folder cannot be made";
+        ABeforeStart(userFolder + QLatin1Char('/'));
+    }
+    ::testing::AssertionResult started = RunProgramStart(AServiceUrl);
+    if (started && DMVelora)
+        FPath = DMVelora->ADConnection1->Params().Database;
+    return started;
+}
+
+::testing::AssertionResult WholeProgramTest::RunProgramStart(const QByteArray& AServiceUrl)
+{
+    qputenv("VELORA_SERVICE_URL", AServiceUrl);
+    SetVeloraResourceFolder(TTestDatabase::ResourceFolder());
     if (!FWindowManager)
         FWindowManager = std::make_unique<TWindowManagerStandIn>();
     FProgram = std::make_unique<TVeloraProgram>();

@@ -71,6 +71,14 @@ public:
     // `velora-db generate` adds them; its path. Throws when the copy or the engine fails.
     static QString CopyWithGenerated(qint64 AGenerated);
 
+    // Starts the program as a new user does: the user folder and the default database
+    // folder are removed first, so the first-start dialog comes before the main window
+    // (and the welcome dialog after it). What the user does in them is scheduled before
+    // with WhenShown. ABeforeStart may put files into the new user folder first (a
+    // General.ini kept from an earlier installation). FPath is the collection opened.
+    ::testing::AssertionResult StartFirstTime(const QByteArray& AServiceUrl = "http://127.0.0.1:1",
+        const std::function<void(const QString& AUserFolder)>& ABeforeStart = {});
+
     // Clicks the Collection group of the navigation pane and waits for its first page.
     TfrmVeloraCollection* OpenCollection();
 
@@ -136,6 +144,8 @@ public:
     std::unique_ptr<TVeloraProgram> FProgram;
 
 private:
+    // Starts TVeloraProgram as main() does and waits for its main window to be active.
+    ::testing::AssertionResult RunProgramStart(const QByteArray& AServiceUrl);
     static QWidget* ActiveModalWidget();
     static QWindow* ActiveWindowForKeys();
 
