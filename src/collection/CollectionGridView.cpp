@@ -6,6 +6,8 @@
 #include "platform/ui/GridLayout.h"
 #include "platform/ui/GridTableView.h"
 
+#include <QHeaderView>
+
 #include <algorithm>
 
 namespace {
@@ -40,7 +42,13 @@ public:
     }
     void ScrollToRow(int ARow) override
     {
-        FTable->scrollTo(FModel->index(ARow, std::max(0, FTable->currentIndex().column())));
+        // A view scrolls only to a cell it shows: the current cell may be in a hidden
+        // column (the key), so the column at the left edge stands in for it.
+        int column = FTable->currentIndex().column();
+        if (column < 0 || FTable->isColumnHidden(column))
+            column = FTable->horizontalHeader()->logicalIndexAt(0);
+        if (column >= 0)
+            FTable->scrollTo(FModel->index(ARow, column));
     }
     bool ColumnChooserVisible() const override { return FTable->ColumnChooserVisible(); }
     void SetColumnChooserVisible(bool AValue) override { FTable->SetColumnChooserVisible(AValue); }

@@ -1,5 +1,7 @@
 #include "collection/CollectionViewColumns.h"
 
+#include "data/VeloraDatabaseSchema.h"
+
 #include <QStringList>
 
 namespace {
@@ -160,6 +162,7 @@ TGridColumn MakeColumn(const TColumnDef& ADef, int AView)
         column.MinValue = CollectionYearMin;
         column.MaxValue = CollectionYearMax;
     }
+    column.MaxLength = VeloraTextSize(QStringLiteral("STM_COLLECTION"), column.FieldName);
     switch (ADef.Kind) {
     case K::Integer:
     case K::Float:

@@ -338,8 +338,10 @@ void TfrmVeloraAddPictureFromDevice::acnAddImageFromDeviceExecute()
     if (chkShowDeviceSettings->isChecked()) {
         TScanOptionsDialog dialog(device, this);
         dialog.SetAcceptText(QStringLiteral("Scan"));
-        if (dialog.exec() != QDialog::Accepted)
+        if (dialog.exec() != QDialog::Accepted) {
+            ShowSizes();
             return;
+        }
     }
 
     auto* job = new TScanJob(device, FScanLimits, this);
@@ -373,6 +375,8 @@ void TfrmVeloraAddPictureFromDevice::acnStopExecute()
     FJob = nullptr;
     ++FStopping;
     UpdateActions();
+    // The note on the resolution belonged to the acquisition; the pictures shown are told.
+    ShowSizes();
 }
 
 void TfrmVeloraAddPictureFromDevice::AcquisitionFinished(TScanJob* AJob)
@@ -387,7 +391,8 @@ void TfrmVeloraAddPictureFromDevice::AcquisitionFinished(TScanJob* AJob)
     FJob = nullptr;
     UpdateActions();
     if (!AJob->Succeeded()) {
-        // The original and the output stay as they were.
+        // The original and the output stay as they were, and the status bar tells them.
+        ShowSizes();
         if (AJob->ErrorKind() != TScanErrorKind::sekCancelled)
             TMessageService::Error(AJob->ErrorText(), this);
         if (AJob->ErrorKind() == TScanErrorKind::sekDevice)

@@ -39,6 +39,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -148,6 +149,22 @@ TfrmVeloraCollection::TfrmVeloraCollection(QWidget* AOwner)
     dsViewByChecks = NewViewByCheckModel();
     dsViewByChecks->setObjectName(QStringLiteral("dsViewByChecks"));
     dbgViewBy->setModel(dsViewByChecks);
+    // The list's current row is the one the user last clicked. A rebuild keeps it, or goes
+    // to the first row, and the list shows that row rather than the place the old rows
+    // were scrolled to (another collection's list, say).
+    connect(dbgViewBy->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this](const QModelIndex& ACurrent) {
+            if (ACurrent.isValid())
+                dsFilteredBy->SetCurrentRow(ACurrent.row());
+        });
+    connect(dsViewByChecks, &QAbstractItemModel::modelReset, this, [this] {
+        TDataSet* list = FViewByList->tabFilteredBy;
+        const QModelIndex current = dsViewByChecks->index(list->Active() ? list->CurrentRow() : -1, 0);
+        if (!current.isValid())
+            return;
+        dbgViewBy->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        dbgViewBy->scrollTo(current);
+    });
     CreateEditingHandlers();
     CreateDetails();
     connect(FStatusTree, &TStatusTree::ReloadRequested, this, Guarded([this] {

@@ -692,9 +692,11 @@ bool TfrmVeloraCollectionAddSingle::eventFilter(QObject* AWatched, QEvent* AEven
         return true;
     }
     if (AEvent->type() == QEvent::FocusOut) {
+        // The series box has the focus, not its line: the box hands the event to the line
+        // itself, past any filter.
         if (AWatched == dbeName)
             FirstLetterUpper(dbeName);
-        else if (AWatched == dbeSeries->lineEdit())
+        else if (AWatched == dbeSeries)
             FirstLetterUpper(dbeSeries->lineEdit());
     }
     if (AEvent->type() == QEvent::FocusIn || AEvent->type() == QEvent::MouseButtonPress

@@ -203,7 +203,6 @@ QWidget* TfrmVeloraCollectionAddSingle::CreateMainBand()
     form->addRow(QStringLiteral("Country:"), countryRow);
 
     dbeSeries = NewLookupBox(QStringLiteral("dbeSeries"), QStringLiteral("SERIES"), 200);
-    dbeSeries->lineEdit()->installEventFilter(this);
     form->addRow(QStringLiteral("Series:"), dbeSeries);
     dbeIssuedYear = NewNamed<QLineEdit>(QStringLiteral("dbeIssuedYear"), band);
     FBinding->BindYear(dbeIssuedYear, QStringLiteral("ISSUED_YEAR"));

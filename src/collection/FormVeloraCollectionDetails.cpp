@@ -9,6 +9,7 @@
 #include "collection/FormVeloraListCountry.h"
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
+#include "data/VeloraDatabaseSchema.h"
 #include "framework/FormVeloraDlgPicture.h"
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesMainWindow.h"
@@ -162,8 +163,10 @@ void TfrmVeloraCollection::CreateDetailsRows()
             const int index = tvListDetails->ColumnIndex(field);
             TGridColumn row = index >= 0 ? tvListDetails->Column(index) : TGridColumn();
             row.FieldName = field;
-            if (index < 0)
+            if (index < 0) {
                 row.EditorKind = TGridEditorKind::Memo;
+                row.MaxLength = VeloraTextSize(QStringLiteral("STM_COLLECTION"), field);
+            }
             row.Caption = DetailsRowCaption(field, row.Caption);
             row.Visible = true;
             row.ReadOnly = DetailsRowNeverEdited(DetailsRowName(field));

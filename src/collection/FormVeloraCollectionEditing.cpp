@@ -233,6 +233,9 @@ void TfrmVeloraCollection::ConnectionClosing()
     }
     tabTemp->Close();
     InvalidateDetails();
+    // The pane shows no record of a file that is closed: a dialog that changed the
+    // collection (Manage Database) may stay open over the window for a while.
+    UpdateDetails();
 }
 
 void TfrmVeloraCollection::CancelGridEdit()

@@ -96,6 +96,13 @@ void TfrmVeloraCollection::BeginPageLoad()
 void TfrmVeloraCollection::EndPageLoad()
 {
     MngGridEvents(true);
+    // A new page keeps nothing of the old one's scroll position: the view shows the record
+    // the details pane describes.
+    const int row = tabCollectionList->Active() ? tabCollectionList->CurrentRow() : -1;
+    if (ICollectionGridView* view = GridView(FActiveView); view && row >= 0) {
+        view->SetCurrentRow(row);
+        view->ScrollToRow(row);
+    }
     dbgList->setUpdatesEnabled(true);
     UpdateDetails();
 }

@@ -3,6 +3,8 @@
 #include "framework/TesCodec.h"
 #include "platform/QuotedStr.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // Every text column compares and sorts without regard to case, so lists, look-ups and
@@ -310,6 +312,20 @@ const TVeloraTableDef* FindVeloraTable(const QString& ATableName)
         if (table.Name.compare(ATableName, Qt::CaseInsensitive) == 0)
             return &table;
     return nullptr;
+}
+
+int VeloraTextSize(const QString& ATableName, const QString& AColumnName)
+{
+    const TVeloraTableDef* table = FindVeloraTable(ATableName);
+    if (!table)
+        return 0;
+    static const QRegularExpression text(QStringLiteral("^(?:VAR)?CHAR\\((\\d+)\\)"));
+    for (const TVeloraColumnDef& column : table->Columns)
+        if (column.Name.compare(AColumnName, Qt::CaseInsensitive) == 0) {
+            const QRegularExpressionMatch match = text.match(column.SqlType);
+            return match.hasMatch() ? match.captured(1).toInt() : 0;
+        }
+    return 0;
 }
 
 QString VeloraCreateTableSql(const TVeloraTableDef& ATable)

@@ -47,6 +47,9 @@ inline const int VeloraDbPageSize = 16384;
 const QVector<TVeloraTableDef>& VeloraTables();
 // The table of that name, or nullptr.
 const TVeloraTableDef* FindVeloraTable(const QString& ATableName);
+// The characters a text column holds (its declared length); 0 for a column of another
+// type or one the table does not have. Every editor of the column stops there.
+int VeloraTextSize(const QString& ATableName, const QString& AColumnName);
 
 // "CREATE [DESCENDING] INDEX name ON table (columns);".
 QString VeloraCreateIndexSql(const TVeloraTableDef& ATable, const TVeloraIndexDef& AIndex);

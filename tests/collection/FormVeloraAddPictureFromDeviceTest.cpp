@@ -278,6 +278,66 @@ TEST_F(AddPictureFromDevice, StopFreesTheWindowAtOnce)
     EXPECT_TRUE(QTest::qWaitFor([] { return RunningScanJobs() == 0; }, 60000));
 }
 
+// An acquisition that brings no picture (stopped, failed, or its device settings cancelled)
+// leaves the status bar telling the sizes of the pictures shown, not its note on the
+// resolution it asked for. The status bar is the window's own: the editor above it changes
+// nothing of what it shows, so the window is tested alone.
+TEST_F(AddPictureFromDevice, AnAcquisitionWithoutAPictureLeavesTheSizesOfThePicturesShown)
+{
+    const QString file = SavedJpeg(FFolder.path(), QStringLiteral("halves.jpg"), TwoHalves());
+    const QString note = QStringLiteral("1200 DPI is the nearest resolution the device allows.");
+    enum TEnd { Stopped, Failed, SettingsCancelled };
+    const struct
+    {
+        const char* Label;
+        TSaneSettings Settings;
+        TEnd End;
+    } cases[] = {
+        // A second per block: stopped long before its end.
+        { "stopped", { { "br-x", 20 }, { "br-y", 20 }, { "read-delay", true }, { "read-delay-duration", 1000000 } },
+            Stopped },
+        { "device error", { { "br-x", 3 }, { "br-y", 2 }, { "read-return-value", "SANE_STATUS_IO_ERROR" } }, Failed },
+        { "device settings cancelled", { { "br-x", 3 }, { "br-y", 2 } }, SettingsCancelled },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TfrmVeloraAddPictureFromDevice& window = Open(c.Settings);
+        ASSERT_TRUE(window.LoadImageFile(file));
+        ASSERT_TRUE(WaitForSizes());
+        const QString sizes = window.stbPanel0->text();
+        ASSERT_TRUE(sizes.startsWith(QStringLiteral("Original Image Size: "))) << qPrintable(sizes);
+        window.cbColorDepth->setCurrentIndex(1);
+        window.cbResolution->setCurrentIndex(5); // 2400 DPI, which the device has not
+        window.chkShowDeviceSettings->setChecked(c.End == SettingsCancelled);
+        QString noteShown;
+        if (c.End == SettingsCancelled)
+            QTimer::singleShot(0, [&window, &noteShown] {
+                noteShown = window.stbPanel0->text();
+                if (auto* dialog = qobject_cast<TScanOptionsDialog*>(QApplication::activeModalWidget()))
+                    dialog->reject();
+            });
+        TestMessages::Reset();
+        window.acnAddImageFromDevice->trigger();
+        if (c.End == Stopped) {
+            ASSERT_TRUE(window.Acquiring());
+            noteShown = window.stbPanel0->text();
+            // Stopped while the backend's reader pauses between blocks.
+            ASSERT_TRUE(QTest::qWaitFor([&window] { return window.pbAcquire->value() > 0; }, 60000));
+            QTest::mouseClick(window.btnStop, Qt::LeftButton);
+        } else if (c.End == Failed) {
+            noteShown = window.stbPanel0->text();
+            ASSERT_TRUE(QTest::qWaitFor([&window] { return !window.Acquiring(); }, 60000));
+            EXPECT_EQ(TestMessages::LastText(), QStringLiteral("Error during device I/O"));
+        }
+        EXPECT_EQ(noteShown, note);
+        EXPECT_TRUE(QTest::qWaitFor([&window, &sizes] { return window.stbPanel0->text() == sizes; }, 30000))
+            << qPrintable(window.stbPanel0->text());
+        EXPECT_EQ(window.ieOriginalPicture->OriginalImage().size(), QSize(200, 100));
+        // The device is free again before the next case.
+        ASSERT_TRUE(QTest::qWaitFor([&window] { return window.acnAddImageFromDevice->isEnabled(); }, 60000));
+    }
+}
+
 TEST_F(AddPictureFromDevice, SelectionIsMovedToTheOutput)
 {
     TfrmVeloraAddPictureFromDevice& window = Open();

@@ -303,8 +303,9 @@ TEST_F(CollectionAddSingle, ALookupBoxKeepsAValueItsListLacksAndOpensItsListOnUs
     QLineEdit* series = FEditor->dbeSeries->lineEdit();
     Type(series, QStringLiteral("unlisted series"));
     Type(FEditor->dbeName, QStringLiteral("penny Black"));
-    // Leaving the box capitalises the first letter only.
-    for (QWidget* left : { static_cast<QWidget*>(series), static_cast<QWidget*>(FEditor->dbeName) }) {
+    // Leaving the box capitalises the first letter only. The focus events go where Qt sends
+    // them: to the series box, not its line.
+    for (QWidget* left : { static_cast<QWidget*>(FEditor->dbeSeries), static_cast<QWidget*>(FEditor->dbeName) }) {
         QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
         QCoreApplication::sendEvent(left, &focusOut);
     }

@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 #include "data/DataModuleVelora.h"
+#include "data/VeloraDatabaseSchema.h"
 #include "framework/TesCodec.h"
 #include "platform/db/FbConnection.h"
 
@@ -376,4 +377,27 @@ TEST_F(VeloraDatabaseEngine, TextComparesWithoutCaseButGuidExactly)
 
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION WHERE UNIQUE_GUID = '{ABC-1}'")), 1);
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM STM_COLLECTION WHERE UNIQUE_GUID = '{abc-1}'")), 0);
+}
+
+// The size an editor stops at is what the engine holds for the column: every text column of
+// every table, in characters; 0 for any other column, and for a name no table has.
+TEST_F(VeloraDatabaseEngine, TextSizesAreTheEnginesCharacterLengths)
+{
+    const TFbResult result = FConnection.Select(QStringLiteral(
+        "SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, F.RDB$CHARACTER_LENGTH "
+        "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+        "WHERE RF.RDB$RELATION_NAME NOT STARTING WITH 'RDB$' AND RF.RDB$RELATION_NAME NOT STARTING WITH 'MON$' "
+        "AND RF.RDB$RELATION_NAME NOT STARTING WITH 'SEC$'"));
+    int texts = 0;
+    for (const QVector<QVariant>& row : result.Rows) {
+        const QString table = row.at(0).toString();
+        const QString column = row.at(1).toString();
+        const bool text = row.at(2).toInt() == 37 || row.at(2).toInt() == 14; // VARCHAR, CHAR
+        texts += text ? 1 : 0;
+        EXPECT_EQ(VeloraTextSize(table, column), text ? row.at(3).toInt() : 0) << (table + '.' + column).toStdString();
+    }
+    EXPECT_GT(texts, 50);
+    EXPECT_EQ(VeloraTextSize(QStringLiteral("STM_COLLECTION"), QStringLiteral("catalog_number")), 20);
+    EXPECT_EQ(VeloraTextSize(QStringLiteral("STM_COLLECTION"), QStringLiteral("NO_SUCH_COLUMN")), 0);
+    EXPECT_EQ(VeloraTextSize(QStringLiteral("NO_SUCH_TABLE"), QStringLiteral("NAME")), 0);
 }

@@ -4,6 +4,7 @@
 #include "framework/FormVeloraDlgMsgWithStopButton.h"
 #include "framework/FormVeloraDlgProgress.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -109,6 +110,14 @@ TEST(FormVeloraDlgLoading, BusyBoxesHaveTheirControlsAndTexts)
         EXPECT_EQ(Label->text(), QString::fromUtf8(Case.Text)) << BoxName.toStdString();
         EXPECT_EQ(Case.Box->size(), QSize(290, Case.Height)) << BoxName.toStdString();
         EXPECT_TRUE(Case.Box->windowFlags().testFlag(Qt::FramelessWindowHint)) << BoxName.toStdString();
+        // Every pixel of the face is painted opaque: a see-through window needs a
+        // compositor, which many desktops lack.
+        const QImage Face = Case.Box->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        int SeeThrough = 0;
+        for (int Y = 0; Y < Face.height(); ++Y)
+            for (int X = 0; X < Face.width(); ++X)
+                SeeThrough += qAlpha(Face.pixel(X, Y)) < 255;
+        EXPECT_EQ(SeeThrough, 0) << BoxName.toStdString();
     }
     ASSERT_NE(Loading.findChild<QLabel*>(QStringLiteral("cxImage12")), nullptr);
     ASSERT_NE(Progress.findChild<QProgressBar*>(QStringLiteral("ProgressBar")), nullptr);

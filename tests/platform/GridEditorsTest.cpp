@@ -254,7 +254,7 @@ TEST(GridEditors, AnEditorButtonRunsItsHandlerInEveryViewAndKeepsTheEditOpen)
 // What a cell editor makes of the keys typed into it: a number within its column's range,
 // a sign refused where the range has no value below zero, a fifth digit refused where
 // 9999 is the highest; an item of a fixed list typed in another case is the item, other
-// text stays as typed.
+// text stays as typed; text stops at the number of characters its column holds.
 TEST(GridEditors, ACellTakesWhatItsColumnAllowsAsItIsTyped)
 {
     QWidget cell;
@@ -273,6 +273,21 @@ TEST(GridEditors, ACellTakesWhatItsColumnAllowsAsItIsTyped)
     shape.FieldName = QStringLiteral("SHAPE");
     shape.EditorKind = TGridEditorKind::Combo;
     shape.PickItems = { QStringLiteral("Circular"), QStringLiteral("Oval"), QStringLiteral("Other") };
+    shape.MaxLength = 8;
+    // Text columns of every kind of editor that takes typing, each holding 6 characters.
+    const auto sized = [](TGridEditorKind AKind) {
+        TGridColumn column;
+        column.FieldName = QStringLiteral("SIZED");
+        column.EditorKind = AKind;
+        column.MaxLength = 6;
+        return column;
+    };
+    const TGridColumn text = sized(TGridEditorKind::Text);
+    const TGridColumn link = sized(TGridEditorKind::Hyperlink);
+    const TGridColumn memo = sized(TGridEditorKind::Memo);
+    const TGridColumn values = sized(TGridEditorKind::Lookup);
+    TGridColumn unlimited = text;
+    unlimited.MaxLength = 0;
     const struct
     {
         const TGridColumn& Column;
@@ -287,6 +302,13 @@ TEST(GridEditors, ACellTakesWhatItsColumnAllowsAsItIsTyped)
         { shape, "oval", QStringLiteral("Oval") },
         { shape, "OTHER", QStringLiteral("Other") },
         { shape, "Ovalish", QStringLiteral("Ovalish") },
+        { shape, "Rectangular", QStringLiteral("Rectangu") },
+        { text, "Catalogue 12", QStringLiteral("Catalo") },
+        { text, "Cat 12", QStringLiteral("Cat 12") },
+        { link, "https://example.org", QStringLiteral("https:") },
+        { memo, "Notes on it", QStringLiteral("Notes ") },
+        { values, "Definitives", QStringLiteral("Defini") },
+        { unlimited, "Catalogue 12", QStringLiteral("Catalogue 12") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Column.FieldName.toStdString() + " '" + c.Typed + "'");

@@ -42,6 +42,9 @@ struct TGridColumn
     // value is not below zero.
     int MinValue = std::numeric_limits<int>::min() + 1;
     int MaxValue = std::numeric_limits<int>::max();
+    // Editors that take typed text (text, memo, link, the typed line of a drop-down): the
+    // most characters the field holds; a keystroke past it is refused. 0: no limit.
+    int MaxLength = 0;
     // Combo editors: the values offered (free drop-down lists).
     QStringList PickItems;
     // Lookup editors: the list, its key field (the value stored) and the field shown.

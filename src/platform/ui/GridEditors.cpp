@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -193,6 +194,34 @@ private:
     QToolButton* FButton;
 };
 
+// Text that stops at AMaxLength characters, as the field that stores it: a line refuses
+// the keystroke, a memo (which has no such limit of its own) cuts what went past it,
+// never inside a character that takes two units.
+void LimitLength(QWidget* AEditor, int AMaxLength)
+{
+    QLineEdit* line = qobject_cast<QLineEdit*>(AEditor);
+    if (auto* combo = qobject_cast<QComboBox*>(AEditor))
+        line = combo->lineEdit();
+    if (line) {
+        line->setMaxLength(AMaxLength);
+        return;
+    }
+    auto* memo = qobject_cast<QPlainTextEdit*>(AEditor);
+    if (!memo)
+        return;
+    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, AMaxLength] {
+        const QString text = memo->toPlainText();
+        if (text.size() <= AMaxLength)
+            return;
+        int cut = AMaxLength;
+        if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+            --cut;
+        const QSignalBlocker blocker(memo);
+        memo->setPlainText(text.left(cut));
+        memo->moveCursor(QTextCursor::End);
+    });
+}
+
 const char* const ButtonName = "btnGridEditor";
 
 void AddEditorButton(QWidget* AEditor, const TGridColumn& AColumn)
@@ -287,6 +316,8 @@ QWidget* GridCreateEditor(const TGridColumn& AColumn, QWidget* AParent)
     }
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor))
         new TSpinButtonsFit(spin);
+    if (AColumn.MaxLength > 0)
+        LimitLength(editor, AColumn.MaxLength);
     editor->setObjectName(QStringLiteral("edtGrid") + AColumn.FieldName);
     editor->setProperty(KindProperty, int(AColumn.EditorKind));
     if (AColumn.OnEditorButtonClick)

@@ -12,7 +12,8 @@ class QWidget;
 // The in-place editors of the grid widgets, one per editor kind, shared by the card
 // view and the property grid so that a field edits the same way everywhere.
 // Pictures and read-only columns have no in-place editor (nullptr). Integer editors take
-// what AColumn.MinValue to MaxValue allows. Combo editors list AColumn.PickItems and take
+// what AColumn.MinValue to MaxValue allows; editors of typed text at most AColumn.MaxLength
+// characters. Combo editors list AColumn.PickItems and take
 // free text, an item typed in another case as that item; lookup editors list
 // AColumn.LookupModel and return the key of the chosen row. A lookup whose key is the
 // shown value itself (a list of the values in use) also takes a value typed that is not

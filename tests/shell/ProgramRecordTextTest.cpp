@@ -1,0 +1,174 @@
+#include "SettleLayouts.h"
+#include "TestMessages.h"
+#include "WholeProgramTest.h"
+#include "collection/CollectionViewColumns.h"
+#include "collection/FormVeloraCollection.h"
+#include "collection/FormVeloraCollectionAddSingle.h"
+#include "data/DataModuleVelora.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/db/FbConnection.h"
+#include "platform/ui/GridTableView.h"
+#include "platform/ui/PropertyGrid.h"
+#include "platform/ui/Ribbon.h"
+#include "shell/FormVeloraMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+// Text a user types into a record: how the record editor tidies it when the box is left,
+// and how much of it the in-place editors of the Collection window take.
+
+namespace {
+
+class ProgramRecordText : public WholeProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(StartProgram());
+        FCollection = OpenCollection();
+        ASSERT_NE(FCollection, nullptr);
+        TestMessages::Reset();
+    }
+
+    QAction* MainAction(const char* AName) const
+    {
+        return MainWindow()->findChild<QAction*>(QString::fromLatin1(AName));
+    }
+    qint64 CurrentId() const { return FCollection->tabCollectionList->FieldByName(QStringLiteral("ID"))->AsLargeInt(); }
+    static QVariant Stored(qint64 AId, const QString& AColumn)
+    {
+        return DMVelora->ADConnection1->SelectValue(
+            QStringLiteral("SELECT %1 FROM STM_COLLECTION WHERE ID = ?").arg(AColumn), { AId });
+    }
+
+    TfrmVeloraCollection* FCollection = nullptr;
+};
+
+// Leaving the name or the series box upper-cases the first letter of its text, a to z
+// only; the rest stays as typed, and that is what is stored.
+TEST_F(ProgramRecordText, TheRecordEditorCapitalisesTheNameAndTheSeriesWhenLeft)
+{
+    auto* editor = qobject_cast<TfrmVeloraCollectionAddSingle*>(MainWindow()->ResidentEditor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(ClickAction(MainAction("acnCollectionEdit")));
+    ASSERT_TRUE(WaitFor([editor] { return editor->isVisible() && editor->isActiveWindow(); }));
+    const qint64 id = CurrentId();
+    const struct
+    {
+        QWidget* Box;
+        const char* Column;
+        const char* Typed;
+        const char* Stored;
+    } cases[] = {
+        { editor->dbeName, "NAME", "penny black", "Penny black" },
+        { editor->dbeSeries, "SERIES", "definitives of 1840", "Definitives of 1840" },
+        { editor->dbeSeries, "SERIES", "élan", "élan" },
+        { editor->dbeSeries, "SERIES", "1840 issue", "1840 issue" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Column) + " '" + c.Typed + "'");
+        ASSERT_TRUE(TypeInto(c.Box, QString()));
+        ASSERT_TRUE(Key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(Type(QString::fromUtf8(c.Typed)));
+        ASSERT_TRUE(Key(Qt::Key_Tab));
+        auto* combo = qobject_cast<QComboBox*>(c.Box);
+        const QString shown = combo ? combo->currentText() : static_cast<QLineEdit*>(c.Box)->text();
+        EXPECT_EQ(shown, QString::fromUtf8(c.Stored));
+        ASSERT_TRUE(ClickAction(editor->acnSave, editor->dxRibbon));
+        EXPECT_EQ(Stored(id, QString::fromLatin1(c.Column)).toString(), QString::fromUtf8(c.Stored));
+    }
+    ASSERT_TRUE(ClickAction(editor->acnCancelAndClose, editor->dxRibbon));
+    EXPECT_TRUE(WaitFor([editor] { return !editor->isVisible(); }));
+}
+
+// The editors of the grid's cells and of the details pane take no more characters than
+// the column holds, as the record editor's boxes: what the user sees typed is what is
+// stored, and the save never fails on a text too long for its column.
+TEST_F(ProgramRecordText, CellEditorsStopAtTheSizeOfTheirColumn)
+{
+    const QString typed = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"); // 30 characters
+    TDataSet* page = FCollection->tabCollectionList;
+    const struct
+    {
+        const char* Name;
+        bool Details; // the details pane, else a cell of the table view
+        const char* Field;
+        int Size;
+    } cases[] = {
+        { "cell of Catalog No.", false, "CATALOG_NUMBER", 20 },
+        { "cell of Michel No.", false, "MICHEL_NUMBER", 20 },
+        { "cell of Series", false, "SERIES", 200 },
+        { "pane row Catalog No.", true, "CATALOG_NUMBER", 20 },
+        { "pane row Custom 1", true, "CUSTOM1", 50 },
+    };
+    if (FCollection->ActiveView() != cvDetail) {
+        ASSERT_TRUE(ChooseFromMenu(MainWindow()->findChild<QToolButton*>(QStringLiteral("btnBarSubView")),
+            MainAction("acnCollectionGridViewDetail")));
+    }
+    TGridTableView* table = FCollection->TableView(cvDetail);
+    ASSERT_EQ(FCollection->ActiveView(), cvDetail);
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TestMessages::Reset();
+        const QString field = QString::fromLatin1(c.Field);
+        // Each case on a record of its own, so each write is its own.
+        ++row;
+        ASSERT_TRUE(ClickItem(
+            table, FCollection->dsCollectionList->index(row, page->FieldByName(QStringLiteral("NAME"))->Index())));
+        ASSERT_TRUE(WaitFor([page, row] { return page->CurrentRow() == row; }, 5000));
+        const qint64 id = CurrentId();
+        SettleLayouts();
+        QWidget* surface = nullptr;
+        QPoint centre;
+        std::function<QWidget*()> editorOf;
+        if (c.Details) {
+            TPropertyGrid* details = FCollection->vgDetails;
+            ASSERT_TRUE(WaitFor([details, row] { return details->ModelRow() == row; }, 5000));
+            details->SetFocusedRow(QStringLiteral("vgDetails") + field);
+            ASSERT_NE(details->currentItem(), nullptr);
+            details->scrollToItem(details->currentItem());
+            surface = details->viewport();
+            centre = details->visualItemRect(details->currentItem()).center();
+            editorOf = [details] { return details->ActiveEditor(); };
+        } else {
+            const QModelIndex cell
+                = FCollection->dsCollectionList->index(row, FCollection->dsCollectionList->ColumnOf(field));
+            ASSERT_TRUE(cell.isValid());
+            table->scrollTo(cell);
+            surface = table->viewport();
+            centre = table->visualRect(cell).center();
+            editorOf = [table, cell] { return table->indexWidget(cell); };
+        }
+        ASSERT_TRUE(DoubleClick(surface, centre));
+        ASSERT_TRUE(WaitFor([&editorOf] { return editorOf() != nullptr; }, 5000));
+        auto* combo = qobject_cast<QComboBox*>(editorOf());
+        QPointer<QLineEdit> line = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(editorOf());
+        ASSERT_NE(line, nullptr);
+        ASSERT_TRUE(WaitFor([line] { return line && line->hasFocus(); }, 5000));
+        ASSERT_TRUE(Key(Qt::Key_A, Qt::ControlModifier));
+        // Typed in full, and longer than the smallest column by half again.
+        const QString text = c.Size > typed.size() ? typed + typed : typed;
+        ASSERT_TRUE(Type(text));
+        ASSERT_TRUE(line);
+        const QString expected = text.left(c.Size);
+        EXPECT_EQ(line->text(), expected);
+        ASSERT_TRUE(Key(Qt::Key_Return));
+        ASSERT_TRUE(WaitFor([this] { return !FCollection->FMainGridEdit && !FCollection->FDetailsEdit; }, 5000));
+        EXPECT_EQ(Stored(id, field).toString(), expected);
+        EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+    }
+}
+
+} // namespace
