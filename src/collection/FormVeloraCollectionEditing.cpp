@@ -236,6 +236,7 @@ void TfrmVeloraCollection::ConnectionClosing()
     // The pane shows no record of a file that is closed: a dialog that changed the
     // collection (Manage Database) may stay open over the window for a while.
     UpdateDetails();
+    dblNameYear->setText(QStringLiteral("Name & Year"));
 }
 
 void TfrmVeloraCollection::CancelGridEdit()

@@ -205,7 +205,7 @@ TEST_F(ProgramReload, AnotherCollectionShowsItsOwnListAndNoRecordOfTheOldOne)
     });
     ASSERT_TRUE(ClickAction(MainWindow()->acnDatabaseManage));
     EXPECT_TRUE(closedPictureShown) << "the details pane shows the closed collection's picture";
-    EXPECT_EQ(closedCaption, QString());
+    EXPECT_EQ(closedCaption, QStringLiteral("Name & Year"));
 
     ASSERT_TRUE(WaitFor([this] {
         return FCollection->Loader()->FDatabaseName == QStringLiteral("Second.fdb")
