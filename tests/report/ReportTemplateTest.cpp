@@ -2,12 +2,15 @@
 
 #include "ReportTestSupport.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/report/ReportRenderer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -28,6 +31,45 @@ TEST(ReportTemplate, ShippedTemplatesLoadAndPrepareOverTheReportColumns)
         } catch (const EReportError& error) {
             ADD_FAILURE() << error.Message().toStdString();
         }
+    }
+}
+
+// The shipped Value List over a thousand records worth 2,469,179,750.00 together: its
+// totals print whole on one line inside their columns, as poppler reads the PDF, where
+// they once wrapped and showed "2,".
+TEST(ReportTemplate, TheValueListPrintsLargeTotalsWhole)
+{
+    const TReportTemplate valueList
+        = LoadReportTemplate(QStringLiteral(VELORA_RESOURCE_DIR "/Reports/Value List") + ReportTemplateExtension);
+    TReportTableSource source(
+        { "COU_NAME", "NAME", "ISSUED_YEAR", "QUANTITY", "PURCHASE_DATE", "PURCHASE_VALUE", "SELL_VALUE1" });
+    for (int i = 0; i < 1000; ++i)
+        source.AddRecord({ QStringLiteral("Austria"), QStringLiteral("Stamp %1").arg(i), 1900, 1, QVariant(),
+            2469179.75, 9876543.21 });
+    const TPreparedReport report = TReportEngine::Prepare(valueList, source);
+    QTemporaryDir folder;
+    const QString pdfName = folder.filePath(QStringLiteral("values.pdf"));
+    ASSERT_EQ(ExportReportToPdf(report, pdfName), QString());
+    const TPdfText pdf = ReadPdfText(pdfName);
+    ASSERT_EQ(pdf.Error, QString());
+
+    const QLocale locale;
+    // The group footer and the summary each print both totals; the columns run from
+    // 144 to 170 mm and from 170 to 198 mm on the page.
+    const std::vector<std::tuple<QString, qreal, qreal>> totals {
+        { locale.toString(2469179750.0, 'f', 2), 144, 170 },
+        { locale.toString(9876543210.0, 'f', 2), 170, 198 },
+    };
+    for (const auto& [text, left, right] : totals) {
+        SCOPED_TRACE(text.toStdString());
+        int found = 0;
+        for (const TPdfWord& word : pdf.Words)
+            if (word.Text == text) {
+                ++found;
+                EXPECT_GE(word.Box.left(), left - 0.1);
+                EXPECT_LE(word.Box.right(), right + 0.1);
+            }
+        EXPECT_EQ(found, 2);
     }
 }
 
