@@ -88,7 +88,8 @@ struct TRefusedCase
 };
 
 // Files that are not ours or are broken are refused with a message naming the file and
-// the fault, never loaded half.
+// the fault, never loaded half; a page the program does not take is refused as such, not
+// as a damaged file.
 TEST(ReportTemplate, ForeignAndBrokenFilesAreRefusedWithAClearMessage)
 {
     const QByteArray page = R"(<page paper="A4"/>)";
@@ -124,13 +125,14 @@ TEST(ReportTemplate, ForeignAndBrokenFilesAreRefusedWithAClearMessage)
             "holds one master data band at most" },
         { "margins eat the page",
             R"(<velora-report version="1"><page paper="A4" margin-left="150" margin-right="60"/></velora-report>)",
-            "the page is too small for its margins" },
+            "cannot be used. The page is too small for its margins." },
         { "page longer than any paper",
             R"(<velora-report version="1"><page paper="A4" width="210" height="10000"/></velora-report>)",
-            "a page can be at most 5080 mm (200 inches) wide and high" },
+            "cannot be used. The page is 210 × 10000 mm, but a page can be at most 5080 mm (200 inches) wide and "
+            "high" },
         { "columns wider than the page",
             R"(<velora-report version="1"><page paper="A4" columns="4" column-gap="60"/></velora-report>)",
-            "4 columns do not fit on the page" },
+            "cannot be used. 4 columns do not fit on the page." },
         { "bad picture data",
             R"(<velora-report version="1">)" + page
                 + R"(<band kind="summary" height="5"><picture>!!not base64!!</picture></band></velora-report>)",
