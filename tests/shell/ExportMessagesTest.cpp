@@ -3,6 +3,7 @@
 #include "TestMessages.h"
 #include "WholeProgramTest.h"
 #include "collection/FormVeloraCollection.h"
+#include "framework/TesBusyScope.h"
 #include "framework/TesSettings.h"
 #include "output/FormVeloraExportDataToTXT.h"
 #include "output/FormVeloraMainReport.h"
@@ -14,6 +15,7 @@
 #include "shell/FormVeloraMain.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +27,8 @@
 #include <QToolButton>
 
 #include <cerrno>
+#include <functional>
+#include <memory>
 
 // What the user reads when an export from the program's windows cannot write its file:
 // why not, in the system's words, and nothing offered that cannot be done (overwriting a
@@ -52,6 +56,28 @@ protected:
         return Type(AText);
     }
 
+    // Runs AStep once AReady holds, from the event loop that runs then. It polls on a
+    // timer rather than waiting where it is: a window that shows while still busy with its
+    // first work (a loop of its own inside it) must be left to finish that work first. After
+    // two minutes it fails and runs AGiveUp instead.
+    void WhenReady(std::function<bool()> AReady, std::function<void()> AStep, std::function<void()> AGiveUp)
+    {
+        auto deadline = std::make_shared<QDeadlineTimer>(120000);
+        auto poll = std::make_shared<std::function<void()>>();
+        std::weak_ptr<std::function<void()>> self = poll;
+        *poll = [this, deadline, self, AReady, AStep, AGiveUp] {
+            if (!TBusyScope::Current() && AReady())
+                return AStep();
+            if (deadline->hasExpired()) {
+                ADD_FAILURE() << "the window never became ready";
+                return AGiveUp();
+            }
+            if (auto again = self.lock())
+                Later([again] { (*again)(); }, 10);
+        };
+        Later([poll] { (*poll)(); });
+    }
+
     // Opens Data › Export Data › "TXT...", exports to AFile and closes the window with
     // "Cancel and Close"; the messages the export showed, in order. AAnswer, when given,
     // answers the first question.
@@ -62,15 +88,21 @@ protected:
             TestMessages::Queue(AAnswer);
         QList<TestMessages::TShown> shown;
         bool ran = false;
+        // The window lives until the steps close it; ChooseFromMenu returns only then.
         WhenShown<TfrmVeloraExportDataToTXT>([&](TfrmVeloraExportDataToTXT& AWindow) {
             ran = true;
-            EXPECT_TRUE(WaitFor([&AWindow] { return !AWindow.memPreview->toPlainText().isEmpty(); }));
-            EXPECT_TRUE(Retype(AWindow.dbeDestinationFile, AFile));
-            EXPECT_TRUE(ClickAction(AWindow.acnExport, AWindow.Ribbon));
-            shown = TestMessages::Shown();
-            if (AWindow.isVisible()) {
-                EXPECT_TRUE(ClickAction(AWindow.acnCancelClose, AWindow.Ribbon));
-            }
+            auto* window = &AWindow;
+            WhenReady(
+                [window] { return !window->memPreview->toPlainText().isEmpty() && window->acnExport->isEnabled(); },
+                [this, window, &AFile, &shown] {
+                    EXPECT_TRUE(Retype(window->dbeDestinationFile, AFile));
+                    EXPECT_TRUE(ClickAction(window->acnExport, window->Ribbon));
+                    shown = TestMessages::Shown();
+                    if (window->isVisible()) {
+                        EXPECT_TRUE(ClickAction(window->acnCancelClose, window->Ribbon));
+                    }
+                },
+                [window] { window->reject(); });
         });
         EXPECT_TRUE(ClickRibbonTab(MainWindow()->rtData));
         EXPECT_TRUE(ChooseFromMenu(MainWindow()->btnSubExportData, MainAction("acnExportTXT")));
@@ -90,22 +122,21 @@ protected:
         file.close();
         TestMessages::Reset();
         bool ran = false;
+        // The window lives until the steps close it; ClickAction returns only then.
         WhenShown<TfrmVeloraMainReport>([&](TfrmVeloraMainReport& AWindow) {
             ran = true;
-            const bool shown = WaitFor(
-                [&AWindow] {
-                    return !AWindow.tmrFormShow->isActive() && !AWindow.tmrPreview->isActive() && !AWindow.Preparing()
-                        && (AWindow.frxPreview->PageCount() > 0 || !TestMessages::Shown().isEmpty());
+            auto* window = &AWindow;
+            WhenReady(
+                [window] {
+                    return !window->tmrFormShow->isActive() && !window->tmrPreview->isActive() && !window->Preparing()
+                        && window->dxRibbon->isEnabled()
+                        && (window->frxPreview->PageCount() > 0 || !TestMessages::Shown().isEmpty());
                 },
-                120000);
-            if (!shown) {
-                ADD_FAILURE() << "the report window did not settle: preparing " << AWindow.Preparing() << ", pages "
-                              << AWindow.frxPreview->PageCount() << ", messages " << TestMessages::Shown().size();
-                AWindow.reject(); // not a step of the user's: the test must not hang on it
-                return;
-            }
-            AStep(AWindow);
-            EXPECT_TRUE(ClickAction(AWindow.acnClose, AWindow.dxRibbon));
+                [this, window, &AStep] {
+                    AStep(*window);
+                    EXPECT_TRUE(ClickAction(window->acnClose, window->dxRibbon));
+                },
+                [window] { window->reject(); });
         });
         EXPECT_TRUE(ClickAction(MainAction("acnCollectionPrintPreview")));
         EXPECT_TRUE(ran);
