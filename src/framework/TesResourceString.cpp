@@ -514,14 +514,17 @@ QString AutomaticImportAboutLine()
 {
     return QStringLiteral("Automatic import powered by Nimbo - free online database.");
 }
-QString CouldNotCreateFile(const QString& AFileName)
+QString CouldNotCreateFile(const QString& AFileName, const QString& AReason)
 {
-    return QStringLiteral("Could not create file") + QStringLiteral(": ") + QuotedStr(AFileName);
+    const QString message = QStringLiteral("Could not create file") + QStringLiteral(": ") + QuotedStr(AFileName);
+    return AReason.isEmpty() ? message : message + QStringLiteral(": ") + AReason + QLatin1Char('.');
 }
 QString ExportFileExistsOverwrite(const QString& AFileName)
 {
-    return QStringLiteral("File \"") + QuotedStr(AFileName)
-        + QStringLiteral("\" already exists, do you want to overwrite it?");
+    // The name in quotes once: in double quotes around single ones it read as a name that
+    // holds quotes.
+    return QStringLiteral("File ") + QuotedStr(AFileName)
+        + QStringLiteral(" already exists, do you want to overwrite it?");
 }
 QString ExportingRecords()
 {

@@ -175,8 +175,10 @@ QString DatabaseEngineAboutLine(const QString& AEngineVersion);
 QString AutomaticImportAboutLine();
 
 // ---- Exports -------------------------------------------------------------------
-QString CouldNotCreateFile(const QString& AFileName); // "Could not create file: 'name'"
-// The overwrite question: File "'name'" already exists, ...
+// "Could not create file: 'name'", and when the system gave one, its reason:
+// "Could not create file: 'name': Read-only file system."
+QString CouldNotCreateFile(const QString& AFileName, const QString& AReason = QString());
+// The overwrite question: File 'name' already exists, ...
 QString ExportFileExistsOverwrite(const QString& AFileName);
 QString ExportingRecords(); // "Exporting Records..."
 // "<count> Records exported to "<file>""

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <cerrno>
 #include <exception>
 
 namespace {
@@ -282,6 +283,10 @@ THtmlDestination CheckHtmlDestination(const QString& AFolderText, const QString&
         || name.contains(QLatin1Char('\\')) || name.contains(QChar(0))) {
         destination.Valid = false;
         destination.Message = TesResourceString::CouldNotCreateFile(destination.PageFile);
+    } else if (QFileInfo(destination.PageFile).isDir()) {
+        // Never offered for overwriting: no file can take a folder's place.
+        destination.Valid = false;
+        destination.Message = TesResourceString::CouldNotCreateFile(destination.PageFile, SystemErrorText(EISDIR));
     }
     return destination;
 }

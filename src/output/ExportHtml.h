@@ -75,7 +75,8 @@ TPictureExportResult WritePictureExport(TFbConnection& AConnection, const TExpor
 
 // A destination folder and index file name as the edits hold them, checked: the folder
 // is given with a closing "/", the index file name must be a bare file name (nothing
-// outside the folder may be written). Invalid with the message to show.
+// outside the folder may be written) that an existing folder does not hold. Invalid with
+// the message to show.
 struct THtmlDestination
 {
     bool Valid = false;

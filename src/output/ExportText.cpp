@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -282,6 +283,11 @@ TTextDestination CheckTextDestination(const QString& AEditText)
     const QFileInfo info(destination.Path);
     if (!QDir::isAbsolutePath(destination.Path) || info.fileName() == extension) {
         destination.Message = TesResourceString::CouldNotCreateFile(destination.Path);
+        return destination;
+    }
+    // A folder of that name is never offered for overwriting: no file can take its place.
+    if (info.isDir()) {
+        destination.Message = TesResourceString::CouldNotCreateFile(destination.Path, SystemErrorText(EISDIR));
         return destination;
     }
     destination.Valid = true;

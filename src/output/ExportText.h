@@ -45,7 +45,8 @@ TTextExportResult WriteTextExport(TFbConnection& AConnection, const TExportPlan&
 QStringList TextExportLines(TFbConnection& AConnection, const TExportPlan& APlan, const TTextExportFormat& AFormat);
 
 // The destination as the edit holds it, checked and completed: ".txt" appended unless it
-// ends so already (case matters), and a folder required. Invalid with the message to show.
+// ends so already (case matters), a folder required, and a name that an existing folder
+// does not hold. Invalid with the message to show.
 struct TTextDestination
 {
     bool Valid = false;

@@ -388,7 +388,7 @@ void TExportWindow::ReportExportResult(
     } else if (AResult.Stopped) {
         TMessageService::Information(AStoppedMessage, this);
     } else if (AResult.OpenFailed) {
-        TMessageService::Warning(TesResourceString::CouldNotCreateFile(AFile), this);
+        TMessageService::Warning(TesResourceString::CouldNotCreateFile(AFile, AResult.Error), this);
     } else {
         TMessageService::Error(
             TesResourceString::ExportFailed(AResult.FailedFile.isEmpty() ? AFile : AResult.FailedFile, AResult.Error),

@@ -476,9 +476,13 @@ TEST_F(ExportText, AStoppedOrFailedExportLeavesNoFile)
 }
 
 // The destination as typed: completed with ".txt" (case matters), and refused without a
-// folder or a name.
+// folder or a name, or when a folder of that name is there.
 TEST(ExportTextDestination, CompletesOrRefusesTheTypedName)
 {
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QString folder = base.filePath(QStringLiteral("list.txt"));
+    ASSERT_TRUE(QDir().mkpath(folder));
     struct TCase
     {
         QString Typed;
@@ -496,6 +500,8 @@ TEST(ExportTextDestination, CompletesOrRefusesTheTypedName)
         { QStringLiteral("list.txt"), false, QStringLiteral("list.txt"),
             QStringLiteral("Could not create file: 'list.txt'") },
         { QStringLiteral("/data/it's"), true, QStringLiteral("/data/it's.txt"), QString() },
+        { base.filePath(QStringLiteral("list")), false, folder,
+            QStringLiteral("Could not create file: '%1': Is a directory.").arg(folder) },
     };
     for (const TCase& test : cases) {
         const TTextDestination destination = CheckTextDestination(test.Typed);

@@ -127,7 +127,8 @@ TEST_F(ExportHtmlWindow, ExportsThePageIntoANewFolder)
 }
 
 // Destinations that must not be written to: a blank folder, an index name that leaves the
-// folder, a folder that is a file, and a page the user does not want to replace. Each
+// folder, a folder that is a file, an index name that is a folder (refused with the reason,
+// never offered for overwriting), and a page the user does not want to replace. Each
 // leaves the window open and writes nothing.
 TEST_F(ExportHtmlWindow, DestinationMistakesWriteNothing)
 {
@@ -136,6 +137,7 @@ TEST_F(ExportHtmlWindow, DestinationMistakesWriteNothing)
     WriteFile(aFile, "not a folder");
     QDir().mkpath(folder);
     WriteFile(folder + QStringLiteral("/index.html"), "older page");
+    QDir().mkpath(folder + QStringLiteral("/pages.html"));
     struct Case
     {
         QString Folder;
@@ -147,8 +149,10 @@ TEST_F(ExportHtmlWindow, DestinationMistakesWriteNothing)
         { folder, QStringLiteral("../x.html"), QStringLiteral("Could not create file: '%1/../x.html'").arg(folder) },
         { folder, QString(), QStringLiteral("Could not create file: '%1/'").arg(folder) },
         { aFile, QStringLiteral("index.html"), QStringLiteral("Could not create folder: '%1/'").arg(aFile) },
+        { folder, QStringLiteral("pages.html"),
+            QStringLiteral("Could not create file: '%1/pages.html': Is a directory.").arg(folder) },
         { folder, QStringLiteral("index.html"),
-            QStringLiteral("File \"'%1/index.html'\" already exists, do you want to overwrite it?").arg(folder) },
+            QStringLiteral("File '%1/index.html' already exists, do you want to overwrite it?").arg(folder) },
     };
     for (const Case& c : cases) {
         TfrmVeloraExportDataToHTML* window = ShowHtml(FHandOver);
@@ -342,7 +346,7 @@ TEST_F(ExportHtmlWindow, PictureExportWithNoToAll)
     const TestMessages::TShown question = TestMessages::Shown().first();
     EXPECT_EQ(question.Type, TMsgDlgType::mtConfirmation);
     EXPECT_EQ(question.Text,
-        QStringLiteral("File \"'%1/0000001.jpg'\" already exists, do you want to overwrite it?").arg(folder));
+        QStringLiteral("File '%1/0000001.jpg' already exists, do you want to overwrite it?").arg(folder));
     EXPECT_EQ(question.Buttons, mbYes | mbNo | mbNoToAll | mbYesToAll);
     EXPECT_TRUE(window->rbPar42->isChecked());
     EXPECT_EQ(TestMessages::LastText(), QStringLiteral("4 Records exported to \"%1/\"").arg(folder));

@@ -130,7 +130,7 @@ TEST_F(ExportTextWindow, QuestionsAndFailuresKeepTheOlderFile)
     window->acnExport->trigger();
     ASSERT_EQ(TestMessages::Shown().size(), 1);
     EXPECT_EQ(TestMessages::LastText(),
-        QStringLiteral("File \"'") + path + QStringLiteral("'\" already exists, do you want to overwrite it?"));
+        QStringLiteral("File '") + path + QStringLiteral("' already exists, do you want to overwrite it?"));
     EXPECT_EQ(ReadAll(path), QByteArray("older"));
 
     window->dbeDestinationFile->setText(QStringLiteral("stamps.txt"));
@@ -140,7 +140,8 @@ TEST_F(ExportTextWindow, QuestionsAndFailuresKeepTheOlderFile)
     const QString missing = FFolder.filePath(QStringLiteral("no/stamps.txt"));
     window->dbeDestinationFile->setText(missing);
     window->acnExport->trigger();
-    EXPECT_EQ(TestMessages::LastText(), QStringLiteral("Could not create file: '") + missing + QStringLiteral("'"));
+    EXPECT_EQ(TestMessages::LastText(),
+        QStringLiteral("Could not create file: '") + missing + QStringLiteral("': No such file or directory."));
     EXPECT_EQ(window->result(), 0);
     EXPECT_TRUE(window->isVisible());
     delete FWindow;

@@ -744,7 +744,8 @@ TEST_F(ReportWindow, ABrokenTemplateClearsThePreviousReport)
 }
 
 // The shipped Value List exported to Excel: the purchase values are numbers a sheet can
-// sum, shown with two decimals, and their total is the collection's.
+// sum, shown with two decimals and holding no more (the column is single precision, whose
+// 9.7 reads as 9.699999809265137), and their total is the collection's.
 TEST_F(ReportWindow, TheValueListInExcelHoldsNumbers)
 {
     FVelora.OpenCopy(TTestDatabase::tdSample);
@@ -778,7 +779,7 @@ for r in range(sheet.nrows):
         if cell.ctype == xlrd.XL_CELL_NUMBER and \
                 book.format_map[book.xf_list[cell.xf_index].format_key].format_str == "#,##0.00":
             values.append(cell.value)
-print(json.dumps(sorted(values)))
+print(json.dumps([repr(value) for value in sorted(values)]))
 )";
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), QString::fromUtf8(script), xls });
@@ -786,5 +787,8 @@ print(json.dumps(sorted(values)))
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().constData();
     const QJsonArray values = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
     ASSERT_GT(values.size(), 2);
-    EXPECT_NEAR(values.last().toDouble(), total, 0.005);
+    EXPECT_NEAR(values.last().toString().toDouble(), total, 0.005);
+    const QRegularExpression twoDecimals(QStringLiteral(R"(^-?\d+(\.\d{1,2})?$)"));
+    for (const QJsonValue& value : values)
+        EXPECT_TRUE(twoDecimals.match(value.toString()).hasMatch()) << value.toString().toStdString();
 }

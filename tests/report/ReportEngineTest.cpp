@@ -349,6 +349,87 @@ TEST(ReportEngine, TextsThatMayNotWrapAreCutAtTheirBox)
     EXPECT_LE(right, 40 - TReportTextLayout::PaddingX + 0.1);
 }
 
+// A number is never wrapped or cut, whatever its box: one wider than its box is set in a
+// smaller size on one line, whole and inside the box (in the PDF too, as poppler reads
+// it); a number that fits and the texts beside it keep their size.
+TEST(ReportEngine, NumbersAreNeverWrappedOrCut)
+{
+    const char* const xml = R"(<velora-report version="1">
+      <page paper="A4" margin-left="10" margin-top="10" margin-right="10" margin-bottom="10"/>
+      <band kind="master-data" height="8">
+        <text x="0" y="0" width="20" height="5" number-format="#,##0.00">[frDBDataset."VALUE"]</text>
+        <text x="30" y="0" width="20" height="5" wrap="false" number-format="#,##0.00">[frDBDataset."VALUE"]</text>
+        <text x="60" y="0" width="8" height="5" align="right">[frDBDataset."COUNT"]</text>
+        <text x="80" y="0" width="40" height="5" number-format="#,##0.00">[frDBDataset."VALUE"]</text>
+        <text x="130" y="0" width="20" height="5">No. [frDBDataset."COUNT"]</text>
+      </band>
+      <band kind="summary" height="8">
+        <text x="0" y="0" width="26" height="6" font-size="10" bold="true" align="right" frame="top,bottom"
+              number-format="#,##0.00">[Sum(frDBDataset."VALUE")]</text>
+      </band>
+    </velora-report>)";
+    TReportTableSource source({ QStringLiteral("VALUE"), QStringLiteral("COUNT") });
+    source.AddRecord({ 1234567890.5, qlonglong(123456789012) });
+    source.AddRecord({ 1234611859.5, qlonglong(7) });
+    const TPreparedReport report = TReportEngine::Prepare(ParseReportTemplate(xml, QStringLiteral("numbers")), source);
+    ASSERT_EQ(report.PageCount(), 1);
+
+    const QLocale locale;
+    const auto money = [&locale](double AValue) { return locale.toString(AValue, 'f', 2); };
+    // Boxes by their top left corner on the page: the records from 10 mm, 8 mm apart, then
+    // the summary.
+    struct TCase
+    {
+        const char* Name;
+        QString Text;
+        QPointF Place;
+        bool Smaller; // set smaller than the template's font
+    };
+    const TCase cases[] = {
+        { "a wrapping box too narrow", money(1234567890.5), { 10, 10 }, true },
+        { "a box that may not wrap", money(1234567890.5), { 40, 10 }, true },
+        { "a whole number", QStringLiteral("123456789012"), { 70, 10 }, true },
+        { "a box wide enough", money(1234567890.5), { 90, 10 }, false },
+        { "a one-digit number", QStringLiteral("7"), { 70, 18 }, false },
+        { "a ten-digit sum", money(2469179750.0), { 10, 26 }, true },
+    };
+    QTemporaryDir folder;
+    const QString pdfName = folder.filePath(QStringLiteral("numbers.pdf"));
+    ASSERT_EQ(ExportReportToPdf(report, pdfName), QString());
+    const TPdfText pdf = ReadPdfText(pdfName);
+    ASSERT_EQ(pdf.Error, QString());
+
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        const TReportItem* found = nullptr;
+        for (const TReportItem& item : report.Pages.front().Items)
+            if ((item.Rect.topLeft() - test.Place).manhattanLength() < 0.01)
+                found = &item;
+        ASSERT_NE(found, nullptr);
+        ASSERT_EQ(found->Lines.size(), 1u);
+        const TReportTextLine& line = found->Lines.front();
+        EXPECT_EQ(line.Text, test.Text);
+        const TReportStyle& style = report.Styles[size_t(found->Style)];
+        const qreal width = TReportTextLayout(style.Font).TextWidth(line.Text);
+        EXPECT_GE(line.X, TReportTextLayout::PaddingX - 0.001);
+        EXPECT_LE(line.X + width, found->Rect.width() - TReportTextLayout::PaddingX + 0.001);
+        EXPECT_EQ(style.Font.PointSize < 10, test.Smaller) << style.Font.PointSize;
+
+        const TPdfWord* word = nullptr;
+        for (const TPdfWord& candidate : pdf.Words)
+            if (candidate.Text == test.Text && found->Rect.contains(candidate.Box.center()))
+                word = &candidate;
+        ASSERT_NE(word, nullptr);
+        EXPECT_GE(word->Box.left(), found->Rect.left() - 0.1);
+        EXPECT_LE(word->Box.right(), found->Rect.right() + 0.1);
+    }
+    // The text beside the numbers is no number: it keeps its size and may wrap.
+    for (const TReportItem& item : report.Pages.front().Items)
+        if (item.NumberKind == TReportNumberKind::None) {
+            EXPECT_EQ(report.Styles[size_t(item.Style)].Font.PointSize, 10);
+        }
+}
+
 TEST(ReportEngine, EmptySourceGivesOnePageWithTitleAndFooter)
 {
     const TReportTemplate reportTemplate = ParseReportTemplate(GoldenTemplate, QStringLiteral("golden"));

@@ -580,39 +580,10 @@ TEST_F(ReportExportFiles, OdsHoldsTheRowsAsTableCells)
     EXPECT_EQ(breakStyles.size(), 1);
 }
 
-// A spreadsheet gets numbers as numbers that show as the report shows them: fractions with
-// their text's format, whole numbers as they are; texts stay texts.
-TEST_F(ReportExportFiles, SpreadsheetsGetNumbersWithTheirFormat)
+// The cells of the first sheet of an Excel 97 file as xlrd reads them, row by row: "n",
+// the number as Python writes it and its display format, or "s" and the text.
+QList<QStringList> XlsCells(const QString& AFileName)
 {
-    const char* const xml = R"(<velora-report version="1">
-      <page width="150" height="100" margin-left="5" margin-top="5" margin-right="5" margin-bottom="5"/>
-      <band kind="master-data" height="6">
-        <text x="0" y="0" width="50" height="6">[frDBDataset."NAME"]</text>
-        <text x="50" y="0" width="20" height="6">[frDBDataset."QUANTITY"]</text>
-        <text x="70" y="0" width="40" height="6" number-format="#,##0.00">[frDBDataset."VALUE"]</text>
-        <text x="110" y="0" width="30" height="6" number-format="#,##0.00">No. [frDBDataset."QUANTITY"]</text>
-      </band>
-      <band kind="summary" height="6">
-        <text x="0" y="0" width="50" height="6">Total</text>
-        <text x="70" y="0" width="40" height="6" number-format="#,##0.00">[Sum(frDBDataset."VALUE")]</text>
-      </band>
-    </velora-report>)";
-    TReportTableSource source({ QStringLiteral("NAME"), QStringLiteral("QUANTITY"), QStringLiteral("VALUE") });
-    source.AddRecord({ QStringLiteral("Penny Black"), 3, 9.7 });
-    source.AddRecord({ QStringLiteral("1840"), 1900, 50500.0 });
-    const TPreparedReport report = TReportEngine::Prepare(ParseReportTemplate(xml, QStringLiteral("Values")), source);
-    // Per cell: "n" and the value with its display format, or "s" and the text.
-    const QList<QStringList> expected {
-        { "s Penny Black", "n 3 General", "n 9.7 #,##0.00", "s No. 3" },
-        { "s 1840", "n 1900 General", "n 50500 #,##0.00", "s No. 1900" },
-        { "s Total", "n 50509.7 #,##0.00" },
-    };
-
-    TReportExportSettings settings;
-    settings.Options = { { QStringLiteral("EmptyLines"), false } };
-    settings.Format = TReportExportFormat::Xls;
-    const QString xls = Path(QStringLiteral("values.xls"));
-    ASSERT_EQ(ExportReport(report, settings, xls), QString());
     const char* const script = R"(
 import json, sys, xlrd
 book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
@@ -631,20 +602,21 @@ for r in range(sheet.nrows):
 print(json.dumps(rows))
 )";
     const TToolResult result
-        = RunTool(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), QString::fromUtf8(script), xls });
-    ASSERT_TRUE(result.Ok) << result.Error.toStdString();
+        = RunTool(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), QString::fromUtf8(script), AFileName });
+    EXPECT_TRUE(result.Ok) << result.Error.toStdString();
     QList<QStringList> read;
     for (const QJsonValue& row : QJsonDocument::fromJson(result.Output).array()) {
         read << QStringList();
         for (const QJsonValue& cell : row.toArray())
             read.last() << cell.toString();
     }
-    EXPECT_EQ(read, expected) << result.Output.constData();
+    return read;
+}
 
-    settings.Format = TReportExportFormat::Ods;
-    const QString ods = Path(QStringLiteral("values.ods"));
-    ASSERT_EQ(ExportReport(report, settings, ods), QString());
-    QXmlStreamReader content(OpenDocumentPart(ods, QStringLiteral("content.xml")));
+// The cells of an ODS file's table in the same form, read from its content as XML.
+QList<QStringList> OdsCells(const QString& AFileName)
+{
+    QXmlStreamReader content(OpenDocumentPart(AFileName, QStringLiteral("content.xml")));
     QMap<QString, QString> dataStyleOfCellStyle;
     QMap<QString, QString> patternOfDataStyle;
     QString dataStyle;
@@ -679,8 +651,93 @@ print(json.dumps(rows))
             }
         }
     }
-    ASSERT_FALSE(content.hasError()) << content.errorString().toStdString();
-    EXPECT_EQ(cells, expected);
+    EXPECT_FALSE(content.hasError()) << content.errorString().toStdString();
+    return cells;
+}
+
+// A spreadsheet gets numbers as numbers that show as the report shows them: fractions with
+// their text's format, whole numbers as they are; texts stay texts.
+TEST_F(ReportExportFiles, SpreadsheetsGetNumbersWithTheirFormat)
+{
+    const char* const xml = R"(<velora-report version="1">
+      <page width="150" height="100" margin-left="5" margin-top="5" margin-right="5" margin-bottom="5"/>
+      <band kind="master-data" height="6">
+        <text x="0" y="0" width="50" height="6">[frDBDataset."NAME"]</text>
+        <text x="50" y="0" width="20" height="6">[frDBDataset."QUANTITY"]</text>
+        <text x="70" y="0" width="40" height="6" number-format="#,##0.00">[frDBDataset."VALUE"]</text>
+        <text x="110" y="0" width="30" height="6" number-format="#,##0.00">No. [frDBDataset."QUANTITY"]</text>
+      </band>
+      <band kind="summary" height="6">
+        <text x="0" y="0" width="50" height="6">Total</text>
+        <text x="70" y="0" width="40" height="6" number-format="#,##0.00">[Sum(frDBDataset."VALUE")]</text>
+      </band>
+    </velora-report>)";
+    TReportTableSource source({ QStringLiteral("NAME"), QStringLiteral("QUANTITY"), QStringLiteral("VALUE") });
+    source.AddRecord({ QStringLiteral("Penny Black"), 3, 9.7 });
+    source.AddRecord({ QStringLiteral("1840"), 1900, 50500.0 });
+    const TPreparedReport report = TReportEngine::Prepare(ParseReportTemplate(xml, QStringLiteral("Values")), source);
+    // Per cell: "n" and the value with its display format, or "s" and the text.
+    const QList<QStringList> expected {
+        { "s Penny Black", "n 3 General", "n 9.7 #,##0.00", "s No. 3" },
+        { "s 1840", "n 1900 General", "n 50500 #,##0.00", "s No. 1900" },
+        { "s Total", "n 50509.7 #,##0.00" },
+    };
+
+    TReportExportSettings settings;
+    settings.Options = { { QStringLiteral("EmptyLines"), false } };
+    settings.Format = TReportExportFormat::Xls;
+    const QString xls = Path(QStringLiteral("values.xls"));
+    ASSERT_EQ(ExportReport(report, settings, xls), QString());
+    EXPECT_EQ(XlsCells(xls), expected);
+
+    settings.Format = TReportExportFormat::Ods;
+    const QString ods = Path(QStringLiteral("values.ods"));
+    ASSERT_EQ(ExportReport(report, settings, ods), QString());
+    EXPECT_EQ(OdsCells(ods), expected);
+}
+
+// A number cell holds the number its text shows, rounded to the decimals shown: a
+// single-precision column's 12.3 is 12.300000190734863 when read, and its sums gather
+// such noise, but the sheet gets 12.3 as the report prints "12.30".
+TEST_F(ReportExportFiles, SpreadsheetNumbersAreRoundedAsShown)
+{
+    const char* const xml = R"(<velora-report version="1">
+      <page width="150" height="100" margin-left="5" margin-top="5" margin-right="5" margin-bottom="5"/>
+      <band kind="master-data" height="6">
+        <text x="0" y="0" width="40" height="6" number-format="#,##0.00">[frDBDataset."VALUE"]</text>
+        <text x="40" y="0" width="40" height="6">[frDBDataset."VALUE"]</text>
+        <text x="80" y="0" width="40" height="6" number-format="0.0">[frDBDataset."VALUE"]</text>
+      </band>
+      <band kind="summary" height="6">
+        <text x="0" y="0" width="40" height="6" number-format="#,##0.00">[Sum(frDBDataset."VALUE")]</text>
+        <text x="40" y="0" width="40" height="6">[Sum(frDBDataset."VALUE")]</text>
+      </band>
+    </velora-report>)";
+    // What the engine hands over for REAL columns: the nearest float, widened.
+    TReportTableSource source({ QStringLiteral("VALUE") });
+    for (const float value : { 12.3f, 1234567.88f, -0.3f })
+        source.AddRecord({ double(value) });
+    // The middle column takes the grid's money format, as the report window sets it.
+    source.SetDisplayFormat(QStringLiteral("VALUE"), QStringLiteral(",0.00;-,0.00"));
+    const TPreparedReport report = TReportEngine::Prepare(ParseReportTemplate(xml, QStringLiteral("Noise")), source);
+    const QList<QStringList> expected {
+        { "n 12.3 #,##0.00", "n 12.3 General", "n 12.3 0.0" },
+        { "n 1234567.88 #,##0.00", "n 1234567.88 General", "n 1234567.9 0.0" },
+        { "n -0.3 #,##0.00", "n -0.3 General", "n -0.3 0.0" },
+        { "n 1234579.88 #,##0.00", "n 1234579.88 General" },
+    };
+
+    TReportExportSettings settings;
+    settings.Options = { { QStringLiteral("EmptyLines"), false } };
+    settings.Format = TReportExportFormat::Xls;
+    const QString xls = Path(QStringLiteral("noise.xls"));
+    ASSERT_EQ(ExportReport(report, settings, xls), QString());
+    EXPECT_EQ(XlsCells(xls), expected);
+
+    settings.Format = TReportExportFormat::Ods;
+    const QString ods = Path(QStringLiteral("noise.ods"));
+    ASSERT_EQ(ExportReport(report, settings, ods), QString());
+    EXPECT_EQ(OdsCells(ods), expected);
 }
 
 // A page too large for a picture file is refused before any memory is taken, with the

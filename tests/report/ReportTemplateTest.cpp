@@ -2,12 +2,15 @@
 
 #include "ReportTestSupport.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/report/ReportRenderer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -31,6 +34,45 @@ TEST(ReportTemplate, ShippedTemplatesLoadAndPrepareOverTheReportColumns)
     }
 }
 
+// The shipped Value List over a thousand records worth 2,469,179,750.00 together: its
+// totals print whole on one line inside their columns, as poppler reads the PDF, where
+// they once wrapped and showed "2,".
+TEST(ReportTemplate, TheValueListPrintsLargeTotalsWhole)
+{
+    const TReportTemplate valueList
+        = LoadReportTemplate(QStringLiteral(VELORA_RESOURCE_DIR "/Reports/Value List") + ReportTemplateExtension);
+    TReportTableSource source(
+        { "COU_NAME", "NAME", "ISSUED_YEAR", "QUANTITY", "PURCHASE_DATE", "PURCHASE_VALUE", "SELL_VALUE1" });
+    for (int i = 0; i < 1000; ++i)
+        source.AddRecord({ QStringLiteral("Austria"), QStringLiteral("Stamp %1").arg(i), 1900, 1, QVariant(),
+            2469179.75, 9876543.21 });
+    const TPreparedReport report = TReportEngine::Prepare(valueList, source);
+    QTemporaryDir folder;
+    const QString pdfName = folder.filePath(QStringLiteral("values.pdf"));
+    ASSERT_EQ(ExportReportToPdf(report, pdfName), QString());
+    const TPdfText pdf = ReadPdfText(pdfName);
+    ASSERT_EQ(pdf.Error, QString());
+
+    const QLocale locale;
+    // The group footer and the summary each print both totals; the columns run from
+    // 144 to 170 mm and from 170 to 198 mm on the page.
+    const std::vector<std::tuple<QString, qreal, qreal>> totals {
+        { locale.toString(2469179750.0, 'f', 2), 144, 170 },
+        { locale.toString(9876543210.0, 'f', 2), 170, 198 },
+    };
+    for (const auto& [text, left, right] : totals) {
+        SCOPED_TRACE(text.toStdString());
+        int found = 0;
+        for (const TPdfWord& word : pdf.Words)
+            if (word.Text == text) {
+                ++found;
+                EXPECT_GE(word.Box.left(), left - 0.1);
+                EXPECT_LE(word.Box.right(), right + 0.1);
+            }
+        EXPECT_EQ(found, 2);
+    }
+}
+
 TEST(ReportTemplate, DisplayNameDropsEveryExtension)
 {
     EXPECT_EQ(ReportTemplateDisplayName(QStringLiteral("/x/list.vrpt.vrpt")), QStringLiteral("list"));
@@ -46,7 +88,8 @@ struct TRefusedCase
 };
 
 // Files that are not ours or are broken are refused with a message naming the file and
-// the fault, never loaded half.
+// the fault, never loaded half; a page the program does not take is refused as such, not
+// as a damaged file.
 TEST(ReportTemplate, ForeignAndBrokenFilesAreRefusedWithAClearMessage)
 {
     const QByteArray page = R"(<page paper="A4"/>)";
@@ -82,13 +125,14 @@ TEST(ReportTemplate, ForeignAndBrokenFilesAreRefusedWithAClearMessage)
             "holds one master data band at most" },
         { "margins eat the page",
             R"(<velora-report version="1"><page paper="A4" margin-left="150" margin-right="60"/></velora-report>)",
-            "the page is too small for its margins" },
+            "cannot be used. The page is too small for its margins." },
         { "page longer than any paper",
             R"(<velora-report version="1"><page paper="A4" width="210" height="10000"/></velora-report>)",
-            "a page can be at most 5080 mm (200 inches) wide and high" },
+            "cannot be used. The page is 210 × 10000 mm, but a page can be at most 5080 mm (200 inches) wide and "
+            "high" },
         { "columns wider than the page",
             R"(<velora-report version="1"><page paper="A4" columns="4" column-gap="60"/></velora-report>)",
-            "4 columns do not fit on the page" },
+            "cannot be used. 4 columns do not fit on the page." },
         { "bad picture data",
             R"(<velora-report version="1">)" + page
                 + R"(<band kind="summary" height="5"><picture>!!not base64!!</picture></band></velora-report>)",

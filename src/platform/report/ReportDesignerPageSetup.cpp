@@ -155,15 +155,17 @@ void TReportPageSetupDialog::Check()
     // The same rules as for opening a template, so a page set here always loads again.
     TReportTemplate probe;
     probe.Page = PageSetup();
-    QString problem;
-    try {
-        ParseReportTemplate(WriteReportTemplate(probe), tr("page"));
-    } catch (const EReportError& error) {
-        // Only the reason: the message names a file, and there is none here.
-        problem = error.Message();
-        const qsizetype reason = problem.indexOf(QStringLiteral("damaged: "));
-        if (reason >= 0)
-            problem = problem.mid(reason + 9).section(QStringLiteral(" (line"), 0, 0);
+    QString problem = ReportTemplateBrokenRule(probe);
+    if (problem.isEmpty()) {
+        try {
+            ParseReportTemplate(WriteReportTemplate(probe), tr("page"));
+        } catch (const EReportError& error) {
+            // Only the reason: the message names a file, and there is none here.
+            problem = error.Message();
+            const qsizetype reason = problem.indexOf(QStringLiteral("damaged: "));
+            if (reason >= 0)
+                problem = problem.mid(reason + 9).section(QStringLiteral(" (line"), 0, 0);
+        }
     }
     FProblem->setText(problem);
     FProblem->setVisible(!problem.isEmpty());

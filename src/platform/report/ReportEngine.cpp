@@ -6,6 +6,7 @@
 #include "platform/report/ReportTextLayout.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <numeric>
 
@@ -342,11 +343,14 @@ private:
                 if (object.HideIfEmpty && compiled.Text->ShowsNothing(FContext, text))
                     continue;
                 bool whole = false;
-                if (compiled.Text->NumberValue(FContext, &item.Number, &whole))
+                const bool number = compiled.Text->NumberValue(FContext, &item.Number, &whole);
+                if (number) {
                     item.NumberKind = whole ? TReportNumberKind::Whole : TReportNumberKind::Fraction;
-                const TReportTextLayout& layout = *FLayouts[size_t(compiled.Style)];
+                    item.Style = NumberStyle(compiled.Style, text, item.Rect.width());
+                }
+                const TReportTextLayout& layout = *FLayouts[size_t(item.Style)];
                 const qreal needed
-                    = layout.Layout(text, item.Rect.width(), object.Alignment, object.WordWrap, item.Lines);
+                    = layout.Layout(text, item.Rect.width(), object.Alignment, object.WordWrap && !number, item.Lines);
                 if (object.AutoGrow && AGrow && needed > item.Rect.height()) {
                     item.Rect.setHeight(needed);
                     block.Height = qMax(block.Height, item.Rect.bottom());
@@ -364,6 +368,35 @@ private:
             block.Items.push_back(std::move(item));
         }
         return block;
+    }
+
+    // A number is never wrapped or cut: a piece of it, or one with an ellipsis, reads as
+    // another number. One wider than its box is set on one line in the largest size of its
+    // font that fits; its neighbours and the band keep their places. Returns the style.
+    int NumberStyle(int AStyle, const QString& AText, qreal ABoxWidth)
+    {
+        const qreal inner = ABoxWidth - 2 * TReportTextLayout::PaddingX;
+        const qreal natural = FLayouts[size_t(AStyle)]->TextWidth(AText);
+        if (natural <= inner + Epsilon || inner <= 0)
+            return AStyle;
+        // Sizes step by the reference font's pixels, so each size is measured only once.
+        TReportFont font = FResult.Styles[size_t(AStyle)].Font;
+        int pixels = qMax(1, qRound(font.PointSize * ReportReferenceDpi / 72.0));
+        pixels = qMax(1, int(pixels * inner / natural));
+        for (;; --pixels) {
+            font.PointSize = pixels * 72.0 / ReportReferenceDpi;
+            if (pixels == 1 || Layout(font)->TextWidth(AText) <= inner + Epsilon)
+                break;
+        }
+        int& style = FNumberStyles[{ AStyle, pixels }];
+        if (style == 0) {
+            TReportStyle smaller = FResult.Styles[size_t(AStyle)];
+            smaller.Font = font;
+            FResult.Styles.push_back(smaller);
+            FLayouts.push_back(Layout(font));
+            style = int(FResult.Styles.size()) - 1;
+        }
+        return style;
     }
 
     // A text that keeps its box: aligned vertically, lines that would leave the box dropped.
@@ -587,6 +620,7 @@ private:
     std::vector<std::unique_ptr<TCompiledBand>> FBands;
     std::vector<std::pair<TReportFont, std::unique_ptr<TReportTextLayout>>> FFontLayouts;
     std::vector<const TReportTextLayout*> FLayouts; // per style
+    std::map<std::pair<int, int>, int> FNumberStyles; // a style and a smaller pixel size: the style of numbers set so
     TCompiledBand* FTitle = nullptr;
     TCompiledBand* FPageHeader = nullptr;
     TCompiledBand* FPageFooter = nullptr;

@@ -254,7 +254,22 @@ bool TReportExpressionText::NumberValue(const TReportContext& AContext, double* 
         return false;
     }
     *AValue = value.toDouble();
-    return std::isfinite(*AValue);
+    if (!std::isfinite(*AValue))
+        return false;
+    // The number is the one the text shows: a single-precision column's 12.3 reads as
+    // 12.300000190734863, and sums gather such noise, but the text says "12.30".
+    if (!*AWhole) {
+        int decimals = -1;
+        if (!FNumberFormat.isEmpty())
+            decimals = ReportNumberDecimals(FNumberFormat);
+        else if (segment.Kind == TKind::Aggregate)
+            decimals = GridFormatDecimals(segment.DisplayFormat, *AValue);
+        else
+            decimals = GridFormatDecimals(AContext.Source->DisplayFormat(segment.Field), *AValue);
+        *AValue = decimals >= 0 ? QString::number(*AValue, 'f', decimals).toDouble()
+                                : QString::number(*AValue, 'g', 15).toDouble();
+    }
+    return true;
 }
 
 QString TReportExpressionText::FormatValue(const QVariant& AValue, const QString& ADisplayFormat) const
@@ -302,7 +317,7 @@ QString TReportExpressionText::FormatValue(const QVariant& AValue, const QString
     }
 }
 
-QString FormatReportNumber(double AValue, const QString& APattern)
+int ReportNumberDecimals(const QString& APattern)
 {
     const int point = APattern.indexOf(QLatin1Char('.'));
     int decimals = 0;
@@ -310,6 +325,12 @@ QString FormatReportNumber(double AValue, const QString& APattern)
         for (int i = point + 1;
              i < APattern.size() && (APattern[i] == QLatin1Char('0') || APattern[i] == QLatin1Char('#')); ++i)
             ++decimals;
+    return decimals;
+}
+
+QString FormatReportNumber(double AValue, const QString& APattern)
+{
+    const int decimals = ReportNumberDecimals(APattern);
     QLocale locale;
     if (APattern.contains(QLatin1Char(',')))
         locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);

@@ -61,7 +61,8 @@ public:
     // dates), else the evaluated text.
     QVariant SortValue(const TReportContext& AContext) const;
     // Whether the text is one field or sum and nothing else, with a number for its value:
-    // the number and whether it is whole (whole numbers never take the number format).
+    // the number and whether it is whole (whole numbers never take the number format). A
+    // fraction is rounded to the decimals its text shows.
     bool NumberValue(const TReportContext& AContext, double* AValue, bool* AWhole) const;
     bool UsesTotalPages() const { return FUsesTotalPages; }
     // Whether the text shows nothing of the record: it is blank, or it has fields and
@@ -94,3 +95,5 @@ private:
 // A number by a "#,##0.00" pattern: the digits after the point give the decimals, a comma
 // asks for thousands separators; the locale's separators are used.
 QString FormatReportNumber(double AValue, const QString& APattern);
+// The decimals such a pattern shows.
+int ReportNumberDecimals(const QString& APattern);

@@ -172,14 +172,19 @@ QString ReportPagePictureProblem(const QSizeF& ASize, qreal ADpi)
         = QStringLiteral("A page of %1 × %2 mm at %3 dpi is a picture of %4 × %5 pixels")
               .arg(locale.toString(ASize.width(), 'f', 0), locale.toString(ASize.height(), 'f', 0),
                   QString::number(qRound(ADpi)), locale.toString(width, 'f', 0), locale.toString(height, 'f', 0));
+    // What the user can change: the page, in the template's page setup, or the format. The
+    // picture exports have no resolution to choose.
+    const QString remedy
+        = QStringLiteral(" Make the page smaller in the template's page setup, or export the report as a PDF file.");
     if (width > MaxSide || height > MaxSide)
         return picture
-            + QStringLiteral("; a picture file holds at most %1 pixels a side. Choose a lower resolution.")
-                  .arg(locale.toString(MaxSide, 'f', 0));
+            + QStringLiteral("; a picture file holds at most %1 pixels a side.").arg(locale.toString(MaxSide, 'f', 0))
+            + remedy;
     if (width * height > MaxPixels)
         return picture
-            + QStringLiteral("; a page picture may have at most %1 million pixels. Choose a lower resolution.")
-                  .arg(locale.toString(MaxPixels / 1e6, 'f', 0));
+            + QStringLiteral("; a page picture may have at most %1 million pixels.")
+                  .arg(locale.toString(MaxPixels / 1e6, 'f', 0))
+            + remedy;
     return QString();
 }
 

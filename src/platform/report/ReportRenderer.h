@@ -38,7 +38,8 @@ QImage RenderReportPage(const TPreparedReport& AReport, int APage, qreal ADpi);
 
 // Why a page of ASize millimetres cannot become a picture file at ADpi, naming the bound
 // it passes: 65,500 pixels a side (the most a JPEG file holds, and BMP and GIF hold no
-// more here) and 200 million pixels (800 MB while it is drawn). Empty when it can.
+// more here) and 200 million pixels (800 MB while it is drawn), and what the user can do
+// about it. Empty when it can.
 QString ReportPagePictureProblem(const QSizeF& ASize, qreal ADpi);
 
 struct TReportPdfInfo

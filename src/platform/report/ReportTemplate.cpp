@@ -183,9 +183,8 @@ private:
         page.MarginBottom = LengthAttr(QStringLiteral("margin-bottom"), page.MarginBottom);
         page.Columns = IntAttr(QStringLiteral("columns"), 1);
         page.ColumnGap = LengthAttr(QStringLiteral("column-gap"), 0);
-        const QString rule = BrokenPageRule(page);
-        if (!rule.isEmpty())
-            Damaged(rule);
+        // A page the program does not take (larger than any paper, margins wider than it)
+        // is no damage to the file: CheckBands refuses it for what it is.
         FXml.skipCurrentElement();
         return page;
     }

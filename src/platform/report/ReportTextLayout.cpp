@@ -28,6 +28,11 @@ TReportTextLayout::TReportTextLayout(const TReportFont& AFont)
     , FLineHeight((FMetrics.ascent() + FMetrics.descent()) * MillimetresPerPixel)
 { }
 
+qreal TReportTextLayout::TextWidth(const QString& AText) const
+{
+    return FMetrics.horizontalAdvance(AText) * MillimetresPerPixel;
+}
+
 qreal TReportTextLayout::Layout(const QString& AText, qreal AWidth, Qt::Alignment AAlignment, bool AWordWrap,
     std::vector<TReportTextLine>& ALines) const
 {

@@ -19,6 +19,8 @@ public:
     qreal Ascent() const { return FAscent; }
     qreal Descent() const { return FDescent; }
     qreal LineHeight() const { return FLineHeight; }
+    // The width of AText set on one line, without padding.
+    qreal TextWidth(const QString& AText) const;
 
     // The lines of AText in a box AWidth wide (padding included); X and Baseline are
     // relative to the box's top left corner and follow the horizontal alignment. Lines too

@@ -40,36 +40,60 @@ QString Unquote(const QString& ASection, QVector<bool>& AQuoted)
     return text;
 }
 
-QString FormatSection(const QString& ASection, double AValue)
+// A section's digit pattern: from the first to the last of "0#,." outside quotes; what
+// stands around it is literal text.
+struct TSectionPattern
 {
-    // The digit pattern runs from the first to the last of "0#,." outside quotes; what
-    // stands around it is literal text.
+    QString Section; // unquoted
+    int First = -1; // -1: the section has no digits
+    int Last = -1;
+    QString Pattern;
+    int Point = -1;
+    int MinDecimals = 0;
+    int MaxDecimals = 0;
+};
+
+TSectionPattern ParseSection(const QString& ASection)
+{
+    TSectionPattern result;
     QVector<bool> quoted;
-    const QString section = Unquote(ASection, quoted);
-    int first = -1, last = -1;
+    result.Section = Unquote(ASection, quoted);
+    const QString& section = result.Section;
     for (int i = 0; i < section.size(); ++i) {
         if (!quoted.at(i) && IsPatternChar(section.at(i))) {
-            if (first < 0)
-                first = i;
-            last = i;
+            if (result.First < 0)
+                result.First = i;
+            result.Last = i;
         }
     }
-    if (first < 0)
-        return section;
-    const QString pattern = section.mid(first, last - first + 1);
-    const bool grouping = pattern.contains(QLatin1Char(','));
-    const int point = pattern.indexOf(QLatin1Char('.'));
-    int minDecimals = 0, maxDecimals = 0;
-    if (point >= 0) {
-        for (int i = point + 1; i < pattern.size(); ++i) {
-            if (pattern.at(i) == QLatin1Char('0')) {
-                ++minDecimals;
-                ++maxDecimals;
-            } else if (pattern.at(i) == QLatin1Char('#')) {
-                ++maxDecimals;
+    if (result.First < 0)
+        return result;
+    result.Pattern = section.mid(result.First, result.Last - result.First + 1);
+    result.Point = result.Pattern.indexOf(QLatin1Char('.'));
+    if (result.Point >= 0) {
+        for (int i = result.Point + 1; i < result.Pattern.size(); ++i) {
+            if (result.Pattern.at(i) == QLatin1Char('0')) {
+                ++result.MinDecimals;
+                ++result.MaxDecimals;
+            } else if (result.Pattern.at(i) == QLatin1Char('#')) {
+                ++result.MaxDecimals;
             }
         }
     }
+    return result;
+}
+
+QString FormatSection(const QString& ASection, double AValue)
+{
+    const TSectionPattern parsed = ParseSection(ASection);
+    const QString& section = parsed.Section;
+    if (parsed.First < 0)
+        return section;
+    const int first = parsed.First, last = parsed.Last;
+    const QString& pattern = parsed.Pattern;
+    const bool grouping = pattern.contains(QLatin1Char(','));
+    const int point = parsed.Point;
+    const int minDecimals = parsed.MinDecimals, maxDecimals = parsed.MaxDecimals;
     const QString intPart = point >= 0 ? pattern.left(point) : pattern;
     const int minIntDigits = intPart.count(QLatin1Char('0'));
 
@@ -113,18 +137,38 @@ QStringList SplitSections(const QString& AFormat)
     return sections;
 }
 
+// The section of AFormat that shows AValue, and the value it shows (a negative section
+// carries its own sign).
+QString SectionFor(const QString& AFormat, double& AValue)
+{
+    const QStringList sections = SplitSections(AFormat);
+    if (AValue == 0.0 && sections.size() > 2 && !sections.at(2).isEmpty()) {
+        AValue = 0.0; // never "-0"
+        return sections.at(2);
+    }
+    if (AValue < 0.0 && sections.size() > 1 && !sections.at(1).isEmpty()) {
+        AValue = -AValue;
+        return sections.at(1);
+    }
+    return sections.at(0);
+}
+
 } // namespace
 
 QString GridFormatFloat(const QString& AFormat, double AValue)
 {
     if (AFormat.isEmpty())
         return QLocale().toString(AValue, 'g', 15);
-    const QStringList sections = SplitSections(AFormat);
-    if (AValue == 0.0 && sections.size() > 2 && !sections.at(2).isEmpty())
-        return FormatSection(sections.at(2), 0.0);
-    if (AValue < 0.0 && sections.size() > 1 && !sections.at(1).isEmpty())
-        return FormatSection(sections.at(1), -AValue);
-    return FormatSection(sections.at(0), AValue);
+    const QString section = SectionFor(AFormat, AValue);
+    return FormatSection(section, AValue);
+}
+
+int GridFormatDecimals(const QString& AFormat, double AValue)
+{
+    if (AFormat.isEmpty())
+        return -1;
+    const TSectionPattern parsed = ParseSection(SectionFor(AFormat, AValue));
+    return parsed.First < 0 ? -1 : parsed.MaxDecimals;
 }
 
 QString GridDisplayText(const TGridColumn& AColumn, const QVariant& AValue)

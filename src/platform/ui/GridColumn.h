@@ -68,6 +68,9 @@ struct TGridColumn
 // (a currency symbol such as "Rs." after the number). A negative section carries its
 // own sign.
 QString GridFormatFloat(const QString& AFormat, double AValue);
+// The most decimals GridFormatFloat shows for AValue; -1 when AFormat shows no digits of
+// it, or shows it as it comes (an empty format).
+int GridFormatDecimals(const QString& AFormat, double AValue);
 
 // The text a cell shows for a value: numbers through the column's display format,
 // dates without a time of midnight, Booleans and pictures as nothing.

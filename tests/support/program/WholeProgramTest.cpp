@@ -487,6 +487,10 @@ QToolButton* WholeProgramTest::RibbonButtonOf(QAction* AAction, TRibbon* ARibbon
     if (!AButton || !AButton->menu())
         return ::testing::AssertionFailure() << "no drop-down button";
     QMenu* menu = AButton->menu();
+    // Making the window active runs the event loop, which must not run the menu's step
+    // before the click that opens the menu: it is done first.
+    if (auto activated = ActivateOnClick(AButton->window()); !activated)
+        return activated;
     // The menu runs its own loop from the click that opens it: the item is clicked there.
     auto result = std::make_shared<::testing::AssertionResult>(::testing::AssertionFailure() << "the menu never ran");
     When([menu] { return menu->isVisible(); },
