@@ -62,20 +62,8 @@ protected:
     // two minutes it fails and runs AGiveUp instead.
     void WhenReady(std::function<bool()> AReady, std::function<void()> AStep, std::function<void()> AGiveUp)
     {
-        auto deadline = std::make_shared<QDeadlineTimer>(120000);
-        auto poll = std::make_shared<std::function<void()>>();
-        std::weak_ptr<std::function<void()>> self = poll;
-        *poll = [this, deadline, self, AReady, AStep, AGiveUp] {
-            if (!TBusyScope::Current() && AReady())
-                return AStep();
-            if (deadline->hasExpired()) {
-                ADD_FAILURE() << "the window never became ready";
-                return AGiveUp();
-            }
-            if (auto again = self.lock())
-                Later([again] { (*again)(); }, 10);
-        };
-        Later([poll] { (*poll)(); });
+        When([AReady] { return !TBusyScope::Current() && AReady(); }, std::move(AStep),
+            QStringLiteral("the window never became ready"), 120000, std::move(AGiveUp));
     }
 
     // Opens Data › Export Data › "TXT...", exports to AFile and closes the window with

@@ -519,17 +519,19 @@ QToolButton* WholeProgramTest::RibbonButtonOf(QAction* AAction, TRibbon* ARibbon
     return *result;
 }
 
-void WholeProgramTest::When(
-    std::function<bool()> ACondition, std::function<void()> AStep, const QString& AWhatFailed, int ATimeoutMs)
+void WholeProgramTest::When(std::function<bool()> ACondition, std::function<void()> AStep, const QString& AWhatFailed,
+    int ATimeoutMs, std::function<void()> AGiveUp)
 {
     auto deadline = std::make_shared<QDeadlineTimer>(ATimeoutMs);
     auto poll = std::make_shared<std::function<void()>>();
     std::weak_ptr<std::function<void()>> self = poll;
-    *poll = [this, deadline, self, ACondition, AStep, AWhatFailed] {
+    *poll = [this, deadline, self, ACondition, AStep, AWhatFailed, AGiveUp] {
         if (ACondition())
             return AStep();
         if (deadline->hasExpired()) {
             ADD_FAILURE() << AWhatFailed.toStdString();
+            if (AGiveUp)
+                AGiveUp();
             return;
         }
         if (auto again = self.lock())

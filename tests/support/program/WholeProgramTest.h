@@ -129,9 +129,10 @@ public:
     template <typename T> T* WaitForModal(int ATimeoutMs = 30000);
     // Runs AStep once ACondition holds, asked from whichever event loop runs (every 10 ms,
     // never blocking it: a wait of the test's own may run it too, before the step that
-    // opens a loop); a failure with AWhatFailed after ATimeoutMs.
+    // opens a loop); a failure with AWhatFailed after ATimeoutMs, and then AGiveUp (closing
+    // what the step would have closed, so the loop that waits for it ends).
     void When(std::function<bool()> ACondition, std::function<void()> AStep, const QString& AWhatFailed,
-        int ATimeoutMs = 30000);
+        int ATimeoutMs = 30000, std::function<void()> AGiveUp = {});
     // Runs AStep on the modal T once it shows, from whichever event loop runs then (a
     // dialog opened from a menu's item runs inside the menu's loop); fails after ATimeoutMs.
     template <typename T> void WhenShown(std::function<void(T&)> AStep, int ATimeoutMs = 30000);
