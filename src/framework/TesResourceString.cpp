@@ -383,6 +383,11 @@ QString ImportRecordsAgainQuestion(int ACount)
         .arg(ACount);
 }
 
+QString NothingNewImported()
+{
+    return QStringLiteral("No new records were imported: every chosen record is already in the collection.");
+}
+
 // ---- Pictures ----------------------------------------------------------------
 
 QString InvalidImage()

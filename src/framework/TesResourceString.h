@@ -128,6 +128,8 @@ QString NoRecordsSelected(); // "No Records Selected."
 QString RecordsNotRead(int AUnreadable, int AChanged);
 // Before an import whose chosen rows hold ACount records the collection already has.
 QString ImportRecordsAgainQuestion(int ACount);
+// After that question was answered No and every chosen record was one the collection has.
+QString NothingNewImported();
 
 // ---- Pictures ----------------------------------------------------------------
 QString InvalidImage();

@@ -991,8 +991,10 @@ int OpenNimboSearchResults(TfrmVeloraImportDataFromWeb& AReview, QWidget* AMainW
         table->SetFilter([onlyNew](TDataSet& ARow) { return ImportRowPasses(ARow, onlyNew, true); });
         table->SetFiltered(true);
         if (table->IsEmpty()) {
-            // Nothing new was chosen: the rows stay for another look.
+            // Nothing new was chosen: the rows stay for another look, and the user learns
+            // why the collection did not grow.
             table->SetFiltered(false);
+            TMessageService::Information(TesResourceString::NothingNewImported(), AMainWindow);
             return 0;
         }
     }
