@@ -129,8 +129,10 @@ TEST_F(ProgramWebImport, BackspaceAndDeleteClearABoxChosenWithTheMouse)
             done = true;
             AParams.reject();
         };
-        if (!ParamsSettled(AParams))
-            return ADD_FAILURE() << "the lists did not come", finish();
+        if (!ParamsSettled(AParams)) {
+            ADD_FAILURE() << "the lists did not come";
+            return finish();
+        }
         struct TCase
         {
             QComboBox* Combo;
