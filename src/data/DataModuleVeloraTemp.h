@@ -92,7 +92,7 @@ public:
     // Number of records downloaded so far.
     int FiNimboDetailsCount = 0;
     // Records of the download, across resumed runs, that could not be read (left out)
-    // and that were kept with a value left out.
+    // and that were kept with a value cut or left out.
     int FiNimboUnreadableCount = 0;
     int FiNimboChangedCount = 0;
 

@@ -8,6 +8,7 @@
 #include "framework/TesSettings.h"
 #include "framework/TesTypes.h"
 #include "framework/TesWeb.h"
+#include "platform/TextCharacters.h"
 #include "platform/db/FbConnection.h"
 #include "platform/net/HttpClient.h"
 
@@ -116,8 +117,9 @@ int TDMVeloraList::InsertLookupRows(
         QStringLiteral("INSERT INTO %1 (ID, UNIQUE_NUMBER, NAME, NAME_EN, SYS) VALUES (?, ?, ?, ?, 1)")
             .arg(ATarget.Table),
         &ATransaction);
-    // Names longer than the column are cut rather than failing the whole save.
-    const auto cut = [](const QString& AName, int ASize) { return ASize > 0 ? AName.left(ASize) : AName; };
+    // Names longer than the column are cut rather than failing the whole save; the column
+    // counts characters, so the cut never splits one.
+    const auto cut = [](const QString& AName, int ASize) { return ASize > 0 ? LeftCharacters(AName, ASize) : AName; };
     for (const TLookupEntry& entry : fresh) {
         insert->Execute(ATransaction,
             { id++, entry.Number, cut(entry.Name, ATarget.NameSize), cut(entry.Name, ATarget.NameEnSize) });

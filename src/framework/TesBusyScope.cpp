@@ -19,6 +19,7 @@ constexpr int WaitTickMilliseconds = 25;
 TBusyScope::TBusyScope(QWidget* AMainForm, QWidget* AForm)
     : FMainForm(AMainForm)
     , FForm(AForm)
+    , FFocus(AMainForm, AForm)
     , FOuter(GCurrentScope)
 {
     if (FOuter) {
@@ -40,6 +41,7 @@ TBusyScope::~TBusyScope()
 {
     QApplication::restoreOverrideCursor();
     EnableFormControls(FMainForm, FForm);
+    FFocus.Restore();
     if (FOwnsDialog)
         delete FDialog.data();
     GCurrentScope = FOuter;

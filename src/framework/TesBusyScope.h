@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/TesSystem.h"
+
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QPointer>
@@ -12,9 +14,10 @@ class QThread;
 class TfrmVeloraDlgLoading;
 
 // Marks a stretch of long work on the user-interface thread: shows the loading box,
-// disables the controls of up to two windows (each control gets its earlier state back),
-// and shows the hourglass. Everything is undone when the scope ends, also when an
-// exception leaves it. Scopes nest: an inner scope shares the outer one's loading box.
+// disables the controls of up to two windows (each control gets its earlier state back,
+// and the one the user was in the focus), and shows the hourglass. Everything is undone
+// when the scope ends, also when an exception leaves it. Scopes nest: an inner scope
+// shares the outer one's loading box.
 // Lives on the stack of the user-interface thread only.
 class TBusyScope
 {
@@ -35,6 +38,7 @@ public:
 private:
     QPointer<QWidget> FMainForm;
     QPointer<QWidget> FForm;
+    TFocusKeeper FFocus;
     QPointer<TfrmVeloraDlgLoading> FDialog;
     bool FOwnsDialog = false;
     TBusyScope* FOuter = nullptr;

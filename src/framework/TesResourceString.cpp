@@ -369,7 +369,7 @@ QString RecordsNotRead(int AUnreadable, int AChanged)
         parts << (AUnreadable == 1 ? QStringLiteral("1 record could not be read")
                                    : QStringLiteral("%1 records could not be read").arg(AUnreadable));
     if (AChanged > 0)
-        parts << QStringLiteral("%1 kept without a value that could not be read").arg(AChanged);
+        parts << QStringLiteral("%1 kept with a value cut short or left out").arg(AChanged);
     return parts.join(QStringLiteral(", "));
 }
 
@@ -381,6 +381,11 @@ QString ImportRecordsAgainQuestion(int ACount)
     return QStringLiteral("%1 of the chosen records are already in the collection.\n"
                           "Import them again as new records? (No imports only the new records.)")
         .arg(ACount);
+}
+
+QString NothingNewImported()
+{
+    return QStringLiteral("No new records were imported: every chosen record is already in the collection.");
 }
 
 // ---- Pictures ----------------------------------------------------------------

@@ -123,11 +123,13 @@ QString NoRecordsFound(); // "No records found."
 QString DownloadFailed(const QString& AReason);
 // "Save and Close" of the review with no ticked row among those it would import.
 QString NoRecordsSelected(); // "No Records Selected."
-// What a download could not read: "12 records could not be read", then ", 3 kept
-// without a value that could not be read"; empty when both are 0.
+// What a download could not take as it came: "12 records could not be read", then
+// ", 3 kept with a value cut short or left out"; empty when both are 0.
 QString RecordsNotRead(int AUnreadable, int AChanged);
 // Before an import whose chosen rows hold ACount records the collection already has.
 QString ImportRecordsAgainQuestion(int ACount);
+// After that question was answered No and every chosen record was one the collection has.
+QString NothingNewImported();
 
 // ---- Pictures ----------------------------------------------------------------
 QString InvalidImage();

@@ -76,6 +76,35 @@ void EnableFormControls(QWidget* AForm1, QWidget* AForm2)
         EnableControls(AForm2);
 }
 
+namespace {
+// The control of AForm's window that has the focus there, when it is one of AForm's.
+QWidget* FocusWithin(QWidget* AForm)
+{
+    if (!AForm)
+        return nullptr;
+    QWidget* focus = AForm->window()->focusWidget();
+    return focus && (focus == AForm || AForm->isAncestorOf(focus)) ? focus : nullptr;
+}
+
+void GiveFocusBack(QWidget* AControl)
+{
+    if (!AControl || !AControl->isEnabled() || !AControl->isVisible() || AControl->window()->focusWidget())
+        return;
+    AControl->setFocus(Qt::OtherFocusReason);
+}
+} // namespace
+
+TFocusKeeper::TFocusKeeper(QWidget* AForm1, QWidget* AForm2)
+    : FFocus1(FocusWithin(AForm1))
+    , FFocus2(AForm2 != AForm1 ? FocusWithin(AForm2) : nullptr)
+{ }
+
+void TFocusKeeper::Restore() const
+{
+    GiveFocusBack(FFocus1);
+    GiveFocusBack(FFocus2);
+}
+
 bool IsCtrlDown()
 {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);

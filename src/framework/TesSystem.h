@@ -16,25 +16,49 @@
 void DisableFormControls(QWidget* AForm1, QWidget* AForm2 = nullptr);
 void EnableFormControls(QWidget* AForm1, QWidget* AForm2 = nullptr);
 
-// The two calls above for the lifetime of a scope, also when an exception passes: for a
-// wait that shows a box of its own (with a TWaitCursor) where TBusyScope would add the
-// loading box. Lives on the stack of the user-interface thread.
+// The control of up to two windows that had the focus when it was taken, given the focus
+// back by Restore. A disabled control loses the focus and gets nothing back when it is
+// enabled again, so keys went to no control after every busy stretch (Backspace in a
+// box just chosen did nothing until Tab). Restore gives the focus back only while the
+// window has none (nothing else took it meanwhile) and the control is still there, shown
+// and enabled. User-interface thread only.
+class TFocusKeeper
+{
+public:
+    TFocusKeeper(QWidget* AForm1, QWidget* AForm2 = nullptr);
+    void Restore() const;
+
+private:
+    QPointer<QWidget> FFocus1;
+    QPointer<QWidget> FFocus2;
+};
+
+// The two calls above for the lifetime of a scope, also when an exception passes, the
+// focus given back at the end (TFocusKeeper): for a wait that shows a box of its own
+// (with a TWaitCursor) where TBusyScope would add the loading box. Lives on the stack of
+// the user-interface thread.
 class TDisabledFormControls
 {
 public:
     explicit TDisabledFormControls(QWidget* AForm1, QWidget* AForm2 = nullptr)
         : FForm1(AForm1)
         , FForm2(AForm2)
+        , FFocus(AForm1, AForm2)
     {
         DisableFormControls(FForm1, FForm2);
     }
-    ~TDisabledFormControls() { EnableFormControls(FForm1, FForm2); }
+    ~TDisabledFormControls()
+    {
+        EnableFormControls(FForm1, FForm2);
+        FFocus.Restore();
+    }
     TDisabledFormControls(const TDisabledFormControls&) = delete;
     TDisabledFormControls& operator=(const TDisabledFormControls&) = delete;
 
 private:
     QPointer<QWidget> FForm1;
     QPointer<QWidget> FForm2;
+    TFocusKeeper FFocus;
 };
 
 bool IsCtrlDown();

@@ -52,6 +52,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -347,9 +348,19 @@ void TfrmVeloraImportDataFromWeb::CreateViews()
              Col("UNIQUE_NUMBER", "Unique Number", 100, false), Col("NAME_YEAR", "Name Year", 100, false) })
         table->AddColumn(column);
     table->SetColumnDisplayFormat(QStringLiteral("PRINT_RUN"), QStringLiteral(",0"));
-    // Room for a print run in the hundreds of millions with its separators.
+    // Every header keeps its whole caption beside a sort mark; the status column shows its
+    // words whole, and the print run one in the hundreds of millions with its separators
+    // (FitPrintRunColumn widens it for larger ones).
+    for (int index = 0; index < table->ColumnCount(); ++index) {
+        const TGridColumn column = table->Column(index);
+        table->SetColumnWidth(column.FieldName, qMax(column.Width, table->ColumnWidthForCaption(column.Caption)));
+    }
+    table->SetColumnWidth(StatusField,
+        std::max({ table->Column(table->ColumnIndex(StatusField)).Width, table->ColumnWidthForText(ImportStatusText(1)),
+            table->ColumnWidthForText(ImportStatusText(-1)) }));
     table->SetColumnWidth(QStringLiteral("PRINT_RUN"),
-        qMax(85, table->fontMetrics().horizontalAdvance(QLocale().toString(999999999)) + 16));
+        qMax(table->Column(table->ColumnIndex(QStringLiteral("PRINT_RUN"))).Width,
+            table->ColumnWidthForText(QLocale().toString(999999999))));
     table->SetSortKeyFunction([this](const QString& AField) { return SortKeyOf(AField); });
     table->SetMarkSortColumns(true);
     connect(table, &TGridTableView::SortChanged, this,
@@ -385,7 +396,10 @@ void TfrmVeloraImportDataFromWeb::CreateViews()
     tvListCardPicture->SetCaptionWidth(65);
     TGridColumn pictureCaption = captionRow;
     pictureCaption.LineCount = 2;
-    for (const TGridColumn& row : { CheckCol(100), pictureCaption, PictureCol(0, 8) })
+    // The status across the card, without a caption: the card is too narrow for both.
+    TGridColumn pictureStatus = StatusCol(100);
+    pictureStatus.Caption.clear();
+    for (const TGridColumn& row : { pictureStatus, CheckCol(100), pictureCaption, PictureCol(0, 8) })
         tvListCardPicture->AddRow(row);
     for (const char* hidden : { "NAME", "COU_NAME", "ISSUED_YEAR", "FACE_VALUE", "COLOR", "CATALOG_CODES",
              "ISSUED_DATE_SHOW", "ISSUED_BY", "EXPIRY_YEAR", "EXPIRY_DATE_SHOW", "SIZE", "FORMAT", "EMISSION",
@@ -505,6 +519,7 @@ void TfrmVeloraImportDataFromWeb::tmrFormShowTimer()
     }
     LoadSaveLayoutSettings(1);
     LoadSaveGridLayouts(1);
+    FitPrintRunColumn();
     ShowStatusColumn(!acnShowOnlyNew->isChecked());
     SortImportTable();
     AttachViews(true);
@@ -649,6 +664,7 @@ void TfrmVeloraImportDataFromWeb::ShowStatusColumn(bool AValue)
     const bool visible = AValue && FInCollectionFound;
     tvListDetailsPicture->SetColumnVisible(StatusField, visible);
     tvListCardDetails->SetRowVisible(StatusField, visible);
+    tvListCardPicture->SetRowVisible(StatusField, visible);
 }
 
 bool TfrmVeloraImportDataFromWeb::StatusColumnVisible() const
@@ -677,6 +693,26 @@ void TfrmVeloraImportDataFromWeb::UpdateRecordCountCaption()
     if (!notRead.isEmpty())
         text += QStringLiteral("  /  ") + notRead;
     stbPanel0->setText(text);
+}
+
+void TfrmVeloraImportDataFromWeb::FitPrintRunColumn()
+{
+    TDataSet* table = ImportTable();
+    const int index = tvListDetailsPicture->ColumnIndex(QStringLiteral("PRINT_RUN"));
+    if (!table || !table->Active() || index < 0)
+        return;
+    // A number cut short reads as another number: the column takes the widest print run
+    // of the download, never narrower than it is.
+    const TGridColumn column = tvListDetailsPicture->Column(index);
+    const int field = table->FieldByName(QStringLiteral("PRINT_RUN"))->Index();
+    int width = column.Width;
+    for (int row = 0; row < table->RecordCount(); ++row) {
+        const QVariant value = table->RowValue(row, field);
+        if (!value.isNull())
+            width = qMax(width, tvListDetailsPicture->ColumnWidthForText(GridDisplayText(column, value)));
+    }
+    if (width != column.Width)
+        tvListDetailsPicture->SetColumnWidth(column.FieldName, width);
 }
 
 TImportViewFilter TfrmVeloraImportDataFromWeb::ViewFilter() const
@@ -991,8 +1027,10 @@ int OpenNimboSearchResults(TfrmVeloraImportDataFromWeb& AReview, QWidget* AMainW
         table->SetFilter([onlyNew](TDataSet& ARow) { return ImportRowPasses(ARow, onlyNew, true); });
         table->SetFiltered(true);
         if (table->IsEmpty()) {
-            // Nothing new was chosen: the rows stay for another look.
+            // Nothing new was chosen: the rows stay for another look, and the user learns
+            // why the collection did not grow.
             table->SetFiltered(false);
+            TMessageService::Information(TesResourceString::NothingNewImported(), AMainWindow);
             return 0;
         }
     }

@@ -78,6 +78,8 @@ public:
     // GridCustom.ini; 0 stores the three views into GridCustom.ini.
     void LoadSaveGridLayouts(int AAction);
     void ShowStatusColumn(bool AValue);
+    // Widens the print run column so the largest print run of the download shows whole.
+    void FitPrintRunColumn();
     void UpdateRecordCountCaption();
     void ApplyResultFilter();
     // Ticks (ACheck) or unticks the rows the view shows, or with ASelected the rows

@@ -327,6 +327,10 @@ void TNimboDownload::Ended()
     tmrNimboSearch->stop();
     ForceStopNimboDownload(false);
     const TEnd end = JoinWorker();
+    // The panel holds the ended download even while it is not shown, so whenever it shows
+    // again (the review kept the rows) it tells how the download ended, not that it runs.
+    if (FHost)
+        FHost->UpdateNimboPanel(EndedPanel(end), false);
     if (FfrmVeloraDlgDownload && FfrmVeloraDlgDownload->isVisible()) {
         if (end == TEnd::neConnectionFailed
             && TMessageService::Confirm(TesResourceString::ConnectionInterruptedResume(), FfrmVeloraDlgDownload)) {

@@ -4,6 +4,7 @@
 #include "data/VeloraDerivedColumns.h"
 #include "framework/TesFunctions.h"
 #include "framework/TesResourceString.h"
+#include "platform/TextCharacters.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
 #include "platform/db/SaveTransaction.h"
@@ -196,7 +197,7 @@ TNimboImportResult ImportNimboRows(TFbConnection& AConnection, TDataSet* AImport
                 result.FirstId = recordId.toLongLong();
 
             if (AFields.FbName)
-                setText("NAME", in("NAME").toString().left(200).trimmed());
+                setText("NAME", LeftCharacters(in("NAME").toString(), 200).trimmed());
             set("UNIQUE_NUMBER", IntegerValue(in("UNIQUE_NUMBER"), false));
             if (AFields.FbCountry) {
                 const QVariant countryId = in("COU_ID");

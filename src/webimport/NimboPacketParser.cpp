@@ -5,6 +5,7 @@
 #include "framework/TesCodec.h"
 #include "framework/TesSettings.h"
 #include "framework/TesWeb.h"
+#include "platform/TextCharacters.h"
 #include "platform/db/DataSet.h"
 
 #include <QDate>
@@ -18,17 +19,21 @@ int ColumnSize(const char* AColumn)
     return index < 0 ? 0 : ImportStampColumns().at(index).Size;
 }
 
-// Texts longer than their column are cut, as the collection would have to store them.
-void SetText(TImportStampRow& ARow, const char* AColumn, const QString& AText)
-{
-    const int size = ColumnSize(AColumn);
-    ARow.SetValue(QLatin1String(AColumn), size > 0 ? AText.left(size) : AText);
-}
-
+// AText cut to its column's size in characters, as the collection would have to store it.
 QString Cut(const char* AColumn, const QString& AText)
 {
     const int size = ColumnSize(AColumn);
-    return size > 0 ? AText.left(size) : AText;
+    return size > 0 ? LeftCharacters(AText, size) : AText;
+}
+
+// Sets a text column, cut to its size; AChanged (when given: a value the service sent,
+// not one derived from it) notes that the text did not fit.
+void SetText(TImportStampRow& ARow, const char* AColumn, const QString& AText, bool* AChanged = nullptr)
+{
+    const QString kept = Cut(AColumn, AText);
+    if (AChanged && kept.size() != AText.size())
+        *AChanged = true;
+    ARow.SetValue(QLatin1String(AColumn), kept);
 }
 
 bool WholeNumber(const QString& AText, qint64& ANumber)
@@ -69,27 +74,35 @@ private:
     const QStringList& FFields;
 };
 
-void SetNameAndSort(
-    TImportStampRow& ARow, const char* AColumn, const char* ASortColumn, const QString& AText, const QStringList& AOmit)
+void SetNameAndSort(TImportStampRow& ARow, const char* AColumn, const char* ASortColumn, const QString& AText,
+    const QStringList& AOmit, bool& AChanged)
 {
-    SetText(ARow, AColumn, FirstLetterUpper(AText).trimmed());
+    SetText(ARow, AColumn, FirstLetterUpper(AText).trimmed(), &AChanged);
     SetText(ARow, ASortColumn, NameSortText(AText, AOmit));
 }
 
+// The year and the date of issue (or of expiry). The collection keeps the year as a whole
+// number and the date only as a date: a year that is no number and a date text that is
+// no date (not a year alone either) reach it as nothing, so they count as left out.
 void SetYearAndDate(TImportStampRow& ARow, const TRecordReader& AReader, int AYearField, const char* AYear,
-    const char* ADate, const char* AShow)
+    const char* ADate, const char* AShow, bool& AChanged)
 {
     if (AReader.Present(AYearField)) {
         const QString year = AReader.Text(AYearField);
-        SetText(ARow, AYear, year);
+        SetText(ARow, AYear, year, &AChanged);
         SetText(ARow, AShow, year);
+        qint64 number = 0;
+        if (!WholeNumber(Cut(AYear, year), number))
+            AChanged = true;
     }
     if (AReader.Present(AYearField + 1)) {
         const QString date = AReader.Text(AYearField + 1);
-        SetText(ARow, AShow, date);
+        SetText(ARow, AShow, date, &AChanged);
         const QString iso = IsoDate(date);
         if (!iso.isEmpty())
             SetText(ARow, ADate, iso);
+        else if (date.length() > 4)
+            AChanged = true;
     }
 }
 
@@ -154,9 +167,9 @@ QStringList FitKeywordIds(const QStringList& AIds, int AMaxLength, int& ADropped
 }
 
 bool ParsePacketRecord(const QStringList& AFields, const TNimboLookupSnapshot& ALookups, TImportStampRow& ARow,
-    int& AKeywordIdsDropped, bool* AValueDropped)
+    int& AKeywordIdsDropped, bool* AValueChanged)
 {
-    bool dropped = false;
+    bool changed = false;
     if (AFields.size() < NimboPacketFieldCount)
         return false;
     const TRecordReader reader(AFields);
@@ -173,10 +186,10 @@ bool ParsePacketRecord(const QStringList& AFields, const TNimboLookupSnapshot& A
         return false;
     SetText(row, "UNIQUE_NUMBER", numberText);
     if (reader.Present(1))
-        SetNameAndSort(row, "NAME", "NAME_SORT", reader.Text(1), ALookups.OmitWords);
+        SetNameAndSort(row, "NAME", "NAME_SORT", reader.Text(1), ALookups.OmitWords, changed);
     if (reader.Present(2)) {
         const QString country = reader.Text(2);
-        SetText(row, "COU_UNIQUE_NUMBER", country);
+        SetText(row, "COU_UNIQUE_NUMBER", country, &changed);
         qint64 countryNumber = 0;
         const auto found = WholeNumber(country, countryNumber) ? ALookups.Countries.constFind(countryNumber)
                                                                : ALookups.Countries.constEnd();
@@ -188,23 +201,23 @@ bool ParsePacketRecord(const QStringList& AFields, const TNimboLookupSnapshot& A
         }
     }
     if (reader.Present(3))
-        SetNameAndSort(row, "SERIES", "SERIES_SORT", reader.Text(3), ALookups.OmitWords);
+        SetNameAndSort(row, "SERIES", "SERIES_SORT", reader.Text(3), ALookups.OmitWords, changed);
     if (reader.Present(4))
-        SetText(row, "CATALOG_CODES", reader.Text(4));
+        SetText(row, "CATALOG_CODES", reader.Text(4), &changed);
     if (reader.Present(5)) {
-        const QString michel = Cut("MICHEL_NUMBER", reader.Text(5));
-        SetText(row, "MICHEL_NUMBER", michel);
+        SetText(row, "MICHEL_NUMBER", reader.Text(5), &changed);
+        const QString michel = row.Value(QStringLiteral("MICHEL_NUMBER")).toString();
         row.SetValue(QStringLiteral("MICHEL_NUMBER_K"), CatalogNumberKey(michel, ckMichelMinusOne));
     }
     if (reader.Present(6)) {
-        const QString gibbons = Cut("STANLEY_GIBBONS_NUMBER", reader.Text(6));
-        SetText(row, "STANLEY_GIBBONS_NUMBER", gibbons);
+        SetText(row, "STANLEY_GIBBONS_NUMBER", reader.Text(6), &changed);
+        const QString gibbons = row.Value(QStringLiteral("STANLEY_GIBBONS_NUMBER")).toString();
         row.SetValue(QStringLiteral("STANLEY_GIBBONS_NUMBER_K"), CatalogNumberKey(gibbons, ckEmptyWithoutRun));
     }
-    SetYearAndDate(row, reader, 7, "ISSUED_YEAR", "ISSUED_DATE", "ISSUED_DATE_SHOW");
+    SetYearAndDate(row, reader, 7, "ISSUED_YEAR", "ISSUED_DATE", "ISSUED_DATE_SHOW", changed);
     if (reader.Present(9))
-        SetText(row, "ISSUED_BY", reader.Text(9));
-    SetYearAndDate(row, reader, 10, "EXPIRY_YEAR", "EXPIRY_DATE", "EXPIRY_DATE_SHOW");
+        SetText(row, "ISSUED_BY", reader.Text(9), &changed);
+    SetYearAndDate(row, reader, 10, "EXPIRY_YEAR", "EXPIRY_DATE", "EXPIRY_DATE_SHOW", changed);
     if (reader.Present(12)) {
         // A print run that is not a whole number is left out, not the whole record.
         bool ok = false;
@@ -212,20 +225,25 @@ bool ParsePacketRecord(const QStringList& AFields, const TNimboLookupSnapshot& A
         if (ok)
             row.SetValue(QStringLiteral("PRINT_RUN"), printRun);
         else
-            dropped = true;
+            changed = true;
     }
     static const char* const plainTexts[]
         = { "FORMAT", "EMISSION", "PERFORATION", "PRINTING_TYPE", "SIZE", "COLOR", "FACE_VALUE" };
     for (int field = 13; field <= 19; ++field)
         if (reader.Present(field))
-            SetText(row, plainTexts[field - 13], reader.Text(field));
+            SetText(row, plainTexts[field - 13], reader.Text(field), &changed);
     if (reader.Present(20)) {
         // Only whole numbers are kept: a number cut short would name another keyword.
         QStringList ids;
         for (const QString& id : reader.Text(20).split(QLatin1Char('|')))
             if (!id.trimmed().isEmpty())
                 ids.append(id.trimmed());
-        ids = FitKeywordIds(ids, ColumnSize("KEYWORDS_ID"), AKeywordIdsDropped);
+        // A keyword number left out is a keyword link the record will not get.
+        int idsDropped = 0;
+        ids = FitKeywordIds(ids, ColumnSize("KEYWORDS_ID"), idsDropped);
+        AKeywordIdsDropped += idsDropped;
+        if (idsDropped > 0)
+            changed = true;
         QStringList names;
         for (const QString& id : ids) {
             qint64 keyword = 0;
@@ -239,7 +257,7 @@ bool ParsePacketRecord(const QStringList& AFields, const TNimboLookupSnapshot& A
     bool imageExists = DecodeBase64ToText(AFields.at(21)).trimmed() == QLatin1String("1");
     if (imageExists) {
         if (reader.Present(22))
-            SetText(row, "IMAGE_URL", reader.Text(22));
+            SetText(row, "IMAGE_URL", reader.Text(22), &changed);
         const QByteArray::FromBase64Result picture = QByteArray::fromBase64Encoding(
             AFields.at(23).trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (reader.Present(23) && picture && !picture.decoded.isEmpty())
@@ -247,7 +265,7 @@ bool ParsePacketRecord(const QStringList& AFields, const TNimboLookupSnapshot& A
         else
             imageExists = false;
         if (reader.Present(23) && !(picture && !picture.decoded.isEmpty()))
-            dropped = true;
+            changed = true;
     }
     row.SetValue(QStringLiteral("IMAGE_EXISTS"), imageExists);
     const QString name = row.Value(QStringLiteral("NAME")).toString();
@@ -256,8 +274,8 @@ bool ParsePacketRecord(const QStringList& AFields, const TNimboLookupSnapshot& A
         SetText(row, "NAME_YEAR", NimboNameYear(name, year));
     row.SetValue(QStringLiteral("IN_COLLECTION"), ALookups.CollectionNumbers.contains(number) ? 1 : -1);
     ARow = row;
-    if (AValueDropped)
-        *AValueDropped = dropped;
+    if (AValueChanged)
+        *AValueChanged = changed;
     return true;
 }
 
@@ -271,9 +289,9 @@ TNimboPacket ParseRecordPacket(const QString& AReply, const TNimboLookupSnapshot
         SplitCommaList(record, fields);
         TImportStampRow row;
         bool used = false;
-        bool dropped = false;
+        bool changed = false;
         try {
-            used = ParsePacketRecord(fields, ALookups, row, packet.KeywordIdsDropped, &dropped);
+            used = ParsePacketRecord(fields, ALookups, row, packet.KeywordIdsDropped, &changed);
         } catch (const std::exception&) {
             used = false;
         }
@@ -281,7 +299,7 @@ TNimboPacket ParseRecordPacket(const QString& AReply, const TNimboLookupSnapshot
             packet.Rows.append(row);
         else
             ++packet.Skipped;
-        if (used && dropped)
+        if (used && changed)
             ++packet.Changed;
     }
     return packet;

@@ -39,7 +39,8 @@ struct TNimboPacket
     // Records that could not be used: too few fields, or no catalogue number the
     // collection can store (none at all, or one that is not a whole number).
     int Skipped = 0;
-    // Records kept with a value left out because it could not be read.
+    // Records kept with a value the service sent changed on the way in: cut to its
+    // column, or left out because it cannot be read or stored (FitKeywordIds's numbers too).
     int Changed = 0;
     // Keyword numbers left out because the whole list does not fit KEYWORDS_ID.
     int KeywordIdsDropped = 0;
@@ -51,12 +52,12 @@ constexpr int NimboPacketFieldCount = 24;
 // Turns the fields of one packet record (Base64 texts) into a row of
 // cdsImportStampData. Returns false, leaving ARow as it was, for a record that cannot
 // be used: one without a catalogue number the collection can store could never be
-// imported or recognised. Values that cannot be read (a print run that is not a
-// number, a picture that is not Base64) stay empty and set AValueDropped; a date that
-// is not a real date keeps only its shown text; texts are cut to their column's size.
-// Any thread.
+// imported or recognised. Values that cannot be read or stored (a print run or a year
+// that is not a number, a picture that is not Base64, a date that is not a real date,
+// which keeps only its shown text) stay empty; texts are cut to their column's size in
+// characters. Each of these sets AValueChanged, so the user can be told. Any thread.
 bool ParsePacketRecord(const QStringList& AFields, const TNimboLookupSnapshot& ALookups, TImportStampRow& ARow,
-    int& AKeywordIdsDropped, bool* AValueDropped = nullptr);
+    int& AKeywordIdsDropped, bool* AValueChanged = nullptr);
 
 // Reads a whole packet reply (a bracketed record list). Never raises for the data of a
 // record: a bad record is skipped and counted. Any thread.

@@ -247,9 +247,9 @@ bool TNimboSearchThread::ReadPacket(const QString& AReply, int ASkip, int AExpec
         SplitCommaList(records.at(index), fields);
         TImportStampRow row;
         bool used = false;
-        bool dropped = false;
+        bool changed = false;
         try {
-            used = ParsePacketRecord(fields, FLookups, row, keywordIdsDropped, &dropped);
+            used = ParsePacketRecord(fields, FLookups, row, keywordIdsDropped, &changed);
         } catch (const std::exception&) {
             used = false;
         }
@@ -275,7 +275,7 @@ bool TNimboSearchThread::ReadPacket(const QString& AReply, int ASkip, int AExpec
             downloaded.insert(number);
             rows.append(row);
             ++FProgress.DetailsCount;
-            if (dropped)
+            if (changed)
                 ++FProgress.Changed;
             if (showPicture) {
                 FProgress.Picture = picture;

@@ -57,7 +57,7 @@ struct TNimboSearchProgress
     int PacketNoProgress = 0;
     int DetailsCount = 0; // rows downloaded, earlier runs included
     int Skipped = 0; // records of this run that could not be read
-    int Changed = 0; // records of this run kept with a value that could not be read
+    int Changed = 0; // records of this run kept with a value cut or left out
     bool CountKnown = false; // the service answered the record count
 };
 

@@ -208,16 +208,20 @@ TEST_F(NimboLookupRefresh, NamesLongerThanTheColumnAreCutAndTheRestIsSaved)
 {
     // Longer than the 150 characters of NAME, and two bytes each in UTF-8.
     const QString longName = QString(160, QChar(0x00C5));
+    // Characters of two UTF-16 units each: the column counts characters, and a cut never
+    // leaves half of one.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x8F\x94"); // a mountain
     FServer.SetReply(CatalogPath::LookupList,
-        Reply({ Record(QStringLiteral("401"), longName), Record(QStringLiteral("402"), QStringLiteral("Short")) },
+        Reply({ Record(QStringLiteral("401"), longName), Record(QStringLiteral("402"), QStringLiteral("Short")),
+                  Record(QStringLiteral("403"), QLatin1Char('a') + emoji.repeated(160)) },
             { Record(QStringLiteral("71"), longName) }));
 
     const TLookupRefreshResult result = FList->NimboUpdateLookupData(true);
 
-    EXPECT_EQ(result.CountriesAdded, 2);
+    EXPECT_EQ(result.CountriesAdded, 3);
     EXPECT_EQ(result.KeywordsAdded, 1);
     EXPECT_EQ(Names(QStringLiteral("STM_COUNTRY"), QStringLiteral("UNIQUE_NUMBER > 400")),
-        (QStringList { longName.left(150), QStringLiteral("Short") }));
+        (QStringList { longName.left(150), QStringLiteral("Short"), QLatin1Char('a') + emoji.repeated(149) }));
     EXPECT_EQ(Value(QStringLiteral("SELECT NAME_EN FROM STM_KEYWORDS WHERE UNIQUE_NUMBER = 71")).toString(),
         longName.left(150));
     EXPECT_EQ(StoredLastUpdate().toDate(), QDate::currentDate());

@@ -1,15 +1,20 @@
 #include "framework/TesBusyScope.h"
 
 #include "framework/FormVeloraDlgLoading.h"
+#include "framework/TesSystem.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtConcurrent>
 
 #include <ctime>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -70,6 +75,70 @@ TEST(TesBusyScope, ExceptionUndoesNestedScopes)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(Main.btnOk->isEnabled());
     EXPECT_FALSE(Main.btnLocked->isEnabled());
+}
+
+// Disabling the controls takes the focus from the one the user was in; when they come
+// back, so does the focus, and keys go on to where the user left them. Also when the work
+// fails, and not to a control that went meanwhile.
+TEST(TesBusyScope, TheFocusGoesBackToTheControlTheUserWasIn)
+{
+    struct TCase
+    {
+        const char* What;
+        std::function<void(QWidget*)> Work;
+    };
+    const TCase cases[] = {
+        { "busy scope", [](QWidget* AForm) { TBusyScope busy(AForm); } },
+        { "nested busy scopes",
+            [](QWidget* AForm) {
+                TBusyScope outer(AForm);
+                TBusyScope inner(AForm);
+            } },
+        { "failed work",
+            [](QWidget* AForm) {
+                try {
+                    TBusyScope busy(AForm);
+                    throw std::runtime_error("request failed");
+                } catch (const std::runtime_error&) { }
+            } },
+        { "disabled controls", [](QWidget* AForm) { TDisabledFormControls disabled(AForm); } },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        QWidget form;
+        auto* layout = new QVBoxLayout(&form);
+        auto* first = new QLineEdit(&form);
+        auto* second = new QLineEdit(&form);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        second->setFocus();
+        ASSERT_TRUE(second->hasFocus());
+        c.Work(&form);
+        EXPECT_EQ(form.focusWidget(), second);
+        // The loading box took the activation; a desktop gives it back to the form (the
+        // offscreen platform has no window manager to do it), whose first control would
+        // take the focus were none kept.
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        EXPECT_TRUE(second->hasFocus());
+        if (QWidget* focus = QApplication::focusWidget())
+            QTest::keyClicks(focus, QStringLiteral("ab"));
+        EXPECT_EQ(second->text(), QStringLiteral("ab"));
+    }
+
+    // A control that went during the work leaves the focus where the window puts it.
+    QWidget form;
+    auto* gone = new QLineEdit(&form);
+    form.show();
+    gone->setFocus();
+    {
+        TBusyScope busy(&form);
+        delete gone;
+    }
+    EXPECT_EQ(form.focusWidget(), nullptr);
 }
 
 TEST(TesBusyScope, WaitForThreadKeepsTheWindowAliveWithoutSpinning)

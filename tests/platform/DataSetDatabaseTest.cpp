@@ -368,6 +368,17 @@ TEST_F(DataSetDatabaseTest, TextSizesAreCharactersWithAndWithoutACollationAndLon
     EXPECT_EQ(Value(QStringLiteral("SELECT COLLATED FROM STM_NAMES")).toString(), longName.left(150));
     EXPECT_EQ(Value(QStringLiteral("SELECT PLAIN FROM STM_NAMES")).toString(), longName.left(150));
     EXPECT_EQ(Value(QStringLiteral("SELECT FIXED FROM STM_NAMES")).toString(), longName.left(5));
+
+    // A character outside the basic plane is one character to the column too: 150 of
+    // them fit, and a cut never leaves half of one behind.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x90\xA6"); // a bird
+    names.Edit();
+    names.FieldByName("COLLATED")->SetAsString(emoji.repeated(200));
+    names.FieldByName("PLAIN")->SetAsString(QLatin1Char('a') + emoji.repeated(200));
+    names.Post();
+    EXPECT_EQ(ApplyAndCommit(names), 0);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COLLATED FROM STM_NAMES")).toString(), emoji.repeated(150));
+    EXPECT_EQ(Value(QStringLiteral("SELECT PLAIN FROM STM_NAMES")).toString(), QLatin1Char('a') + emoji.repeated(149));
 }
 
 namespace {

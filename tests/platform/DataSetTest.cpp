@@ -260,6 +260,38 @@ TEST_F(DataSetTest, AssignedValuesAreConvertedAndCutOnlyWhenAsked)
     ds.Post();
 }
 
+// A column's size counts characters, as the database counts them: a character outside
+// the basic plane (two UTF-16 units) is one, and a cut never splits it in half.
+TEST_F(DataSetTest, TextIsCutByCharactersNeverInsideOne)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two UTF-16 units
+    struct TCase
+    {
+        const char* What;
+        QString Text;
+        QString Kept;
+    };
+    const TCase cases[] = {
+        { "plain letters", QString(25, QLatin1Char('x')), QString(20, QLatin1Char('x')) },
+        { "twenty emoji fit", emoji.repeated(20), emoji.repeated(20) },
+        { "twenty-one emoji", emoji.repeated(21), emoji.repeated(20) },
+        { "a letter and twenty emoji", QLatin1Char('a') + emoji.repeated(20), QLatin1Char('a') + emoji.repeated(19) },
+        { "nineteen letters and two emoji", QString(19, QLatin1Char('y')) + emoji + emoji,
+            QString(19, QLatin1Char('y')) + emoji },
+    };
+    LoadThree();
+    ds.First();
+    ds.Edit();
+    TField* name = ds.FieldByName("NAME");
+    name->SetTruncateToSize(true);
+    for (const TCase& c : cases) {
+        name->SetAsString(c.Text);
+        EXPECT_EQ(name->AsString(), c.Kept) << c.What;
+        EXPECT_FALSE(name->AsString().back().isHighSurrogate()) << c.What;
+    }
+    ds.Cancel();
+}
+
 TEST_F(DataSetTest, MisuseRaisesClearErrors)
 {
     LoadThree();

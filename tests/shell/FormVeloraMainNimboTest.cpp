@@ -134,8 +134,8 @@ TEST_F(MainWindowNimbo, AHiddenDownloadEndsInTheGreenPanelAndKeepsItsRows)
     // A longer text keeps the whole of its width inside the bar.
     TNimboPanelState longer;
     longer.Downloading = QStringLiteral("Downloading:");
-    longer.ProgressText = QStringLiteral("2000 records found, 120 records could not be read, 35 kept without a value "
-                                         "that could not be read");
+    longer.ProgressText = QStringLiteral("2000 records found, 120 records could not be read, 35 kept with a value cut "
+                                         "short or left out");
     longer.ProgressMax = 10;
     FWindow->UpdateNimboPanel(longer, true);
     SettleLayouts();

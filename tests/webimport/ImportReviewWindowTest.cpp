@@ -175,6 +175,7 @@ TEST_F(ImportReviewWindow, StatusColumnShowsOnlyWhenSomeRowIsInTheCollection)
     EXPECT_FALSE(window->FInCollectionFound);
     EXPECT_FALSE(window->StatusColumnVisible());
     EXPECT_FALSE(window->tvListCardDetails->RowVisible(QStringLiteral("IN_COLLECTION")));
+    EXPECT_FALSE(window->tvListCardPicture->RowVisible(QStringLiteral("IN_COLLECTION")));
     window->close();
 
     AddRows({ { "3", 1, false, "", "", false } });
@@ -182,6 +183,7 @@ TEST_F(ImportReviewWindow, StatusColumnShowsOnlyWhenSomeRowIsInTheCollection)
     EXPECT_TRUE(window->FInCollectionFound);
     EXPECT_TRUE(window->StatusColumnVisible());
     EXPECT_TRUE(window->tvListCardDetails->RowVisible(QStringLiteral("IN_COLLECTION")));
+    EXPECT_TRUE(window->tvListCardPicture->RowVisible(QStringLiteral("IN_COLLECTION")));
     const QModelIndex status = window->tvListDetailsPicture->model()->index(
         2, Table()->FieldByName(QStringLiteral("IN_COLLECTION"))->Index());
     // The grids paint the edit value: it is the words, in both roles.
@@ -190,7 +192,7 @@ TEST_F(ImportReviewWindow, StatusColumnShowsOnlyWhenSomeRowIsInTheCollection)
         EXPECT_EQ(status.siblingAtRow(0).data(role).toString(), QStringLiteral("New Record"));
     }
     // Green under the check and status cells of a new row, red for the one already
-    // there; the status row of "Card Detail" likewise.
+    // there; the status rows of both card views likewise.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     TGridTableView* table = window->tvListDetailsPicture;
     const QColor green(187, 242, 181), red(255, 151, 151);
@@ -203,14 +205,19 @@ TEST_F(ImportReviewWindow, StatusColumnShowsOnlyWhenSomeRowIsInTheCollection)
     EXPECT_EQ(tableColour(2, "CHECKED"), red);
     EXPECT_EQ(tableColour(1, "IN_COLLECTION"), green);
     EXPECT_EQ(tableColour(2, "IN_COLLECTION"), red);
-    window->SetActiveView(irvCardDetails);
-    TGridCardView* cards = window->tvListCardDetails;
-    const auto cardColour = [cards](int ARow) {
-        const QRect cell = cards->CardRowRect(ARow, QStringLiteral("IN_COLLECTION"));
-        return QColor(cards->viewport()->grab().toImage().pixel(cell.topRight() + QPoint(-3, 3)));
-    };
-    EXPECT_EQ(cardColour(1), green);
-    EXPECT_EQ(cardColour(2), red);
+    for (int view : { irvCardDetails, irvCardPicture }) {
+        SCOPED_TRACE(view);
+        window->SetActiveView(view);
+        TGridCardView* cards = view == irvCardDetails ? window->tvListCardDetails : window->tvListCardPicture;
+        const auto cardColour = [cards](int ARow) {
+            const QRect cell = cards->CardRowRect(ARow, QStringLiteral("IN_COLLECTION"));
+            if (cell.isEmpty())
+                return QColor();
+            return QColor(cards->viewport()->grab().toImage().pixel(cell.topRight() + QPoint(-3, 3)));
+        };
+        EXPECT_EQ(cardColour(1), green);
+        EXPECT_EQ(cardColour(2), red);
+    }
     window->SetActiveView(irvDetailsPicture);
 
     // The check column's header shows a picture of what a click does next, and the
@@ -241,10 +248,12 @@ TEST_F(ImportReviewWindow, StatusColumnShowsOnlyWhenSomeRowIsInTheCollection)
     window->acnShowOnlyNew->trigger();
     EXPECT_EQ(Shown(), QStringList({ "1", "2" }));
     EXPECT_FALSE(window->StatusColumnVisible());
+    EXPECT_FALSE(window->tvListCardPicture->RowVisible(QStringLiteral("IN_COLLECTION")));
     EXPECT_EQ(window->StatusText(), QStringLiteral("2 Records"));
     window->acnShowOnlyNew->trigger();
     EXPECT_EQ(Shown(), QStringList({ "1", "2", "3" }));
     EXPECT_TRUE(window->StatusColumnVisible());
+    EXPECT_TRUE(window->tvListCardPicture->RowVisible(QStringLiteral("IN_COLLECTION")));
 }
 
 TEST_F(ImportReviewWindow, CheckActionsWorkOnWhatTheFiltersShow)
@@ -346,10 +355,15 @@ TEST_F(ImportReviewWindow, RowsAreTickedOneByOneWithTheMouseAndSpaceInEveryView)
 }
 
 // At the window's opening size every filter button is on the toolbar (none in its
-// overflow menu), no card caption is cut and a print run of millions fits its column.
+// overflow menu), no card caption is cut, every header keeps its whole caption beside a
+// sort mark, and the status words and a print run of billions fit their cells.
 TEST_F(ImportReviewWindow, AtTheOpeningSizeNothingIsCutOrHidden)
 {
-    AddRows({ { "1", -1, false, "", "", false } });
+    AddRows({ { "1", -1, false, "", "", false }, { "2", 1, false, "", "", false } });
+    Table()->Last();
+    Table()->Edit();
+    Table()->FieldByName(QStringLiteral("PRINT_RUN"))->SetValue(12000000000LL);
+    Table()->Post();
     TfrmVeloraImportDataFromWeb* window = Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     auto* filters = window->findChild<QToolBar*>(QStringLiteral("tbFilters"));
@@ -374,9 +388,29 @@ TEST_F(ImportReviewWindow, AtTheOpeningSizeNothingIsCutOrHidden)
         }
         EXPECT_TRUE(cards->Column(cards->RowIndex(QStringLiteral("NAME_YEAR"))).Caption.isEmpty());
     }
+    // A cell gives its text its width less 2 px of frame and 2 px of margin a side; a
+    // header gives its caption its width less 4 px on the left and, sorted, 20 px on the
+    // right for the mark.
+    window->SetActiveView(irvDetailsPicture);
     TGridTableView* table = window->tvListDetailsPicture;
-    EXPECT_GE(table->Column(table->ColumnIndex(QStringLiteral("PRINT_RUN"))).Width - 8,
-        table->fontMetrics().horizontalAdvance(QLocale().toString(12000000)));
+    const auto cellRoom
+        = [table](const char* AField) { return table->Column(table->ColumnIndex(QLatin1String(AField))).Width - 8; };
+    EXPECT_GE(cellRoom("PRINT_RUN"), table->fontMetrics().horizontalAdvance(QLocale().toString(12000000000LL)));
+    for (const QString& status : { ImportStatusText(1), ImportStatusText(-1) })
+        EXPECT_GE(cellRoom("IN_COLLECTION"), table->fontMetrics().horizontalAdvance(status)) << status.toStdString();
+    const QFontMetrics header = table->horizontalHeader()->fontMetrics();
+    for (int column = 0; column < table->ColumnCount(); ++column) {
+        const TGridColumn shown = table->Column(column);
+        if (!shown.Sortable || shown.Caption.isEmpty())
+            continue;
+        SCOPED_TRACE(shown.Caption.toStdString());
+        EXPECT_GE(shown.Width - 24, header.horizontalAdvance(shown.Caption));
+    }
+    // The status of "Card Picture" across its card.
+    TGridCardView* cards = window->tvListCardPicture;
+    window->SetActiveView(irvCardPicture);
+    const QRect statusRow = cards->CardRowRect(1, QStringLiteral("IN_COLLECTION"));
+    EXPECT_GE(statusRow.width() - 6, cards->fontMetrics().horizontalAdvance(ImportStatusText(1)));
 }
 
 TEST_F(ImportReviewWindow, SaveAndCloseLeavesTheChosenRowsForTheImport)

@@ -450,7 +450,7 @@ TEST_F(NimboDownload, ACountOfZeroSaysNoRecordsFound)
 
 // A connection failure offers to resume; an unreadable count is a failure of its own
 // with its reason and no resume; bad records in a packet are skipped and counted, and a
-// record kept without a value that could not be read is counted too.
+// record kept with a value left out (a print run that is no number) is counted too.
 TEST_F(NimboDownload, ErrorKindsAreToldApart)
 {
     struct TCase

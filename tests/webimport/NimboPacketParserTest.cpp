@@ -117,7 +117,8 @@ TEST(NimboPacketParser, RecordsRowByRow)
     const TNimboPacket result = ParseRecordPacket(packet, Lookups());
     ASSERT_EQ(result.Rows.size(), 4);
     EXPECT_EQ(result.Skipped, 3);
-    EXPECT_EQ(result.Changed, 2) << "the print run \"many\" and the picture that is not Base64";
+    EXPECT_EQ(result.Changed, 2) << "the traps (a print run \"many\", a date that is no date) and the picture "
+                                    "that is not Base64";
     EXPECT_EQ(result.KeywordIdsDropped, 0);
 
     const TImportStampRow& first = result.Rows[0];
@@ -181,6 +182,67 @@ TEST(NimboPacketParser, TextsAreCutToTheirColumnsAndKeywordIdsStayWhole)
     EXPECT_EQ(row.Value(QStringLiteral("KEYWORDS")).toString(), QStringLiteral("Birds"));
     EXPECT_EQ(row.Value(QStringLiteral("NAME")).toString(), QLatin1Char('N') + QString(199, QLatin1Char('n')));
     EXPECT_EQ(row.Value(QStringLiteral("NAME_YEAR")).toString().length(), 200);
+}
+
+// Every value the service sent either arrives as it was or the record counts as changed,
+// so the download can tell the user: a date that is no date, a year that is no number,
+// a text cut to its column (by characters, never inside one), keyword numbers left out.
+TEST(NimboPacketParser, ValuesChangedOrLeftOutCountTheirRecord)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x90\xA6");
+    struct TCase
+    {
+        const char* What;
+        QMap<int, QString> Fields; // besides the catalogue number
+        bool Changed;
+        const char* Column;
+        QVariant Kept; // invalid: the column stays empty
+    };
+    QStringList manyIds;
+    for (int i = 0; i < 45; ++i)
+        manyIds.append(QStringLiteral("1%1").arg(i, 3, 10, QLatin1Char('0')));
+    const QList<TCase> cases = {
+        { "a whole date", { { 8, QStringLiteral("2005-12-24") } }, false, "ISSUED_DATE", QStringLiteral("2005-12-24") },
+        { "a year alone in the date", { { 8, QStringLiteral("2005") } }, false, "ISSUED_DATE", QVariant() },
+        { "month 13, day 45", { { 8, QStringLiteral("2005-13-45") } }, true, "ISSUED_DATE", QVariant() },
+        { "an expiry on 30 February", { { 11, QStringLiteral("1999-02-30") } }, true, "EXPIRY_DATE", QVariant() },
+        { "a date in words", { { 8, QStringLiteral("Spring 2005") } }, true, "ISSUED_DATE", QVariant() },
+        { "a year that is no number", { { 7, QStringLiteral("19x5") } }, true, "ISSUED_YEAR", QStringLiteral("19x5") },
+        { "a year of five characters", { { 7, QStringLiteral("1985a") } }, true, "ISSUED_YEAR",
+            QStringLiteral("1985") },
+        { "a Michel number of 20 characters", { { 5, QString(20, QLatin1Char('7')) } }, false, "MICHEL_NUMBER",
+            QString(20, QLatin1Char('7')) },
+        { "a Michel number of 25 characters", { { 5, QStringLiteral("1234567890123456789012345") } }, true,
+            "MICHEL_NUMBER", QStringLiteral("12345678901234567890") },
+        { "a size of 60 characters", { { 17, QString(60, QLatin1Char('s')) } }, true, "SIZE",
+            QString(50, QLatin1Char('s')) },
+        { "50 emoji for a size", { { 17, emoji.repeated(50) } }, false, "SIZE", emoji.repeated(50) },
+        { "a letter and 50 emoji for a size", { { 17, QLatin1Char('a') + emoji.repeated(50) } }, true, "SIZE",
+            QLatin1Char('a') + emoji.repeated(49) },
+        { "keyword numbers left out", { { 20, manyIds.join(QLatin1Char('|')) } }, true, "KEYWORDS_ID",
+            QStringList(manyIds.mid(0, 40)).join(QLatin1Char('|')) },
+        { "a name of 200 characters and a year",
+            { { 1, QString(200, QLatin1Char('n')) }, { 7, QStringLiteral("1990") } }, false, "NAME",
+            QLatin1Char('N') + QString(199, QLatin1Char('n')) },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        QMap<int, QString> fields = c.Fields;
+        fields.insert(0, QStringLiteral("200001"));
+        const TNimboPacket packet = ParseRecordPacket(Packet({ Record(fields) }), Lookups());
+        ASSERT_EQ(packet.Rows.size(), 1);
+        EXPECT_EQ(packet.Skipped, 0);
+        EXPECT_EQ(packet.Changed, c.Changed ? 1 : 0);
+        ExpectRow(packet.Rows[0], { { c.Column, c.Kept } }, c.What);
+    }
+    // Two records with a value changed each, and one without: two records counted.
+    const TNimboPacket packet = ParseRecordPacket(
+        Packet({ Record({ { 0, QStringLiteral("1") }, { 8, QStringLiteral("2005-13-45") } }),
+            Record({ { 0, QStringLiteral("2") }, { 5, QStringLiteral("1234567890123456789012345") } }),
+            Record({ { 0, QStringLiteral("3") }, { 5, QStringLiteral("12a") } }) }),
+        Lookups());
+    ASSERT_EQ(packet.Rows.size(), 3);
+    EXPECT_EQ(packet.Changed, 2);
 }
 
 TEST(NimboPacketParser, EmptyAndBrokenPacketsGiveNoRows)

@@ -1,5 +1,6 @@
 #include "platform/db/DataSet.h"
 
+#include "platform/TextCharacters.h"
 #include "platform/db/ZonelessDateTime.h"
 
 #include <algorithm>
@@ -298,8 +299,9 @@ QVariant TDataSet::ConvertValue(const TField* AField, const QVariant& AValue) co
     case ftMemo:
     case ftUnknown: {
         QString text = AValue.toString();
-        if (AField->TruncateToSize() && AField->Size() > 0 && text.size() > AField->Size())
-            text.truncate(AField->Size());
+        // The size counts characters, as the column does.
+        if (AField->TruncateToSize() && AField->Size() > 0)
+            text = LeftCharacters(text, AField->Size());
         return text;
     }
     case ftInteger:

@@ -117,12 +117,13 @@ public:
     bool DisplayOnly() const { return FDisplayOnly; }
     void SetDisplayOnly(bool AValue);
 
-    // Text longer than Size() is cut at assignment instead of kept whole.
     // Table a query column comes from; empty for expressions and in-memory tables.
     const QString& Origin() const { return FOrigin; }
     // Column name in that table: the field name unless the query renamed the column.
     QString OriginField() const { return FOriginField.isEmpty() ? FFieldName : FOriginField; }
 
+    // Text longer than Size() characters is cut at assignment instead of kept whole;
+    // the cut keeps whole characters (LeftCharacters), as the column counts them.
     bool TruncateToSize() const { return FTruncateToSize; }
     void SetTruncateToSize(bool AValue) { FTruncateToSize = AValue; }
 

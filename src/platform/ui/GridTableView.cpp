@@ -37,6 +37,12 @@ bool IsSearchable(TGridEditorKind AKind)
     }
 }
 
+// Room a cell keeps around its text on either side: its frame and a margin.
+constexpr int CellTextMargin = 4;
+// Room a header keeps left and right of its caption, and on the right for a sort mark.
+constexpr int HeaderTextMargin = 4;
+constexpr int SortMarkRoom = 20;
+
 // Sort mark: a small triangle pointing up for ascending, down for descending.
 void DrawSortMark(QPainter& APainter, const QRect& ABox, bool ADescending, const QColor& AColor)
 {
@@ -165,11 +171,11 @@ protected:
             APainter->fillRect(ARect.adjusted(0, 0, -1, -1), look.Color);
         bool descending = false;
         const int priority = FView->SortMark(ALogicalIndex, descending);
-        QRect textRect = ARect.adjusted(4, 0, -4, 0);
+        QRect textRect = ARect.adjusted(HeaderTextMargin, 0, -HeaderTextMargin, 0);
         if (priority > 0) {
             // The caption gives up room at the right for the mark (and its priority
             // when several columns sort).
-            textRect.setRight(ARect.right() - 20);
+            textRect.setRight(ARect.right() - SortMarkRoom);
             const QRect box(ARect.right() - 18, ARect.top(), 14, ARect.height());
             const QColor markColor = Or(look.TextColor, palette().color(QPalette::WindowText));
             if (FView->SortFields().size() > 1) {
@@ -354,7 +360,7 @@ public:
             const QString value
                 = column ? GridDisplayText(*column, AIndex.data(Qt::EditRole)) : AIndex.data().toString();
             const Qt::Alignment align = column ? column->Alignment : Qt::AlignLeft | Qt::AlignVCenter;
-            QRect textRect = inner.adjusted(2, 0, -2, 0);
+            QRect textRect = AOption.rect.adjusted(CellTextMargin, 1, -CellTextMargin, -1);
             const QString search = FView->IncSearchText();
             if (!search.isEmpty() && AIndex == FView->currentIndex() && value.startsWith(search, Qt::CaseInsensitive)) {
                 // Mark the part of the text that the typed text matched.
@@ -662,6 +668,19 @@ void TGridTableView::SetColumnWidth(const QString& AFieldName, int AWidth)
         return;
     FColumns[index].Column.Width = AWidth;
     ApplyColumn(index);
+}
+
+int TGridTableView::ColumnWidthForText(const QString& AText) const
+{
+    const QFontMetrics metrics(FStyles.Content.HasFont ? FStyles.Content.Font : font());
+    // One more pixel, so a width rounded the other way never elides the text.
+    return metrics.horizontalAdvance(AText) + 2 * CellTextMargin + 1;
+}
+
+int TGridTableView::ColumnWidthForCaption(const QString& ACaption) const
+{
+    const QFontMetrics metrics(FStyles.Header.HasFont ? FStyles.Header.Font : FHeader->font());
+    return metrics.horizontalAdvance(ACaption) + HeaderTextMargin + SortMarkRoom + 1;
 }
 
 void TGridTableView::SetColumnDisplayFormat(const QString& AFieldName, const QString& AFormat)

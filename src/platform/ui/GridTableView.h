@@ -55,6 +55,10 @@ public:
     void SetColumnVisible(const QString& AFieldName, bool AVisible);
     bool ColumnVisible(const QString& AFieldName) const;
     void SetColumnWidth(const QString& AFieldName, int AWidth);
+    // The width a column needs to show AText in its cells whole, and ACaption in its
+    // header whole beside a sort mark, with the fonts the view paints them in.
+    int ColumnWidthForText(const QString& AText) const;
+    int ColumnWidthForCaption(const QString& ACaption) const;
     void SetColumnDisplayFormat(const QString& AFieldName, const QString& AFormat);
     // Puts an ellipsis button on the column's editor (TGridColumn::OnEditorButtonClick).
     void SetColumnEditorButton(

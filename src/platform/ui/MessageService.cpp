@@ -1,8 +1,13 @@
 #include "platform/ui/MessageService.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 TMessageService::TAnswerer& Answerer()
@@ -10,6 +15,68 @@ TMessageService::TAnswerer& Answerer()
     static TMessageService::TAnswerer answerer;
     return answerer;
 }
+
+// A message box that never grows past the screen. QMessageBox makes itself as tall as
+// its text, so a long notice from a service put the buttons below the screen's edge;
+// here a text taller than three quarters of the screen scrolls inside the box, at the
+// width the box gave it, and the box keeps its buttons in view. A short text shows as
+// QMessageBox lays it out.
+class TFittingMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* AEvent) override
+    {
+        // Sizes the box to its text first.
+        QMessageBox::showEvent(AEvent);
+        FitIntoScreen();
+    }
+
+private:
+    void FitIntoScreen()
+    {
+        const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+        if (!shownOn || findChild<QScrollArea*>())
+            return;
+        const QRect room = shownOn->availableGeometry();
+        const int limit = room.height() * 3 / 4;
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        if (height() <= limit || !label || !grid)
+            return;
+        // The places the box gave its parts at its size, read now rather than when the
+        // event loop lays it out.
+        grid->setGeometry(rect());
+        const int textWidth = label->width();
+        // Everything but the text: margins, buttons, spacing.
+        const int others = height() - label->height();
+        auto* area = new QScrollArea(this);
+        area->setObjectName(QStringLiteral("scrMessageText"));
+        area->setFrameShape(QFrame::NoFrame);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setWidgetResizable(true);
+        grid->replaceWidget(label, area);
+        area->setWidget(label);
+        label->setWordWrap(true);
+        // The text starts at the top of what scrolls, not in the middle of it.
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // The box widens by the scroll bar as far as the screen lets it; narrower, the
+        // text wraps.
+        const int bar = area->verticalScrollBar()->sizeHint().width();
+        const int boxWidth = qMin(width() + bar, room.width());
+        area->setMinimumSize(
+            qMax(textWidth - (width() + bar - boxWidth), 0) + bar, qMax(limit - others, fontMetrics().height() * 4));
+        // Made and moved while the box shows: shown now, not when the event loop gets to it.
+        label->show();
+        area->show();
+        setFixedSize(boxWidth, others + area->minimumHeight());
+        // Placed again at its new size, over its parent and on the screen.
+        adjustPosition(parentWidget());
+    }
+};
+
 } // namespace
 
 QString TMessageService::Caption(TMsgDlgType AType)
@@ -34,7 +101,7 @@ int TMessageService::Show(TMsgDlgType AType, const QString& AText, int AButtons,
     if (Answerer())
         return Answerer()(AType, AText, AButtons);
 
-    QMessageBox box(AParent ? AParent : QApplication::activeWindow());
+    TFittingMessageBox box(AParent ? AParent : QApplication::activeWindow());
     box.setWindowTitle(Caption(AType));
     // Texts come from the program, from files and from web services: shown as they
     // are, never rendered as markup.
