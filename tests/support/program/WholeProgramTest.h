@@ -133,7 +133,9 @@ public:
     // what the step would have closed, so the loop that waits for it ends).
     void When(std::function<bool()> ACondition, std::function<void()> AStep, const QString& AWhatFailed,
         int ATimeoutMs = 30000, std::function<void()> AGiveUp = {});
-    // Runs AStep on the modal T once it shows, from whichever event loop runs then (a
+    // Runs AStep on the modal T once it shows (it may still be at its first work behind a
+    // loading box: a step that waits for that work must ask for it in its own condition,
+    // with When, rather than wait inside), from whichever event loop runs then (a
     // dialog opened from a menu's item runs inside the menu's loop); fails after ATimeoutMs.
     template <typename T> void WhenShown(std::function<void(T&)> AStep, int ATimeoutMs = 30000);
 
