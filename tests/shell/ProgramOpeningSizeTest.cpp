@@ -1,18 +1,29 @@
+#include "SettleLayouts.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "WholeProgramTest.h"
 #include "collection/FormVeloraCollection.h"
 #include "collection/FormVeloraCollectionAddSingle.h"
 #include "collection/FormVeloraCollectionMultiEdit.h"
+#include "framework/TesSettings.h"
+#include "platform/db/DataSetModel.h"
 #include "platform/db/FbConnection.h"
+#include "platform/ui/GridCardView.h"
 #include "platform/ui/Ribbon.h"
+#include "platform/ui/RibbonButton.h"
 #include "shell/FormVeloraMain.h"
+#include "shell/VeloraStartup.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 
 // What the user reads in the program's windows at the size they open with: lists that
 // open where they belong, texts that are not cut where there is room for them.
@@ -42,6 +53,15 @@ protected:
             connection.Close();
         }
         return StartProgramOn(path);
+    }
+
+    // The main window at the size it opens with on a screen of 1600 by 900, the most
+    // common size below the full-size one, before the Collection window is first made.
+    static void UseOpeningSize()
+    {
+        TfrmVeloraMain* main = MainWindow();
+        main->showNormal();
+        main->resize(DecideWindowLayout(QSize(1600, 900), false, QRect()).ClientSize);
     }
 
     static QAction* MainAction(const char* AName)
@@ -124,6 +144,77 @@ TEST_F(ProgramOpeningSize, CountryListsOpenFifteenRowsUnderTheirBox)
     });
     ASSERT_TRUE(ChooseEditItem("acnCollectionEditMulti"));
     EXPECT_TRUE(checked);
+}
+
+// The details pane at the window's opening size: every page's tab shows beside the
+// others, the debug page's too, never behind the tab bar's scroll buttons; the status
+// tree of "Keywords / Status" takes the page's room down to its foot and shows every row.
+TEST_F(ProgramOpeningSize, DetailsPaneShowsEveryTabAndTheWholeStatusTree)
+{
+    ASSERT_TRUE(StartProgram());
+    UseOpeningSize();
+    // A developer's run under a debugger shows the debug page; the Collection window
+    // reads it when it is made, at the first visit.
+    Settings->IsDebugged = true;
+    TfrmVeloraCollection* collection = OpenCollection();
+    ASSERT_NE(collection, nullptr);
+
+    QTabBar* tabs = collection->PC1->tabBar();
+    ASSERT_TRUE(tabs->isTabVisible(collection->PC1->indexOf(collection->tsDebugged)));
+    const int statusPage
+        = collection->PC1->indexOf(collection->PC1->findChild<QWidget*>(QStringLiteral("tsKeywordsStatus")));
+    ASSERT_TRUE(Click(tabs, tabs->tabRect(statusPage).center()));
+    QTreeWidget* tree = collection->dbgStatus;
+    ASSERT_TRUE(WaitFor([tree] { return tree->isVisible() && tree->topLevelItemCount() > 0; }));
+    QWidget* page = collection->PC1->currentWidget();
+    auto* box = collection->findChild<QGroupBox*>(QStringLiteral("gbAssignedStatuses"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_GE(box->geometry().bottom(), page->height() - 8) << box->geometry().bottom() << " of " << page->height();
+    EXPECT_EQ(tree->verticalScrollBar()->maximum(), 0);
+
+    SettleLayouts();
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        if (tabs->isTabVisible(tab)) {
+            EXPECT_LE(tabs->tabRect(tab).right(), tabs->width()) << tabs->tabText(tab).toStdString();
+        }
+    }
+    for (QToolButton* scroll : tabs->findChildren<QToolButton*>())
+        EXPECT_FALSE(scroll->isVisible());
+}
+
+// Card Picture at the window's opening size: its captions whole, and a name with its year
+// of up to 22 characters (a word or two of everyday length) whole on its two lines. Longer
+// ones may be cut with an ellipsis, as the design cuts them.
+TEST_F(ProgramOpeningSize, CardPictureShowsItsCaptionsAndShortNamesWhole)
+{
+    ASSERT_TRUE(StartProgram());
+    UseOpeningSize();
+    TfrmVeloraCollection* collection = OpenCollection();
+    ASSERT_NE(collection, nullptr);
+    auto* views = MainWindow()->findChild<TRibbonButton*>(QStringLiteral("btnBarSubView"));
+    ASSERT_NE(views, nullptr);
+    ASSERT_TRUE(ChooseFromMenu(views, MainAction("acnCollectionGridViewCardPicture")));
+    TGridCardView* cards = collection->tvListCardPicture;
+    QAbstractItemModel* records = collection->dsCollectionList;
+    ASSERT_TRUE(WaitFor([cards, records] { return cards->isVisible() && records->rowCount() > 0; }));
+
+    for (const char* field : { "STATUS_NAME", "NAME_YEAR", "IMAGE" }) {
+        const int row = cards->RowIndex(QString::fromLatin1(field));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(cards->ShownCaption(QString::fromLatin1(field)), cards->Column(row).Caption) << field;
+    }
+    const int nameColumn = collection->dsCollectionList->ColumnOf(QStringLiteral("NAME_YEAR"));
+    ASSERT_GE(nameColumn, 0);
+    int checked = 0;
+    for (int row = 0; row < records->rowCount(); ++row) {
+        const QString name = records->index(row, nameColumn).data().toString();
+        if (name.size() > 22)
+            continue;
+        ++checked;
+        EXPECT_EQ(
+            cards->ShownLines(row, QStringLiteral("NAME_YEAR")).join(QLatin1Char(' ')).simplified(), name.simplified());
+    }
+    EXPECT_GT(checked, 15);
 }
 
 } // namespace
