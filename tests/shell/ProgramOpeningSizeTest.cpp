@@ -5,6 +5,7 @@
 #include "collection/FormVeloraCollection.h"
 #include "collection/FormVeloraCollectionAddSingle.h"
 #include "collection/FormVeloraCollectionMultiEdit.h"
+#include "collection/FormVeloraCollectionMultiEditTable.h"
 #include "framework/TesSettings.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/FbConnection.h"
@@ -215,6 +216,62 @@ TEST_F(ProgramOpeningSize, CardPictureShowsItsCaptionsAndShortNamesWhole)
             cards->ShownLines(row, QStringLiteral("NAME_YEAR")).join(QLatin1Char(' ')).simplified(), name.simplified());
     }
     EXPECT_GT(checked, 15);
+}
+
+// The record card of the multi-edit table lists its own categories and rows, the
+// description among the notes, and shows the current record's values in them.
+TEST_F(ProgramOpeningSize, MultiEditTableCardListsItsCategoriesAndTheDescription)
+{
+    const QString description = QStringLiteral("Portrait stamp of the physicist, issued for his centenary.");
+    ASSERT_TRUE(StartOnSample([&description](TFbConnection& AConnection) {
+        AConnection.Execute(QStringLiteral("UPDATE STM_COLLECTION SET DESCRIPTION = ?"), { description });
+    }));
+    ASSERT_NE(OpenCollection(), nullptr);
+
+    const QStringList expected = {
+        QStringLiteral(
+            "General: Name, Country, Series, Year of Issue, Denomination, Print Run, Color, Format, Emission"),
+        QStringLiteral("Catalog: Michel No., Stanley G. No., Scott No., Catalog No."),
+        QStringLiteral("Size / Shape: Perforation, Size, Shape, Material, Printing Type, Watermark"),
+        QStringLiteral("Condition: Condition, Hinged, Gum Condition, Overprint, Unused"),
+        QStringLiteral("Postmark: Postmark, Postmark City, Postmark Date"),
+        QStringLiteral(
+            "Issued / Expiry: Year of Issue, Date of Issue, Issued By, Printed By, Year of Expiry, Date of Expiry"),
+        QStringLiteral("Index: Auto Index, Custom Index, Unique No."),
+        QStringLiteral("Album: Album, Album Page, Location, Quantity"),
+        QStringLiteral("Purchase: Date, Price, Quantity, From"),
+        QStringLiteral("Sell: Selling Value 1, Selling Value 2, Selling Value 3"),
+        QStringLiteral("Custom: Group, Custom 1, Custom 2"),
+        QStringLiteral("Links: Web Link 1, Web Link 2"),
+        QStringLiteral("Notes: Description, Note"),
+    };
+    QStringList shown;
+    QString shownDescription;
+    WhenShown<TfrmVeloraCollectionMultiEditTable>([&](TfrmVeloraCollectionMultiEditTable& AEditor) {
+        QTreeWidget* card = AEditor.vgDetails;
+        QTreeWidgetItem* descriptionRow = nullptr;
+        for (int category = 0; category < card->topLevelItemCount(); ++category) {
+            QTreeWidgetItem* item = card->topLevelItem(category);
+            QStringList rows;
+            for (int row = 0; row < item->childCount(); ++row) {
+                rows << item->child(row)->text(0);
+                if (item->child(row)->text(0) == QLatin1String("Description"))
+                    descriptionRow = item->child(row);
+            }
+            shown << item->text(0) + QStringLiteral(": ") + rows.join(QStringLiteral(", "));
+        }
+        if (descriptionRow) {
+            EXPECT_TRUE(WaitFor([descriptionRow] { return !descriptionRow->text(1).isEmpty(); }, 10000));
+        }
+        shownDescription = descriptionRow ? descriptionRow->text(1) : QString();
+        if (!ClickAction(AEditor.acnCancelClose, AEditor.dxRibbon)) {
+            ADD_FAILURE() << "Cancel and Close is out of reach";
+            AEditor.reject();
+        }
+    });
+    ASSERT_TRUE(ChooseEditItem("acnCollectionEditMultiTable"));
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(shownDescription, description);
 }
 
 } // namespace
