@@ -2,6 +2,7 @@
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "WholeProgramTest.h"
+#include "browse/FilterPanel.h"
 #include "collection/FormVeloraCollection.h"
 #include "collection/FormVeloraCollectionAddSingle.h"
 #include "collection/FormVeloraCollectionMultiEdit.h"
@@ -9,6 +10,7 @@
 #include "framework/TesSettings.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/FbConnection.h"
+#include "platform/ui/CheckListDropDown.h"
 #include "platform/ui/GridCardView.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/RibbonButton.h"
@@ -272,6 +274,46 @@ TEST_F(ProgramOpeningSize, MultiEditTableCardListsItsCategoriesAndTheDescription
     ASSERT_TRUE(ChooseEditItem("acnCollectionEditMultiTable"));
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(shownDescription, description);
+}
+
+// The check lists of the open filter panel show each value whole in their open list:
+// the list is as wide as its longest value, however narrow the box.
+TEST_F(ProgramOpeningSize, FilterCheckListsShowTheirValuesWhole)
+{
+    ASSERT_TRUE(StartOnSample([](TFbConnection& AConnection) {
+        AConnection.Execute(QStringLiteral("UPDATE STM_COLLECTION SET EMISSION = 'Commemorative Anniversary "
+                                           "Souvenir Issue' WHERE ID = (SELECT MIN(ID) FROM STM_COLLECTION)"));
+    }));
+    UseOpeningSize();
+    TfrmVeloraCollection* collection = OpenCollection();
+    ASSERT_NE(collection, nullptr);
+    ASSERT_TRUE(ClickAction(MainAction("acnCollectionAdvancedFilter")));
+    ASSERT_TRUE(WaitFor([collection] { return collection->panFilter->IsOpen(); }));
+
+    for (TCheckListDropDown* check : { collection->dbeFilterParStatus, collection->dbeFilterParCheck[0],
+             collection->dbeFilterParCheck[1], collection->dbeFilterParCheck[2] }) {
+        SCOPED_TRACE(check->objectName().toStdString());
+        ASSERT_TRUE(Click(check));
+        QAbstractItemView* list = check->view();
+        ASSERT_TRUE(WaitFor([list] { return list->isVisible(); }, 5000));
+        ASSERT_GT(check->ItemCount(), 1);
+        // Each value's row is as wide as the value asks for, and the open list shows the
+        // row whole: within the list's window, not cut off at its side.
+        QWidget* popup = list->window();
+        for (int row = 0; row < check->ItemCount(); ++row) {
+            const QModelIndex item = list->model()->index(row, 0);
+            QStyleOptionViewItem option;
+            option.initFrom(list);
+            const QRect rect = list->visualRect(item);
+            EXPECT_GE(rect.width(), list->itemDelegateForIndex(item)->sizeHint(option, item).width());
+            const QRect shown(list->viewport()->mapTo(popup, rect.topLeft()), rect.size());
+            EXPECT_GE(shown.left(), 0);
+            EXPECT_LT(shown.right(), popup->width()) << check->Description(row).toStdString();
+        }
+        EXPECT_TRUE(check->screen()->availableGeometry().contains(list->window()->geometry()));
+        EXPECT_TRUE(Key(Qt::Key_Escape));
+        EXPECT_TRUE(WaitFor([list] { return !list->isVisible(); }, 5000));
+    }
 }
 
 } // namespace

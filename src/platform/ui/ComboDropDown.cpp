@@ -2,10 +2,15 @@
 
 #include <QComboBox>
 
-void SetDropDownRows(QComboBox* ACombo, int ARows)
+void UseDropDownList(QComboBox* ACombo)
 {
-    ACombo->setMaxVisibleItems(ARows);
     // The style sheet's "combobox-popup" answers the style's question of list or menu for
     // this box alone; nothing else of the box's look changes.
     ACombo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+}
+
+void SetDropDownRows(QComboBox* ACombo, int ARows)
+{
+    ACombo->setMaxVisibleItems(ARows);
+    UseDropDownList(ACombo);
 }
