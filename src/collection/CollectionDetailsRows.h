@@ -12,8 +12,15 @@ struct TDetailsCategory
     QString Name; // component name of the category row
     QString Caption;
     QStringList Fields; // the record columns shown under it, in order
+    // The rows' captions, one per field, for a card that names its rows itself (the
+    // multi-edit table's); the details pane's rows take DetailsRowCaption.
+    QStringList RowCaptions = {};
 };
+// The Collection window's details pane.
 const QVector<TDetailsCategory>& DetailsCategories();
+// The read-only record card beside the multi-edit table: a list of its own, the
+// description among the notes.
+const QVector<TDetailsCategory>& MultiEditTableDetailsCategories();
 
 // Component name of the row of a field: "vgDetails" and the field, the auto index as
 // "vgDetailsINDEX_AUTO".

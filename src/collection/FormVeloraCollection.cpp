@@ -52,6 +52,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -469,6 +470,12 @@ void TfrmVeloraCollection::InitControls()
 {
     const bool debugged = Settings && Settings->IsDebugged;
     PC1->setTabVisible(PC1->indexOf(tsDebugged), debugged);
+    // The pane is never narrower than the tabs of its pages (the debug page's is one more
+    // than the designed width holds), so none sits behind the tab bar's scroll buttons.
+    const QMargins around = panRightDetail->layout()->contentsMargins();
+    const int tabsWidth = PC1->tabBar()->sizeHint().width() + around.left() + around.right();
+    panRightDetail->setMinimumWidth(std::max(DetailsPaneMinimum, tabsWidth));
+    splRightDetail->setSizes({ 800, std::max(DetailsPaneWidth, tabsWidth) });
     labTemp->setText(QStringLiteral("."));
     labTemp->hide();
     dbeFilterString->setPlaceholderText(QString::fromLatin1(SearchRecordsPlaceholder));

@@ -130,6 +130,8 @@ public:
     ICollectionGridView* GridView(int AView) const;
     // Picture size (0 to 2) a view shows now; -1 for Detail or a size set by hand.
     int PictureSize(int AView) const;
+    // The width of a Card Picture card of picture size ASize in the window's font.
+    int CardPictureWidth(int ASize) const;
     void SetPictureSize(int AView, int ASize);
     void SetButtons(int ARefreshType);
     void SetFooterVisible();

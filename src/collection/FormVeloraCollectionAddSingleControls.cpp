@@ -12,6 +12,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ui/ComboDropDown.h"
 #include "platform/ui/LookupComboModel.h"
 #include "platform/ui/NamedWidget.h"
 #include "platform/ui/NullableDateEdit.h"
@@ -186,7 +187,7 @@ QWidget* TfrmVeloraCollectionAddSingle::CreateMainBand()
 
     dbeCountry = new QComboBox(band);
     dbeCountry->setObjectName(QStringLiteral("dbeCountry"));
-    dbeCountry->setMaxVisibleItems(15);
+    SetDropDownRows(dbeCountry, 15);
     FCountryModel = new TLookupComboModel(
         DMVeloraList ? DMVeloraList->tabCountry : nullptr, QStringLiteral("ID"), QStringLiteral("NAME"), this);
     FBinding->BindLookup(dbeCountry, FCountryModel, QStringLiteral("COU_ID"));

@@ -5,6 +5,7 @@
 #include "framework/TesExceptionGuard.h"
 #include "framework/TesSettings.h"
 #include "platform/db/DataSet.h"
+#include "platform/ui/ComboDropDown.h"
 #include "platform/ui/LookupComboModel.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/NamedWidget.h"
@@ -235,7 +236,7 @@ QWidget* TfrmVeloraCollectionMultiEdit::CreateEditor(
     case mkLookup:
     case mkFixedLookup: {
         auto* combo = NewNamed<QComboBox>(name, AParent);
-        combo->setMaxVisibleItems(15);
+        SetDropDownRows(combo, 15);
         // A long value in the list (a country of 150 letters) must not widen the dialog.
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         combo->setMinimumContentsLength(12);

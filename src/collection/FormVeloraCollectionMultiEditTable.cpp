@@ -184,11 +184,11 @@ void TfrmVeloraCollectionMultiEditTable::CreateControls()
     vgDetails = NewNamed<QTreeWidget>(QStringLiteral("vgDetails"), PCDetails);
     vgDetails->setColumnCount(2);
     vgDetails->setHeaderHidden(true);
-    for (const TDetailsCategory& category : DetailsCategories()) {
+    for (const TDetailsCategory& category : MultiEditTableDetailsCategories()) {
         auto* item = new QTreeWidgetItem(vgDetails, { category.Caption });
-        for (const QString& field : category.Fields) {
-            auto* row = new QTreeWidgetItem(item, { DetailsRowCaption(field) });
-            row->setData(0, Qt::UserRole, field);
+        for (int field = 0; field < category.Fields.size(); ++field) {
+            auto* row = new QTreeWidgetItem(item, { category.RowCaptions.value(field) });
+            row->setData(0, Qt::UserRole, category.Fields.at(field));
         }
         item->setExpanded(true);
     }
@@ -404,7 +404,10 @@ void TfrmVeloraCollectionMultiEditTable::tmrDetailsTimer()
         QTreeWidgetItem* item = vgDetails->topLevelItem(category);
         for (int row = 0; row < item->childCount(); ++row) {
             const TField* field = FPage->FindField(item->child(row)->data(0, Qt::UserRole).toString());
-            item->child(row)->setText(1, field ? field->AsString() : QString());
+            // A value longer than the card is wide (a description) is read whole in the tooltip.
+            const QString text = field ? field->AsString() : QString();
+            item->child(row)->setText(1, text);
+            item->child(row)->setToolTip(1, text);
         }
     }
     LoadDetailsPage();

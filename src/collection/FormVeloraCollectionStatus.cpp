@@ -153,8 +153,13 @@ void TfrmVeloraCollection::CreateStatusHandlers()
         btnStatusCustomize->setObjectName(QStringLiteral("btnStatusCustomize"));
         rows->addWidget(dbgStatus, 1);
         rows->addWidget(btnStatusCustomize, 0, Qt::AlignLeft);
-        if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout()))
-            layout->insertWidget(std::max(0, layout->count() - 1), box, 1);
+        // The tree takes the page's room below the keywords: the stretch that kept the
+        // keywords' box at the top would share it half and half.
+        if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout())) {
+            if (layout->count() > 0 && layout->itemAt(layout->count() - 1)->spacerItem())
+                delete layout->takeAt(layout->count() - 1);
+            layout->addWidget(box, 1);
+        }
         connect(dbgStatus, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* AItem, int) {
             // Groups have no check; a fill of the tree changes nothing.
             if (FFillingStatusTree || !AItem->parent())

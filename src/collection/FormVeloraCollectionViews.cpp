@@ -22,10 +22,14 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// The caption width of Card Picture as designed.
+constexpr int CardPictureCaptionWidth = 65;
 
 TGridCellStyle CellStyle(const QString& AStyleName)
 {
@@ -177,8 +181,10 @@ void TfrmVeloraCollection::CreateViews()
     tvListCardDetails->SetCardWidth(400);
     // The designed width, or the room the captions need in this font.
     tvListCardDetails->SetCaptionWidth(std::max(82, tvListCardDetails->CaptionsTextWidth()));
-    tvListCardPicture->SetCardWidth(CollectionPictureSize(cvCardPicture, PictureSizeSmall).First);
-    tvListCardPicture->SetCaptionWidth(65);
+    // Its designed rows' captions whole; a row the user shows later may cut its caption,
+    // as in the design.
+    tvListCardPicture->SetCaptionWidth(std::max(CardPictureCaptionWidth, tvListCardPicture->CaptionsTextWidth(true)));
+    tvListCardPicture->SetCardWidth(CardPictureWidth(PictureSizeSmall));
 
     // A header click changes the window's sort lists and puts the new order into effect
     // (ApplySortOrder); both table views show the same marks.
@@ -245,6 +251,15 @@ void TfrmVeloraCollection::SetActiveView(int AView)
     SetButtons(0);
 }
 
+int TfrmVeloraCollection::CardPictureWidth(int ASize) const
+{
+    // The designed card holds its captions in 65 pixels of the designed font. A font that
+    // needs more for them needs more for the picture and the name beside them too: the
+    // whole card grows in the captions' proportion, so the name keeps its designed share.
+    const double scale = std::max(1.0, double(tvListCardPicture->CaptionWidth()) / double(CardPictureCaptionWidth));
+    return int(std::lround(CollectionPictureSize(cvCardPicture, ASize).First * scale));
+}
+
 int TfrmVeloraCollection::PictureSize(int AView) const
 {
     switch (AView) {
@@ -276,7 +291,7 @@ void TfrmVeloraCollection::SetPictureSize(int AView, int ASize)
         tvListCardDetails->SetRowLineCount(QStringLiteral("IMAGE"), size.Second);
         break;
     case cvCardPicture:
-        tvListCardPicture->SetCardWidth(size.First);
+        tvListCardPicture->SetCardWidth(CardPictureWidth(ASize));
         tvListCardPicture->SetRowLineCount(QStringLiteral("IMAGE"), size.Second);
         break;
     default:

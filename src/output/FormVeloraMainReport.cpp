@@ -22,6 +22,7 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportPrinting.h"
 #include "platform/report/ReportTemplate.h"
+#include "platform/ui/ComboDropDown.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/RibbonGroup.h"
@@ -144,7 +145,7 @@ TfrmVeloraMainReport::TfrmVeloraMainReport(QWidget* AParent)
     grpChooseReport->setObjectName(QStringLiteral("grpChooseReport"));
     lcbReportList = new QComboBox(grpChooseReport);
     lcbReportList->setObjectName(QStringLiteral("lcbReportList"));
-    lcbReportList->setMaxVisibleItems(15);
+    SetDropDownRows(lcbReportList, 15);
     lcbReportList->setMinimumWidth(300);
     auto* chooseLayout = new QHBoxLayout(grpChooseReport);
     chooseLayout->addWidget(lcbReportList);

@@ -6,6 +6,7 @@
 #include "framework/TesResourceString.h"
 #include "framework/TesWeb.h"
 #include "platform/db/DataSet.h"
+#include "platform/ui/ComboDropDown.h"
 #include "platform/ui/LookupComboModel.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/NamedWidget.h"
@@ -35,10 +36,7 @@ QComboBox* NewCountCombo(const QString& AName, int ADropDownWidth, QWidget* APar
 {
     auto* combo = NewNamed<QComboBox>(AName, AParent);
     combo->setEditable(false);
-    combo->setMaxVisibleItems(15);
-    // Styles that open a fixed list as a menu over the box ignore the row limit and show
-    // every row; the list-view popup keeps it.
-    combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    SetDropDownRows(combo, 15);
     combo->view()->setMinimumWidth(ADropDownWidth);
     combo->setMinimumWidth(260);
     return combo;

@@ -195,8 +195,10 @@ TEST_F(CollectionLayout, PictureSizesActOnTheActiveViewOnly)
 {
     auto window = NewWindow();
     window->SetActiveView(cvCardPicture);
+    const int small = window->tvListCardPicture->CardWidth();
     window->acnGridPictureLarge->trigger();
-    EXPECT_EQ(window->tvListCardPicture->CardWidth(), 300);
+    // Twice the small card, as designed (150 and 300); both grow alike with the font.
+    EXPECT_NEAR(window->tvListCardPicture->CardWidth(), 2 * small, 1);
     EXPECT_EQ(window->PictureSize(cvCardPicture), 2);
     EXPECT_EQ(window->PictureSize(cvCardDetail), 0);
     EXPECT_EQ(window->PictureSize(cvDetailPicture), 0);

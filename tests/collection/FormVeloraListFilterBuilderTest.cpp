@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 
@@ -349,6 +350,52 @@ TEST(FilterBuilderDialog, NestedGroupsKeepEveryButtonInSight)
     ASSERT_EQ(dialog.FilterControl->Conditions().Groups[0].Groups.size(), 1u);
     EXPECT_EQ(dialog.FilterControl->Conditions().Groups[0].Groups[0].Conditions.size(), 1);
     dialog.btnCancel->click();
+}
+
+// A line of two values ("is between") in a group nested two deep: the fixed-size dialog
+// shows the whole line, the remove button at its end included, without scrolling
+// sideways. The dialog is the same alone as in the program: it is fixed in size and
+// takes its width from nothing around it.
+TEST(FilterBuilderDialog, ABetweenLineInADoublyNestedGroupFitsTheDialog)
+{
+    struct TCase
+    {
+        const char* Item;
+        QVariant From, To;
+    };
+    const TCase cases[] = {
+        { "Year of Issue", 1900, 1950 },
+        { "Date of Issue", QDate(1900, 1, 1), QDate(1950, 12, 31) },
+        { "Purchase Value", 1.5, 20.25 },
+    };
+    for (const TCase& each : cases) {
+        SCOPED_TRACE(each.Item);
+        TfrmVeloraListFilterBuilder dialog(0);
+        const TFilterCondition between
+            = Condition(FieldOf(QString::fromLatin1(each.Item)), O::Between, each.From, each.To);
+        dialog.FilterControl->SetConditions(
+            Group({}, false, false, { Group({}, false, false, { Group({ between }) }) }));
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        SettleLayouts();
+        auto* area = dialog.FilterControl->findChild<QScrollArea*>(QStringLiteral("sbxConditions"));
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+        QList<QWidget*> line;
+        for (QWidget* widget : dialog.FilterControl->findChildren<QWidget*>())
+            if (widget->isVisible() && widget->parentWidget()->objectName().startsWith(QLatin1String("pnlCondition"))
+                && widget->parentWidget()->objectName() != QLatin1String("pnlConditions"))
+                line << widget;
+        // Item, operator, two values, "and", the remove button.
+        ASSERT_EQ(line.size(), 6);
+        for (QWidget* widget : line) {
+            SCOPED_TRACE(widget->objectName().toStdString());
+            const QRect shown(widget->mapTo(area->viewport(), QPoint(0, 0)), widget->size());
+            EXPECT_GE(shown.left(), 0);
+            EXPECT_LE(shown.right(), area->viewport()->width());
+        }
+        dialog.btnCancel->click();
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/ui/CheckListDropDown.h"
 
+#include "platform/ui/ComboDropDown.h"
+
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -17,6 +19,9 @@ TCheckListDropDown::TCheckListDropDown(QWidget* AParent)
 {
     setObjectName(QStringLiteral("cbCheckList"));
     setModel(FItems);
+    // A list, not a menu over the box: a menu keeps to its own width and cuts long values
+    // in the middle however wide the view asks to be.
+    UseDropDownList(this);
     view()->setObjectName(QStringLiteral("lstCheckListItems"));
     view()->viewport()->installEventFilter(this);
     view()->installEventFilter(this);

@@ -31,7 +31,9 @@ void LetShrink(QComboBox* ACombo)
 // --- The editor.
 
 // One condition: item, operator, one or two values (or a check list of values), and
-// a remove button.
+// a remove button. Two values ("1900-01-01 and 1950-12-31") take a row of their own under
+// the item and the operator: beside them a line of dates is wider than a group nested
+// two deep has room for in the dialog.
 class TFilterConditionEditor::TLine : public QWidget
 {
 public:
@@ -40,8 +42,12 @@ public:
         , FEditor(AEditor)
     {
         setObjectName(AEditor->NextName(QStringLiteral("pnlCondition")));
-        FLayout = new QHBoxLayout(this);
-        FLayout->setContentsMargins(0, 0, 0, 0);
+        auto* rows = new QVBoxLayout(this);
+        rows->setContentsMargins(0, 0, 0, 0);
+        FLayout = new QHBoxLayout;
+        FSecondRow = new QHBoxLayout;
+        rows->addLayout(FLayout);
+        rows->addLayout(FSecondRow);
         FItem = new QComboBox(this);
         FItem->setObjectName(QStringLiteral("cbConditionItem"));
         for (const TFilterItem& item : AEditor->Items())
@@ -174,7 +180,7 @@ private:
         delete FList;
         FValue = FValue2 = nullptr;
         FList = nullptr;
-        FLayout->removeWidget(FAnd);
+        FSecondRow->removeWidget(FAnd);
         const TFilterItem* item = CurrentItem();
         if (!item)
             return;
@@ -200,10 +206,11 @@ private:
         }
         WatchValue(FValue);
         WatchValue(FValue2);
-        // Values go after the operator, the second one after "and".
+        // One value goes after the operator; two go on the second row, joined by "and"
+        // (UpdateValueVisibility moves the first one).
         FLayout->insertWidget(2, FValue, 3);
-        FLayout->insertWidget(3, FAnd);
-        FLayout->insertWidget(4, FValue2, 3);
+        FSecondRow->addWidget(FAnd);
+        FSecondRow->addWidget(FValue2, 3);
         if (!item->Values.isEmpty()) {
             FList = new TCheckListDropDown(this);
             FList->setObjectName(QStringLiteral("cbValueList"));
@@ -240,10 +247,22 @@ private:
         if (FList)
             FList->setVisible(list);
         FAnd->setVisible(FilterOperatorNeedsSecondValue(op));
+        if (FValue) {
+            const bool second = FilterOperatorNeedsSecondValue(op);
+            if ((FSecondRow->indexOf(FValue) >= 0) != second) {
+                FLayout->removeWidget(FValue);
+                FSecondRow->removeWidget(FValue);
+                if (second)
+                    FSecondRow->insertWidget(0, FValue, 3);
+                else
+                    FLayout->insertWidget(2, FValue, 3);
+            }
+        }
     }
 
     TFilterConditionEditor* FEditor;
-    QHBoxLayout* FLayout;
+    QHBoxLayout* FLayout; // item, operator, one value or the list, remove button
+    QHBoxLayout* FSecondRow; // two values and "and" between them
     QComboBox* FItem;
     QComboBox* FOperator;
     QToolButton* FRemove;

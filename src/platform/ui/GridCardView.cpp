@@ -25,35 +25,47 @@ QColor Or(const QColor& AColor, const QColor& AFallback)
     return AColor.isValid() ? AColor : AFallback;
 }
 
-// Text in a box of several lines, the last one cut with an ellipsis when the text
-// does not fit.
-void DrawWrappedText(QPainter& APainter, const QRect& ARect, const QString& AText, int ALines, Qt::Alignment AAlign)
+// The lines of AText as a box of ALines lines of AWidth shows them: broken between
+// words, the last one cut with an ellipsis when the text does not fit.
+QStringList WrappedLines(const QString& AText, const QFont& AFont, int AWidth, int ALines)
 {
-    const QFontMetrics metrics = APainter.fontMetrics();
-    if (ALines <= 1) {
-        APainter.drawText(ARect, int(AAlign), metrics.elidedText(AText, Qt::ElideRight, ARect.width()));
-        return;
-    }
-    QTextLayout layout(AText, APainter.font());
+    const QFontMetrics metrics(AFont);
+    if (ALines <= 1)
+        return { metrics.elidedText(AText, Qt::ElideRight, AWidth) };
+    QStringList lines;
+    QTextLayout layout(AText, AFont);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
-    int y = ARect.top();
     for (int line = 0; line < ALines; ++line) {
         QTextLine textLine = layout.createLine();
         if (!textLine.isValid())
             break;
-        textLine.setLineWidth(ARect.width());
+        textLine.setLineWidth(AWidth);
         const bool last = line == ALines - 1;
         const QString part
             = last ? AText.mid(textLine.textStart()) : AText.mid(textLine.textStart(), textLine.textLength());
-        const QRect lineRect(ARect.left(), y, ARect.width(), metrics.height());
-        APainter.drawText(lineRect, int((AAlign & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter),
-            metrics.elidedText(part.trimmed(), Qt::ElideRight, ARect.width()));
-        y += metrics.height();
+        lines << metrics.elidedText(part.trimmed(), Qt::ElideRight, AWidth);
     }
     layout.endLayout();
+    return lines;
+}
+
+// Text in a box of several lines, as WrappedLines gives them.
+void DrawWrappedText(QPainter& APainter, const QRect& ARect, const QString& AText, int ALines, Qt::Alignment AAlign)
+{
+    if (ALines <= 1) {
+        APainter.drawText(ARect, int(AAlign), WrappedLines(AText, APainter.font(), ARect.width(), 1).constFirst());
+        return;
+    }
+    const int lineHeight = APainter.fontMetrics().height();
+    int y = ARect.top();
+    for (const QString& line : WrappedLines(AText, APainter.font(), ARect.width(), ALines)) {
+        APainter.drawText(QRect(ARect.left(), y, ARect.width(), lineHeight),
+            int((AAlign & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter), line);
+        y += lineHeight;
+    }
 }
 
 } // namespace
@@ -297,12 +309,13 @@ void TGridCardView::SetCaptionWidth(int AValue)
     viewport()->update();
 }
 
-int TGridCardView::CaptionsTextWidth() const
+int TGridCardView::CaptionsTextWidth(bool AShownOnly) const
 {
     const QFontMetrics metrics(FStyles.CardCaptions.HasFont ? FStyles.CardCaptions.Font : font());
     int widest = 0;
     for (const TRowState& row : FRows)
-        widest = std::max(widest, metrics.horizontalAdvance(row.Column.Caption));
+        if (!AShownOnly || row.Column.Visible)
+            widest = std::max(widest, metrics.horizontalAdvance(row.Column.Caption));
     // The painter keeps three pixels on either side of the text.
     return widest > 0 ? widest + 7 : 0;
 }
@@ -333,6 +346,48 @@ void TGridCardView::SetPictureCache(TGridPictureCache* ACache)
 }
 
 // --- Geometry.
+
+QString TGridCardView::ShownCaption(const QString& AFieldName) const
+{
+    const int index = RowIndex(AFieldName);
+    if (index < 0)
+        return QString();
+    const TRowState& row = FRows[size_t(index)];
+    const int width = CaptionPartWidth(row, CardSize().width() - 2 * CardPadding);
+    return QFontMetrics(CaptionFont()).elidedText(row.Column.Caption, Qt::ElideRight, std::max(0, width - 6));
+}
+
+QStringList TGridCardView::ShownLines(int ARow, const QString& AFieldName) const
+{
+    const int index = RowIndex(AFieldName);
+    if (index < 0 || !FModel || ARow < 0 || ARow >= RowCount())
+        return {};
+    const TRowState& row = FRows[size_t(index)];
+    if (!row.Column.Visible || row.ModelColumn < 0 || row.Column.EditorKind == TGridEditorKind::Picture
+        || row.Column.EditorKind == TGridEditorKind::CheckBox)
+        return {};
+    const int inner = CardSize().width() - 2 * CardPadding;
+    const int width = inner - CaptionPartWidth(row, inner) - 6;
+    return WrappedLines(GridDisplayText(row.Column, FModel->index(ARow, row.ModelColumn).data(Qt::EditRole)),
+        ContentFont(), width, row.Column.LineCount);
+}
+
+int TGridCardView::CaptionPartWidth(const TRowState& ARow, int AInner) const
+{
+    // The caption never takes more than half of the row.
+    const bool hasCaption = !ARow.Column.Caption.isEmpty() && FCaptionWidth > 0;
+    return hasCaption ? std::min(FCaptionWidth, AInner / 2) : 0;
+}
+
+QFont TGridCardView::CaptionFont() const
+{
+    return FStyles.CardCaptions.HasFont ? FStyles.CardCaptions.Font : ContentFont();
+}
+
+QFont TGridCardView::ContentFont() const
+{
+    return FStyles.Content.HasFont ? FStyles.Content.Font : font();
+}
 
 int TGridCardView::LineHeight() const
 {
@@ -517,8 +572,7 @@ void TGridCardView::PaintCard(QPainter& APainter, int ARow, const QRect& ARect)
         : Or(FStyles.Content.TextColor, palette().color(QPalette::Text));
     APainter.save();
     APainter.fillRect(ARect, base);
-    if (FStyles.Content.HasFont)
-        APainter.setFont(FStyles.Content.Font);
+    APainter.setFont(ContentFont());
     const int lineHeight = LineHeight();
     int y = ARect.top() + CardPadding;
     const int left = ARect.left() + CardPadding;
@@ -527,19 +581,18 @@ void TGridCardView::PaintCard(QPainter& APainter, int ARow, const QRect& ARect)
         if (!row.Column.Visible)
             continue;
         const int height = RowHeight(row);
-        const bool hasCaption = !row.Column.Caption.isEmpty() && FCaptionWidth > 0;
-        const int captionWidth = hasCaption ? std::min(FCaptionWidth, inner / 2) : 0;
+        const int captionWidth = CaptionPartWidth(row, inner);
+        const bool hasCaption = captionWidth > 0;
         const QRect captionRect(left, y, captionWidth, height);
         const QRect valueRect(left + captionWidth, y, inner - captionWidth, height);
         if (hasCaption) {
             APainter.fillRect(captionRect, Or(FStyles.CardCaptions.Color, palette().color(QPalette::AlternateBase)));
             APainter.setPen(Or(FStyles.CardCaptions.TextColor, palette().color(QPalette::Text)));
-            if (FStyles.CardCaptions.HasFont)
-                APainter.setFont(FStyles.CardCaptions.Font);
+            APainter.setFont(CaptionFont());
             APainter.drawText(captionRect.adjusted(3, 0, -3, 0).intersected(QRect(left, y, captionWidth, lineHeight)),
                 Qt::AlignLeft | Qt::AlignVCenter,
                 APainter.fontMetrics().elidedText(row.Column.Caption, Qt::ElideRight, captionWidth - 6));
-            APainter.setFont(FStyles.Content.HasFont ? FStyles.Content.Font : font());
+            APainter.setFont(ContentFont());
         }
         APainter.fillRect(valueRect, valueBack);
         if (row.ModelColumn >= 0) {

@@ -71,8 +71,9 @@ public:
     int CardWidth() const { return FCardWidth; }
     void SetCaptionWidth(int AValue);
     int CaptionWidth() const { return FCaptionWidth; }
-    // The width every row's caption needs to show whole in the captions' font.
-    int CaptionsTextWidth() const;
+    // The width every row's caption needs to show whole in the captions' font; with
+    // AShownOnly, every shown row's.
+    int CaptionsTextWidth(bool AShownOnly = false) const;
     // Cards widen to fill the width left over by the columns that fit.
     void SetCardAutoWidth(bool AValue);
     bool CardAutoWidth() const { return FAutoWidth; }
@@ -87,6 +88,12 @@ public:
     using TCellPainter = std::function<bool(QPainter& APainter, const QRect& ACell, const QModelIndex& AIndex)>;
     void SetCellPainter(TCellPainter APainter) { FCellPainter = std::move(APainter); }
     TGridPictureCache* PictureCache() const { return FPictureCache; }
+
+    // The texts of a card row as the cards show them, cut where they do not fit: its
+    // caption, and the lines of its value on the card of ARow (none for a picture, a
+    // check box or a hidden row).
+    QString ShownCaption(const QString& AFieldName) const;
+    QStringList ShownLines(int ARow, const QString& AFieldName) const;
 
     // --- Geometry, in viewport coordinates.
     int CardsPerLine() const;
@@ -158,6 +165,10 @@ private:
     void RowsChanged();
     void DataChanged(const QModelIndex& ATopLeft, const QModelIndex& ABottomRight);
     int LineHeight() const;
+    // The width of the caption part of a card row, on a card whose rows are AInner wide.
+    int CaptionPartWidth(const TRowState& ARow, int AInner) const;
+    QFont CaptionFont() const;
+    QFont ContentFont() const;
     int RowHeight(const TRowState& ARow) const;
     int EffectiveCardWidth() const;
     int RowCount() const;

@@ -53,6 +53,9 @@ QVariant TLookupComboModel::data(const QModelIndex& AIndex, int ARole) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         return choice.Text;
+    // A name too long for the list's width shows cut; the tooltip tells it whole.
+    case Qt::ToolTipRole:
+        return choice.Text;
     case Qt::UserRole:
         return choice.Key;
     default:

@@ -11,8 +11,8 @@ class QComboBox;
 class TDataSet;
 
 // The choices of a drop-down taken from a lookup list: one row per visible row of the
-// dataset, its text from AListField (Qt::DisplayRole) and its key from AKeyField
-// (Qt::UserRole).
+// dataset, its text from AListField (Qt::DisplayRole, and as Qt::ToolTipRole for a list
+// too narrow to show it whole) and its key from AKeyField (Qt::UserRole).
 //
 // The bound value is the key the control stands for (a record's COU_ID, say). It
 // belongs to the control, not to the list: when the list is reopened, refilled or

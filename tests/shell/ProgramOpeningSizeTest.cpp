@@ -1,0 +1,319 @@
+#include "SettleLayouts.h"
+#include "TestDatabase.h"
+#include "TestMessages.h"
+#include "WholeProgramTest.h"
+#include "browse/FilterPanel.h"
+#include "collection/FormVeloraCollection.h"
+#include "collection/FormVeloraCollectionAddSingle.h"
+#include "collection/FormVeloraCollectionMultiEdit.h"
+#include "collection/FormVeloraCollectionMultiEditTable.h"
+#include "framework/TesSettings.h"
+#include "platform/db/DataSetModel.h"
+#include "platform/db/FbConnection.h"
+#include "platform/ui/CheckListDropDown.h"
+#include "platform/ui/GridCardView.h"
+#include "platform/ui/Ribbon.h"
+#include "platform/ui/RibbonButton.h"
+#include "shell/FormVeloraMain.h"
+#include "shell/VeloraStartup.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+// What the user reads in the program's windows at the size they open with: lists that
+// open where they belong, texts that are not cut where there is room for them.
+
+namespace {
+
+// A country name of 150 letters, as a user may type into the country list.
+QString LongCountryName()
+{
+    return QStringLiteral("The Federated Island Republic of ") + QString(117, QLatin1Char('a'));
+}
+
+class ProgramOpeningSize : public WholeProgramTest
+{
+protected:
+    // Starts the program on a copy of the sample collection that AChange altered first.
+    ::testing::AssertionResult StartOnSample(const std::function<void(TFbConnection&)>& AChange)
+    {
+        const QString path = TTestDatabase::Copy(TTestDatabase::tdSample);
+        {
+            TFbConnection connection;
+            TFbConnectionParams params;
+            params.Database = path;
+            connection.SetParams(params);
+            connection.Open();
+            AChange(connection);
+            connection.Close();
+        }
+        return StartProgramOn(path);
+    }
+
+    // The main window at the size it opens with on a screen of 1600 by 900, the most
+    // common size below the full-size one, before the Collection window is first made.
+    static void UseOpeningSize()
+    {
+        TfrmVeloraMain* main = MainWindow();
+        main->showNormal();
+        main->resize(DecideWindowLayout(QSize(1600, 900), false, QRect()).ClientSize);
+    }
+
+    static QAction* MainAction(const char* AName)
+    {
+        return MainWindow()->findChild<QAction*>(QString::fromLatin1(AName));
+    }
+    // Chooses AName from the drop-down of the ribbon's "Edit Stamp".
+    ::testing::AssertionResult ChooseEditItem(const char* AName)
+    {
+        QToolButton* button = RibbonButtonOf(MainAction("acnCollectionEdit"));
+        if (!button)
+            return ::testing::AssertionFailure() << "no Edit Stamp button";
+        return ChooseFromMenu(button, MainAction(AName));
+    }
+};
+
+// The rows of AList's open view that show whole.
+int WholeRowsShown(QAbstractItemView* AList)
+{
+    int rows = 0;
+    const QRect shown = AList->viewport()->rect();
+    for (int row = 0; row < AList->model()->rowCount(AList->rootIndex()); ++row) {
+        const QRect item = AList->visualRect(AList->model()->index(row, 0, AList->rootIndex()));
+        rows += item.isValid() && shown.contains(item) ? 1 : 0;
+    }
+    return rows;
+}
+
+// Clicks ABox and checks the list it opens: fifteen rows, starting at the box's left
+// edge and within the screen, however long a name in it; a name too long to show
+// whole is told whole in its tooltip. Closes the list again.
+void ExpectCountryListOfFifteenRows(WholeProgramTest& ATest, QComboBox* ABox)
+{
+    ASSERT_NE(ABox, nullptr);
+    ASSERT_GT(ABox->count(), 15);
+    ASSERT_TRUE(ATest.Click(ABox));
+    QAbstractItemView* list = ABox->view();
+    ASSERT_TRUE(WholeProgramTest::WaitFor([list] { return list->isVisible(); }, 5000));
+    const QRect popup = list->window()->geometry();
+    EXPECT_EQ(WholeRowsShown(list), 15);
+    EXPECT_EQ(popup.left(), ABox->mapToGlobal(QPoint(0, 0)).x());
+    EXPECT_TRUE(ABox->screen()->availableGeometry().contains(popup))
+        << popup.x() << "," << popup.y() << " " << popup.width() << "x" << popup.height();
+    const int longRow = ABox->findText(LongCountryName());
+    ASSERT_GE(longRow, 0);
+    EXPECT_EQ(ABox->model()->index(longRow, 0).data(Qt::ToolTipRole).toString(), LongCountryName());
+    EXPECT_TRUE(ATest.Key(Qt::Key_Escape));
+    EXPECT_TRUE(WholeProgramTest::WaitFor([list] { return !list->isVisible(); }, 5000));
+}
+
+TEST_F(ProgramOpeningSize, CountryListsOpenFifteenRowsUnderTheirBox)
+{
+    ASSERT_TRUE(StartOnSample([](TFbConnection& AConnection) {
+        AConnection.Execute(QStringLiteral("UPDATE STM_COUNTRY SET NAME = ? WHERE ID = (SELECT MAX(ID) FROM "
+                                           "STM_COUNTRY)"),
+            { LongCountryName() });
+    }));
+    ASSERT_NE(OpenCollection(), nullptr);
+
+    auto* editor = qobject_cast<TfrmVeloraCollectionAddSingle*>(MainWindow()->ResidentEditor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(ClickAction(MainAction("acnCollectionEdit")));
+    ASSERT_TRUE(WaitFor([editor] { return editor->isVisible() && editor->isActiveWindow(); }));
+    {
+        SCOPED_TRACE("record editor");
+        ExpectCountryListOfFifteenRows(*this, editor->dbeCountry);
+    }
+    ASSERT_TRUE(ClickAction(editor->acnCancelAndClose, editor->dxRibbon));
+    ASSERT_TRUE(WaitFor([editor] { return !editor->isVisible(); }));
+
+    bool checked = false;
+    WhenShown<TfrmVeloraCollectionMultiEdit>([this, &checked](TfrmVeloraCollectionMultiEdit& ADialog) {
+        SCOPED_TRACE("Multi Edit");
+        ExpectCountryListOfFifteenRows(*this, qobject_cast<QComboBox*>(ADialog.Editor(2)));
+        checked = true;
+        if (!ClickAction(ADialog.acnCancelClose, ADialog.dxRibbon)) {
+            ADD_FAILURE() << "Cancel and Close is out of reach";
+            ADialog.reject();
+        }
+    });
+    ASSERT_TRUE(ChooseEditItem("acnCollectionEditMulti"));
+    EXPECT_TRUE(checked);
+}
+
+// The details pane at the window's opening size: every page's tab shows beside the
+// others, the debug page's too, never behind the tab bar's scroll buttons; the status
+// tree of "Keywords / Status" takes the page's room down to its foot and shows every row.
+TEST_F(ProgramOpeningSize, DetailsPaneShowsEveryTabAndTheWholeStatusTree)
+{
+    ASSERT_TRUE(StartProgram());
+    UseOpeningSize();
+    // A developer's run under a debugger shows the debug page; the Collection window
+    // reads it when it is made, at the first visit.
+    Settings->IsDebugged = true;
+    TfrmVeloraCollection* collection = OpenCollection();
+    ASSERT_NE(collection, nullptr);
+
+    QTabBar* tabs = collection->PC1->tabBar();
+    ASSERT_TRUE(tabs->isTabVisible(collection->PC1->indexOf(collection->tsDebugged)));
+    const int statusPage
+        = collection->PC1->indexOf(collection->PC1->findChild<QWidget*>(QStringLiteral("tsKeywordsStatus")));
+    ASSERT_TRUE(Click(tabs, tabs->tabRect(statusPage).center()));
+    QTreeWidget* tree = collection->dbgStatus;
+    ASSERT_TRUE(WaitFor([tree] { return tree->isVisible() && tree->topLevelItemCount() > 0; }));
+    QWidget* page = collection->PC1->currentWidget();
+    auto* box = collection->findChild<QGroupBox*>(QStringLiteral("gbAssignedStatuses"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_GE(box->geometry().bottom(), page->height() - 8) << box->geometry().bottom() << " of " << page->height();
+    EXPECT_EQ(tree->verticalScrollBar()->maximum(), 0);
+
+    SettleLayouts();
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        if (tabs->isTabVisible(tab)) {
+            EXPECT_LE(tabs->tabRect(tab).right(), tabs->width()) << tabs->tabText(tab).toStdString();
+        }
+    }
+    for (QToolButton* scroll : tabs->findChildren<QToolButton*>())
+        EXPECT_FALSE(scroll->isVisible());
+}
+
+// Card Picture at the window's opening size: its captions whole, and a name with its year
+// of up to 22 characters (a word or two of everyday length) whole on its two lines. Longer
+// ones may be cut with an ellipsis, as the design cuts them.
+TEST_F(ProgramOpeningSize, CardPictureShowsItsCaptionsAndShortNamesWhole)
+{
+    ASSERT_TRUE(StartProgram());
+    UseOpeningSize();
+    TfrmVeloraCollection* collection = OpenCollection();
+    ASSERT_NE(collection, nullptr);
+    auto* views = MainWindow()->findChild<TRibbonButton*>(QStringLiteral("btnBarSubView"));
+    ASSERT_NE(views, nullptr);
+    ASSERT_TRUE(ChooseFromMenu(views, MainAction("acnCollectionGridViewCardPicture")));
+    TGridCardView* cards = collection->tvListCardPicture;
+    QAbstractItemModel* records = collection->dsCollectionList;
+    ASSERT_TRUE(WaitFor([cards, records] { return cards->isVisible() && records->rowCount() > 0; }));
+
+    for (const char* field : { "STATUS_NAME", "NAME_YEAR", "IMAGE" }) {
+        const int row = cards->RowIndex(QString::fromLatin1(field));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(cards->ShownCaption(QString::fromLatin1(field)), cards->Column(row).Caption) << field;
+    }
+    const int nameColumn = collection->dsCollectionList->ColumnOf(QStringLiteral("NAME_YEAR"));
+    ASSERT_GE(nameColumn, 0);
+    int checked = 0;
+    for (int row = 0; row < records->rowCount(); ++row) {
+        const QString name = records->index(row, nameColumn).data().toString();
+        if (name.size() > 22)
+            continue;
+        ++checked;
+        EXPECT_EQ(
+            cards->ShownLines(row, QStringLiteral("NAME_YEAR")).join(QLatin1Char(' ')).simplified(), name.simplified());
+    }
+    EXPECT_GT(checked, 15);
+}
+
+// The record card of the multi-edit table lists its own categories and rows, the
+// description among the notes, and shows the current record's values in them.
+TEST_F(ProgramOpeningSize, MultiEditTableCardListsItsCategoriesAndTheDescription)
+{
+    const QString description = QStringLiteral("Portrait stamp of the physicist, issued for his centenary.");
+    ASSERT_TRUE(StartOnSample([&description](TFbConnection& AConnection) {
+        AConnection.Execute(QStringLiteral("UPDATE STM_COLLECTION SET DESCRIPTION = ?"), { description });
+    }));
+    ASSERT_NE(OpenCollection(), nullptr);
+
+    const QStringList expected = {
+        QStringLiteral(
+            "General: Name, Country, Series, Year of Issue, Denomination, Print Run, Color, Format, Emission"),
+        QStringLiteral("Catalog: Michel No., Stanley G. No., Scott No., Catalog No."),
+        QStringLiteral("Size / Shape: Perforation, Size, Shape, Material, Printing Type, Watermark"),
+        QStringLiteral("Condition: Condition, Hinged, Gum Condition, Overprint, Unused"),
+        QStringLiteral("Postmark: Postmark, Postmark City, Postmark Date"),
+        QStringLiteral(
+            "Issued / Expiry: Year of Issue, Date of Issue, Issued By, Printed By, Year of Expiry, Date of Expiry"),
+        QStringLiteral("Index: Auto Index, Custom Index, Unique No."),
+        QStringLiteral("Album: Album, Album Page, Location, Quantity"),
+        QStringLiteral("Purchase: Date, Price, Quantity, From"),
+        QStringLiteral("Sell: Selling Value 1, Selling Value 2, Selling Value 3"),
+        QStringLiteral("Custom: Group, Custom 1, Custom 2"),
+        QStringLiteral("Links: Web Link 1, Web Link 2"),
+        QStringLiteral("Notes: Description, Note"),
+    };
+    QStringList shown;
+    QString shownDescription;
+    WhenShown<TfrmVeloraCollectionMultiEditTable>([&](TfrmVeloraCollectionMultiEditTable& AEditor) {
+        QTreeWidget* card = AEditor.vgDetails;
+        QTreeWidgetItem* descriptionRow = nullptr;
+        for (int category = 0; category < card->topLevelItemCount(); ++category) {
+            QTreeWidgetItem* item = card->topLevelItem(category);
+            QStringList rows;
+            for (int row = 0; row < item->childCount(); ++row) {
+                rows << item->child(row)->text(0);
+                if (item->child(row)->text(0) == QLatin1String("Description"))
+                    descriptionRow = item->child(row);
+            }
+            shown << item->text(0) + QStringLiteral(": ") + rows.join(QStringLiteral(", "));
+        }
+        if (descriptionRow) {
+            EXPECT_TRUE(WaitFor([descriptionRow] { return !descriptionRow->text(1).isEmpty(); }, 10000));
+        }
+        shownDescription = descriptionRow ? descriptionRow->text(1) : QString();
+        if (!ClickAction(AEditor.acnCancelClose, AEditor.dxRibbon)) {
+            ADD_FAILURE() << "Cancel and Close is out of reach";
+            AEditor.reject();
+        }
+    });
+    ASSERT_TRUE(ChooseEditItem("acnCollectionEditMultiTable"));
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(shownDescription, description);
+}
+
+// The check lists of the open filter panel show each value whole in their open list:
+// the list is as wide as its longest value, however narrow the box.
+TEST_F(ProgramOpeningSize, FilterCheckListsShowTheirValuesWhole)
+{
+    ASSERT_TRUE(StartOnSample([](TFbConnection& AConnection) {
+        AConnection.Execute(QStringLiteral("UPDATE STM_COLLECTION SET EMISSION = 'Commemorative Anniversary "
+                                           "Souvenir Issue' WHERE ID = (SELECT MIN(ID) FROM STM_COLLECTION)"));
+    }));
+    UseOpeningSize();
+    TfrmVeloraCollection* collection = OpenCollection();
+    ASSERT_NE(collection, nullptr);
+    ASSERT_TRUE(ClickAction(MainAction("acnCollectionAdvancedFilter")));
+    ASSERT_TRUE(WaitFor([collection] { return collection->panFilter->IsOpen(); }));
+
+    for (TCheckListDropDown* check : { collection->dbeFilterParStatus, collection->dbeFilterParCheck[0],
+             collection->dbeFilterParCheck[1], collection->dbeFilterParCheck[2] }) {
+        SCOPED_TRACE(check->objectName().toStdString());
+        ASSERT_TRUE(Click(check));
+        QAbstractItemView* list = check->view();
+        ASSERT_TRUE(WaitFor([list] { return list->isVisible(); }, 5000));
+        ASSERT_GT(check->ItemCount(), 1);
+        // Each value's row is as wide as the value asks for, and the open list shows the
+        // row whole: within the list's window, not cut off at its side.
+        QWidget* popup = list->window();
+        for (int row = 0; row < check->ItemCount(); ++row) {
+            const QModelIndex item = list->model()->index(row, 0);
+            QStyleOptionViewItem option;
+            option.initFrom(list);
+            const QRect rect = list->visualRect(item);
+            EXPECT_GE(rect.width(), list->itemDelegateForIndex(item)->sizeHint(option, item).width());
+            const QRect shown(list->viewport()->mapTo(popup, rect.topLeft()), rect.size());
+            EXPECT_GE(shown.left(), 0);
+            EXPECT_LT(shown.right(), popup->width()) << check->Description(row).toStdString();
+        }
+        EXPECT_TRUE(check->screen()->availableGeometry().contains(list->window()->geometry()));
+        EXPECT_TRUE(Key(Qt::Key_Escape));
+        EXPECT_TRUE(WaitFor([list] { return !list->isVisible(); }, 5000));
+    }
+}
+
+} // namespace
