@@ -41,11 +41,6 @@ namespace {
 class ExportMessages : public WholeProgramTest
 {
 protected:
-    QAction* MainAction(const char* AName) const
-    {
-        return MainWindow()->findChild<QAction*>(QString::fromLatin1(AName));
-    }
-
     // Replaces the text of AEdit as the user does: a click into it, select all, type.
     ::testing::AssertionResult Retype(QLineEdit* AEdit, const QString& AText)
     {

@@ -225,14 +225,7 @@ TEST_F(PendingCellEdit, AnEditItsOwnCollectionRefusesIsToldAndDropped)
 TEST_F(PendingCellEdit, TextTypedInPlaceIsSavedWhicheverWayTheProgramEnds)
 {
     const auto closeButton = [](PendingCellEdit*) { MainWindow()->close(); };
-    const auto exitButton = [](PendingCellEdit* ATest) {
-        TfrmVeloraMain* main = MainWindow();
-        ASSERT_TRUE(ATest->Click(main->Ribbon->ApplicationButton()));
-        auto* button = main->BackstageView->findChild<QToolButton*>(QStringLiteral("btnEditExit"));
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(WaitFor([button] { return button->isVisible(); }, 5000));
-        ASSERT_TRUE(ATest->Click(button));
-    };
+    const auto exitButton = [](PendingCellEdit* ATest) { ASSERT_TRUE(ATest->ClickExit()); };
     const auto sigterm = [](PendingCellEdit* ATest) { ATest->RaiseSignal(SIGTERM); };
     const struct
     {

@@ -40,14 +40,7 @@ protected:
 TEST_F(ProgramCounts, ARunThatCountedKeepsItsCountsWhicheverWayItEnds)
 {
     const auto closeButton = [](ProgramCounts*) { MainWindow()->close(); };
-    const auto exitButton = [](ProgramCounts* ATest) {
-        TfrmVeloraMain* main = MainWindow();
-        ASSERT_TRUE(ATest->Click(main->Ribbon->ApplicationButton()));
-        auto* button = main->BackstageView->findChild<QToolButton*>(QStringLiteral("btnEditExit"));
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(WaitFor([button] { return button->isVisible(); }, 5000));
-        ASSERT_TRUE(ATest->Click(button));
-    };
+    const auto exitButton = [](ProgramCounts* ATest) { ASSERT_TRUE(ATest->ClickExit()); };
     const auto sigterm = [](ProgramCounts* ATest) { ATest->RaiseSignal(SIGTERM); };
     const struct
     {

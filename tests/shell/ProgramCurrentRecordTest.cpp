@@ -117,11 +117,6 @@ protected:
     {
         return MainWindow()->findChild<QAction*>(QString::fromLatin1(AName));
     }
-    // Edit Stamp ▾ › AItem of the Collection tab.
-    ::testing::AssertionResult ChooseFromEditStamp(const char* AItem)
-    {
-        return ChooseFromMenu(RibbonButtonOf(AreaAction("acnCollectionEdit")), AreaAction(AItem));
-    }
 
     QToolButton* EditorButton(TfrmVeloraCollectionAddSingle& AEditor, QAction* AAction) const
     {

@@ -66,19 +66,6 @@ protected:
         main->showNormal();
         main->resize(DecideWindowLayout(QSize(1600, 900), false, QRect()).ClientSize);
     }
-
-    static QAction* MainAction(const char* AName)
-    {
-        return MainWindow()->findChild<QAction*>(QString::fromLatin1(AName));
-    }
-    // Chooses AName from the drop-down of the ribbon's "Edit Stamp".
-    ::testing::AssertionResult ChooseEditItem(const char* AName)
-    {
-        QToolButton* button = RibbonButtonOf(MainAction("acnCollectionEdit"));
-        if (!button)
-            return ::testing::AssertionFailure() << "no Edit Stamp button";
-        return ChooseFromMenu(button, MainAction(AName));
-    }
 };
 
 // The rows of AList's open view that show whole.
@@ -145,7 +132,7 @@ TEST_F(ProgramOpeningSize, CountryListsOpenFifteenRowsUnderTheirBox)
             ADialog.reject();
         }
     });
-    ASSERT_TRUE(ChooseEditItem("acnCollectionEditMulti"));
+    ASSERT_TRUE(ChooseFromEditStamp("acnCollectionEditMulti"));
     EXPECT_TRUE(checked);
 }
 
@@ -271,7 +258,7 @@ TEST_F(ProgramOpeningSize, MultiEditTableCardListsItsCategoriesAndTheDescription
             AEditor.reject();
         }
     });
-    ASSERT_TRUE(ChooseEditItem("acnCollectionEditMultiTable"));
+    ASSERT_TRUE(ChooseFromEditStamp("acnCollectionEditMultiTable"));
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(shownDescription, description);
 }

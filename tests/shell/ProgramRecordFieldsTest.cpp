@@ -37,16 +37,7 @@ protected:
         TestMessages::Reset();
     }
 
-    QAction* MainAction(const char* AName) const
-    {
-        return MainWindow()->findChild<QAction*>(QString::fromLatin1(AName));
-    }
     qint64 CurrentId() const { return FCollection->tabCollectionList->FieldByName(QStringLiteral("ID"))->AsLargeInt(); }
-    static QVariant Stored(qint64 AId, const QString& AColumn)
-    {
-        return DMVelora->ADConnection1->SelectValue(
-            QStringLiteral("SELECT %1 FROM STM_COLLECTION WHERE ID = ?").arg(AColumn), { AId });
-    }
 
     // "Edit Stamp" on the ribbon, and the record editor it shows.
     TfrmVeloraCollectionAddSingle* OpenRecordEditor()
@@ -92,14 +83,6 @@ protected:
     template <typename T> void WhenModal(std::function<void(T*)> AStep)
     {
         WhenShown<T>([AStep](T& AShown) { AStep(&AShown); });
-    }
-    // Chooses AName from the drop-down of the ribbon's "Edit Stamp".
-    ::testing::AssertionResult ChooseEditItem(const char* AName)
-    {
-        QToolButton* button = RibbonButtonOf(MainAction("acnCollectionEdit"));
-        if (!button)
-            return ::testing::AssertionFailure() << "no Edit Stamp button";
-        return ChooseFromMenu(button, MainAction(AName));
     }
 
     TfrmVeloraCollection* FCollection = nullptr;
@@ -198,7 +181,7 @@ TEST_F(ProgramRecordFields, MultiEditListBoxesTakeOnlyTheirItems)
                 ADialog->reject();
             }
         });
-        ASSERT_TRUE(ChooseEditItem("acnCollectionEditMulti"));
+        ASSERT_TRUE(ChooseFromEditStamp("acnCollectionEditMulti"));
         EXPECT_EQ(shown, QString::fromLatin1(c.Stored ? c.Stored : ""));
         EXPECT_EQ(ticked, c.Stored != nullptr);
         EXPECT_EQ(Stored(id, column), c.Stored ? QVariant(QString::fromLatin1(c.Stored)) : before);
@@ -231,7 +214,7 @@ TEST_F(ProgramRecordFields, EveryEditorTakesTheYearsTheRecordEditorTakes)
                     ADialog->reject();
                 }
             });
-            ASSERT_TRUE(ChooseEditItem("acnCollectionEditMulti"));
+            ASSERT_TRUE(ChooseFromEditStamp("acnCollectionEditMulti"));
         };
     };
     const TTyping multiEditTable = [this, id](const QString& AText) {
@@ -261,7 +244,7 @@ TEST_F(ProgramRecordFields, EveryEditorTakesTheYearsTheRecordEditorTakes)
             if (!typed || !ClickAction(AEditor->acnSaveClose, AEditor->dxRibbon))
                 AEditor->reject();
         });
-        ASSERT_TRUE(ChooseEditItem("acnCollectionEditMultiTable"));
+        ASSERT_TRUE(ChooseFromEditStamp("acnCollectionEditMultiTable"));
     };
     const struct
     {

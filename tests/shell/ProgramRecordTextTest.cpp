@@ -41,16 +41,7 @@ protected:
         TestMessages::Reset();
     }
 
-    QAction* MainAction(const char* AName) const
-    {
-        return MainWindow()->findChild<QAction*>(QString::fromLatin1(AName));
-    }
     qint64 CurrentId() const { return FCollection->tabCollectionList->FieldByName(QStringLiteral("ID"))->AsLargeInt(); }
-    static QVariant Stored(qint64 AId, const QString& AColumn)
-    {
-        return DMVelora->ADConnection1->SelectValue(
-            QStringLiteral("SELECT %1 FROM STM_COLLECTION WHERE ID = ?").arg(AColumn), { AId });
-    }
 
     TfrmVeloraCollection* FCollection = nullptr;
 };

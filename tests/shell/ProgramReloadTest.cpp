@@ -45,11 +45,6 @@ protected:
         TestMessages::Reset();
     }
 
-    QAction* MainAction(const char* AName) const
-    {
-        return MainWindow()->findChild<QAction*>(QString::fromLatin1(AName));
-    }
-
     // Pages the scroll bar of AView down with clicks below its handle, as far as it goes.
     ::testing::AssertionResult ScrollToEnd(QAbstractScrollArea* AView)
     {

@@ -103,11 +103,6 @@ protected:
         return value;
     }
 
-    QAction* MainAction(const char* AName) const
-    {
-        return MainWindow()->findChild<QAction*>(QString::fromLatin1(AName));
-    }
-
     // The ribbon button of AAction in a window of its own (a dialog's ribbon).
     static QToolButton* ButtonOf(QWidget* AWindow, QAction* AAction)
     {

@@ -8,6 +8,7 @@
 #include "framework/TesSettings.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ui/Backstage.h"
 #include "platform/ui/NavigationPane.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/RibbonTab.h"
@@ -153,6 +154,17 @@ QWidget* WholeProgramTest::ActiveModalWidget()
 TfrmVeloraMain* WholeProgramTest::MainWindow()
 {
     return frmVeloraMain;
+}
+
+QAction* WholeProgramTest::MainAction(const char* AName)
+{
+    return MainWindow() ? MainWindow()->findChild<QAction*>(QString::fromLatin1(AName)) : nullptr;
+}
+
+QVariant WholeProgramTest::Stored(qint64 AId, const QString& AColumn)
+{
+    return DMVelora->ADConnection1->SelectValue(
+        QStringLiteral("SELECT %1 FROM STM_COLLECTION WHERE ID = ?").arg(AColumn), { AId });
 }
 
 ::testing::AssertionResult WholeProgramTest::StartProgram(TTestDatabase::TKind AKind, const QByteArray& AServiceUrl,
@@ -460,12 +472,35 @@ QToolButton* WholeProgramTest::RibbonButtonOf(QAction* AAction, TRibbon* ARibbon
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult WholeProgramTest::ClickExit()
+{
+    TfrmVeloraMain* main = MainWindow();
+    if (!main)
+        return ::testing::AssertionFailure() << "no main window";
+    if (auto clicked = Click(main->Ribbon->ApplicationButton()); !clicked)
+        return clicked;
+    auto* button = main->BackstageView->findChild<QToolButton*>(QStringLiteral("btnEditExit"));
+    if (!button)
+        return ::testing::AssertionFailure() << "the backstage has no Exit";
+    if (!WaitFor([button] { return button->isVisible(); }, 5000))
+        return ::testing::AssertionFailure() << "Exit does not show";
+    return Click(button);
+}
+
 ::testing::AssertionResult WholeProgramTest::ClickAction(QAction* AAction, TRibbon* ARibbon)
 {
     QToolButton* button = RibbonButtonOf(AAction, ARibbon);
     if (!button)
         return ::testing::AssertionFailure() << "no button for the action";
     return Click(button);
+}
+
+::testing::AssertionResult WholeProgramTest::ChooseFromEditStamp(const char* AItem)
+{
+    QToolButton* button = RibbonButtonOf(MainAction("acnCollectionEdit"));
+    if (!button)
+        return ::testing::AssertionFailure() << "no Edit Stamp button";
+    return ChooseFromMenu(button, MainAction(AItem));
 }
 
 ::testing::AssertionResult WholeProgramTest::ClickMenuItem(QMenu* AMenu, QAction* AItem)

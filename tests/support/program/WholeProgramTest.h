@@ -113,10 +113,14 @@ public:
     QToolButton* RibbonButtonOf(QAction* AAction, TRibbon* ARibbon = nullptr);
     // Makes ATab the active ribbon tab with a click on it in the tab row.
     ::testing::AssertionResult ClickRibbonTab(TRibbonTab* ATab, TRibbon* ARibbon = nullptr);
+    // "Exit" as the user chooses it: the application button, then Exit in the backstage.
+    ::testing::AssertionResult ClickExit();
     // Clicks the ribbon button of AAction.
     ::testing::AssertionResult ClickAction(QAction* AAction, TRibbon* ARibbon = nullptr);
     // Opens the drop-down of AButton (its arrow) and clicks AItem in the menu that shows.
     ::testing::AssertionResult ChooseFromMenu(QToolButton* AButton, QAction* AItem);
+    // Edit Stamp ▾ › the item whose action is named AItem, on the Collection tab.
+    ::testing::AssertionResult ChooseFromEditStamp(const char* AItem);
     // Clicks AItem of a menu that is open.
     ::testing::AssertionResult ClickMenuItem(QMenu* AMenu, QAction* AItem);
 
@@ -142,6 +146,10 @@ public:
     void TearDown() override;
 
     static TfrmVeloraMain* MainWindow();
+    // The main window's action named AName (its ribbon binds the windows' actions by name).
+    static QAction* MainAction(const char* AName);
+    // AColumn of record AId as stored in the program's open collection.
+    static QVariant Stored(qint64 AId, const QString& AColumn);
 
     QString FPath; // the collection file the program opened
     std::unique_ptr<TVeloraProgram> FProgram;
