@@ -106,15 +106,8 @@ TEST(VeloraLinks, ALinkThatDoesNotOpenIsTold)
 // addresses to the desktop, so the test runs itself again on an X server of its own.
 TEST(VeloraLinks, WhatTheDesktopsOpenerCannotOpenIsTold)
 {
-    if (!OnVirtualDisplay()) {
-        TVirtualDisplay display;
-        QString whyNot;
-        if (!display.Start(&whyNot))
-            GTEST_SKIP() << whyNot.toStdString();
-        QString output;
-        EXPECT_TRUE(RunCurrentTestOnDisplay(display, &output)) << output.toStdString();
+    if (!GoOnOnVirtualDisplay())
         return;
-    }
     TestMessages::Install();
     const QString written = QDir::homePath() + QStringLiteral("/Exports/Stamps list.html");
     QDir().mkpath(QFileInfo(written).path());

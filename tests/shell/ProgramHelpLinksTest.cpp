@@ -23,15 +23,8 @@ using ProgramHelpLinks = WholeProgramTest;
 
 TEST_F(ProgramHelpLinks, AnAddressNoProgramOpensIsTold)
 {
-    if (!OnVirtualDisplay()) {
-        TVirtualDisplay display;
-        QString whyNot;
-        if (!display.Start(&whyNot))
-            GTEST_SKIP() << whyNot.toStdString();
-        QString output;
-        EXPECT_TRUE(RunCurrentTestOnDisplay(display, &output)) << output.toStdString();
+    if (!GoOnOnVirtualDisplay())
         return;
-    }
 
     const TFakeDesktopOpener opener(3);
     ASSERT_TRUE(opener.IsValid());

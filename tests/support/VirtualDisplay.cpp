@@ -5,6 +5,8 @@
 #include <QDeadlineTimer>
 #include <QStandardPaths>
 
+#include <gtest/gtest.h>
+
 namespace {
 
 const char* const ChildMarker = "VELORA_VIRTUAL_DISPLAY_CHILD";
@@ -65,4 +67,20 @@ bool RunCurrentTestOnDisplay(const TVirtualDisplay& ADisplay, QString* AOutput)
 bool OnVirtualDisplay()
 {
     return qEnvironmentVariableIsSet(ChildMarker);
+}
+
+bool GoOnOnVirtualDisplay()
+{
+    if (OnVirtualDisplay())
+        return true;
+    TVirtualDisplay display;
+    QString whyNot;
+    if (!display.Start(&whyNot)) {
+        // The skip marks the running test; it returns from this lambda only.
+        [&whyNot] { GTEST_SKIP() << whyNot.toStdString(); }();
+        return false;
+    }
+    QString output;
+    EXPECT_TRUE(RunCurrentTestOnDisplay(display, &output)) << output.toStdString();
+    return false;
 }

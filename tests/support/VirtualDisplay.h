@@ -29,3 +29,7 @@ private:
 bool RunCurrentTestOnDisplay(const TVirtualDisplay& ADisplay, QString* AOutput);
 // True in the child that RunCurrentTestOnDisplay started.
 bool OnVirtualDisplay();
+// The steps of a test that needs a real display: in the child, true (go on); else the
+// test runs again on an X server of its own (skipped where none starts) and the result
+// is false (the caller returns).
+bool GoOnOnVirtualDisplay();
