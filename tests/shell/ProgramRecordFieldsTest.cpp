@@ -26,19 +26,9 @@
 
 namespace {
 
-class ProgramRecordFields : public WholeProgramTest
+class ProgramRecordFields : public WholeProgramCollectionTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(StartProgram());
-        FCollection = OpenCollection();
-        ASSERT_NE(FCollection, nullptr);
-        TestMessages::Reset();
-    }
-
-    qint64 CurrentId() const { return FCollection->tabCollectionList->FieldByName(QStringLiteral("ID"))->AsLargeInt(); }
-
     // "Edit Stamp" on the ribbon, and the record editor it shows.
     TfrmVeloraCollectionAddSingle* OpenRecordEditor()
     {
@@ -84,8 +74,6 @@ protected:
     {
         WhenShown<T>([AStep](T& AShown) { AStep(&AShown); });
     }
-
-    TfrmVeloraCollection* FCollection = nullptr;
 };
 
 // A list box that takes only its items: a typed text that is no item is refused in words

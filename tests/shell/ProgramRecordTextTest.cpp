@@ -30,20 +30,9 @@
 
 namespace {
 
-class ProgramRecordText : public WholeProgramTest
+class ProgramRecordText : public WholeProgramCollectionTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(StartProgram());
-        FCollection = OpenCollection();
-        ASSERT_NE(FCollection, nullptr);
-        TestMessages::Reset();
-    }
-
-    qint64 CurrentId() const { return FCollection->tabCollectionList->FieldByName(QStringLiteral("ID"))->AsLargeInt(); }
-
-    TfrmVeloraCollection* FCollection = nullptr;
 };
 
 // Leaving the name or the series box upper-cases the first letter of its text, a to z

@@ -6,6 +6,7 @@
 #include "data/VeloraGenerateCollection.h"
 #include "framework/TesFolders.h"
 #include "framework/TesSettings.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Backstage.h"
@@ -583,4 +584,9 @@ void WholeProgramTest::Later(std::function<void()> AStep, int ADelayMs)
 bool WholeProgramTest::WaitFor(const std::function<bool()>& ACondition, int ATimeoutMs)
 {
     return QTest::qWaitFor(ACondition, ATimeoutMs);
+}
+
+qint64 WholeProgramCollectionTest::CurrentId() const
+{
+    return FCollection->tabCollectionList->FieldByName(QStringLiteral("ID"))->AsLargeInt();
 }

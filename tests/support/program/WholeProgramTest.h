@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestDatabase.h"
+#include "TestMessages.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -185,3 +186,22 @@ template <typename T> void WholeProgramTest::WhenShown(std::function<void(T&)> A
         [AStep] { AStep(*qobject_cast<T*>(ActiveModalWidget())); },
         QStringLiteral("no %1 showed").arg(QString::fromLatin1(T::staticMetaObject.className())), ATimeoutMs);
 }
+
+// The program started on the sample collection with its Collection window open, and no
+// message recorded yet: where most record flows begin.
+class WholeProgramCollectionTest : public WholeProgramTest
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(StartProgram());
+        FCollection = OpenCollection();
+        ASSERT_NE(FCollection, nullptr);
+        TestMessages::Reset();
+    }
+
+    // The ID of the page's current record.
+    qint64 CurrentId() const;
+
+    TfrmVeloraCollection* FCollection = nullptr;
+};
