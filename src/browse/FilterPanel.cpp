@@ -35,6 +35,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -185,6 +186,9 @@ TFilterPanel::TFilterPanel(const TFilterPanelOptions& AOptions, QWidget* AParent
     // The caption of the navigation checks can grow to any length: it takes the free room
     // of the row, elided, and leaves the search box and the window their widths.
     labFilterCaption = NewNamed<TElidedLabel>(QStringLiteral("labFilterCaption"), this);
+    // Two lines in the row's height: a window of its opening size leaves the caption
+    // little width beside the page window.
+    static_cast<TElidedLabel*>(labFilterCaption)->SetLineCount(2);
     labFilterCaption->hide();
     top->addWidget(imgbtnFilter);
     top->addWidget(dbeFilterString, 1);
@@ -197,8 +201,10 @@ TFilterPanel::TFilterPanel(const TFilterPanelOptions& AOptions, QWidget* AParent
         cxLabel1 = NewNamed<QLabel>(QStringLiteral("cxLabel1"), FOptions.RecordsCaption, this);
         dbeParItemsFrom = NewNamed<QSpinBox>(QStringLiteral("dbeParItemsFrom"), this);
         dbeParItemsTo = NewNamed<QSpinBox>(QStringLiteral("dbeParItemsTo"), this);
-        for (QSpinBox* spin : { dbeParItemsFrom, dbeParItemsTo })
+        for (QSpinBox* spin : { dbeParItemsFrom, dbeParItemsTo }) {
             spin->setRange(0, std::numeric_limits<int>::max());
+            connect(spin, &QSpinBox::valueChanged, this, &TFilterPanel::FitPageWindow);
+        }
         labItemsCount = NewNamed<QLabel>(QStringLiteral("labItemsCount"), this);
         btnItemsPrior = NewNamed<QPushButton>(QStringLiteral("btnItemsPrior"), QStringLiteral("Prior"), this);
         btnItemsNext = NewNamed<QPushButton>(QStringLiteral("btnItemsNext"), QStringLiteral("Next"), this);
@@ -337,16 +343,24 @@ void TFilterPanel::FitToTexts()
     if (btnItemsPrior)
         for (QPushButton* button : { btnItemsPrior, btnItemsNext })
             button->setMaximumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 24);
-    // The page window's numbers are record numbers: room for seven digits, not for the
-    // largest number the boxes take; the row's room goes to the filter caption.
-    if (dbeParItemsFrom)
-        for (QSpinBox* spin : { dbeParItemsFrom, dbeParItemsTo }) {
-            const QFontMetrics metrics = spin->fontMetrics();
-            const int spare = metrics.horizontalAdvance(QString::number(spin->maximum()))
-                - metrics.horizontalAdvance(QStringLiteral("9999999"));
-            spin->setFixedWidth(spin->minimumSizeHint().width() - qMax(0, spare));
-        }
+    FitPageWindow();
     FitParameterEditors();
+}
+
+void TFilterPanel::FitPageWindow()
+{
+    if (!dbeParItemsFrom)
+        return;
+    // The page window's numbers are record numbers: room for the digits they hold, not for
+    // the largest number the boxes take; the row's room goes to the filter caption.
+    const int digits = int(std::max({ QString::number(dbeParItemsFrom->value()).size(),
+        QString::number(dbeParItemsTo->value()).size(), qsizetype(4) }));
+    for (QSpinBox* spin : { dbeParItemsFrom, dbeParItemsTo }) {
+        const QFontMetrics metrics = spin->fontMetrics();
+        const int spare = metrics.horizontalAdvance(QString::number(spin->maximum()))
+            - metrics.horizontalAdvance(QString(digits, QLatin1Char('9')));
+        spin->setFixedWidth(spin->minimumSizeHint().width() - qMax(0, spare));
+    }
 }
 
 void TFilterPanel::changeEvent(QEvent* AEvent)

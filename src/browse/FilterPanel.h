@@ -116,6 +116,10 @@ public:
     void CollectState(TCollectionFilterState& AState);
     // A year edit's value as text; empty unless it holds 1 to 4 digits.
     static QString YearText(const QLineEdit* AEdit);
+    // The page window's boxes as wide as the numbers they show (four digits at least);
+    // the rest of the row is the filter caption's. Call after setting their values with
+    // their signals blocked.
+    void FitPageWindow();
 
     QToolButton* imgbtnFilter;
     QPushButton* btnSearch;

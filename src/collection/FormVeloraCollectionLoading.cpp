@@ -64,6 +64,7 @@ void TfrmVeloraCollection::ShowPageWindow(TPageWindow AWindow)
     const QSignalBlocker toBlocker(dbeParItemsTo);
     dbeParItemsFrom->setValue(AWindow.From);
     dbeParItemsTo->setValue(AWindow.To);
+    panFilter->FitPageWindow();
 }
 
 void TfrmVeloraCollection::CreateSelectionHandlers()

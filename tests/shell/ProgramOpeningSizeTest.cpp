@@ -1,3 +1,4 @@
+#include "ItemViewClicks.h"
 #include "SettleLayouts.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
@@ -11,6 +12,7 @@
 #include "platform/db/DataSetModel.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ui/CheckListDropDown.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/GridCardView.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/RibbonButton.h"
@@ -25,6 +27,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -301,6 +304,30 @@ TEST_F(ProgramOpeningSize, FilterCheckListsShowTheirValuesWhole)
         EXPECT_TRUE(Key(Qt::Key_Escape));
         EXPECT_TRUE(WaitFor([list] { return !list->isVisible(); }, 5000));
     }
+}
+
+// The filter caption beside the page window at the window's opening size: a field with a
+// value of everyday length reads whole, however little width the row leaves it.
+TEST_F(ProgramOpeningSize, TheFilterCaptionReadsWhole)
+{
+    ASSERT_TRUE(StartProgram());
+    UseOpeningSize();
+    TfrmVeloraCollection* collection = OpenCollection();
+    ASSERT_NE(collection, nullptr);
+    QAbstractItemModel* list = collection->dsViewByChecks;
+    QModelIndex germany;
+    for (int row = 0; row < list->rowCount() && !germany.isValid(); ++row)
+        if (list->index(row, 0).data().toString().startsWith(QLatin1String("Germany  (")))
+            germany = list->index(row, 0);
+    ASSERT_TRUE(germany.isValid());
+    const QPoint box = CheckBoxCentre(collection->dbgViewBy, germany);
+    ASSERT_TRUE(Click(collection->dbgViewBy->viewport(), box));
+    auto* caption = qobject_cast<TElidedLabel*>(collection->labFilterCaption);
+    ASSERT_NE(caption, nullptr);
+    ASSERT_TRUE(WaitFor([caption] { return caption->isVisible(); }));
+    SettleLayouts();
+    EXPECT_EQ(caption->text(), QStringLiteral("Country: Germany"));
+    EXPECT_EQ(caption->ShownText(), caption->text()) << caption->width();
 }
 
 } // namespace

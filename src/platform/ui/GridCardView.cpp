@@ -1,6 +1,7 @@
 #include "platform/ui/GridCardView.h"
 
 #include "platform/ui/GridEditors.h"
+#include "platform/ui/TextLines.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -10,7 +11,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QTextLayout>
 
 #include <algorithm>
 
@@ -25,43 +25,16 @@ QColor Or(const QColor& AColor, const QColor& AFallback)
     return AColor.isValid() ? AColor : AFallback;
 }
 
-// The lines of AText as a box of ALines lines of AWidth shows them: broken between
-// words, the last one cut with an ellipsis when the text does not fit.
-QStringList WrappedLines(const QString& AText, const QFont& AFont, int AWidth, int ALines)
-{
-    const QFontMetrics metrics(AFont);
-    if (ALines <= 1)
-        return { metrics.elidedText(AText, Qt::ElideRight, AWidth) };
-    QStringList lines;
-    QTextLayout layout(AText, AFont);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (int line = 0; line < ALines; ++line) {
-        QTextLine textLine = layout.createLine();
-        if (!textLine.isValid())
-            break;
-        textLine.setLineWidth(AWidth);
-        const bool last = line == ALines - 1;
-        const QString part
-            = last ? AText.mid(textLine.textStart()) : AText.mid(textLine.textStart(), textLine.textLength());
-        lines << metrics.elidedText(part.trimmed(), Qt::ElideRight, AWidth);
-    }
-    layout.endLayout();
-    return lines;
-}
-
-// Text in a box of several lines, as WrappedLines gives them.
+// Text in a box of several lines, as WrappedTextLines gives them.
 void DrawWrappedText(QPainter& APainter, const QRect& ARect, const QString& AText, int ALines, Qt::Alignment AAlign)
 {
     if (ALines <= 1) {
-        APainter.drawText(ARect, int(AAlign), WrappedLines(AText, APainter.font(), ARect.width(), 1).constFirst());
+        APainter.drawText(ARect, int(AAlign), WrappedTextLines(AText, APainter.font(), ARect.width(), 1).constFirst());
         return;
     }
     const int lineHeight = APainter.fontMetrics().height();
     int y = ARect.top();
-    for (const QString& line : WrappedLines(AText, APainter.font(), ARect.width(), ALines)) {
+    for (const QString& line : WrappedTextLines(AText, APainter.font(), ARect.width(), ALines)) {
         APainter.drawText(QRect(ARect.left(), y, ARect.width(), lineHeight),
             int((AAlign & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter), line);
         y += lineHeight;
@@ -368,7 +341,7 @@ QStringList TGridCardView::ShownLines(int ARow, const QString& AFieldName) const
         return {};
     const int inner = CardSize().width() - 2 * CardPadding;
     const int width = inner - CaptionPartWidth(row, inner) - 6;
-    return WrappedLines(GridDisplayText(row.Column, FModel->index(ARow, row.ModelColumn).data(Qt::EditRole)),
+    return WrappedTextLines(GridDisplayText(row.Column, FModel->index(ARow, row.ModelColumn).data(Qt::EditRole)),
         ContentFont(), width, row.Column.LineCount);
 }
 
