@@ -185,6 +185,24 @@ QStringList UniqueCategoryLabels(const QStringList& ANames)
     return labels;
 }
 
+QStringList StatisticsAxisLabels(const QStringList& ANames, int AStep, int AMaxLength)
+{
+    const int step = std::max(1, AStep);
+    const int first = (step - 1) / 2;
+    QStringList cut;
+    for (int index = first; index < ANames.size(); index += step) {
+        const QString& name = ANames.at(index);
+        cut << (name.size() > AMaxLength && AMaxLength > 1 ? name.left(AMaxLength - 1).trimmed() + QChar(0x2026)
+                                                           : name);
+    }
+    const QStringList unique = UniqueCategoryLabels(cut);
+    QStringList labels;
+    labels.reserve(ANames.size());
+    for (int index = 0; index < ANames.size(); ++index)
+        labels << (index % step == first ? unique.at(index / step) : QString());
+    return labels;
+}
+
 QStringList StatisticsItemsPerPageCaptions()
 {
     return { QStringLiteral("all"), QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"),

@@ -60,6 +60,14 @@ QVector<TStatisticsItem> SortStatisticsItems(QVector<TStatisticsItem> AItems, bo
 // category; the labels still read as the names.
 QStringList UniqueCategoryLabels(const QStringList& ANames);
 
+// The labels a category axis shows for ANames when only every AStep-th label has room:
+// the middle one of each AStep categories (the first of each pair, the only one of one),
+// so that each label has the room of its AStep categories around it; those cut to
+// AMaxLength characters, the last of them "…", and unique among themselves as
+// UniqueCategoryLabels makes them; empty for the others. Hovering a category tells its
+// whole name.
+QStringList StatisticsAxisLabels(const QStringList& ANames, int AStep, int AMaxLength);
+
 // Items per page of the entries of parItemsPerPage ("all", "10" ... "50"): 0 for "all".
 int StatisticsItemsPerPage(int AItemIndex);
 QStringList StatisticsItemsPerPageCaptions();

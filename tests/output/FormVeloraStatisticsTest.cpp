@@ -24,7 +24,7 @@
 #include <QAbstractBarSeries>
 #include <QAction>
 #include <QApplication>
-#include <QBarCategoryAxis>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -268,12 +268,15 @@ TEST_F(StatisticsWindow, TwoKeywordsOfOneNameAreTwoBars)
     EXPECT_EQ(Text(Chart()), "Ships=2, Birds=3, Birds=1");
     for (TStatisticsDiagram diagram : { sdBar, sdColumn, sdLine }) {
         FWindow->tvStatisticsChart->SetDiagram(diagram);
-        QBarCategoryAxis* axis = nullptr;
+        QCategoryAxis* axis = nullptr;
         for (QAbstractAxis* each : FWindow->tvStatisticsChart->Chart()->axes())
-            if (auto* categories = qobject_cast<QBarCategoryAxis*>(each))
+            if (auto* categories = qobject_cast<QCategoryAxis*>(each))
                 axis = categories;
         ASSERT_TRUE(axis) << diagram;
         EXPECT_EQ(axis->count(), 3) << diagram;
+        EXPECT_EQ(FWindow->tvStatisticsChart->ShownAxisLabels(),
+            QStringList({ QStringLiteral("Ships"), QStringLiteral("Birds"), QStringLiteral("Birds") }))
+            << diagram;
     }
 }
 
@@ -612,12 +615,17 @@ TEST_F(StatisticsWindow, EveryGroupOnOnePageStaysReadable)
 
     window->acnViewColumn->trigger();
     SettleLayouts();
-    auto* axis = qobject_cast<QBarCategoryAxis*>(chart->Chart()->axes(Qt::Horizontal).value(0));
+    auto* axis = qobject_cast<QCategoryAxis*>(chart->Chart()->axes(Qt::Horizontal).value(0));
     ASSERT_NE(axis, nullptr);
-    // Never a row of cut labels: whole ones, or none where even small upright ones cannot fit.
-    EXPECT_TRUE(QTest::qWaitFor([axis] { return !axis->labelsTruncated() || !axis->labelsVisible(); }, 5000));
+    // Never a row of cut labels, never none: whole ones where they have room.
+    EXPECT_TRUE(QTest::qWaitFor([axis] { return !axis->labelsTruncated(); }, 5000));
+    EXPECT_TRUE(axis->labelsVisible());
+    EXPECT_FALSE(axis->categoriesLabels().isEmpty());
 
-    // The mouse over the third column.
+    // The mouse over the third column: the application asks for the tooltip once the mouse
+    // rests there, in the active window.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     auto* columns = qobject_cast<QAbstractBarSeries*>(chart->Chart()->series().value(0));
     ASSERT_NE(columns, nullptr);
     const qint64 count = chart->PageCounts().at(2);

@@ -430,6 +430,46 @@ TEST(StatisticsChartOrder, EqualNamesKeepTheirOwnCategories)
     EXPECT_EQ(labels.at(0), QStringLiteral("Birds"));
 }
 
+// The axis labels of a crowded page: the middle one of every AStep categories, each cut to
+// the longest label with "…"; equal ones kept apart, as the axis needs.
+TEST(StatisticsChartOrder, AxisLabelsShowEveryStepCutToTheirLength)
+{
+    const QString longName = QStringLiteral("The Federated Island Republic of ") + QString(117, QLatin1Char('a'));
+    const QStringList names = { QStringLiteral("Austria"), longName, QStringLiteral("Birds"), QStringLiteral("Chile"),
+        QStringLiteral("Birds"), QStringLiteral("Denmark"), QStringLiteral("Birds") };
+    const QString cut = QStringLiteral("The Federated Island Republi") + QChar(0x2026);
+    const struct
+    {
+        int Step;
+        QStringList Shown; // without the zero-width spaces that keep equal labels apart
+    } cases[] = {
+        { 1,
+            { QStringLiteral("Austria"), cut, QStringLiteral("Birds"), QStringLiteral("Chile"), QStringLiteral("Birds"),
+                QStringLiteral("Denmark"), QStringLiteral("Birds") } },
+        { 2,
+            { QStringLiteral("Austria"), QString(), QStringLiteral("Birds"), QString(), QStringLiteral("Birds"),
+                QString(), QStringLiteral("Birds") } },
+        { 3, { QString(), cut, QString(), QString(), QStringLiteral("Birds"), QString(), QString() } },
+        { 0,
+            { QStringLiteral("Austria"), cut, QStringLiteral("Birds"), QStringLiteral("Chile"), QStringLiteral("Birds"),
+                QStringLiteral("Denmark"), QStringLiteral("Birds") } },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Step);
+        const QStringList labels = StatisticsAxisLabels(names, each.Step, 29);
+        QStringList shown;
+        QSet<QString> distinct;
+        for (const QString& label : labels) {
+            shown << QString(label).remove(QChar(0x200B));
+            if (!label.isEmpty()) {
+                EXPECT_FALSE(distinct.contains(label)) << label.toStdString();
+            }
+            distinct.insert(label);
+        }
+        EXPECT_EQ(shown, each.Shown);
+    }
+}
+
 TEST(StatisticsChartPaging, ScrollAndWheel)
 {
     const struct

@@ -9,26 +9,35 @@
 #include "collection/FormVeloraCollectionMultiEdit.h"
 #include "collection/FormVeloraCollectionMultiEditTable.h"
 #include "framework/TesSettings.h"
+#include "output/FormVeloraStatistics.h"
+#include "output/StatisticsChart.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ui/CheckListDropDown.h"
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/GridCardView.h"
+#include "platform/ui/NavigationPane.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/RibbonButton.h"
 #include "shell/FormVeloraMain.h"
 #include "shell/VeloraStartup.h"
 
+#include <QAbstractBarSeries>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QListWidget>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 
 // What the user reads in the program's windows at the size they open with: lists that
@@ -328,6 +337,114 @@ TEST_F(ProgramOpeningSize, TheFilterCaptionReadsWhole)
     SettleLayouts();
     EXPECT_EQ(caption->text(), QStringLiteral("Country: Germany"));
     EXPECT_EQ(caption->ShownText(), caption->text()) << caption->width();
+}
+
+// Counts the tooltip requests a widget gets: what the program asks for once the mouse
+// rests on it.
+class TToolTipRequests : public QObject
+{
+public:
+    explicit TToolTipRequests(QWidget* AWidget) { AWidget->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* AEvent) override
+    {
+        Count += AEvent->type() == QEvent::ToolTip ? 1 : 0;
+        return false;
+    }
+};
+
+// Where the mouse rests on the AIndex-th category of the page of AChart: half way up its
+// bar, column or the height of its point, in the chart view's viewport.
+QPoint CategoryPoint(TStatisticsChart* AChart, int AIndex)
+{
+    QAbstractSeries* series = AChart->Chart()->series().value(0);
+    const double half = AChart->PageCounts().at(AIndex) / 2.0;
+    const QPointF value = AChart->Diagram() == sdBar ? QPointF(half, AIndex) : QPointF(AIndex, half);
+    const QPointF inChart = AChart->Chart()->mapToPosition(value, series);
+    return AChart->ChartView()->mapFromScene(AChart->Chart()->mapToScene(inChart));
+}
+
+// Statistics with every one of about 260 groups on one page, one of them named with 150
+// letters: the bar, column and line diagrams keep labels that read (whole or cut with
+// "…"), the mouse on a category tells its whole name and count, and the pie's legend
+// scrolls to its last name.
+TEST_F(ProgramOpeningSize, StatisticsLabelsReadAndTheMouseTellsEachName)
+{
+    ASSERT_TRUE(StartOnSample([](TFbConnection& AConnection) {
+        AConnection.Execute(
+            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 250) DO BEGIN "
+                           "INSERT INTO STM_COLLECTION (NAME, COU_NAME) VALUES ('Stamp', 'Land ' || LPAD(:I, 3, '0')); "
+                           "I = I + 1; END END"));
+        AConnection.Execute(
+            QStringLiteral("INSERT INTO STM_COLLECTION (NAME, COU_NAME) VALUES ('Stamp', ?)"), { LongCountryName() });
+    }));
+    UseOpeningSize();
+    ASSERT_TRUE(Click(MainWindow()->NavBar->Group(TfrmVeloraMain::giStatistics)->Button()));
+    auto* statistics = qobject_cast<TfrmVeloraStatistics*>(MainWindow()->GroupWindow(TfrmVeloraMain::giStatistics));
+    ASSERT_NE(statistics, nullptr);
+    TStatisticsChart* chart = statistics->tvStatisticsChart;
+    ASSERT_TRUE(WaitFor([chart] { return chart->Items().size() > 250; }));
+    // "Max Items per Page: all", the first of the open list, chosen with the keys.
+    ASSERT_TRUE(Click(statistics->parItemsPerPage));
+    ASSERT_TRUE(Key(Qt::Key_Home));
+    ASSERT_TRUE(Key(Qt::Key_Return));
+    ASSERT_TRUE(WaitFor([chart] { return chart->CategoriesPerPage() == 0; }));
+    int longIndex = -1;
+    for (int index = 0; index < chart->Items().size(); ++index)
+        if (chart->Items().at(index).Name == LongCountryName())
+            longIndex = index;
+    ASSERT_GE(longIndex, 0);
+
+    TToolTipRequests requests(chart->ChartView()->viewport());
+    for (const char* diagram : { "acnStatisticsBar", "acnStatisticsColumn", "acnStatisticsLine" }) {
+        SCOPED_TRACE(diagram);
+        ASSERT_TRUE(ClickAction(MainAction(diagram)));
+        QCategoryAxis* axis = nullptr;
+        for (QAbstractAxis* each : chart->Chart()->axes())
+            if (auto* categories = qobject_cast<QCategoryAxis*>(each))
+                axis = categories;
+        ASSERT_NE(axis, nullptr);
+        SettleLayouts();
+        EXPECT_TRUE(WaitFor([axis] { return !axis->labelsTruncated(); }, 5000));
+        const QStringList shown = chart->ShownAxisLabels();
+        ASSERT_EQ(shown.size(), chart->Items().size());
+        int readable = 0;
+        for (int index = 0; index < shown.size(); ++index) {
+            if (shown.at(index).isEmpty())
+                continue;
+            ++readable;
+            const QString& label = shown.at(index);
+            const QString& name = chart->Items().at(index).Name;
+            EXPECT_LE(label.size(), TStatisticsChart::AxisLabelLength);
+            EXPECT_TRUE(label == name || (label.endsWith(QChar(0x2026)) && name.startsWith(label.chopped(1))))
+                << label.toStdString();
+        }
+        EXPECT_GE(readable, 10);
+
+        for (int index : { longIndex, 5 }) {
+            QToolTip::hideText();
+            const int before = requests.Count;
+            ASSERT_TRUE(MoveMouse(chart->ChartView()->viewport(), CategoryPoint(chart, index)));
+            ASSERT_TRUE(WaitFor([&requests, before] { return requests.Count > before; }, 5000));
+            // It shows, and stays while the mouse rests (a tooltip on its way out still
+            // shows for a moment).
+            EXPECT_FALSE(WaitFor([] { return !QToolTip::isVisible(); }, 1000)) << "the tooltip went";
+            EXPECT_EQ(QToolTip::text(),
+                chart->Items().at(index).Name + QStringLiteral(": ") + QString::number(chart->Items().at(index).Count));
+        }
+    }
+
+    ASSERT_TRUE(ClickAction(MainAction("acnStatisticsPie")));
+    QListWidget* legend = chart->lvLegend;
+    ASSERT_TRUE(WaitFor([legend] { return legend->isVisible(); }));
+    ASSERT_EQ(legend->count(), chart->Items().size());
+    QListWidgetItem* last = legend->item(legend->count() - 1);
+    EXPECT_FALSE(legend->viewport()->rect().contains(legend->visualItemRect(last)));
+    ASSERT_TRUE(Wheel(legend->viewport(), -legend->count()));
+    EXPECT_TRUE(WaitFor([legend, last] { return legend->viewport()->rect().contains(legend->visualItemRect(last)); }));
+    EXPECT_TRUE(last->toolTip().startsWith(chart->Items().last().Name + QStringLiteral(": ")));
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <csignal>
@@ -359,6 +360,33 @@ QString WholeProgramTest::WhyUnreachable(QWidget* AWidget, QPoint APos)
     // A double click is a click and a second press within the interval.
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, pos);
     QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, pos);
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult WholeProgramTest::MoveMouse(QWidget* AWidget, QPoint APos)
+{
+    const QString why = WhyUnreachable(AWidget, APos);
+    if (!why.isEmpty())
+        return ::testing::AssertionFailure() << "cannot move the mouse there: " << why.toStdString();
+    QWidget* window = AWidget->window();
+    QTest::mouseMove(window->windowHandle(), AWidget->mapTo(window, CentreIfUnset(AWidget, APos)));
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult WholeProgramTest::Wheel(QWidget* AWidget, int ASteps)
+{
+    const QString why = WhyUnreachable(AWidget);
+    if (!why.isEmpty())
+        return ::testing::AssertionFailure() << "cannot turn the wheel there: " << why.toStdString();
+    QWidget* window = AWidget->window();
+    const QPointF local = AWidget->mapTo(window, CentreIfUnset(AWidget, QPoint(-1, -1)));
+    const QPointF global = window->mapToGlobal(local);
+    // To the window, which finds the widget under the wheel as the system's events do.
+    for (int step = 0; step < std::abs(ASteps); ++step) {
+        QWheelEvent wheel(local, global, QPoint(), QPoint(0, ASteps > 0 ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window->windowHandle(), &wheel);
+    }
     return ::testing::AssertionSuccess();
 }
 

@@ -97,6 +97,12 @@ public:
     ::testing::AssertionResult Click(QWidget* AWidget, QPoint APos = QPoint(-1, -1),
         Qt::KeyboardModifiers AModifiers = Qt::NoModifier, Qt::MouseButton AButton = Qt::LeftButton);
     ::testing::AssertionResult DoubleClick(QWidget* AWidget, QPoint APos = QPoint(-1, -1));
+    // The mouse moved onto AWidget at APos (default its centre) with no button held, as
+    // the user rests it there (what shows under the mouse: tooltips, hover).
+    ::testing::AssertionResult MoveMouse(QWidget* AWidget, QPoint APos = QPoint(-1, -1));
+    // The wheel turned by ASteps notches over AWidget at its centre (positive: away from
+    // the user, up), one event per notch.
+    ::testing::AssertionResult Wheel(QWidget* AWidget, int ASteps);
     // Scrolls AIndex into view as a user would, then clicks (or double-clicks) its centre.
     ::testing::AssertionResult ClickItem(
         QAbstractItemView* AView, const QModelIndex& AIndex, Qt::KeyboardModifiers AModifiers = Qt::NoModifier);
