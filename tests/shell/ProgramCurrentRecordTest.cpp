@@ -1,4 +1,3 @@
-#include "ItemViewClicks.h"
 #include "WholeProgramTest.h"
 #include "browse/CollectionLoader.h"
 #include "collection/FormVeloraCollection.h"
@@ -156,10 +155,7 @@ protected:
         QTreeWidgetItem* item = ItemNamed(ATree, AName);
         if (!item)
             return ::testing::AssertionFailure() << "no status " << AName.toStdString();
-        const QPoint box = CheckBoxCentre(ATree, ATree->indexFromItem(item, AColumn));
-        if (box == QPoint(-1, -1))
-            return ::testing::AssertionFailure() << "no check box for " << AName.toStdString();
-        return Click(ATree->viewport(), box);
+        return ClickCheckBox(ATree, ATree->indexFromItem(item, AColumn));
     }
 
     static bool HasHave(qint64 ARecord)

@@ -1,4 +1,3 @@
-#include "ItemViewClicks.h"
 #include "SettleLayouts.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
@@ -329,8 +328,7 @@ TEST_F(ProgramOpeningSize, TheFilterCaptionReadsWhole)
         if (list->index(row, 0).data().toString().startsWith(QLatin1String("Germany  (")))
             germany = list->index(row, 0);
     ASSERT_TRUE(germany.isValid());
-    const QPoint box = CheckBoxCentre(collection->dbgViewBy, germany);
-    ASSERT_TRUE(Click(collection->dbgViewBy->viewport(), box));
+    ASSERT_TRUE(ClickCheckBox(collection->dbgViewBy, germany));
     auto* caption = qobject_cast<TElidedLabel*>(collection->labFilterCaption);
     ASSERT_NE(caption, nullptr);
     ASSERT_TRUE(WaitFor([caption] { return caption->isVisible(); }));

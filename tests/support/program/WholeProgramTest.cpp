@@ -1,5 +1,7 @@
 #include "WholeProgramTest.h"
 
+#include "ItemViewClicks.h"
+#include "SettleLayouts.h"
 #include "collection/FormVeloraCollection.h"
 #include "data/DataModuleVelora.h"
 #include "data/VeloraDataBaseManagment.h"
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionToolButton>
@@ -98,6 +101,20 @@ QWidget* ModalBlocking(const QWidget* AWindow)
 QPoint CentreIfUnset(const QWidget* AWidget, QPoint APos)
 {
     return APos == QPoint(-1, -1) ? AWidget->rect().center() : APos;
+}
+
+// The view's window active and its layouts settled, so that the place of an item read
+// next is where the click lands; AIndex still names a row afterwards.
+::testing::AssertionResult ItemViewReady(QAbstractItemView* AView, const QPersistentModelIndex& AIndex)
+{
+    if (!AView || !AIndex.isValid())
+        return ::testing::AssertionFailure() << "no item to click";
+    if (auto activated = ActivateOnClick(AView->window()); !activated)
+        return activated;
+    SettleLayouts();
+    if (!AIndex.isValid())
+        return ::testing::AssertionFailure() << "the item went while the window settled";
+    return ::testing::AssertionSuccess();
 }
 
 // Gives the activation back when the active window goes, as a window manager does: to
@@ -393,18 +410,32 @@ QString WholeProgramTest::WhyUnreachable(QWidget* AWidget, QPoint APos)
 ::testing::AssertionResult WholeProgramTest::ClickItem(
     QAbstractItemView* AView, const QModelIndex& AIndex, Qt::KeyboardModifiers AModifiers)
 {
-    if (!AView || !AIndex.isValid())
-        return ::testing::AssertionFailure() << "no item to click";
-    AView->scrollTo(AIndex);
-    return Click(AView->viewport(), AView->visualRect(AIndex).center(), AModifiers);
+    const QPersistentModelIndex index(AIndex);
+    if (auto ready = ItemViewReady(AView, index); !ready)
+        return ready;
+    AView->scrollTo(index);
+    return Click(AView->viewport(), AView->visualRect(index).center(), AModifiers);
 }
 
 ::testing::AssertionResult WholeProgramTest::DoubleClickItem(QAbstractItemView* AView, const QModelIndex& AIndex)
 {
-    if (!AView || !AIndex.isValid())
-        return ::testing::AssertionFailure() << "no item to double-click";
-    AView->scrollTo(AIndex);
-    return DoubleClick(AView->viewport(), AView->visualRect(AIndex).center());
+    const QPersistentModelIndex index(AIndex);
+    if (auto ready = ItemViewReady(AView, index); !ready)
+        return ready;
+    AView->scrollTo(index);
+    return DoubleClick(AView->viewport(), AView->visualRect(index).center());
+}
+
+::testing::AssertionResult WholeProgramTest::ClickCheckBox(QAbstractItemView* AView, const QModelIndex& AIndex)
+{
+    const QPersistentModelIndex index(AIndex);
+    if (auto ready = ItemViewReady(AView, index); !ready)
+        return ready;
+    const QPoint box = CheckBoxCentre(AView, index);
+    if (box == QPoint(-1, -1))
+        return ::testing::AssertionFailure()
+            << "the view draws no check box for " << index.data().toString().toStdString();
+    return Click(AView->viewport(), box);
 }
 
 QWindow* WholeProgramTest::ActiveWindowForKeys()

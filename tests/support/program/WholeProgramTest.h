@@ -103,10 +103,14 @@ public:
     // The wheel turned by ASteps notches over AWidget at its centre (positive: away from
     // the user, up), one event per notch.
     ::testing::AssertionResult Wheel(QWidget* AWidget, int ASteps);
-    // Scrolls AIndex into view as a user would, then clicks (or double-clicks) its centre.
+    // Scrolls AIndex into view as a user would, then clicks (or double-clicks) its centre,
+    // or the check box the view draws for it. The place is read once the window is
+    // active and its layouts have settled: a list that grows a moment later moves its
+    // rows, and the click would land on another one.
     ::testing::AssertionResult ClickItem(
         QAbstractItemView* AView, const QModelIndex& AIndex, Qt::KeyboardModifiers AModifiers = Qt::NoModifier);
     ::testing::AssertionResult DoubleClickItem(QAbstractItemView* AView, const QModelIndex& AIndex);
+    ::testing::AssertionResult ClickCheckBox(QAbstractItemView* AView, const QModelIndex& AIndex);
     // A key to the focus widget of the active window, through the shortcuts.
     ::testing::AssertionResult Key(int AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier);
     // Text typed into the focus widget of the active window.
