@@ -2,6 +2,7 @@
 
 #include "data/VeloraDatabaseSchema.h"
 #include "data/VeloraDerivedColumns.h"
+#include "data/VeloraRecordLinks.h"
 #include "platform/db/FbConnection.h"
 
 #include <set>
@@ -52,12 +53,11 @@ TSaveResult DeleteCollectionRecords(TFbConnection& AConnection, const QList<qint
     int deleted = 0;
     auto write = [&](TFbTransaction& ATransaction) {
         // The links go before their record: status links hold a foreign key on it.
-        const auto prepare
-            = [&](const char* ASql) { return AConnection.Prepare(QString::fromLatin1(ASql), &ATransaction); };
-        const auto images = prepare("DELETE FROM STM_IMAGE WHERE COL_ID = ?");
-        const auto keywords = prepare("DELETE FROM STM_COL_KEY_LINK WHERE COL_ID = ?");
-        const auto statuses = prepare("DELETE FROM STM_COL_STA_LINK WHERE COL_ID = ?");
-        const auto record = prepare("DELETE FROM STM_COLLECTION WHERE ID = ?");
+        const auto prepare = [&](const QString& ASql) { return AConnection.Prepare(ASql, &ATransaction); };
+        const auto images = prepare(QStringLiteral("DELETE FROM STM_IMAGE WHERE COL_ID = ?"));
+        const auto keywords = prepare(DeleteRecordKeywordLinksSql());
+        const auto statuses = prepare(DeleteRecordStatusLinksSql());
+        const auto record = prepare(QStringLiteral("DELETE FROM STM_COLLECTION WHERE ID = ?"));
         for (qint64 id : records) {
             CheckStop(AStop);
             images->Execute(ATransaction, { id });

@@ -33,16 +33,24 @@ void ReplaceRecordStatusLinks(
             { ARecordId, status }, &ATransaction);
 }
 
+QString DeleteRecordStatusLinksSql()
+{
+    return QStringLiteral("DELETE FROM STM_COL_STA_LINK WHERE (COL_ID = ?)");
+}
+
+QString DeleteRecordKeywordLinksSql()
+{
+    return QStringLiteral("DELETE FROM STM_COL_KEY_LINK WHERE (COL_ID = ?)");
+}
+
 void DeleteRecordStatusLinks(TFbConnection& AConnection, qint64 ARecordId, TFbTransaction& ATransaction)
 {
-    AConnection.Execute(
-        QStringLiteral("DELETE FROM STM_COL_STA_LINK WHERE (COL_ID = ?)"), { ARecordId }, &ATransaction);
+    AConnection.Execute(DeleteRecordStatusLinksSql(), { ARecordId }, &ATransaction);
 }
 
 void DeleteRecordKeywordLinks(TFbConnection& AConnection, qint64 ARecordId, TFbTransaction& ATransaction)
 {
-    AConnection.Execute(
-        QStringLiteral("DELETE FROM STM_COL_KEY_LINK WHERE (COL_ID = ?)"), { ARecordId }, &ATransaction);
+    AConnection.Execute(DeleteRecordKeywordLinksSql(), { ARecordId }, &ATransaction);
 }
 
 QString RecordKeywordLinksSql()

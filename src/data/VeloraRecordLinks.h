@@ -28,6 +28,11 @@ void DeleteRecordStatusLinks(TFbConnection& AConnection, qint64 ARecordId, TFbTr
 // data/VeloraMarks).
 void DeleteRecordKeywordLinks(TFbConnection& AConnection, qint64 ARecordId, TFbTransaction& ATransaction);
 
+// The two deletes above as statements with the record's ID as their one parameter, for a
+// caller that prepares them once for many records.
+QString DeleteRecordStatusLinksSql();
+QString DeleteRecordKeywordLinksSql();
+
 // The keyword links of one record with the keyword's name (ID, KEY_ID, COL_ID, KEY_NAME),
 // by name; one parameter, the record's ID. For the record editor's cached link list, which
 // writes its changes to STM_COL_KEY_LINK.

@@ -60,55 +60,15 @@ protected:
         });
     }
 
-    // Where a value is typed in place: a cell of the active table view, a card row of the
-    // active card view, or a row of the details pane (on the current record).
-    enum TPlace { plView, plDetails };
-
     // Double-clicks AField of ARow where APlace says and types AText into the editor that
     // opens, without Enter.
     void TypeInPlace(
-        TfrmVeloraCollection* ACollection, TPlace APlace, int ARow, const char* AField, const QString& AText)
+        TfrmVeloraCollection* ACollection, TCellPlace APlace, int ARow, const char* AField, const QString& AText)
     {
-        const QString field = QString::fromLatin1(AField);
-        // A user types into a view that has found its place: a view just switched to
-        // still has its layout to come, and a resize ends an open cell editor.
-        SettleLayouts();
-        QWidget* surface = nullptr;
-        QPoint centre;
         std::function<QWidget*()> editorOf;
-        if (APlace == plDetails) {
-            TPropertyGrid* details = ACollection->vgDetails;
-            ASSERT_TRUE(QTest::qWaitFor([details, ARow] { return details->ModelRow() == ARow; }, 5000));
-            details->SetFocusedRow(QStringLiteral("vgDetails") + field);
-            ASSERT_NE(details->currentItem(), nullptr);
-            details->scrollToItem(details->currentItem());
-            surface = details->viewport();
-            centre = details->visualItemRect(details->currentItem()).center();
-            editorOf = [details] { return details->ActiveEditor(); };
-        } else if (TGridTableView* table = ACollection->TableView(ACollection->ActiveView())) {
-            const QModelIndex cell
-                = ACollection->dsCollectionList->index(ARow, ACollection->dsCollectionList->ColumnOf(field));
-            ASSERT_TRUE(cell.isValid()) << AField;
-            table->scrollTo(cell);
-            surface = table->viewport();
-            centre = table->visualRect(cell).center();
-            editorOf = [table, cell] { return table->indexWidget(cell); };
-        } else {
-            TGridCardView* cards = ACollection->CardView(ACollection->ActiveView());
-            ASSERT_NE(cards, nullptr);
-            cards->ScrollToRow(ARow);
-            surface = cards->viewport();
-            centre = cards->CardRowRect(ARow, field).center();
-            editorOf = [cards] { return cards->ActiveEditor(); };
-        }
-        ASSERT_TRUE(DoubleClick(surface, centre));
-        ASSERT_TRUE(WaitFor([&editorOf] { return editorOf() != nullptr; }, 5000)) << AField;
-        // Lists of the values in use are editable combo boxes: the text goes to their line.
-        QWidget* widget = editorOf();
-        auto* combo = qobject_cast<QComboBox*>(widget);
-        QPointer<QLineEdit> editor = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(widget);
+        ASSERT_TRUE(OpenCellEditor(ACollection, APlace, ARow, QString::fromLatin1(AField), editorOf));
+        QPointer<QLineEdit> editor = EditorLine(editorOf());
         ASSERT_NE(editor, nullptr);
-        ASSERT_TRUE(WaitFor([editor] { return editor && editor->hasFocus(); }, 5000)) << AField;
         ASSERT_TRUE(Key(Qt::Key_A, Qt::ControlModifier));
         ASSERT_TRUE(editor) << "Ctrl+A closed the editor";
         ASSERT_TRUE(Type(AText));
@@ -172,7 +132,7 @@ void PendingCellEdit::SwitchWithPendingEdit(bool ASaved)
     const QVariant secondStampBefore = StoredIn(FSecond, QStringLiteral("RECORD_LAST_NIMBO_DATA_EDIT"), id);
 
     collection->SetActiveView(cvDetail);
-    ASSERT_NO_FATAL_FAILURE(TypeInPlace(collection, plView, row, "SERIES", QStringLiteral("XDB test")));
+    ASSERT_NO_FATAL_FAILURE(TypeInPlace(collection, cpView, row, "SERIES", QStringLiteral("XDB test")));
     ASSERT_NO_FATAL_FAILURE(PickCurrentDatabase(FSecond));
 
     ASSERT_TRUE(QTest::qWaitFor(
@@ -232,16 +192,16 @@ TEST_F(PendingCellEdit, TextTypedInPlaceIsSavedWhicheverWayTheProgramEnds)
         const char* Way;
         std::function<void(PendingCellEdit*)> Close;
         int View;
-        TPlace Place;
+        TCellPlace Place;
     } cases[] = {
-        { "close button, Detail Picture view", closeButton, cvDetailPicture, plView },
-        { "close button, card view", closeButton, cvCardDetail, plView },
-        { "close button, details pane", closeButton, cvDetail, plDetails },
-        { "Exit, card view", exitButton, cvCardDetail, plView },
-        { "Exit, Detail view", exitButton, cvDetail, plView },
-        { "SIGTERM, card view", sigterm, cvCardDetail, plView },
-        { "SIGTERM, Detail view", sigterm, cvDetail, plView },
-        { "SIGTERM, details pane", sigterm, cvDetailPicture, plDetails },
+        { "close button, Detail Picture view", closeButton, cvDetailPicture, cpView },
+        { "close button, card view", closeButton, cvCardDetail, cpView },
+        { "close button, details pane", closeButton, cvDetail, cpDetails },
+        { "Exit, card view", exitButton, cvCardDetail, cpView },
+        { "Exit, Detail view", exitButton, cvDetail, cpView },
+        { "SIGTERM, card view", sigterm, cvCardDetail, cpView },
+        { "SIGTERM, Detail view", sigterm, cvDetail, cpView },
+        { "SIGTERM, details pane", sigterm, cvDetailPicture, cpDetails },
     };
     int round = 0;
     for (const auto& closing : cases) {
@@ -254,7 +214,7 @@ TEST_F(PendingCellEdit, TextTypedInPlaceIsSavedWhicheverWayTheProgramEnds)
         ASSERT_NE(collection, nullptr);
         collection->SetActiveView(closing.View);
         // The details pane shows the current record, the first after a load.
-        const int row = closing.Place == plDetails ? 0 : 1;
+        const int row = closing.Place == cpDetails ? 0 : 1;
         const qint64 id = IdOfRow(collection, row);
         const QString typed = QStringLiteral("Kept %1").arg(round);
         ASSERT_NO_FATAL_FAILURE(TypeInPlace(collection, closing.Place, row, "SERIES", typed));

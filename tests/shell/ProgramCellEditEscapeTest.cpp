@@ -52,49 +52,6 @@ protected:
         SettleLayouts();
     }
 
-    // Double-clicks AField of ARow in the active view and waits until its editor is open
-    // and takes the keys; AEditor then tells the editor open on it, or null.
-    void OpenCellEditor(
-        TfrmVeloraCollection* ACollection, int ARow, const QString& AField, std::function<QWidget*()>& AEditor)
-    {
-        ASSERT_NO_FATAL_FAILURE(DoubleClickCell(ACollection, ARow, AField, AEditor));
-        ASSERT_TRUE(WaitFor([&AEditor] { return AEditor() != nullptr; }, 10000)) << "no cell editor opened";
-        ASSERT_TRUE(WaitFor(
-            [&AEditor] { return AEditor()->hasFocus() || AEditor()->isAncestorOf(QApplication::focusWidget()); },
-            10000))
-            << "the cell editor does not take the keys";
-    }
-
-    void DoubleClickCell(
-        TfrmVeloraCollection* ACollection, int ARow, const QString& AField, std::function<QWidget*()>& AEditor)
-    {
-        if (TGridTableView* table = ACollection->TableView(ACollection->ActiveView())) {
-            const QModelIndex cell
-                = ACollection->dsCollectionList->index(ARow, ACollection->dsCollectionList->ColumnOf(AField));
-            ASSERT_TRUE(cell.isValid());
-            AEditor = [table, cell] { return table->indexWidget(cell); };
-            ASSERT_TRUE(DoubleClickItem(table, cell));
-            return;
-        }
-        TGridCardView* cards = ACollection->CardView(ACollection->ActiveView());
-        ASSERT_NE(cards, nullptr);
-        cards->ScrollToRow(ARow);
-        const QRect place = cards->CardRowRect(ARow, AField);
-        ASSERT_FALSE(place.isEmpty()) << "the card shows no " << AField.toStdString();
-        AEditor = [cards] { return cards->ActiveEditor(); };
-        ASSERT_TRUE(DoubleClick(cards->viewport(), place.center()));
-    }
-
-    // Double-clicks the row ARowName of the details pane.
-    void DoubleClickDetailsRow(TPropertyGrid* ADetails, const QString& ARowName)
-    {
-        ADetails->SetFocusedRow(ARowName);
-        QTreeWidgetItem* item = ADetails->currentItem();
-        ASSERT_NE(item, nullptr) << ARowName.toStdString();
-        ADetails->scrollToItem(item);
-        ASSERT_TRUE(DoubleClick(ADetails->viewport(), ADetails->visualItemRect(item).center()));
-    }
-
     static bool NothingPending(const TDataSet* APage) { return APage->State() == dsBrowse && !APage->UpdatesPending(); }
 };
 
@@ -115,7 +72,7 @@ TEST_P(ProgramCellEditEscape, EscapeInACellEditorEndsEditingSoTheDetailsPaneOpen
     const int series = page->FieldByName(QStringLiteral("SERIES"))->Index();
     const QVariant before = page->RowValue(row, series);
     std::function<QWidget*()> editorOf;
-    ASSERT_NO_FATAL_FAILURE(OpenCellEditor(collection, row, QStringLiteral("SERIES"), editorOf));
+    ASSERT_TRUE(OpenCellEditor(collection, cpView, row, QStringLiteral("SERIES"), editorOf));
     ASSERT_TRUE(Key(Qt::Key_End));
     ASSERT_TRUE(Type(QStringLiteral(" dropped")));
     ASSERT_TRUE(Key(Qt::Key_Escape));
@@ -128,8 +85,7 @@ TEST_P(ProgramCellEditEscape, EscapeInACellEditorEndsEditingSoTheDetailsPaneOpen
 
     // The same record's Name row in the details pane opens for editing.
     TPropertyGrid* details = collection->vgDetails;
-    ASSERT_NO_FATAL_FAILURE(DoubleClickDetailsRow(details, QStringLiteral("vgDetailsNAME")));
-    EXPECT_TRUE(WaitFor([details] { return details->ActiveEditor() != nullptr; }, 10000))
+    ASSERT_TRUE(OpenCellEditor(collection, cpDetails, row, QStringLiteral("NAME"), editorOf))
         << "the details pane ignored the double-click";
     EXPECT_EQ(details->EditedRowName(), QStringLiteral("vgDetailsNAME"));
 
@@ -164,7 +120,7 @@ TEST_F(ProgramCellEdit, EscapeInASecondCellKeepsTheFirstCellsChangeUntilEscapeOn
     const QVariant seriesBefore = page->RowValue(row, series);
     const QVariant scottBefore = page->RowValue(row, scott);
     std::function<QWidget*()> editorOf;
-    ASSERT_NO_FATAL_FAILURE(OpenCellEditor(collection, row, QStringLiteral("SERIES"), editorOf));
+    ASSERT_TRUE(OpenCellEditor(collection, cpView, row, QStringLiteral("SERIES"), editorOf));
     ASSERT_TRUE(Key(Qt::Key_End));
     ASSERT_TRUE(Type(QStringLiteral(" kept")));
     const QString typed = seriesBefore.toString() + QStringLiteral(" kept");
@@ -175,7 +131,7 @@ TEST_F(ProgramCellEdit, EscapeInASecondCellKeepsTheFirstCellsChangeUntilEscapeOn
     ASSERT_TRUE(
         WaitFor([page, row, series, &typed] { return page->RowValue(row, series).toString() == typed; }, 10000));
 
-    ASSERT_NO_FATAL_FAILURE(OpenCellEditor(collection, row, QStringLiteral("SCOTT_NUMBER"), editorOf));
+    ASSERT_TRUE(OpenCellEditor(collection, cpView, row, QStringLiteral("SCOTT_NUMBER"), editorOf));
     ASSERT_TRUE(Type(QStringLiteral("dropped")));
     ASSERT_TRUE(Key(Qt::Key_Escape));
     ASSERT_TRUE(WaitFor([&editorOf] { return editorOf() == nullptr; }, 10000)) << "Escape left the editor open";

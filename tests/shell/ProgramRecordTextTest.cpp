@@ -109,34 +109,10 @@ TEST_F(ProgramRecordText, CellEditorsStopAtTheSizeOfTheirColumn)
             table, FCollection->dsCollectionList->index(row, page->FieldByName(QStringLiteral("NAME"))->Index())));
         ASSERT_TRUE(WaitFor([page, row] { return page->CurrentRow() == row; }, 5000));
         const qint64 id = CurrentId();
-        SettleLayouts();
-        QWidget* surface = nullptr;
-        QPoint centre;
         std::function<QWidget*()> editorOf;
-        if (c.Details) {
-            TPropertyGrid* details = FCollection->vgDetails;
-            ASSERT_TRUE(WaitFor([details, row] { return details->ModelRow() == row; }, 5000));
-            details->SetFocusedRow(QStringLiteral("vgDetails") + field);
-            ASSERT_NE(details->currentItem(), nullptr);
-            details->scrollToItem(details->currentItem());
-            surface = details->viewport();
-            centre = details->visualItemRect(details->currentItem()).center();
-            editorOf = [details] { return details->ActiveEditor(); };
-        } else {
-            const QModelIndex cell
-                = FCollection->dsCollectionList->index(row, FCollection->dsCollectionList->ColumnOf(field));
-            ASSERT_TRUE(cell.isValid());
-            table->scrollTo(cell);
-            surface = table->viewport();
-            centre = table->visualRect(cell).center();
-            editorOf = [table, cell] { return table->indexWidget(cell); };
-        }
-        ASSERT_TRUE(DoubleClick(surface, centre));
-        ASSERT_TRUE(WaitFor([&editorOf] { return editorOf() != nullptr; }, 5000));
-        auto* combo = qobject_cast<QComboBox*>(editorOf());
-        QPointer<QLineEdit> line = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(editorOf());
+        ASSERT_TRUE(OpenCellEditor(FCollection, c.Details ? cpDetails : cpView, row, field, editorOf));
+        QPointer<QLineEdit> line = EditorLine(editorOf());
         ASSERT_NE(line, nullptr);
-        ASSERT_TRUE(WaitFor([line] { return line && line->hasFocus(); }, 5000));
         ASSERT_TRUE(Key(Qt::Key_A, Qt::ControlModifier));
         // Typed in full, and longer than the smallest column by half again.
         const QString text = c.Size > typed.size() ? typed + typed : typed;

@@ -95,6 +95,12 @@ bool TPropertyGrid::HasRow(const QString& AName) const
     return IndexOf(AName) >= 0;
 }
 
+QTreeWidgetItem* TPropertyGrid::RowItem(const QString& AName) const
+{
+    const int index = IndexOf(AName);
+    return index >= 0 ? FRows[index].Item : nullptr;
+}
+
 TGridColumn TPropertyGrid::Row(const QString& AName) const
 {
     const int index = IndexOf(AName);

@@ -48,6 +48,8 @@ public:
         const QString& AName, std::function<void(int AButtonIndex)> AOnClick, const QString& AHint = QString());
     QString FocusedRowName() const;
     void SetFocusedRow(const QString& AName);
+    // The tree item that shows row AName; null for a name of no row.
+    QTreeWidgetItem* RowItem(const QString& AName) const;
     QString RowText(const QString& AName) const;
 
     // Opens the editor on a row that is not read-only; nullptr when it cannot.

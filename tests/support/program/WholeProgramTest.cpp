@@ -12,7 +12,10 @@
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Backstage.h"
+#include "platform/ui/GridCardView.h"
+#include "platform/ui/GridTableView.h"
 #include "platform/ui/NavigationPane.h"
+#include "platform/ui/PropertyGrid.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/RibbonTab.h"
 #include "shell/FormVeloraMain.h"
@@ -22,7 +25,9 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -436,6 +441,66 @@ QString WholeProgramTest::WhyUnreachable(QWidget* AWidget, QPoint APos)
         return ::testing::AssertionFailure()
             << "the view draws no check box for " << index.data().toString().toStdString();
     return Click(AView->viewport(), box);
+}
+
+::testing::AssertionResult WholeProgramTest::OpenCellEditor(TfrmVeloraCollection* ACollection, TCellPlace APlace,
+    int ARow, const QString& AField, std::function<QWidget*()>& AEditor)
+{
+    if (!ACollection)
+        return ::testing::AssertionFailure() << "no Collection window";
+    // A user double-clicks a view that has found its place: a view just switched to still
+    // has its layout to come, and a card view that is resized closes its editor.
+    if (auto activated = ActivateOnClick(ACollection->window()); !activated)
+        return activated;
+    SettleLayouts();
+    const std::string field = AField.toStdString();
+    ::testing::AssertionResult clicked = ::testing::AssertionFailure();
+    if (APlace == cpDetails) {
+        TPropertyGrid* details = ACollection->vgDetails;
+        if (!WaitFor([details, ARow] { return details->ModelRow() == ARow; }, 10000))
+            return ::testing::AssertionFailure() << "the details pane does not show row " << ARow;
+        QTreeWidgetItem* item = details->RowItem(QStringLiteral("vgDetails") + AField);
+        if (!item)
+            return ::testing::AssertionFailure() << "the details pane has no row " << field;
+        details->scrollToItem(item);
+        AEditor = [details] { return details->ActiveEditor(); };
+        clicked = DoubleClick(details->viewport(), details->visualItemRect(item).center());
+    } else if (TGridTableView* table = ACollection->TableView(ACollection->ActiveView())) {
+        const QModelIndex cell
+            = ACollection->dsCollectionList->index(ARow, ACollection->dsCollectionList->ColumnOf(AField));
+        if (!cell.isValid())
+            return ::testing::AssertionFailure() << "the table has no cell " << field << " in row " << ARow;
+        AEditor = [table, cell] { return table->indexWidget(cell); };
+        clicked = DoubleClickItem(table, cell);
+    } else if (TGridCardView* cards = ACollection->CardView(ACollection->ActiveView())) {
+        cards->ScrollToRow(ARow);
+        const QRect place = cards->CardRowRect(ARow, AField);
+        if (place.isEmpty())
+            return ::testing::AssertionFailure() << "the card shows no " << field;
+        AEditor = [cards] { return cards->ActiveEditor(); };
+        clicked = DoubleClick(cards->viewport(), place.center());
+    } else {
+        return ::testing::AssertionFailure() << "the active view edits nothing in place";
+    }
+    if (!clicked)
+        return clicked;
+    if (!WaitFor([&AEditor] { return AEditor() != nullptr; }, 10000))
+        return ::testing::AssertionFailure() << "no editor opened on " << field;
+    if (!WaitFor(
+            [&AEditor] {
+                QWidget* editor = AEditor();
+                return editor && (editor->hasFocus() || editor->isAncestorOf(QApplication::focusWidget()));
+            },
+            10000))
+        return ::testing::AssertionFailure() << "the editor of " << field << " does not take the keys";
+    return ::testing::AssertionSuccess();
+}
+
+QLineEdit* WholeProgramTest::EditorLine(QWidget* AEditor)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(AEditor))
+        return combo->lineEdit();
+    return qobject_cast<QLineEdit*>(AEditor);
 }
 
 QWindow* WholeProgramTest::ActiveWindowForKeys()

@@ -15,6 +15,7 @@
 
 class QAbstractItemView;
 class QAction;
+class QLineEdit;
 class QMenu;
 class QToolButton;
 class QWidget;
@@ -111,6 +112,18 @@ public:
         QAbstractItemView* AView, const QModelIndex& AIndex, Qt::KeyboardModifiers AModifiers = Qt::NoModifier);
     ::testing::AssertionResult DoubleClickItem(QAbstractItemView* AView, const QModelIndex& AIndex);
     ::testing::AssertionResult ClickCheckBox(QAbstractItemView* AView, const QModelIndex& AIndex);
+    // Where the Collection window edits a value in place: a cell of the active table view
+    // or a card row of the active card view, or a row of the details pane, which shows
+    // the current record.
+    enum TCellPlace { cpView, cpDetails };
+    // Double-clicks AField of record ARow (the page's row) where APlace says, and waits
+    // until its editor is open and takes the keys. AEditor then tells the editor open
+    // there, or null once it has closed.
+    ::testing::AssertionResult OpenCellEditor(TfrmVeloraCollection* ACollection, TCellPlace APlace, int ARow,
+        const QString& AField, std::function<QWidget*()>& AEditor);
+    // The line the keys go to in the in-place editor AEditor: the editor itself, or the
+    // line of an editable list (the lists of the values in use).
+    static QLineEdit* EditorLine(QWidget* AEditor);
     // A key to the focus widget of the active window, through the shortcuts.
     ::testing::AssertionResult Key(int AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier);
     // Text typed into the focus widget of the active window.
