@@ -328,6 +328,11 @@ bool TCollectionLoader::LoadPage(bool ARecount, qint64 AKnownCount)
             FHost->SetItemsCountCaption(QStringLiteral("of 0"), true);
         }
     }
+    if (stale && FStopped && tabCollectionList->Active() && FPageWindow != FShownWindow) {
+        // Stopped: the page window tells the rows still shown, not the ones asked for.
+        FPageWindow = FShownWindow;
+        FHost->ShowPageWindow(FPageWindow);
+    }
     if (!error.isEmpty())
         FHost->ShowLoadError(error);
     else if (!stale)
@@ -427,7 +432,10 @@ bool TCollectionLoader::OpenPage(
         ? BuildPageSql(BuildPagingText(window.From, window.To), AWhere, pageOrderBy)
         : BuildPageSql(BuildPagingText(int(ACount - pageEnd), int(ACount - window.From)), AWhere, reversedOrderBy);
 
-    tabCollectionList->Close();
+    // The page shows its rows until the new ones come: a load the user stops leaves the
+    // page he had. A change still held on it goes with its rows, as it always did.
+    if (tabCollectionList->Editing() || tabCollectionList->UpdatesPending())
+        tabCollectionList->Close();
     tabCollectionList->UpdateTableName = QStringLiteral("STM_COLLECTION");
     tabCollectionList->KeyFields = QStringLiteral("ID");
     tabCollectionList->AutoIncField = QStringLiteral("ID");
@@ -440,8 +448,11 @@ bool TCollectionLoader::OpenPage(
     tabCollectionList->SetConnection(FDMVelora->ADConnection1);
     tabCollectionList->SetSQL(sql);
     TDataSetOpenThread thread(tabCollectionList);
-    if (!WaitCurrent(thread, AStale))
+    if (!WaitCurrent(thread, AStale)) {
+        // The rows shown are still those of the last page loaded.
+        tabCollectionList->SetSQL(FMainSQL);
         return false;
+    }
 
     // Still the latest request: its counts, window and texts go up together with its rows
     // (the page's after-open writes the counts). A count that arrived while this page of
@@ -449,7 +460,7 @@ bool TCollectionLoader::OpenPage(
     if (ACount < 0 && FArrivedCount >= 0)
         ACount = FArrivedCount;
     FRecCount = ACount;
-    FPageWindow = window;
+    FPageWindow = FShownWindow = window;
     FHost->ShowPageWindow(FPageWindow);
     FRecCountView = ACount < 0 ? 0 : PageRecordCount(FPageWindow, FRecCount);
     if (ACount >= 0)

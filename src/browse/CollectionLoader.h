@@ -209,6 +209,9 @@ private:
     TDataSet* tabTemp;
     ICollectionLoaderHost* FHost;
     TPageWindow FPageWindow;
+    // The window of the rows the page shows: a load the user stops leaves them, and the
+    // page window goes back to telling them.
+    TPageWindow FShownWindow;
     QString FMainFilter;
     QString FMainOrderBy;
     QString FMainSQL;

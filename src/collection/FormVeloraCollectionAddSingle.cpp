@@ -84,11 +84,6 @@ TDMVeloraList::TLookupList LookupListOf(const QString& AColumn)
 
 } // namespace
 
-bool TfrmVeloraCollectionAddSingle::IsEditing(const TDataSet* ADataSet)
-{
-    return ADataSet && ADataSet->Active() && (ADataSet->State() == dsEdit || ADataSet->State() == dsInsert);
-}
-
 QString TfrmVeloraCollectionAddSingle::FieldText(const TDataSet* ADataSet, const char* AField)
 {
     const TField* field = ADataSet ? ADataSet->FindField(QString::fromLatin1(AField)) : nullptr;
@@ -386,7 +381,7 @@ void TfrmVeloraCollectionAddSingle::DiscardEdits()
 
 void TfrmVeloraCollectionAddSingle::EditCurrent()
 {
-    if (FDataSet && FDataSet->Active() && !FDataSet->IsEmpty() && !IsEditing(FDataSet)) {
+    if (FDataSet && FDataSet->Active() && !FDataSet->IsEmpty() && !FDataSet->Editing()) {
         const TOwnMove ownMove(this);
         FDataSet->Edit();
     }

@@ -197,7 +197,6 @@ public:
     void reject() override;
 
 private:
-    static bool IsEditing(const TDataSet* ADataSet);
     static QString FieldText(const TDataSet* ADataSet, const char* AField);
     void CreateActions();
     void CreateControls();

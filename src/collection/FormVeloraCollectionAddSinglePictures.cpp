@@ -175,7 +175,7 @@ void TfrmVeloraCollectionAddSingle::acnKeywordsRemoveExecute()
 {
     if (!tabKeywordsAlready->Active() || tabKeywordsAlready->IsEmpty())
         return;
-    if (IsEditing(tabKeywordsAlready))
+    if (tabKeywordsAlready->Editing())
         tabKeywordsAlready->Post();
     tabKeywordsAlready->Delete();
     FbKeywordsChanged = true;

@@ -61,7 +61,7 @@ bool TfrmVeloraCollectionAddSingle::SaveRecord(bool AAsk, bool AFromNavigation)
     {
         const TOwnMove ownMove(this);
         const TDisableControlsScope off(FDataSet);
-        if (!IsEditing(FDataSet))
+        if (!FDataSet->Editing())
             FDataSet->Edit();
         if (changedColumns.contains(QStringLiteral("COU_ID")))
             ApplyCountryName(FDataSet, DMVeloraList ? DMVeloraList->tabCountry : nullptr);
@@ -80,7 +80,7 @@ bool TfrmVeloraCollectionAddSingle::SaveRecord(bool AAsk, bool AFromNavigation)
 
         if (!PostAndApply(statusChanged)) {
             // Every edit stays, the record in edit state, for the user to mend and save again.
-            if (!IsEditing(FDataSet) && !FDataSet->IsEmpty())
+            if (!FDataSet->Editing() && !FDataSet->IsEmpty())
                 FDataSet->Edit();
             return false;
         }
@@ -145,7 +145,7 @@ bool TfrmVeloraCollectionAddSingle::PostAndApply(bool AStatusLinks)
     const TDisableControlsScope off1(tabKeywordsAlready);
     const TDisableControlsScope off2(tabImages);
     for (TDataSet* dataSet : dataSets) {
-        if (!IsEditing(dataSet))
+        if (!dataSet->Editing())
             continue;
         try {
             dataSet->Post();

@@ -35,11 +35,6 @@
 
 namespace {
 
-bool IsEditing(const TDataSet* ADataSet)
-{
-    return ADataSet->Active() && (ADataSet->State() == dsEdit || ADataSet->State() == dsInsert);
-}
-
 // The record ID of the current row, -1 when there is none.
 qint64 CurrentId(const TDataSet* ADataSet)
 {
@@ -323,7 +318,7 @@ void TfrmVeloraCollection::vgDetailsDblClick(const QString& ARowName)
     vgDetails->SetModelRow(tabCollectionList->CurrentRow());
     vgDetails->SetAllRowsReadOnly(true);
     vgDetails->SetRowReadOnly(ARowName, false);
-    if (!IsEditing(tabCollectionList))
+    if (!tabCollectionList->Editing())
         tabCollectionList->Edit();
     FDetailsEdit = true;
     FDataSetEvents->FDetailsEdit = true;
@@ -337,7 +332,7 @@ void TfrmVeloraCollection::tmrDetailsKeyDownTimer()
     if (!FDetailsEdit)
         return;
     // The after-post saves the record; with nothing changed only the editing ends.
-    if (IsEditing(tabCollectionList))
+    if (tabCollectionList->Editing())
         tabCollectionList->Post();
     else
         SetDetailsEditing(false);

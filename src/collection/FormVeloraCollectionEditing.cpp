@@ -39,11 +39,6 @@ bool EditorOpen(const TGridTableView* ATable)
     return ATable->indexWidget(ATable->currentIndex()) != nullptr;
 }
 
-bool IsEditing(const TDataSet* ADataSet)
-{
-    return ADataSet->Active() && (ADataSet->State() == dsEdit || ADataSet->State() == dsInsert);
-}
-
 } // namespace
 
 void TfrmVeloraCollection::CreateEditingHandlers()
@@ -136,7 +131,7 @@ void TfrmVeloraCollection::SetGridEditing(bool AEnable)
                 | QAbstractItemView::SelectedClicked);
         // The record collects its cell edits until the row is left, Enter or Escape, so
         // that one save covers the whole row.
-        if (!IsEditing(tabCollectionList))
+        if (!tabCollectionList->Editing())
             tabCollectionList->Edit();
         FMainGridEdit = true;
         FDataSetEvents->FMainGridEdit = true;
@@ -182,7 +177,7 @@ void TfrmVeloraCollection::PostGridEdit()
     // The after-post event saves the edit; with nothing pending only the editing ends.
     if (!FMainGridEdit && !FDetailsEdit)
         return;
-    if (IsEditing(tabCollectionList))
+    if (tabCollectionList->Editing())
         tabCollectionList->Post();
     else
         FDataSetEvents->SaveGridEdits();
@@ -226,7 +221,7 @@ void TfrmVeloraCollection::ConnectionClosing()
     if (FMainGridEdit || FDetailsEdit)
         CancelGridEdit();
     if (tabCollectionList->Active()) {
-        if (IsEditing(tabCollectionList))
+        if (tabCollectionList->Editing())
             tabCollectionList->Cancel();
         tabCollectionList->CancelUpdates();
         tabCollectionList->Close();
@@ -243,7 +238,7 @@ void TfrmVeloraCollection::CancelGridEdit()
 {
     if (!FMainGridEdit && !FDetailsEdit)
         return;
-    if (IsEditing(tabCollectionList))
+    if (tabCollectionList->Editing())
         tabCollectionList->Cancel();
     // With nothing left to save this only reverts the record and ends editing.
     FDataSetEvents->SaveGridEdits();

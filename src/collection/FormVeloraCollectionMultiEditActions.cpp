@@ -162,7 +162,7 @@ void TfrmVeloraCollection::acnEditMultiTableExecute()
     const auto restore = qScopeGuard([this] {
         FDataSetEvents->BeforePostRules = nullptr;
         // What the editor leaves unsaved goes: the page shows the database again.
-        if (tabCollectionList->State() == dsEdit || tabCollectionList->State() == dsInsert)
+        if (tabCollectionList->Editing())
             tabCollectionList->Cancel();
         if (tabCollectionList->UpdatesPending())
             tabCollectionList->CancelUpdates();

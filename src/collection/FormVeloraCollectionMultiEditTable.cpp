@@ -510,7 +510,7 @@ void TfrmVeloraCollectionMultiEditTable::acnCancelChangesExecute()
 {
     if (!FPage || !TMessageService::Confirm(QStringLiteral("Are you sure that you want to cancel all changes?"), this))
         return;
-    if (FPage->State() == dsEdit || FPage->State() == dsInsert)
+    if (FPage->Editing())
         FPage->Cancel();
     FPage->CancelUpdates();
 }

@@ -228,7 +228,7 @@ TMultiEditResult RunMultiEdit(TFbConnection& AConnection, TDataSet& APage, const
     TMultiEditResult result;
     // Whatever ends the run early, nothing of it stays behind in the page.
     const auto dropAll = [&APage] {
-        if (APage.State() == dsEdit || APage.State() == dsInsert)
+        if (APage.Editing())
             APage.Cancel();
         APage.CancelUpdates();
     };

@@ -13,11 +13,6 @@ namespace {
 const QString Pos = QStringLiteral("POS");
 const QString Image = QStringLiteral("IMAGE");
 
-bool Editing(const TDataSet* ADataSet)
-{
-    return ADataSet->State() == dsEdit || ADataSet->State() == dsInsert;
-}
-
 bool SameValue(const QVariant& A, const QVariant& B)
 {
     if (A.isNull() || B.isNull())
@@ -130,7 +125,7 @@ void TRecordPictureList::Restore(const TSnapshot& ASnapshot)
         EditRecord();
         main->SetValue(ASnapshot.Main);
     }
-    if (Editing(FList))
+    if (FList->Editing())
         FList->Cancel();
     const QList<TBookmark> known = ASnapshot.Order();
     for (const TBookmark mark : Marks())
@@ -169,7 +164,7 @@ template <typename F> void TRecordPictureList::Guard(const TSnapshot& ASnapshot,
 
 void TRecordPictureList::EditRecord()
 {
-    if (!Editing(FRecord))
+    if (!FRecord->Editing())
         FRecord->Edit();
 }
 
@@ -272,7 +267,7 @@ bool TRecordPictureList::TakeCurrent(TBookmark& ACurrent)
 {
     if (FList->IsEmpty())
         return false;
-    if (Editing(FList))
+    if (FList->Editing())
         FList->Post();
     ACurrent = FList->GetBookmark();
     return true;

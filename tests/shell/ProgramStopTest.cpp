@@ -499,10 +499,18 @@ TEST_F(ProgramStop, EditMultiStampsTableShowsItsBoxEnabled)
 }
 
 // The next page of the Collection window loads behind the loading box; Stop ends the load
-// while its statement still waits, and the window takes input again.
+// while its statement still waits, and the window takes input again with the page it
+// showed before, and the page window telling that page.
 TEST_F(ProgramStop, NextPageStopsItsLoad)
 {
     ASSERT_NO_FATAL_FAILURE(StartOnLargeCollection());
+    TDataSet* page = FCollection->tabCollectionList;
+    const auto currentId = [page] {
+        return page->Active() && !page->IsEmpty() ? page->FieldByName(QStringLiteral("ID"))->AsLargeInt() : -1;
+    };
+    const qint64 firstId = currentId();
+    const int from = FCollection->dbeParItemsFrom->value();
+    const int to = FCollection->dbeParItemsTo->value();
 
     HoldConnection();
     const auto stop = ClickStopWhen(LoadingBoxStop);
@@ -517,6 +525,17 @@ TEST_F(ProgramStop, NextPageStopsItsLoad)
     EXPECT_FALSE(FCollection->Loader()->LoadPending());
     EXPECT_TRUE(WhyUnreachable(FCollection->btnItemsNext).isEmpty());
     EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+    EXPECT_EQ(page->RecordCount(), PageRecords);
+    EXPECT_EQ(currentId(), firstId);
+    EXPECT_EQ(FCollection->dbeParItemsFrom->value(), from);
+    EXPECT_EQ(FCollection->dbeParItemsTo->value(), to);
+
+    // The next page comes on the next click.
+    ASSERT_TRUE(Click(FCollection->btnItemsNext));
+    EXPECT_TRUE(WaitFor([this, &currentId, firstId] {
+        return FCollection->Loader()->FInProgress == 0 && currentId() != -1 && currentId() != firstId;
+    }));
+    EXPECT_EQ(FCollection->dbeParItemsFrom->value(), to);
 }
 
 // The Statistics window counts behind the loading box, here for another grouping chosen

@@ -239,6 +239,8 @@ public:
     bool Active() const { return FState != dsInactive; }
     void SetActive(bool AValue) { AValue ? Open() : Close(); }
     TDataSetState State() const { return FState; }
+    // A row is being edited or inserted, not yet posted.
+    bool Editing() const { return FState == dsEdit || FState == dsInsert; }
     // Removes every row without leaving pending changes.
     void EmptyDataSet();
 
