@@ -127,4 +127,47 @@ TEST_F(ProgramRecordText, CellEditorsStopAtTheSizeOfTheirColumn)
     }
 }
 
+// A number emptied in a cell, of the table or of the details pane, is stored as no value:
+// the blank the cell shows for one, not the number it had before.
+TEST_F(ProgramRecordText, AnEmptiedNumberCellStoresNoValue)
+{
+    struct TCase
+    {
+        const char* Field;
+        TCellPlace Place;
+    };
+    const TCase cases[] = { { "ISSUED_YEAR", cpView }, { "PRINT_RUN", cpView }, { "ISSUED_YEAR", cpDetails },
+        { "PRINT_RUN", cpDetails } };
+    TDataSet* page = FCollection->tabCollectionList;
+    TGridTableView* table = FCollection->TableView(FCollection->ActiveView());
+    ASSERT_NE(table, nullptr) << "the Collection window opens with a table view";
+    const int name = page->FieldByName(QStringLiteral("NAME"))->Index();
+    int row = 0;
+    for (const TCase& c : cases) {
+        const QString field = QString::fromLatin1(c.Field);
+        SCOPED_TRACE(field.toStdString() + (c.Place == cpView ? " in the table" : " in the details pane"));
+        // A record of its own for each case, with a value to empty.
+        const int column = page->FieldByName(field)->Index();
+        do
+            ++row;
+        while (row < page->RecordCount() && page->RowValue(row, column).isNull());
+        ASSERT_LT(row, page->RecordCount());
+        ASSERT_TRUE(ClickItem(table, FCollection->dsCollectionList->index(row, name)));
+        ASSERT_TRUE(WaitFor([page, row] { return page->CurrentRow() == row; }, 5000));
+        const qint64 id = CurrentId();
+        ASSERT_FALSE(Stored(id, field).isNull());
+
+        std::function<QWidget*()> editorOf;
+        ASSERT_TRUE(OpenCellEditor(FCollection, c.Place, row, field, editorOf));
+        ASSERT_TRUE(Key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(Key(Qt::Key_Delete));
+        ASSERT_TRUE(Key(Qt::Key_Return));
+        ASSERT_TRUE(WaitFor([this] { return !FCollection->FMainGridEdit && !FCollection->FDetailsEdit; }, 5000));
+        EXPECT_TRUE(WaitFor([this, id, &field] { return Stored(id, field).isNull(); }, 5000))
+            << Stored(id, field).toString().toStdString();
+        EXPECT_TRUE(page->RowValue(row, column).isNull());
+        EXPECT_TRUE(TestMessages::Shown().isEmpty()) << TestMessages::LastText().toStdString();
+    }
+}
+
 } // namespace

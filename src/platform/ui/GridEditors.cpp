@@ -102,8 +102,11 @@ public:
     { }
 
 protected:
+    // A cell emptied by the user is the blank value, as the blank that shows it is.
     QValidator::State validate(QString& AText, int& APos) const override
     {
+        if (AText.trimmed().isEmpty())
+            return QValidator::Acceptable;
         if (AText == specialValueText())
             return QSpinBox::validate(AText, APos);
         QString typed = AText;
@@ -111,6 +114,11 @@ protected:
         if (FTyped.validate(typed, pos) == QValidator::Invalid)
             return QValidator::Invalid;
         return QSpinBox::validate(AText, APos);
+    }
+
+    int valueFromText(const QString& AText) const override
+    {
+        return AText.trimmed().isEmpty() ? minimum() : QSpinBox::valueFromText(AText);
     }
 
 private:
