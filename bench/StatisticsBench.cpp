@@ -31,6 +31,7 @@
 #include "data/DataModuleVeloraList.h"
 #include "data/DataModuleVeloraTemp.h"
 #include "data/VeloraMarks.h"
+#include "data/VeloraSchemaObjects.h"
 #include "framework/FormVeloraDlgLoading.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesSettings.h"
@@ -65,7 +66,8 @@ void Engine(benchmark::State& AState, int AIndex)
     // The statement the window would choose now.
     rows.SetSQL(StatisticsGroupingSql(AIndex, QString(),
         AIndex == sgKeywords && VeloraKeyLinksKnownWhole(DMVelora->ADConnection1),
-        AIndex == sgCountry && VeloraCountryNamesInStep(DMVelora->ADConnection1)));
+        AIndex == sgCountry && VeloraCountryNamesInStep(DMVelora->ADConnection1),
+        VeloraOwnIndexActive(DMVelora->ADConnection1, VeloraHeldValuesIndex)));
     TRoundTimes rounds;
     for (auto _ : AState) {
         rounds.Start();

@@ -5,6 +5,8 @@
 #include "browse/VeloraMarkCheck.h"
 #include "browse/ViewByList.h"
 #include "data/DataModuleVelora.h"
+#include "data/VeloraDatabaseSchema.h"
+#include "data/VeloraSchemaObjects.h"
 #include "framework/DataSetOpenThread.h"
 #include "framework/FormVeloraDlgLoading.h"
 #include "framework/TesActions.h"
@@ -430,7 +432,8 @@ void TfrmVeloraStatistics::SetDataSetGroupCounts()
         // The country names in step hold for every record, so for any filter.
         const bool inStep
             = grouping == sgCountry && TVeloraMarkCheck::Checked(DMVelora->ADConnection1, TVeloraMark::CountryNames);
-        tabStatistics->SetSQL(StatisticsGroupingSql(grouping, where, whole, inStep));
+        const bool held = VeloraOwnIndexActive(DMVelora->ADConnection1, VeloraHeldValuesIndex);
+        tabStatistics->SetSQL(StatisticsGroupingSql(grouping, where, whole, inStep, held));
         TBusyScope busy(MainForm(), this);
         TfrmVeloraDlgLoading* dialog = busy.Dialog();
         if (dialog)
