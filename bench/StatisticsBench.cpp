@@ -184,8 +184,13 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     TBenchCollection collection;
+    QElapsedTimer opening;
+    opening.start();
     if (!collection.Open())
         return 2;
+    // A file opened the first time by this version gets the program's own objects, the
+    // held-values index among them: a pass over the records.
+    std::fprintf(stderr, "open: %lld ms\n", opening.elapsed());
     auto lists = std::make_unique<TDMVeloraList>(DMVelora);
     DMVeloraList = lists.get();
     auto temp = std::make_unique<TDMVeloraTemp>();

@@ -1,5 +1,6 @@
 #include "output/FormVeloraStatistics.h"
 
+#include "browse/BackgroundStatements.h"
 #include "browse/FilterPanel.h"
 #include "browse/StatusTree.h"
 #include "browse/VeloraMarkCheck.h"
@@ -349,6 +350,8 @@ void TfrmVeloraStatistics::tmrFormShowTimer()
 
 void TfrmVeloraStatistics::ReloadAll()
 {
+    // The status tree's counts and the grouped ones are one wait for the user.
+    const TForegroundWork foreground;
     TBusyScope busy(MainForm(), this);
     SetViewByStatusGrid(true);
     panFilter->SetStatusFilter(DMVelora ? DMVelora->ADConnection1 : nullptr);
@@ -417,6 +420,9 @@ void TfrmVeloraStatistics::SetDataSetGroupCounts()
         ~TLoading() { Flag = false; }
     } loading { FLoading };
     FLoading = true;
+    // The counts go first: background statements (other lists' counts, a check of the
+    // marks asked for below) wait until they are in.
+    const TForegroundWork foreground;
     do {
         FReloadPending = false;
         ++FLoadCount;
