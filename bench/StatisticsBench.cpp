@@ -7,9 +7,13 @@
 //
 // "BM_Engine_<n>" opens the grouped statement of grouping n on the connection alone;
 // "BM_Chart_<n>" right after it runs the window's own load (the statement on a worker,
-// the loading box turning, chart and table filled). "engine_ratio" is the chart's time
-// over the engine's; "max_ui_gap_ms" the longest time the window's event loop went
-// without running a 10 ms timer during the load (it repaints throughout when small).
+// the loading box turning, chart and table filled). Each runs five rounds
+// (VELORA_BENCH_ITERATIONS changes that) and reports their spread: median, min and max
+// time, the process's CPU time and the load average (TRoundTimes). "engine_ratio" is the
+// chart's median over the engine's; "max_ui_gap_ms" the longest time the window's event
+// loop went without running a 10 ms timer during the load (it repaints throughout when
+// small); "checks_beside" the rounds that had a check of the file's marks running beside
+// them.
 // "BM_Stop" starts the slowest grouping and clicks Stop after 50 ms: its time is how long
 // the window takes to be free again.
 // "BM_KeyLinkCheck" (first) runs the check of the keyword links on the connection, as the
@@ -22,10 +26,12 @@
 // country (BM_Engine_01 and BM_Chart_01) group by the country's ID. "found" counts the
 // links without their record, or the records out of step.
 
+#include "browse/VeloraMarkCheck.h"
 #include "data/DataModuleVelora.h"
 #include "data/DataModuleVeloraList.h"
 #include "data/DataModuleVeloraTemp.h"
 #include "data/VeloraMarks.h"
+#include "data/VeloraSchemaObjects.h"
 #include "framework/FormVeloraDlgLoading.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesSettings.h"
@@ -35,6 +41,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/FbConnection.h"
 #include "support/BenchCollection.h"
+#include "support/BenchRun.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -59,45 +66,51 @@ void Engine(benchmark::State& AState, int AIndex)
     // The statement the window would choose now.
     rows.SetSQL(StatisticsGroupingSql(AIndex, QString(),
         AIndex == sgKeywords && VeloraKeyLinksKnownWhole(DMVelora->ADConnection1),
-        AIndex == sgCountry && VeloraCountryNamesInStep(DMVelora->ADConnection1)));
-    QElapsedTimer clock;
-    qint64 nanoseconds = 0;
+        AIndex == sgCountry && VeloraCountryNamesInStep(DMVelora->ADConnection1),
+        VeloraOwnIndexActive(DMVelora->ADConnection1, VeloraHeldValuesIndex)));
+    TRoundTimes rounds;
     for (auto _ : AState) {
-        clock.start();
+        rounds.Start();
         rows.Close();
         rows.Open();
         benchmark::DoNotOptimize(rows.RecordCount());
-        nanoseconds += clock.nsecsElapsed();
+        rounds.Stop();
     }
     AState.counters["groups"] = rows.RecordCount();
-    if (AState.iterations() > 0)
-        GEngine[AIndex] = double(nanoseconds) / 1e6 / double(AState.iterations());
+    rounds.Report(AState);
+    if (rounds.Count() > 0)
+        GEngine[AIndex] = rounds.MedianMs();
 }
 
 void Chart(benchmark::State& AState, int AIndex)
 {
     GWindow->cbViewBy->setCurrentIndex(AIndex);
-    QElapsedTimer clock;
-    qint64 nanoseconds = 0;
+    TRoundTimes rounds;
     qint64 maxGap = 0;
+    int checksBeside = 0;
     QElapsedTimer sinceTick;
     QTimer ticker;
     ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout, [&] { maxGap = qMax(maxGap, sinceTick.restart()); });
+    TVeloraMarkCheck* check = TVeloraMarkCheck::Of(DMVelora->ADConnection1);
     for (auto _ : AState) {
-        clock.start();
+        rounds.Start();
         sinceTick.start();
         ticker.start();
+        const bool checkBefore = check->Running();
         GWindow->cbViewByPropertiesEditValueChanged();
         ticker.stop();
         benchmark::DoNotOptimize(GWindow->tvStatisticsChart->PageLabels().size());
-        nanoseconds += clock.nsecsElapsed();
+        rounds.Stop();
+        checksBeside += checkBefore || check->Running() ? 1 : 0;
     }
     AState.counters["groups"] = GWindow->tvStatisticsChart->Items().size();
     AState.counters["max_ui_gap_ms"] = double(maxGap);
+    AState.counters["checks_beside"] = checksBeside;
+    rounds.Report(AState);
     const auto engine = GEngine.find(AIndex);
-    if (engine != GEngine.end() && AState.iterations() > 0)
-        AState.counters["engine_ratio"] = double(nanoseconds) / 1e6 / double(AState.iterations()) / engine->second;
+    if (engine != GEngine.end() && engine->second > 0)
+        AState.counters["engine_ratio"] = rounds.MedianMs() / engine->second;
     if (!GWindow->LastError().isEmpty())
         AState.SkipWithError(qPrintable(GWindow->LastError()));
 }
@@ -138,7 +151,7 @@ void RegisterBenchmarks()
 {
     bool capped = false;
     const int cap = qEnvironmentVariableIntValue("VELORA_BENCH_ITERATIONS", &capped);
-    const int iterations = capped && cap > 0 ? cap : 2;
+    const int iterations = capped && cap > 0 ? cap : 5;
     benchmark::RegisterBenchmark("BM_KeyLinkCheck", [](benchmark::State& S) { MarkCheck(S, TVeloraMark::KeyLinks); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
@@ -171,8 +184,13 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     TBenchCollection collection;
+    QElapsedTimer opening;
+    opening.start();
     if (!collection.Open())
         return 2;
+    // A file opened the first time by this version gets the program's own objects, the
+    // held-values index among them: a pass over the records.
+    std::fprintf(stderr, "open: %lld ms\n", opening.elapsed());
     auto lists = std::make_unique<TDMVeloraList>(DMVelora);
     DMVeloraList = lists.get();
     auto temp = std::make_unique<TDMVeloraTemp>();

@@ -5,8 +5,11 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 void UseOffscreenPlatform()
 {
@@ -89,4 +92,57 @@ void ReportFloorRatio(benchmark::State& AState, double ATotalMs, double AFloorMs
 {
     if (AState.iterations() > 0 && AFloorMs > 0)
         AState.counters["floor_ratio"] = MeanMs(AState, ATotalMs) / AFloorMs;
+}
+
+namespace {
+
+double ClockMs(clockid_t AClock)
+{
+    timespec now {};
+    clock_gettime(AClock, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> AValues)
+{
+    if (AValues.empty())
+        return 0;
+    std::sort(AValues.begin(), AValues.end());
+    const size_t middle = AValues.size() / 2;
+    return AValues.size() % 2 ? AValues[middle] : (AValues[middle - 1] + AValues[middle]) / 2;
+}
+
+} // namespace
+
+void TRoundTimes::Start()
+{
+    FWallStart = ClockMs(CLOCK_MONOTONIC);
+    FCpuStart = ClockMs(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+void TRoundTimes::Stop()
+{
+    FWallMs.push_back(ClockMs(CLOCK_MONOTONIC) - FWallStart);
+    FCpuMs.push_back(ClockMs(CLOCK_PROCESS_CPUTIME_ID) - FCpuStart);
+}
+
+double TRoundTimes::MedianMs() const
+{
+    return Median(FWallMs);
+}
+
+void TRoundTimes::Report(benchmark::State& AState) const
+{
+    if (FWallMs.empty())
+        return;
+    const auto [low, high] = std::minmax_element(FWallMs.begin(), FWallMs.end());
+    AState.counters["median_ms"] = MedianMs();
+    AState.counters["min_ms"] = *low;
+    AState.counters["max_ms"] = *high;
+    AState.counters["spread"] = *low > 0 ? *high / *low : 0;
+    AState.counters["cpu_median_ms"] = Median(FCpuMs);
+    AState.counters["cpu_max_ms"] = *std::max_element(FCpuMs.begin(), FCpuMs.end());
+    double load[1] = { 0 };
+    if (getloadavg(load, 1) == 1)
+        AState.counters["load1"] = load[0];
 }

@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <vector>
 
 namespace benchmark {
 class State;
@@ -76,3 +77,26 @@ double MeanMs(const benchmark::State& AState, double ATotalMs);
 // "floor_ratio": the mean time of the rounds against AFloorMs, the mean time the engine
 // alone took for the same work in the benchmark that ran just before. Nothing without a floor.
 void ReportFloorRatio(benchmark::State& AState, double ATotalMs, double AFloorMs);
+
+// The time of each round of a benchmark, for its spread: the same work can take a
+// different time from one round to the next, and a mean hides that. Each round also
+// records the process's CPU time (every thread's: the engine works on its own threads),
+// so a round that was slow because the machine was busy elsewhere can be told from one
+// that did more work.
+class TRoundTimes
+{
+public:
+    void Start();
+    void Stop();
+    int Count() const { return int(FWallMs.size()); }
+    double MedianMs() const;
+    // Counters "median_ms", "min_ms", "max_ms", "spread" (max over min), "cpu_median_ms",
+    // "cpu_max_ms" and "load1" (the one-minute load average at the end).
+    void Report(benchmark::State& AState) const;
+
+private:
+    std::vector<double> FWallMs;
+    std::vector<double> FCpuMs;
+    double FWallStart = 0;
+    double FCpuStart = 0;
+};

@@ -4,15 +4,30 @@
 #include <QPointer>
 #include <QtConcurrent>
 
+namespace {
+
+// Every instance, told when foreground work begins and ends (user-interface thread).
+QList<TBackgroundStatements*>& Instances()
+{
+    static QList<TBackgroundStatements*> instances;
+    return instances;
+}
+
+int GForegroundDepth = 0;
+
+} // namespace
+
 TBackgroundStatements::TBackgroundStatements(QObject* AParent, TFbConnection* AWatched)
     : QObject(AParent)
 {
+    Instances() << this;
     if (AWatched)
         connect(AWatched, &TFbConnection::BeforeDisconnect, this, [this] { Cancel(true); });
 }
 
 TBackgroundStatements::~TBackgroundStatements()
 {
+    Instances().removeOne(this);
     Cancel(true);
 }
 
@@ -40,7 +55,19 @@ void TBackgroundStatements::StartWork(const TFbConnectionParams& AParams, TWork 
     ForgetFinished();
     FRunning = true;
     FArrived = std::move(AArrived);
-    const quint64 generation = ++FGeneration;
+    ++FGeneration;
+    if (TForegroundWork::Active()) {
+        FWaiting = { AParams, std::move(AWork) };
+        FWaits = true;
+        return;
+    }
+    Run(AParams, AWork);
+}
+
+void TBackgroundStatements::Run(const TFbConnectionParams& AParams, const TWork& AWork)
+{
+    FRunningWork = { AParams, AWork };
+    const quint64 generation = FGeneration;
     auto connection = std::make_shared<TFbConnection>();
     auto dropped = std::make_shared<std::atomic_bool>(false);
     connection->SetParams(AParams);
@@ -89,10 +116,41 @@ void TBackgroundStatements::Arrived(quint64 AGeneration, const QVector<TDataSetF
         arrived(AFetches);
 }
 
+void TBackgroundStatements::Hold()
+{
+    if (!FRunning || FWaits)
+        return;
+    // Dropped like a cancelled batch; the work itself is kept.
+    FWaiting = FRunningWork;
+    FWaits = true;
+    ++FGeneration;
+    for (const TBatch& batch : std::as_const(FBatches)) {
+        *batch.Dropped = true;
+        if (!batch.Future.isFinished())
+            batch.Connection->CancelOperation();
+    }
+}
+
+void TBackgroundStatements::Resume()
+{
+    if (!FWaits)
+        return;
+    FWaits = false;
+    const TWaiting waiting = std::move(FWaiting);
+    FWaiting = {};
+    if (!FRunning)
+        return;
+    // The stopped one has ended first: a check of a mark must never run twice at once.
+    WaitForWorkers();
+    Run(waiting.Params, waiting.Work);
+}
+
 void TBackgroundStatements::Cancel(bool AWait)
 {
     FRunning = false;
     FArrived = nullptr;
+    FWaits = false;
+    FWaiting = {};
     ++FGeneration;
     for (const TBatch& batch : std::as_const(FBatches)) {
         *batch.Dropped = true;
@@ -111,4 +169,28 @@ void TBackgroundStatements::ForgetFinished()
     for (int i = FBatches.size() - 1; i >= 0; --i)
         if (FBatches.at(i).Future.isFinished())
             FBatches.removeAt(i);
+}
+
+TForegroundWork::TForegroundWork()
+{
+    if (GForegroundDepth++ > 0)
+        return;
+    for (TBackgroundStatements* statements : std::as_const(Instances()))
+        statements->Hold();
+}
+
+TForegroundWork::~TForegroundWork()
+{
+    if (--GForegroundDepth > 0)
+        return;
+    // A batch that resumes may start another instance's work; take a copy.
+    const QList<TBackgroundStatements*> instances = Instances();
+    for (TBackgroundStatements* statements : instances)
+        if (Instances().contains(statements))
+            statements->Resume();
+}
+
+bool TForegroundWork::Active()
+{
+    return GForegroundDepth > 0;
 }

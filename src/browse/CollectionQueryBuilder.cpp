@@ -397,6 +397,72 @@ QString BuildIntegerGroupCountsSql(const QString& AColumnsHead, const QString& A
         + AWhere + QStringLiteral("GROUP BY 1) GRP WHERE GRP.REC_COUNT > 0 ");
 }
 
+// Values up to this many bytes are grouped by their bytes; longer ones by their record.
+constexpr int ShortTextBytes = 64;
+// The probes of the held-values index one grouping may take before it reads the records
+// all the same (the engine allows 1024 steps of recursion).
+constexpr int HeldValueProbes = 1000;
+
+QString BuildTextGroupCountsSql(
+    const QString& AColumnsHead, const QString& AColumn, const QString& AWhere, bool AHeldValuesIndexed)
+{
+    // A column no record holds a value in: the records are read only when a walk through
+    // the held-values index finds one whose key has the column's bit. Each probe takes the
+    // lowest key from a bound on, through the index; a key without the bit sends the next
+    // probe to the next key above it that has the bit. The walk thus steps only through the
+    // combinations of the columns above the bit that the records hold, and stops at the
+    // first key with the bit.
+    const qint64 bit = AHeldValuesIndexed ? VeloraHeldValueBit(AColumn) : 0;
+    QString probe;
+    QString records = QStringLiteral("STM_COLLECTION COL ");
+    if (bit > 0) {
+        const QString& key = VeloraHeldValuesKey();
+        probe = QStringLiteral("WITH RECURSIVE PRB (MASK, STEP) AS (SELECT (SELECT FIRST 1 %1 FROM STM_COLLECTION "
+                               "WHERE %1 >= %2 ORDER BY %1), 1 FROM RDB$DATABASE UNION ALL SELECT (SELECT FIRST 1 %1 "
+                               "FROM STM_COLLECTION WHERE %1 >= BIN_OR(PRB.MASK, %3) + 1 ORDER BY %1), PRB.STEP + 1 "
+                               "FROM PRB WHERE BIN_AND(PRB.MASK, %2) = 0 AND PRB.STEP < %4) ")
+                    .arg(key)
+                    .arg(bit)
+                    .arg(bit - 1)
+                    .arg(HeldValueProbes);
+        // The outer join reads the records only for the row the walk gives (an inner join
+        // may be planned the other way round); the WHERE text still reaches their indexes.
+        records = QStringLiteral("(SELECT FIRST 1 1 AS HELD FROM PRB WHERE BIN_AND(PRB.MASK, %1) <> 0 OR PRB.STEP >= "
+                                 "%2) HLD LEFT JOIN STM_COLLECTION COL ON (1 = 1) ")
+                      .arg(bit)
+                      .arg(HeldValueProbes);
+    }
+    const QString where = (AWhere.trimmed().isEmpty() ? QStringLiteral(" WHERE ") : AWhere + QStringLiteral(" AND "))
+        + QStringLiteral("(COL.%1 IS NOT NULL) ").arg(AColumn);
+    // Grouped first by the bytes, a narrow key the engine compares as it is, where the
+    // column's collation builds a wide key for every record; a longer value by its record,
+    // read again afterwards. The union hands the sort only these two columns: a sort over
+    // the table itself carries every column it reads at its declared width. The few groups
+    // are then counted by their whole bytes (SPL: one row a spelling) and merged under the
+    // column's collation (GRP); each shows the spelling the most records hold, of equally
+    // many the first by bytes (the count, turned round so that more comes first, leads the
+    // bytes the least of which is taken).
+    const int bytes = qMax(1, VeloraTextSize(QStringLiteral("STM_COLLECTION"), AColumn)) * 4;
+    return probe + QStringLiteral("SELECT   ") + AColumnsHead
+        + QStringLiteral(
+            "GRP.NAME AS ID,   GRP.REC_COUNT AS REC_COUNT,   GRP.NAME AS NAME FROM   (SELECT CAST(CAST(SUBSTRING("
+            "MIN(SPL.SPELLING) FROM 19) AS VARCHAR(%3) CHARACTER SET UTF8) AS TYPE OF COLUMN STM_COLLECTION.%1) AS "
+            "NAME, SUM(SPL.REC_COUNT) AS REC_COUNT FROM (SELECT CAST(CAST(VAL.BYTES AS VARCHAR(%3) CHARACTER SET UTF8) "
+            "AS TYPE OF COLUMN STM_COLLECTION.%1) AS NAME, SUM(VAL.REC_COUNT) AS REC_COUNT, CAST(LPAD(CAST("
+            "999999999999999999 - SUM(VAL.REC_COUNT) AS VARCHAR(18)), 18, '0') AS VARCHAR(18) CHARACTER SET OCTETS) "
+            "|| VAL.BYTES AS SPELLING FROM (SELECT COALESCE(BYT.BYTES, CAST(REC.%1 AS VARCHAR(%3) CHARACTER SET "
+            "OCTETS)) AS BYTES, BYT.REC_COUNT FROM (SELECT LST.BYTES, LST.REC_ID, COUNT(*) AS REC_COUNT FROM (SELECT "
+            "CASE WHEN OCTET_LENGTH(COL.%1) <= %2 THEN CAST(COL.%1 AS VARCHAR(%2) CHARACTER SET OCTETS) END AS BYTES, "
+            "CASE WHEN OCTET_LENGTH(COL.%1) > %2 THEN COL.ID END AS REC_ID FROM ")
+              .arg(AColumn)
+              .arg(ShortTextBytes)
+              .arg(bytes)
+        + records + where
+        + QStringLiteral("UNION ALL SELECT NULL, NULL FROM RDB$DATABASE WHERE 1 = 0) LST GROUP BY 1, 2) BYT LEFT JOIN "
+                         "STM_COLLECTION REC ON (REC.ID = BYT.REC_ID)) VAL GROUP BY VAL.BYTES) SPL GROUP BY SPL.NAME) "
+                         "GRP ");
+}
+
 QString BuildMainFilter(const TCollectionFilterState& AState)
 {
     // The builder's text is enclosed, so that an OR or NOT of it cannot reach the other

@@ -53,6 +53,15 @@ QString BuildLinkGroupCountsSql(const QString& AColumnsHead, bool ATextIds, cons
 // The records of each value of the integer column AColumn under AWhere, the value also as
 // text in ID and NAME; records without a value give no row.
 QString BuildIntegerGroupCountsSql(const QString& AColumnsHead, const QString& AColumn, const QString& AWhere);
+// The records of each value of the text column AColumn of STM_COLLECTION under AWhere: the
+// rows and counts of GROUP BY AColumn (values equal under the column's collation, "Red"
+// and "RED", are one group; records without a value give none), the value in ID and NAME.
+// Of a group's spellings NAME shows the one most of its records hold (of equally many, the
+// first by bytes: "RED" before "Red"): GROUP BY shows whichever record its sort happens to
+// put first, at times one spelling's letters with another's trailing blanks. AHeldValuesIndexed: the file's held-values
+// index is active (VeloraOwnIndexActive), so a column no record holds a value in answers from it.
+QString BuildTextGroupCountsSql(
+    const QString& AColumnsHead, const QString& AColumn, const QString& AWhere, bool AHeldValuesIndexed);
 
 // The count of the records that match the filter of AState: BuildCountSql of its WHERE,
 // or, when only statuses filter, the records their links name, which an index finds

@@ -466,6 +466,45 @@ const QVector<TVeloraTriggerDef>& VeloraOwnTriggers()
     return triggers;
 }
 
+const QStringList& VeloraHeldValueColumns()
+{
+    // The columns most collections fill come first: a probe for a column steps through the
+    // combinations of the columns above its bit that the records hold.
+    static const QStringList columns { QStringLiteral("SERIES"), QStringLiteral("FORMAT"), QStringLiteral("EMISSION"),
+        QStringLiteral("COLOR"), QStringLiteral("PERFORATION"), QStringLiteral("PRINTING_TYPE"),
+        QStringLiteral("CONDITION"), QStringLiteral("LOCATION_ALBUM"), QStringLiteral("GROUP_NAME"),
+        QStringLiteral("LOCATION1"), QStringLiteral("SIZE"), QStringLiteral("SHAPE"), QStringLiteral("MATERIAL"),
+        QStringLiteral("PRINTING_BY"), QStringLiteral("POSTMARK"), QStringLiteral("POSTMARK_CITY"),
+        QStringLiteral("HINGED"), QStringLiteral("GUM_CONDITION"), QStringLiteral("ISSUED_BY"),
+        QStringLiteral("PURCHASE_FROM") };
+    return columns;
+}
+
+const QString& VeloraHeldValuesKey()
+{
+    static const QString key = [] {
+        QStringList terms;
+        for (const QString& column : VeloraHeldValueColumns())
+            terms << QStringLiteral("IIF(%1 IS NULL, 0, %2)").arg(ColumnName(column)).arg(qint64(1) << terms.size());
+        return terms.join(QStringLiteral(" + "));
+    }();
+    return key;
+}
+
+qint64 VeloraHeldValueBit(const QString& AColumn)
+{
+    const qsizetype position = VeloraHeldValueColumns().indexOf(AColumn);
+    return position < 0 ? 0 : qint64(1) << position;
+}
+
+const QVector<TVeloraOwnIndexDef>& VeloraOwnIndexes()
+{
+    static const QVector<TVeloraOwnIndexDef> indexes { { VeloraHeldValuesIndex,
+        QStringLiteral("CREATE INDEX %1 ON STM_COLLECTION COMPUTED BY (%2)")
+            .arg(VeloraHeldValuesIndex, VeloraHeldValuesKey()) } };
+    return indexes;
+}
+
 const QStringList& VeloraDataVersionTables()
 {
     static const QStringList tables { QStringLiteral("STM_COLLECTION"), QStringLiteral("STM_COL_STA_LINK"),

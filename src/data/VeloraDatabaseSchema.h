@@ -97,6 +97,28 @@ struct TVeloraTriggerDef
     QString Sql; // CREATE OR ALTER TRIGGER ...: makes it, or gives an existing one this body
 };
 
+// Which of the text columns the groupings read a record holds a value in (NULL counts as
+// none, '' as one): the index key VeloraHeldValuesKey, one bit a column. Through its index a
+// grouping learns with a few index probes that no record holds a value in a column, where
+// asking the records reads every one of them in full. An index of its own, kept by the
+// engine: it moves no generator and needs no check. A changed key gets a new index name.
+inline const QString VeloraHeldValuesIndex = QStringLiteral("IDX_VELORA_HELD_VALUES1");
+// The columns of STM_COLLECTION in the key, bit 0 first.
+const QStringList& VeloraHeldValueColumns();
+// "IIF(SERIES IS NULL, 0, 1) + IIF(FORMAT IS NULL, 0, 2) + ...", the columns unqualified:
+// a query names the key in these very words for the engine to take the index.
+const QString& VeloraHeldValuesKey();
+// The bit of AColumn (as the schema names it) in the key; 0 for a column without one.
+qint64 VeloraHeldValueBit(const QString& AColumn);
+
+struct TVeloraOwnIndexDef
+{
+    QString Name;
+    QString Sql; // CREATE INDEX ...
+};
+// Every index of the program's own beside the tables' (made by EnsureVeloraSchemaObjects).
+const QVector<TVeloraOwnIndexDef>& VeloraOwnIndexes();
+
 // Every generator of the program's own above, the version's last.
 const QStringList& VeloraOwnGenerators();
 // Every trigger that moves one of them.

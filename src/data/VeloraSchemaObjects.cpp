@@ -61,12 +61,33 @@ qint64 GeneratorValue(TFbConnection* AConnection, const QString& AName)
     return AConnection->SelectValue(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(AName)).toLongLong();
 }
 
-} // namespace
-
-int EnsureVeloraSchemaObjects(TFbConnection* AConnection, bool ANewFile)
+// The index's state in the file: -1 missing, 0 inactive, 1 active.
+int IndexState(TFbConnection* AConnection, const QString& AName)
 {
-    if (!AConnection || !AConnection->Connected())
-        return 0;
+    const TFbResult result = AConnection->Select(
+        QStringLiteral("SELECT COALESCE(RDB$INDEX_INACTIVE, 0) FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?"), { AName });
+    if (result.Rows.isEmpty())
+        return -1;
+    return result.Rows.first().value(0).toInt() == 0 ? 1 : 0;
+}
+
+// Our own indexes hold nothing that could go stale: made when missing, built again when
+// someone set them inactive, whatever the version of the generators and triggers.
+int EnsureOwnIndexes(TFbConnection* AConnection)
+{
+    int made = 0;
+    for (const TVeloraOwnIndexDef& index : VeloraOwnIndexes()) {
+        const int state = IndexState(AConnection, index.Name);
+        if (state == 1)
+            continue;
+        AConnection->Execute(state < 0 ? index.Sql : QStringLiteral("ALTER INDEX %1 ACTIVE").arg(index.Name));
+        ++made;
+    }
+    return made;
+}
+
+int EnsureGeneratorsAndTriggers(TFbConnection* AConnection, bool ANewFile)
+{
     // Opened files mostly hold them all at this version: two reads then suffice.
     if (!ReadVeloraGenerators(AConnection, VeloraOwnGenerators()).isEmpty())
         return 0;
@@ -104,6 +125,23 @@ int EnsureVeloraSchemaObjects(TFbConnection* AConnection, bool ANewFile)
                                  .arg(VeloraObjectsVersionGenerator)
                                  .arg(VeloraObjectsVersion));
     return made;
+}
+
+} // namespace
+
+int EnsureVeloraSchemaObjects(TFbConnection* AConnection, bool ANewFile)
+{
+    if (!AConnection || !AConnection->Connected())
+        return 0;
+    // The indexes last: a file that cannot take one (read-only) still gets what the
+    // counts' trust rests on.
+    const int made = EnsureGeneratorsAndTriggers(AConnection, ANewFile);
+    return made + EnsureOwnIndexes(AConnection);
+}
+
+bool VeloraOwnIndexActive(TFbConnection* AConnection, const QString& AName)
+{
+    return AConnection && AConnection->Connected() && IndexState(AConnection, AName) == 1;
 }
 
 QVector<qint64> ReadVeloraGenerators(TFbConnection* AConnection, const QStringList& AGenerators)

@@ -6,9 +6,9 @@
 
 class TFbConnection;
 
-// The program's own generators and triggers in a collection file (VeloraOwnGenerators,
-// VeloraOwnTriggers in data/VeloraDatabaseSchema), made and kept at this program's version.
-// Any thread that may use the connection.
+// The program's own generators, triggers and indexes in a collection file
+// (VeloraOwnGenerators, VeloraOwnTriggers, VeloraOwnIndexes in data/VeloraDatabaseSchema),
+// made and kept at this program's version. Any thread that may use the connection.
 
 // Makes whatever of them the open file lacks or holds inactive, and, when the file holds
 // another version of them (or none), gives every trigger this version's body. Whatever a
@@ -16,8 +16,13 @@ class TFbConnection;
 // just created, with no records yet), its mark is left unchecked and the data version
 // moves, so nothing counted before is taken for the file now. The version number is
 // written last, so an upgrade cut short is done again at the next open. Returns how many
-// objects it made or replaced; nothing on a closed connection.
+// objects it made or replaced; nothing on a closed connection. Then makes each index of
+// the program's own that the file lacks, and builds again one that was set inactive.
 int EnsureVeloraSchemaObjects(TFbConnection* AConnection, bool ANewFile = false);
+
+// Whether the index of the program's own named AName is in the file and active, so that a
+// statement written for it does not fall back to reading the table (one read).
+bool VeloraOwnIndexActive(TFbConnection* AConnection, const QString& AName);
 
 // The values of AGenerators (of the program's own, in that order), or an empty list
 // while the file cannot vouch for them: a generator missing, a trigger that moves one of

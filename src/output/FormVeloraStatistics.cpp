@@ -1,10 +1,13 @@
 #include "output/FormVeloraStatistics.h"
 
+#include "browse/BackgroundStatements.h"
 #include "browse/FilterPanel.h"
 #include "browse/StatusTree.h"
 #include "browse/VeloraMarkCheck.h"
 #include "browse/ViewByList.h"
 #include "data/DataModuleVelora.h"
+#include "data/VeloraDatabaseSchema.h"
+#include "data/VeloraSchemaObjects.h"
 #include "framework/DataSetOpenThread.h"
 #include "framework/FormVeloraDlgLoading.h"
 #include "framework/TesActions.h"
@@ -347,6 +350,8 @@ void TfrmVeloraStatistics::tmrFormShowTimer()
 
 void TfrmVeloraStatistics::ReloadAll()
 {
+    // The status tree's counts and the grouped ones are one wait for the user.
+    const TForegroundWork foreground;
     TBusyScope busy(MainForm(), this);
     SetViewByStatusGrid(true);
     panFilter->SetStatusFilter(DMVelora ? DMVelora->ADConnection1 : nullptr);
@@ -415,6 +420,9 @@ void TfrmVeloraStatistics::SetDataSetGroupCounts()
         ~TLoading() { Flag = false; }
     } loading { FLoading };
     FLoading = true;
+    // The counts go first: background statements (other lists' counts, a check of the
+    // marks asked for below) wait until they are in.
+    const TForegroundWork foreground;
     do {
         FReloadPending = false;
         ++FLoadCount;
@@ -430,7 +438,8 @@ void TfrmVeloraStatistics::SetDataSetGroupCounts()
         // The country names in step hold for every record, so for any filter.
         const bool inStep
             = grouping == sgCountry && TVeloraMarkCheck::Checked(DMVelora->ADConnection1, TVeloraMark::CountryNames);
-        tabStatistics->SetSQL(StatisticsGroupingSql(grouping, where, whole, inStep));
+        const bool held = VeloraOwnIndexActive(DMVelora->ADConnection1, VeloraHeldValuesIndex);
+        tabStatistics->SetSQL(StatisticsGroupingSql(grouping, where, whole, inStep, held));
         TBusyScope busy(MainForm(), this);
         TfrmVeloraDlgLoading* dialog = busy.Dialog();
         if (dialog)

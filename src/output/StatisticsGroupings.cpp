@@ -19,17 +19,6 @@ QString WhereAnd(const QString& AWhere, const QString& ACondition)
         + QStringLiteral(" ");
 }
 
-// A column of STM_COLLECTION grouped by its own value. The records without a value form
-// no group; left out before the grouping, they cost no place in its sort, which matters
-// for the many columns most records leave empty.
-QString ColumnGroupingSql(const QString& AColumn, bool AConstantColumns, const QString& AWhere)
-{
-    return QStringLiteral("SELECT ") + (AConstantColumns ? QStringLiteral("  0 AS CHECKED,   1 AS SORT, ") : QString())
-        + QStringLiteral("  %1 AS ID,   COUNT(%1) AS REC_COUNT,   %1 AS NAME FROM   STM_COLLECTION COL ").arg(AColumn)
-        + WhereAnd(AWhere, QStringLiteral("(%1 IS NOT NULL)").arg(AColumn))
-        + QStringLiteral("GROUP BY   %1 HAVING   COUNT(%1) > 0 ").arg(AColumn);
-}
-
 // The records grouped by the country name each keeps, as GROUP BY COU_NAME groups them,
 // without sorting a million wide collated names: a record whose name is its country's
 // (compared byte for byte first, the collation only for the rest) counts under the
@@ -83,7 +72,8 @@ QString StatusNameGroupingSql(const QString& AWhere)
         + QStringLiteral(") STA GROUP BY STA.NAME ");
 }
 
-bool GroupingSql(int AIndex, const QString& AWhere, bool AKeyLinksWhole, bool ACountryNamesInStep, QString& ASql)
+bool GroupingSql(int AIndex, const QString& AWhere, bool AKeyLinksWhole, bool ACountryNamesInStep,
+    bool AHeldValuesIndexed, QString& ASql)
 {
     if (AIndex == sgStatus) {
         ASql = StatusNameGroupingSql(AWhere);
@@ -107,7 +97,9 @@ bool GroupingSql(int AIndex, const QString& AWhere, bool AKeyLinksWhole, bool AC
     case gkValue:
         break;
     }
-    ASql = ColumnGroupingSql(field->Column, AIndex == sgIssuedBy || AIndex == sgPurchaseFrom, AWhere);
+    ASql = BuildTextGroupCountsSql(
+        AIndex == sgIssuedBy || AIndex == sgPurchaseFrom ? QStringLiteral("0 AS CHECKED,   1 AS SORT,   ") : QString(),
+        field->Column, AWhere, AHeldValuesIndexed);
     return true;
 }
 
@@ -126,10 +118,11 @@ QStringList StatisticsGroupingCaptions()
     return captions;
 }
 
-QString StatisticsGroupingSql(int AIndex, const QString& AWhere, bool AKeyLinksWhole, bool ACountryNamesInStep)
+QString StatisticsGroupingSql(
+    int AIndex, const QString& AWhere, bool AKeyLinksWhole, bool ACountryNamesInStep, bool AHeldValuesIndexed)
 {
     QString sql;
-    return GroupingSql(AIndex, AWhere, AKeyLinksWhole, ACountryNamesInStep, sql) ? sql : QString();
+    return GroupingSql(AIndex, AWhere, AKeyLinksWhole, ACountryNamesInStep, AHeldValuesIndexed, sql) ? sql : QString();
 }
 
 QString BuildStatisticsFilter(const TCollectionFilterState& AState)

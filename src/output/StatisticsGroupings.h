@@ -30,8 +30,11 @@ QStringList StatisticsGroupingCaptions();
 // so the keywords' counts over the whole collection need not read the records.
 // ACountryNamesInStep: every record's country name is known to be its country's
 // (VeloraCountryNamesInStep), so the counts by country group by the country's ID.
-QString StatisticsGroupingSql(
-    int AIndex, const QString& AWhere, bool AKeyLinksWhole = false, bool ACountryNamesInStep = false);
+// AHeldValuesIndexed: the file's held-values index is active, so a text column that no
+// record holds a value in is known empty without reading the records
+// (BuildTextGroupCountsSql, which counts the text columns).
+QString StatisticsGroupingSql(int AIndex, const QString& AWhere, bool AKeyLinksWhole = false,
+    bool ACountryNamesInStep = false, bool AHeldValuesIndexed = false);
 
 // The WHERE text of the counts: the collection's clause groups that this window has,
 // status tree, field list (years, dates, quick-filter rows), status list of the filter

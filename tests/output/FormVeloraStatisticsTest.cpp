@@ -12,6 +12,7 @@
 #include "browse/ViewByList.h"
 #include "data/DataModuleVeloraList.h"
 #include "data/DataModuleVeloraTemp.h"
+#include "data/VeloraDatabaseSchema.h"
 #include "data/VeloraMarks.h"
 #include "framework/TesNavigationPin.h"
 #include "framework/TesSettings.h"
@@ -221,6 +222,8 @@ TEST_F(StatisticsWindow, SearchBoxFiltersButItsPlaceholderNever)
 
 TEST_F(StatisticsWindow, AFailedGroupedQueryShowsItsError)
 {
+    // The held-values index reads the column too: without it the grouping reads the records.
+    Connection()->Execute(QStringLiteral("DROP INDEX ") + VeloraHeldValuesIndex);
     Connection()->Execute(QStringLiteral("ALTER TABLE STM_COLLECTION DROP HINGED"));
     Create();
     Group(20);
