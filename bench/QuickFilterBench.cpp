@@ -46,8 +46,12 @@ struct TEngineTimes
 };
 std::map<std::string, TEngineTimes> GEngine; // per scenario
 
-enum TScenario { scCountry, scNameText, scSearchAll, scYearRange };
-const char* const ScenarioNames[] = { "CountryList", "NameText", "SearchAllFields", "YearRange" };
+// The searches over all fields: a text some records begin with ("Penny", about one in a
+// hundred generated records), one that begins no field ("Anniv": the names hold it only
+// inside), and one letter that begins a field of about half of them.
+enum TScenario { scCountry, scNameText, scSearchAll, scSearchAllNone, scSearchAllLetter, scYearRange };
+const char* const ScenarioNames[]
+    = { "CountryList", "NameText", "SearchAllFields", "SearchAllFieldsNone", "SearchAllFieldsLetter", "YearRange" };
 
 void ChooseRow(int ARow, const QString& AParameter)
 {
@@ -80,6 +84,12 @@ void SetPanel(TScenario AScenario)
         break;
     case scSearchAll:
         GWindow->dbeFilterString->setText(QStringLiteral("Penny"));
+        break;
+    case scSearchAllNone:
+        GWindow->dbeFilterString->setText(QStringLiteral("Anniv"));
+        break;
+    case scSearchAllLetter:
+        GWindow->dbeFilterString->setText(QStringLiteral("s"));
         break;
     case scYearRange:
         GWindow->dbeFilterParIssuedYearFrom->setText(QStringLiteral("1950"));
