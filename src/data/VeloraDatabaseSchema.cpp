@@ -484,6 +484,135 @@ QString VeloraCountryNameInStepSql(const QString& AAlias)
         .arg(AAlias);
 }
 
+const QVector<TVeloraSearchedField>& VeloraSearchedFields()
+{
+    static const QVector<TVeloraSearchedField> fields {
+        { QStringLiteral("NAME") },
+        { QStringLiteral("COU_NAME") },
+        { QStringLiteral("SERIES") },
+        { QStringLiteral("COLOR") },
+        { QStringLiteral("FORMAT") },
+        { QStringLiteral("EMISSION") },
+        { QStringLiteral("MICHEL_NUMBER"), true },
+        { QStringLiteral("STANLEY_GIBBONS_NUMBER"), true },
+        { QStringLiteral("SCOTT_NUMBER"), true },
+        { QStringLiteral("CATALOG_NUMBER"), true },
+        { QStringLiteral("INDEX_CUSTOM") },
+        { QStringLiteral("CUSTOM1") },
+        { QStringLiteral("CUSTOM2") },
+        { QStringLiteral("ID") },
+    };
+    return fields;
+}
+
+QString VeloraSearchedFieldSql(const TVeloraSearchedField& AField, const QString& AAlias)
+{
+    if (AField.Column == QLatin1String("ID"))
+        return QStringLiteral("RIGHT('0000000' || %1.ID, 7)").arg(AAlias);
+    return AAlias + QLatin1Char('.') + AField.Column;
+}
+
+namespace {
+
+const QString SearchSeparator = QStringLiteral("ASCII_CHAR(1)");
+// What a separator inside a value becomes.
+const QString SearchSeparatorInValue = QStringLiteral("ASCII_CHAR(2)");
+const QString StartsText = QStringLiteral("STARTS_TEXT");
+const QString WithinText = QStringLiteral("WITHIN_TEXT");
+
+// The fields matched from their start (AAnywhere false) or anywhere.
+QVector<TVeloraSearchedField> SearchedFields(bool AAnywhere)
+{
+    QVector<TVeloraSearchedField> fields;
+    for (const TVeloraSearchedField& field : VeloraSearchedFields())
+        if (field.Anywhere == AAnywhere)
+            fields << field;
+    return fields;
+}
+
+// The characters the text of those fields can hold: each value, its separator, the last one.
+int SearchTextSize(bool AAnywhere)
+{
+    int size = 1;
+    for (const TVeloraSearchedField& field : SearchedFields(AAnywhere))
+        size += 1
+            + (field.Column == QLatin1String("ID") ? 7
+                                                   : VeloraTextSize(QStringLiteral("STM_COLLECTION"), field.Column));
+    return size;
+}
+
+QString SearchTextType(bool AAnywhere)
+{
+    // The character set's own collation compares character codes: what UPPER made of
+    // each value is compared exactly, not again under a case-insensitive collation.
+    return QStringLiteral("VARCHAR(%1) CHARACTER SET UTF8").arg(SearchTextSize(AAnywhere));
+}
+
+// The text of the record aliased AAlias (a table alias, or NEW and OLD in the trigger).
+QString SearchTextSql(bool AAnywhere, const QString& AAlias)
+{
+    QString text = SearchSeparator;
+    for (const TVeloraSearchedField& field : SearchedFields(AAnywhere))
+        text += QStringLiteral(" || REPLACE(UPPER(COALESCE(%1, '')), %2, %3) || %2")
+                    .arg(VeloraSearchedFieldSql(field, AAlias), SearchSeparator, SearchSeparatorInValue);
+    return text;
+}
+
+} // namespace
+
+QString VeloraSearchTextTableSql()
+{
+    return QStringLiteral("CREATE TABLE %1 (COL_ID INTEGER NOT NULL, %2 %3, %4 %5, CONSTRAINT PK_%1 PRIMARY KEY "
+                          "(COL_ID))")
+        .arg(VeloraSearchTextTable, StartsText, SearchTextType(false), WithinText, SearchTextType(true));
+}
+
+QString VeloraSearchTextTriggerSql()
+{
+    // The old texts are made only to be compared: a write that leaves every searched field
+    // as it was (a price, a date, a picture) writes nothing more. Texts are compared in
+    // variables of the character set's own collation, so that a change of case or width
+    // counts; each text ends with a separator, so no trailing blank is lost to the
+    // comparison either.
+    QString sql = QStringLiteral("CREATE OR ALTER TRIGGER %1 FOR STM_COLLECTION ACTIVE AFTER INSERT OR UPDATE OR "
+                                 "DELETE POSITION 32002 AS ")
+                      .arg(VeloraSearchTextTrigger);
+    sql += QStringLiteral(
+        "DECLARE NEW_STARTS %1; DECLARE NEW_WITHIN %2; DECLARE OLD_STARTS %1; DECLARE OLD_WITHIN %2; ")
+               .arg(SearchTextType(false), SearchTextType(true));
+    sql += QStringLiteral("BEGIN IF (DELETING) THEN DELETE FROM %1 WHERE COL_ID = OLD.ID; ELSE BEGIN ")
+               .arg(VeloraSearchTextTable);
+    sql += QStringLiteral("NEW_STARTS = %1; NEW_WITHIN = %2; ")
+               .arg(SearchTextSql(false, QStringLiteral("NEW")), SearchTextSql(true, QStringLiteral("NEW")));
+    sql += QStringLiteral("IF (UPDATING) THEN BEGIN OLD_STARTS = %1; OLD_WITHIN = %2; ")
+               .arg(SearchTextSql(false, QStringLiteral("OLD")), SearchTextSql(true, QStringLiteral("OLD")));
+    sql += QStringLiteral("IF (NEW.ID = OLD.ID AND NEW_STARTS = OLD_STARTS AND NEW_WITHIN = OLD_WITHIN) THEN EXIT; ");
+    sql += QStringLiteral("IF (NEW.ID <> OLD.ID) THEN DELETE FROM %1 WHERE COL_ID = OLD.ID; END ")
+               .arg(VeloraSearchTextTable);
+    sql += QStringLiteral("UPDATE OR INSERT INTO %1 (COL_ID, %2, %3) VALUES (NEW.ID, :NEW_STARTS, :NEW_WITHIN) "
+                          "MATCHING (COL_ID); END END")
+               .arg(VeloraSearchTextTable, StartsText, WithinText);
+    return sql;
+}
+
+QString VeloraSearchTextFillSql()
+{
+    return QStringLiteral("INSERT INTO %1 (COL_ID, %2, %3) SELECT C.ID, %4, %5 FROM STM_COLLECTION C")
+        .arg(VeloraSearchTextTable, StartsText, WithinText, SearchTextSql(false, QStringLiteral("C")),
+            SearchTextSql(true, QStringLiteral("C")));
+}
+
+QString VeloraSearchTextCondition(const QString& AAlias, const QString& AText)
+{
+    if (AText.isEmpty() || AText.contains(QChar(1)) || AText.contains(QChar(2)))
+        return QString();
+    // The engine upper-cases the typed text as it did the values; POSITION takes every
+    // character as itself, so nothing needs escaping.
+    const QString typed = QStringLiteral("UPPER(") + QuotedStr(AText) + QStringLiteral(")");
+    return QStringLiteral("((POSITION(%1 || %2 IN %3.%4) > 0) OR (POSITION(%2 IN %3.%5) > 0))")
+        .arg(SearchSeparator, typed, AAlias, StartsText, WithinText);
+}
+
 TLookupSection LookupSectionOfLine(const QString& ADecodedLine)
 {
     const QString line = ADecodedLine.trimmed();
