@@ -12,6 +12,7 @@
 // load on the connection alone ("page_ms", "count_ms"). "page_ratio" is the search's page
 // time over the engine's page, "count_ratio" the time until the count shows over both.
 
+#include "browse/CollectionLoader.h"
 #include "browse/CollectionQueryBuilder.h"
 #include "browse/FilterPanel.h"
 #include "collection/FormVeloraCollection.h"
@@ -143,8 +144,9 @@ void Engine(benchmark::State& AState, TScenario AScenario)
     const TCollectionFilterState state = GWindow->CollectFilterState();
     const QString where = BuildMainFilter(state);
     const QString orderBy = BuildOrderBy(state.SortFields, state.SortDescFields);
-    const QString page = BuildPageSql(
-        BuildPagingText(0, 1000), where, BuildPageOrderBy(orderBy, state.SortFields, state.SortDescFields));
+    const QString page = BuildLoadPageSql(DMVelora->ADConnection1, state, where, BuildPagingText(0, 1000),
+        BuildPageOrderBy(orderBy, state.SortFields, state.SortDescFields), 1000);
+    std::fprintf(stderr, "%s page: %s\n", ScenarioNames[AScenario], qPrintable(page));
     TDataSet rows;
     rows.SetConnection(DMVelora->ADConnection1);
     rows.SetSQL(page);

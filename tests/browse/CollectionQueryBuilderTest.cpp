@@ -764,6 +764,12 @@ TEST(CollectionSearchCollation, EachColumnIsComparedWithoutRegardToCase)
         EXPECT_EQ(quick.contains(QStringLiteral("COLLATE")), c.Collated) << quick.toStdString();
         EXPECT_EQ(ids(quick), pennies);
     }
-    // Every field at once: the same records, whatever the case typed.
+    // Every field at once: the same records, whatever the case typed, also through the
+    // search texts.
     EXPECT_EQ(ids(BuildSearchClause(QStringLiteral("PENNY"), QString(), 0)), pennies);
+    TCollectionFilterState state;
+    state.SearchText = QStringLiteral("PENNY");
+    state.SearchTextsKept = true;
+    ASSERT_TRUE(BuildStateCountSql(state).contains(VeloraSearchTextTable));
+    EXPECT_EQ(connection->SelectValue(BuildStateCountSql(state)).toInt(), pennies.size());
 }

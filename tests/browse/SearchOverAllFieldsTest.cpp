@@ -1,3 +1,4 @@
+#include "BusyBoxWatch.h"
 #include "TestDatabase.h"
 #include "browse/CollectionFields.h"
 #include "browse/CollectionLoader.h"
@@ -9,19 +10,18 @@
 #include "data/VeloraMarks.h"
 #include "data/VeloraRecordActions.h"
 #include "data/VeloraSchemaObjects.h"
-#include "framework/FormVeloraDlgLoadingMsgOnly.h"
 #include "framework/TesResourceString.h"
 #include "platform/db/FbConnection.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QLabel>
 #include <QSet>
 
 #include <gtest/gtest.h>
 
-// Each record's search texts find, after every kind of write, exactly the records that the
-// comparison of the fourteen columns finds.
+// A search over all fields read from the search texts (the count, the page in each kind of
+// order, the page the loader chooses) finds exactly the records that the comparison of the
+// fourteen columns finds, for typed texts and stored values of every kind; the texts stay
+// so after every kind of write.
 
 namespace {
 
@@ -52,6 +52,260 @@ QString ReferenceSearch(const QString& ATyped)
         + QStringLiteral(") OR (COL.INDEX_CUSTOM ") + a + QStringLiteral(") OR (COL.CUSTOM1 ") + a
         + QStringLiteral(") OR (COL.CUSTOM2 ") + a + QStringLiteral(") OR ((RIGHT('0000000' || COL.ID, 7)) ") + a
         + QStringLiteral(")) ");
+}
+
+const QString LongName = QStringLiteral("Long") + QString(196, QLatin1Char('x'));
+
+struct TSearchCase
+{
+    const char* Name;
+    QString Typed;
+    QList<int> Records;
+    bool OldWay = false; // a text holding a separator of the search texts
+};
+
+const QVector<TSearchCase>& SearchCases()
+{
+    const QChar one(1);
+    const QChar two(2);
+    static const QVector<TSearchCase> cases {
+        { "LowerCaseFindsEveryCase", QStringLiteral("penny"), { 101, 102, 103 } },
+        { "WholeName", QStringLiteral("PENNY BLACK"), { 101 } },
+        { "AShortStartOnlyWithinOneField", QStringLiteral("pen"), { 101, 102, 103, 111 } },
+        { "StartOfTheSecondField", QStringLiteral("ny"), { 111 } },
+        { "Quote", QStringLiteral("o'brien"), { 105 } },
+        { "PercentAfterDigits", QStringLiteral("100%"), { 105 } },
+        { "PercentAlone", QStringLiteral("%"), {} },
+        { "PercentInTheName", QStringLiteral("50%"), { 106 } },
+        { "UnderscoreAlone", QStringLiteral("_"), {} },
+        { "UnderscoreIsNoWildcard", QStringLiteral("a_c"), { 106 } },
+        { "UnderscoreAtTheEnd", QStringLiteral("blue_"), { 105 } },
+        { "Backslash", QStringLiteral("c:\\"), { 106 } },
+        { "BackslashInACatalogueNumber", QStringLiteral("\\"), { 112 } },
+        { "AccentedLetter", QString::fromUtf8("é"), { 107 } },
+        { "PlainLetterMissesTheAccentedOne", QStringLiteral("e"), { 108 } },
+        { "PlainWordMissesTheAccentedOne", QStringLiteral("eire"), { 108 } },
+        { "DoubleS", QStringLiteral("strasse"), { 119 } },
+        { "SharpS", QString::fromUtf8("straße"), { 109 } },
+        { "CapitalSharpS", QString::fromUtf8("STRAẞE"), {} },
+        { "FullWidthLetters", QString::fromUtf8("ｐenny"), { 110 } },
+        { "DotlessI", QString::fromUtf8("ı"), { 110 } },
+        { "PlainI", QStringLiteral("i"), { 110 } },
+        { "DottedCapitalI", QString::fromUtf8("İ"), {} },
+        { "TitleCaseDigraph", QString::fromUtf8("ǆ"), { 117 } },
+        { "Greek", QString::fromUtf8("ΣΟΦ"), { 117 } },
+        { "CatalogueNumberInside", QStringLiteral("1234"), { 112 } },
+        { "CatalogueNumbersOfTwoFieldsDoNotJoin", QStringLiteral("23"), { 112 } },
+        { "CatalogueNumberWhole", QStringLiteral("12"), { 111, 112 } },
+        { "OneDigit", QStringLiteral("1"), { 105, 111, 112 } },
+        { "RecordNumber", QStringLiteral("0000105"), { 105 } },
+        { "StartOfEveryRecordNumber", QStringLiteral("00001"),
+            { 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119 } },
+        { "LongestValue", LongName, { 114 } },
+        { "LongerThanAnyValue", LongName + QLatin1Char('x'), {} },
+        { "ASeparatorInAValueStartsNoField", QStringLiteral("B"), { 105, 112 } },
+        { "AfterTheSecondSeparator", QStringLiteral("y"), { 112, 114 } },
+        { "BlanksAroundAreTrimmed", QStringLiteral("  leading blank  "), {} },
+        { "TrailingBlankOfAValue", QStringLiteral("trailing blank"), { 116 } },
+        { "NoSuchText", QStringLiteral("zzz"), {} },
+        { "TypedSeparator", QStringLiteral("A") + one + QStringLiteral("B"), { 115 }, true },
+        { "TypedSecondSeparator", QStringLiteral("x") + two + QStringLiteral("y"), { 115 }, true },
+    };
+    return cases;
+}
+
+// Odd records are of 1900, even ones of 2000: a year filter beside the search.
+class SearchOverAllFields : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        FPath = new QString(TTestDatabase::Copy(TTestDatabase::tdEmpty, QStringLiteral("Search.fdb")));
+        TFbConnection connection;
+        connection.SetParams(TDMVelora::ConnectionParams(*FPath));
+        connection.Open();
+        const QChar one(1);
+        const QChar two(2);
+        const struct
+        {
+            int Id;
+            QStringList Columns;
+            QVariantList Values;
+        } records[] = {
+            { 101, { "NAME", "COU_NAME" }, { "Penny Black", "United Kingdom" } },
+            { 102, { "NAME", "SERIES" }, { "penny red", "Victorian" } },
+            { 103, { "NAME" }, { "PENNYWISE" } },
+            { 104, { "NAME" }, { "Twopenny Blue" } },
+            { 105, { "NAME", "SERIES", "COLOR" }, { "O'Brien Memorial", "100% Cotton", "Blue_Green" } },
+            { 106, { "NAME", "FORMAT", "EMISSION" }, { "50% off", "a_c", "C:\\path" } },
+            { 107, { "NAME", "COU_NAME", "SERIES" },
+                { QString::fromUtf8("Émile"), QString::fromUtf8("Éire"), QString::fromUtf8("émigré") } },
+            { 108, { "NAME", "SERIES" }, { "Emile", "EIRE" } },
+            { 109, { "NAME" }, { QString::fromUtf8("Straße") } },
+            { 110, { "NAME", "CUSTOM1" }, { QString::fromUtf8("Ｐenny"), QString::fromUtf8("ıstanbul") } },
+            { 111, { "NAME", "COU_NAME", "MICHEL_NUMBER", "STANLEY_GIBBONS_NUMBER" },
+                { "Pen", "ny Land", "12", "34" } },
+            { 112, { "MICHEL_NUMBER", "SCOTT_NUMBER", "CATALOG_NUMBER" }, { "A-1234-B", "x23y", "ab\\cd" } },
+            { 113, {}, {} },
+            { 114, { "NAME", "CUSTOM2" }, { LongName, QString(50, QLatin1Char('y')) } },
+            { 115, { "NAME", "INDEX_CUSTOM" },
+                { QStringLiteral("A") + one + QStringLiteral("B"), QStringLiteral("x") + two + QStringLiteral("y") } },
+            { 116, { "NAME", "CUSTOM2" }, { " leading blank", "trailing blank " } },
+            { 117, { "NAME", "SERIES" }, { QString::fromUtf8("ǅungla"), QString::fromUtf8("σοφία") } },
+            { 118, { "NAME", "COLOR", "FORMAT" }, { "", "", "abc" } },
+            { 119, { "COLOR" }, { "STRASSE" } },
+        };
+        for (const auto& record : records) {
+            QStringList marks;
+            for (int i = 0; i < record.Columns.size(); ++i)
+                marks << QStringLiteral("?");
+            connection.Execute(
+                QStringLiteral("INSERT INTO STM_COLLECTION (ID, ISSUED_YEAR%1) VALUES (?, ?%2)")
+                    .arg(record.Columns.isEmpty() ? QString()
+                                                  : QStringLiteral(", ") + record.Columns.join(QStringLiteral(", ")),
+                        record.Columns.isEmpty() ? QString() : QStringLiteral(", ") + marks.join(QStringLiteral(", "))),
+                QVariantList { record.Id, record.Id % 2 ? 1900 : 2000 } + record.Values);
+        }
+        connection.Execute(QStringLiteral("INSERT INTO STM_COL_STA_LINK (COL_ID, STA_ID) VALUES (105, 2)"));
+        connection.Close();
+    }
+    static void TearDownTestSuite()
+    {
+        delete FPath;
+        FPath = nullptr;
+    }
+    void SetUp() override
+    {
+        FConnection.SetParams(TDMVelora::ConnectionParams(*FPath));
+        FConnection.Open();
+    }
+    void TearDown() override { FConnection.Close(); }
+
+    // The IDs of a page or a list, in their order.
+    QList<int> Ids(const QString& ASql)
+    {
+        const TFbResult result = FConnection.Select(ASql);
+        int column = 0;
+        for (int c = 0; c < result.Columns.size(); ++c)
+            if (result.Columns.at(c).Name == QLatin1String("ID"))
+                column = c;
+        QList<int> ids;
+        for (const QVector<QVariant>& row : result.Rows)
+            ids << row.at(column).toInt();
+        return ids;
+    }
+
+    static QString* FPath;
+    TFbConnection FConnection;
+};
+
+QString* SearchOverAllFields::FPath = nullptr;
+
+TEST_F(SearchOverAllFields, FindsTheRecordsOfTheFourteenComparisons)
+{
+    const struct
+    {
+        const char* Name;
+        QStringList Fields;
+        QStringList Desc;
+    } orders[] = {
+        { "walked", { "NAME" }, {} },
+        { "sorted", { "COLOR" }, { "COLOR" } },
+        { "computed", { "STATUS_NAME" }, {} },
+    };
+    for (const TSearchCase& searchCase : SearchCases()) {
+        SCOPED_TRACE(searchCase.Name);
+        for (const bool besideAYear : { false, true }) {
+            SCOPED_TRACE(besideAYear ? "beside a year" : "alone");
+            TCollectionFilterState state;
+            state.SearchText = searchCase.Typed;
+            state.SearchTextsKept = true;
+            if (besideAYear)
+                state.YearFrom = QStringLiteral("1900");
+            const QString year = besideAYear ? QStringLiteral(" AND COL.ISSUED_YEAR = 1900") : QString();
+            const QList<int> reference = Ids(QStringLiteral("SELECT COL.ID FROM STM_COLLECTION COL WHERE ")
+                + ReferenceSearch(searchCase.Typed) + year + QStringLiteral(" ORDER BY COL.ID"));
+            QList<int> expected;
+            for (int id : searchCase.Records)
+                if (!besideAYear || id % 2)
+                    expected << id;
+            ASSERT_EQ(reference, expected) << "the reference itself";
+
+            const TSearchTextFilter search = BuildSearchTextFilter(state);
+            EXPECT_EQ(search.Match.isEmpty(), searchCase.OldWay);
+            EXPECT_EQ(FConnection.SelectValue(BuildStateCountSql(state)).toInt(), reference.size());
+            const QString where = BuildMainFilter(state);
+            for (const auto& order : orders) {
+                SCOPED_TRACE(order.Name);
+                const QString pageOrderBy
+                    = BuildPageOrderBy(BuildOrderBy(order.Fields, order.Desc), order.Fields, order.Desc);
+                // The page as the WHERE's own clause reads it, in the page's order.
+                const QList<int> page = Ids(BuildPageSql(BuildPagingText(0, 1000), where, pageOrderBy));
+                EXPECT_EQ(QSet<int>(page.begin(), page.end()), QSet<int>(reference.begin(), reference.end()));
+                if (!search.Match.isEmpty()) {
+                    EXPECT_EQ(Ids(BuildPageSql(BuildPagingText(0, 1000), search.OtherWhere, pageOrderBy, search.Match)),
+                        page);
+                    // A page further on holds the same records as that part of the whole.
+                    EXPECT_EQ(Ids(BuildPageSql(BuildPagingText(1, 3), search.OtherWhere, pageOrderBy, search.Match)),
+                        page.mid(1, 2));
+                }
+                EXPECT_EQ(
+                    Ids(BuildLoadPageSql(&FConnection, state, where, BuildPagingText(0, 1000), pageOrderBy, 1000)),
+                    page);
+            }
+        }
+    }
+}
+
+// A file that does not keep the texts (read-only, or the search of one field) is searched
+// by the WHERE's own clause alone.
+TEST_F(SearchOverAllFields, OnlyAFileThatKeepsTheTextsIsSearchedThroughThem)
+{
+    TCollectionFilterState state;
+    state.SearchText = QStringLiteral("penny");
+    state.SearchTextsKept = true;
+    EXPECT_FALSE(BuildSearchTextFilter(state).Match.isEmpty());
+    EXPECT_TRUE(BuildStateCountSql(state).contains(QStringLiteral("VELORA_SEARCH_TEXT")));
+    for (const auto& change : { +[](TCollectionFilterState& S) { S.SearchTextsKept = false; },
+             +[](TCollectionFilterState& S) { S.SearchField = 1; },
+             +[](TCollectionFilterState& S) { S.SearchText = S.SearchPlaceholder; },
+             +[](TCollectionFilterState& S) { S.SearchText = QStringLiteral("   "); } }) {
+        TCollectionFilterState other = state;
+        change(other);
+        EXPECT_TRUE(BuildSearchTextFilter(other).Match.isEmpty());
+        EXPECT_EQ(BuildStateCountSql(other), BuildCountSql(BuildMainFilter(other)));
+    }
+}
+
+// The first records of the walk tell how far it must go: a page is read from the matches
+// when a walk would pass more records than finding and fetching them all costs.
+TEST(SearchPagePlan, TheMatchesAreReadFirstWhenAWalkWouldPassMoreRecords)
+{
+    const struct
+    {
+        const char* Name;
+        qint64 Sampled;
+        qint64 Matched;
+        qint64 Total;
+        qint64 Needed;
+        bool FromMatches;
+    } cases[] = {
+        { "TheWalkMeetsNoMatch", 2000, 0, 1000000, 1000, true },
+        { "EveryRecordMatches", 2000, 2000, 1000000, 1000, false },
+        { "HalfOfThem", 2000, 1000, 100000, 1000, false },
+        { "OneInAHundredOfAHundredThousand", 2000, 20, 100000, 1000, true },
+        { "OneInTwoHundredOfAMillion", 2000, 10, 1000000, 1000, true },
+        { "OneInTwentyOfAMillion", 2000, 100, 1000000, 1000, false },
+        { "OneInTwentyForALaterPage", 2000, 100, 1000000, 400000, true },
+        { "ASmallCollectionSampledWhole", 19, 3, 19, 1000, true },
+        { "NothingSampled", 0, 0, 0, 1000, true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SearchPageFromMatches(c.Sampled, c.Matched, c.Total, c.Needed), c.FromMatches) << c.Name;
+    EXPECT_TRUE(PageOrderWalked(QStringLiteral(" ORDER BY COL.NAME,COL.ID")));
+    EXPECT_TRUE(PageOrderWalked(QStringLiteral(" ORDER BY COL.ID")));
+    EXPECT_FALSE(PageOrderWalked(QStringLiteral(" ORDER BY COL.COLOR DESC ,COL.ID")));
+    EXPECT_FALSE(PageOrderWalked(QStringLiteral(" ORDER BY STATUS_NAME,COL.ID")));
 }
 
 // The texts hold the fields the search box searches over all fields, each compared as the
@@ -121,25 +375,11 @@ protected:
     {
         FVelora.DM().ADConnection2->Close();
         Connection()->Close();
-        TBoxWatch watch;
+        TBusyBoxWatch watch(TesResourceString::PreparingSearchTexts());
         EXPECT_TRUE(FVelora.DM().SetConnection(FPath));
         EXPECT_TRUE(FVelora.DM().SearchTextsKept());
-        return watch.FShown;
+        return watch.Shown();
     }
-
-    // Notes a box that shows the text of the search texts being written.
-    struct TBoxWatch : QObject
-    {
-        TBoxWatch() { qApp->installEventFilter(this); }
-        bool eventFilter(QObject* AObject, QEvent* AEvent) override
-        {
-            if (AEvent->type() == QEvent::Show)
-                if (auto* box = qobject_cast<TfrmVeloraDlgLoadingMsgOnly*>(AObject))
-                    FShown = FShown || box->labStatus->text() == TesResourceString::PreparingSearchTexts();
-            return false;
-        }
-        bool FShown = false;
-    };
 
     TTestVelora FVelora;
     QString FPath;
