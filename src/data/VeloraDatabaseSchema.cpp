@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // Every text column compares and sorts without regard to case, so lists, look-ups and
@@ -606,11 +608,18 @@ QString VeloraSearchTextCondition(const QString& AAlias, const QString& AText)
 {
     if (AText.isEmpty() || AText.contains(QChar(1)) || AText.contains(QChar(2)))
         return QString();
-    // The engine upper-cases the typed text as it did the values; POSITION takes every
-    // character as itself, so nothing needs escaping.
-    const QString typed = QStringLiteral("UPPER(") + QuotedStr(AText) + QStringLiteral(")");
-    return QStringLiteral("((POSITION(%1 || %2 IN %3.%4) > 0) OR (POSITION(%2 IN %3.%5) > 0))")
-        .arg(SearchSeparator, typed, AAlias, StartsText, WithinText);
+    // POSITION takes every character as itself, so nothing needs escaping. The engine
+    // upper-cases the typed text as it did the values; a text of ASCII alone is upper-cased
+    // here (a to z, as the engine does) and given as one literal, which the engine does not
+    // make anew for every record (a fifth of a pass over a million texts).
+    const bool ascii = std::all_of(AText.begin(), AText.end(), [](QChar c) { return c.unicode() < 128; });
+    const QString starts = ascii
+        ? QuotedStr(QChar(1) + AText.toUpper())
+        : SearchSeparator + QStringLiteral(" || UPPER(") + QuotedStr(AText) + QStringLiteral(")");
+    const QString within
+        = ascii ? QuotedStr(AText.toUpper()) : QStringLiteral("UPPER(") + QuotedStr(AText) + QStringLiteral(")");
+    return QStringLiteral("((POSITION(%1 IN %2.%3) > 0) OR (POSITION(%4 IN %2.%5) > 0))")
+        .arg(starts, AAlias, StartsText, within, WithinText);
 }
 
 TLookupSection LookupSectionOfLine(const QString& ADecodedLine)
