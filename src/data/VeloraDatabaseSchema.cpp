@@ -571,37 +571,43 @@ QString VeloraSearchTextTableSql()
 
 QString VeloraSearchTextTriggerSql()
 {
-    // The old texts are made only to be compared: a write that leaves every searched field
-    // as it was (a price, a date, a picture) writes nothing more. Texts are compared in
-    // variables of the character set's own collation, so that a change of case or width
-    // counts; each text ends with a separator, so no trailing blank is lost to the
-    // comparison either.
+    // A write that leaves every searched field as it was (a price, a date, a picture) only
+    // compares them: character by character (the character set's own collation, where the
+    // columns' own would take "a" for "A") and by length (a comparison ignores trailing
+    // blanks). Otherwise the record's texts are made and written.
+    QStringList changed { QStringLiteral("NEW.ID <> OLD.ID") };
+    for (const TVeloraSearchedField& field : VeloraSearchedFields())
+        if (field.Column != QLatin1String("ID"))
+            changed << QStringLiteral("NEW.%1 COLLATE UTF8 IS DISTINCT FROM OLD.%1 COLLATE UTF8 OR CHAR_LENGTH(NEW.%1) "
+                                      "IS DISTINCT FROM CHAR_LENGTH(OLD.%1)")
+                           .arg(field.Column);
     QString sql = QStringLiteral("CREATE OR ALTER TRIGGER %1 FOR STM_COLLECTION ACTIVE AFTER INSERT OR UPDATE OR "
                                  "DELETE POSITION 32002 AS ")
                       .arg(VeloraSearchTextTrigger);
-    sql += QStringLiteral(
-        "DECLARE NEW_STARTS %1; DECLARE NEW_WITHIN %2; DECLARE OLD_STARTS %1; DECLARE OLD_WITHIN %2; ")
-               .arg(SearchTextType(false), SearchTextType(true));
     sql += QStringLiteral("BEGIN IF (DELETING) THEN DELETE FROM %1 WHERE COL_ID = OLD.ID; ELSE BEGIN ")
                .arg(VeloraSearchTextTable);
-    sql += QStringLiteral("NEW_STARTS = %1; NEW_WITHIN = %2; ")
-               .arg(SearchTextSql(false, QStringLiteral("NEW")), SearchTextSql(true, QStringLiteral("NEW")));
-    sql += QStringLiteral("IF (UPDATING) THEN BEGIN OLD_STARTS = %1; OLD_WITHIN = %2; ")
-               .arg(SearchTextSql(false, QStringLiteral("OLD")), SearchTextSql(true, QStringLiteral("OLD")));
-    sql += QStringLiteral("IF (NEW.ID = OLD.ID AND NEW_STARTS = OLD_STARTS AND NEW_WITHIN = OLD_WITHIN) THEN EXIT; ");
+    sql += QStringLiteral("IF (UPDATING) THEN BEGIN IF (NOT (%1)) THEN EXIT; ")
+               .arg(changed.join(QStringLiteral(" OR ")));
     sql += QStringLiteral("IF (NEW.ID <> OLD.ID) THEN DELETE FROM %1 WHERE COL_ID = OLD.ID; END ")
                .arg(VeloraSearchTextTable);
-    sql += QStringLiteral("UPDATE OR INSERT INTO %1 (COL_ID, %2, %3) VALUES (NEW.ID, :NEW_STARTS, :NEW_WITHIN) "
-                          "MATCHING (COL_ID); END END")
-               .arg(VeloraSearchTextTable, StartsText, WithinText);
+    sql += QStringLiteral(
+        "UPDATE OR INSERT INTO %1 (COL_ID, %2, %3) VALUES (NEW.ID, %4, %5) MATCHING (COL_ID); END END")
+               .arg(VeloraSearchTextTable, StartsText, WithinText, SearchTextSql(false, QStringLiteral("NEW")),
+                   SearchTextSql(true, QStringLiteral("NEW")));
     return sql;
+}
+
+QString VeloraSearchTextsOfRecordsSql()
+{
+    return QStringLiteral("SELECT C.ID AS COL_ID, %1 AS %2, %3 AS %4 FROM STM_COLLECTION C")
+        .arg(SearchTextSql(false, QStringLiteral("C")), StartsText, SearchTextSql(true, QStringLiteral("C")),
+            WithinText);
 }
 
 QString VeloraSearchTextFillSql()
 {
-    return QStringLiteral("INSERT INTO %1 (COL_ID, %2, %3) SELECT C.ID, %4, %5 FROM STM_COLLECTION C")
-        .arg(VeloraSearchTextTable, StartsText, WithinText, SearchTextSql(false, QStringLiteral("C")),
-            SearchTextSql(true, QStringLiteral("C")));
+    return QStringLiteral("INSERT INTO %1 (COL_ID, %2, %3) ").arg(VeloraSearchTextTable, StartsText, WithinText)
+        + VeloraSearchTextsOfRecordsSql();
 }
 
 QString VeloraSearchTextCondition(const QString& AAlias, const QString& AText)

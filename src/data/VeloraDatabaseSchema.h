@@ -139,10 +139,12 @@ const QVector<TVeloraSearchedField>& VeloraSearchedFields();
 // over one field writes it: "COL.NAME", or the 7-digit record number for ID.
 QString VeloraSearchedFieldSql(const TVeloraSearchedField& AField, const QString& AAlias);
 
-// The CREATE TABLE of the search texts, the trigger that keeps them (CREATE OR ALTER) and
-// the statement that fills the table from every record (into an empty table).
+// The CREATE TABLE of the search texts, the trigger that keeps them (CREATE OR ALTER), the
+// texts of every record as a SELECT (COL_ID, STARTS_TEXT, WITHIN_TEXT), and the statement
+// that fills the table with them (into an empty table).
 QString VeloraSearchTextTableSql();
 QString VeloraSearchTextTriggerSql();
+QString VeloraSearchTextsOfRecordsSql();
 QString VeloraSearchTextFillSql();
 // The condition over the search texts aliased AAlias that holds for a record exactly when
 // some field starts with AText or, for the catalogue numbers, holds it anywhere, without

@@ -337,10 +337,20 @@ protected:
             ids << row.at(0).toInt();
         return ids;
     }
-    // Every record has its texts and every text its record, and each of ATexts (with the
+    // Every record has its texts and every text its record, each as made anew from the
+    // record (character by character, trailing blanks too), and each of ATexts (with the
     // start of each record's name) finds through them what the comparisons find.
     void ExpectInStep(QStringList ATexts) const
     {
+        EXPECT_EQ(Ids(QStringLiteral("SELECT COALESCE(S.COL_ID, R.COL_ID) FROM VELORA_SEARCH_TEXT S FULL JOIN (")
+                      + VeloraSearchTextsOfRecordsSql()
+                      + QStringLiteral(") R ON (R.COL_ID = S.COL_ID) WHERE S.COL_ID IS NULL OR R.COL_ID IS NULL OR "
+                                       "S.STARTS_TEXT COLLATE UTF8 <> R.STARTS_TEXT COLLATE UTF8 OR S.WITHIN_TEXT "
+                                       "COLLATE UTF8 <> R.WITHIN_TEXT COLLATE UTF8 OR CHAR_LENGTH(S.STARTS_TEXT) <> "
+                                       "CHAR_LENGTH(R.STARTS_TEXT) OR CHAR_LENGTH(S.WITHIN_TEXT) <> "
+                                       "CHAR_LENGTH(R.WITHIN_TEXT)")),
+            QList<int>())
+            << "texts unlike their records'";
         EXPECT_EQ(Ids(QStringLiteral("SELECT C.ID FROM STM_COLLECTION C WHERE NOT EXISTS (SELECT 1 FROM "
                                      "VELORA_SEARCH_TEXT S WHERE S.COL_ID = C.ID)")),
             QList<int>())
@@ -412,6 +422,11 @@ TEST_F(SearchTexts, EveryWriteOfARecordKeepsItsTexts)
                     { QString::fromUtf8("Ｗombat") });
             },
             { "wombat", QString::fromUtf8("ｗombat") } },
+        { "only a blank at the end",
+            [&] {
+                connection->Execute(QStringLiteral("UPDATE STM_COLLECTION SET NAME = NAME || ' ' WHERE ID = 90001"));
+            },
+            { QString::fromUtf8("ｗombat") } },
         { "a field no search reads",
             [&] { connection->Execute(QStringLiteral("UPDATE STM_COLLECTION SET QUANTITY = 5 WHERE ID = 90001")); },
             { QString::fromUtf8("ｗombat") } },
