@@ -483,12 +483,11 @@ TSearchTextFilter BuildSearchTextFilter(const TCollectionFilterState& AState)
 
 QString BuildSearchSampleSql(const QString& AMatch, const QString& APageOrderBy)
 {
+    // One arg() for all: the match holds typed text, which may read "%2".
     return QStringLiteral("SELECT COUNT(*) AS SAMPLED, SUM(IIF(%1, 1, 0)) AS MATCHED, (SELECT REC_COUNT FROM "
                           "STM_STATISTICS WHERE ID = 1) AS TOTAL FROM (SELECT FIRST %2 COL.ID FROM STM_COLLECTION COL "
                           "%3) WALK INNER JOIN %4 S ON (S.COL_ID = WALK.ID)")
-        .arg(AMatch)
-        .arg(SearchSampleSize)
-        .arg(APageOrderBy.trimmed(), VeloraSearchTextTable);
+        .arg(AMatch, QString::number(SearchSampleSize), APageOrderBy.trimmed(), VeloraSearchTextTable);
 }
 
 QString BuildStateCountSql(const TCollectionFilterState& AState)

@@ -108,6 +108,7 @@ const QVector<TSearchCase>& SearchCases()
         { "BlanksAroundAreTrimmed", QStringLiteral("  leading blank  "), {} },
         { "TrailingBlankOfAValue", QStringLiteral("trailing blank"), { 116 } },
         { "NoSuchText", QStringLiteral("zzz"), {} },
+        { "PlaceholdersOfATemplate", QStringLiteral("%2 %1"), {} },
         { "TypedSeparator", QStringLiteral("A") + one + QStringLiteral("B"), { 115 }, true },
         { "TypedSecondSeparator", QStringLiteral("x") + two + QStringLiteral("y"), { 115 }, true },
     };
@@ -252,6 +253,14 @@ TEST_F(SearchOverAllFields, FindsTheRecordsOfTheFourteenComparisons)
                 EXPECT_EQ(
                     Ids(BuildLoadPageSql(&FConnection, state, where, BuildPagingText(0, 1000), pageOrderBy, 1000)),
                     page);
+                // The sample that chooses the way for a walked order counts the search's
+                // matches among the walk's first records: here every record.
+                if (!search.Match.isEmpty() && PageOrderWalked(pageOrderBy)) {
+                    const TFbResult sample = FConnection.Select(BuildSearchSampleSql(search.Match, pageOrderBy));
+                    ASSERT_EQ(sample.Rows.size(), 1);
+                    EXPECT_EQ(sample.Rows.at(0).at(0).toInt(), 19);
+                    EXPECT_EQ(sample.Rows.at(0).at(1).toInt(), searchCase.Records.size());
+                }
             }
         }
     }
