@@ -12,6 +12,7 @@
 // load on the connection alone ("page_ms", "count_ms"). "page_ratio" is the search's page
 // time over the engine's page, "count_ratio" the time until the count shows over both.
 
+#include "browse/CollectionLoader.h"
 #include "browse/CollectionQueryBuilder.h"
 #include "browse/FilterPanel.h"
 #include "collection/FormVeloraCollection.h"
@@ -46,8 +47,12 @@ struct TEngineTimes
 };
 std::map<std::string, TEngineTimes> GEngine; // per scenario
 
-enum TScenario { scCountry, scNameText, scSearchAll, scYearRange };
-const char* const ScenarioNames[] = { "CountryList", "NameText", "SearchAllFields", "YearRange" };
+// The searches over all fields: a text some records begin with ("Penny", about one in a
+// hundred generated records), one that begins no field ("Anniv": the names hold it only
+// inside), and one letter that begins a field of about half of them.
+enum TScenario { scCountry, scNameText, scSearchAll, scSearchAllNone, scSearchAllLetter, scYearRange };
+const char* const ScenarioNames[]
+    = { "CountryList", "NameText", "SearchAllFields", "SearchAllFieldsNone", "SearchAllFieldsLetter", "YearRange" };
 
 void ChooseRow(int ARow, const QString& AParameter)
 {
@@ -80,6 +85,12 @@ void SetPanel(TScenario AScenario)
         break;
     case scSearchAll:
         GWindow->dbeFilterString->setText(QStringLiteral("Penny"));
+        break;
+    case scSearchAllNone:
+        GWindow->dbeFilterString->setText(QStringLiteral("Anniv"));
+        break;
+    case scSearchAllLetter:
+        GWindow->dbeFilterString->setText(QStringLiteral("s"));
         break;
     case scYearRange:
         GWindow->dbeFilterParIssuedYearFrom->setText(QStringLiteral("1950"));
@@ -133,8 +144,9 @@ void Engine(benchmark::State& AState, TScenario AScenario)
     const TCollectionFilterState state = GWindow->CollectFilterState();
     const QString where = BuildMainFilter(state);
     const QString orderBy = BuildOrderBy(state.SortFields, state.SortDescFields);
-    const QString page = BuildPageSql(
-        BuildPagingText(0, 1000), where, BuildPageOrderBy(orderBy, state.SortFields, state.SortDescFields));
+    const QString page = BuildLoadPageSql(DMVelora->ADConnection1, state, where, BuildPagingText(0, 1000),
+        BuildPageOrderBy(orderBy, state.SortFields, state.SortDescFields), 1000);
+    std::fprintf(stderr, "%s page: %s\n", ScenarioNames[AScenario], qPrintable(page));
     TDataSet rows;
     rows.SetConnection(DMVelora->ADConnection1);
     rows.SetSQL(page);

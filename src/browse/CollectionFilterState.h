@@ -120,6 +120,10 @@ struct TCollectionFilterState
     bool FilterBuilderEnabled = false;
     QString FilterBuilderText;
 
+    // The open file keeps each record's search texts (TDMVelora::SearchTextsKept): the page
+    // and count of a search over all fields may read them.
+    bool SearchTextsKept = false;
+
     // Sort keys in priority order, with the subsets sorted each way.
     QStringList SortFields;
     QStringList SortAscFields;

@@ -182,6 +182,29 @@ TLoadRequest MergeLoadRequests(const TLoadRequest& AOlder, const TLoadRequest& A
     return merged;
 }
 
+QString BuildLoadPageSql(TFbConnection* AConnection, const TCollectionFilterState& AState, const QString& AWhere,
+    const QString& APagingText, const QString& APageOrderBy, qint64 ARecordsNeeded)
+{
+    const TSearchTextFilter search = BuildSearchTextFilter(AState);
+    if (search.Match.isEmpty())
+        return BuildPageSql(APagingText, AWhere, APageOrderBy);
+    // An order only a sort makes sorts every match whichever way they are found.
+    bool fromMatches = true;
+    if (PageOrderWalked(APageOrderBy)) {
+        try {
+            const TFbResult sample = AConnection->Select(BuildSearchSampleSql(search.Match, APageOrderBy));
+            const QVector<QVariant> row = sample.Rows.value(0);
+            fromMatches = SearchPageFromMatches(
+                row.value(0).toLongLong(), row.value(1).toLongLong(), row.value(2).toLongLong(), ARecordsNeeded);
+        } catch (const std::exception&) {
+            // Without a sample the page is read as it always was.
+            fromMatches = false;
+        }
+    }
+    return fromMatches ? BuildPageSql(APagingText, search.OtherWhere, APageOrderBy, search.Match)
+                       : BuildPageSql(APagingText, AWhere, APageOrderBy);
+}
+
 TfrmVeloraDlgLoading* TCollectionLoader::LoadingDialog() const
 {
     TBusyScope* scope = TBusyScope::Current();
@@ -429,8 +452,10 @@ bool TCollectionLoader::OpenPage(
     const QString reversedOrderBy
         = ACount >= 0 && ACount - pageEnd < window.From ? BuildReversedOrderBy(pageOrderBy) : QString();
     const QString sql = reversedOrderBy.isEmpty()
-        ? BuildPageSql(BuildPagingText(window.From, window.To), AWhere, pageOrderBy)
-        : BuildPageSql(BuildPagingText(int(ACount - pageEnd), int(ACount - window.From)), AWhere, reversedOrderBy);
+        ? BuildLoadPageSql(
+            FDMVelora->ADConnection1, AState, AWhere, BuildPagingText(window.From, window.To), pageOrderBy, window.To)
+        : BuildLoadPageSql(FDMVelora->ADConnection1, AState, AWhere,
+            BuildPagingText(int(ACount - pageEnd), int(ACount - window.From)), reversedOrderBy, ACount - window.From);
 
     // The page shows its rows until the new ones come: a load the user stops leaves the
     // page he had. A change still held on it goes with its rows, as it always did.

@@ -46,6 +46,14 @@ struct TLoadRequest
 // request wins, but nothing the older one still needs (a recount, a rebuilt list) is lost.
 TLoadRequest MergeLoadRequests(const TLoadRequest& AOlder, const TLoadRequest& ANewer);
 
+// The statement of a page: BuildPageSql of AWhere (the WHERE of AState) in the order
+// APageOrderBy, limited by APagingText. A search over all fields in a file that keeps the
+// search texts reads the page from its matches instead, unless the order is one an index
+// walks and the walk's first records (one short read on AConnection) show that walking it
+// until ARecordsNeeded records matched finds the page sooner (SearchPageFromMatches).
+QString BuildLoadPageSql(TFbConnection* AConnection, const TCollectionFilterState& AState, const QString& AWhere,
+    const QString& APagingText, const QString& APageOrderBy, qint64 ARecordsNeeded);
+
 // What the loader needs from the window that shows the page: the current filter state,
 // the places where the counts are shown, and the hooks around a load. The window
 // implements it; tests implement it over a plain state.

@@ -513,8 +513,55 @@ QString BuildCountSql(const QString& AWhere)
     return QStringLiteral("SELECT   COUNT(COL.ID) AS REC_COUNT FROM   STM_COLLECTION COL ") + AWhere;
 }
 
+namespace {
+
+// The search texts, with their records when AWithRecords. The texts lead: "+ 0" keeps the
+// engine from reading every record first and looking up its texts, so only the matches'
+// records are fetched, each by its key.
+QString SearchTextsFrom(bool AWithRecords)
+{
+    return VeloraSearchTextTable
+        + (AWithRecords ? QStringLiteral(" S INNER JOIN STM_COLLECTION COL ON (COL.ID = S.COL_ID + 0) ")
+                        : QStringLiteral(" S "));
+}
+
+// AWhere (empty, or " WHERE " and its groups) and the search's match.
+QString WhereAndMatch(const QString& AWhere, const QString& AMatch)
+{
+    return (AWhere.trimmed().isEmpty() ? QStringLiteral(" WHERE ") : AWhere + QStringLiteral(" AND ")) + AMatch
+        + QStringLiteral(" ");
+}
+
+} // namespace
+
+TSearchTextFilter BuildSearchTextFilter(const TCollectionFilterState& AState)
+{
+    if (!AState.SearchTextsKept || AState.SearchField != 0
+        || BuildSearchClause(AState.SearchText, AState.SearchPlaceholder, 0).isEmpty())
+        return {};
+    const QString match = VeloraSearchTextCondition(QStringLiteral("S"), AState.SearchText.trimmed());
+    if (match.isEmpty())
+        return {};
+    TCollectionFilterState others = AState;
+    others.SearchText.clear();
+    return { match, BuildMainFilter(others) };
+}
+
+QString BuildSearchSampleSql(const QString& AMatch, const QString& APageOrderBy)
+{
+    // One arg() for all: the match holds typed text, which may read "%2".
+    return QStringLiteral("SELECT COUNT(*) AS SAMPLED, SUM(IIF(%1, 1, 0)) AS MATCHED, (SELECT REC_COUNT FROM "
+                          "STM_STATISTICS WHERE ID = 1) AS TOTAL FROM (SELECT FIRST %2 COL.ID FROM STM_COLLECTION COL "
+                          "%3) WALK INNER JOIN %4 S ON (S.COL_ID = WALK.ID)")
+        .arg(AMatch, QString::number(SearchSampleSize), APageOrderBy.trimmed(), VeloraSearchTextTable);
+}
+
 QString BuildStateCountSql(const TCollectionFilterState& AState)
 {
+    const TSearchTextFilter search = BuildSearchTextFilter(AState);
+    if (!search.Match.isEmpty())
+        return QStringLiteral("SELECT COUNT(*) AS REC_COUNT FROM ")
+            + SearchTextsFrom(!search.OtherWhere.trimmed().isEmpty()) + WhereAndMatch(search.OtherWhere, search.Match);
     const QString where = BuildMainFilter(AState);
     const QString status = BuildStatusClause(AState.CheckedStatusIds);
     QList<int> ids;
@@ -634,25 +681,47 @@ TPageOrderKind PageOrderKind(const QString& APageOrderBy)
 
 } // namespace
 
-QString BuildPageSql(const QString& APagingText, const QString& AWhere, const QString& APageOrderBy)
+bool PageOrderWalked(const QString& APageOrderBy)
 {
+    return PageOrderKind(APageOrderBy) == pokWalked;
+}
+
+bool SearchPageFromMatches(qint64 ASampled, qint64 ASampleMatches, qint64 ATotal, qint64 ARecordsNeeded)
+{
+    if (ASampled <= 0)
+        return true;
+    const double total = double(std::max(ATotal, ASampled));
+    const double share = double(ASampleMatches) / double(ASampled);
+    const double walked = share > 0 ? std::min(total, double(ARecordsNeeded) / share) : total;
+    return total / 10 + share * total < walked;
+}
+
+QString BuildPageSql(
+    const QString& APagingText, const QString& AWhere, const QString& APageOrderBy, const QString& ASearchMatch)
+{
+    const bool searched = !ASearchMatch.isEmpty();
+    const QString from = searched ? SearchTextsFrom(true) : QStringLiteral("STM_COLLECTION COL ");
+    const QString where = searched ? WhereAndMatch(AWhere, ASearchMatch) : AWhere;
     // The year is cast to a text wide enough for any INTEGER, sign included.
     const QString computed
         = QStringLiteral("  COALESCE(COL.NAME, '') || '  (' || COALESCE(CAST(COL.ISSUED_YEAR AS VARCHAR(11)), '') || "
                          "')' AS NAME_YEAR, ")
         + QStringLiteral("  RIGHT('0000000' || COL.ID, 7) AS INDEX_AUTO_SHOW, ");
     const QString newSort = QStringLiteral("CAST(0 AS INT) AS NEW_SORT ");
-    const TPageOrderKind kind = PageOrderKind(APageOrderBy);
+    TPageOrderKind kind = PageOrderKind(APageOrderBy);
+    // The matches of a search are found in the texts, not in the order of an index.
+    if (searched && kind == pokWalked)
+        kind = pokSorted;
     if (kind == pokComputed)
         // Sorted by the statuses themselves: they are joined to every record before the sort.
         return QStringLiteral("SELECT ") + APagingText + QStringLiteral("  COL.*, ") + computed
             + QStringLiteral("STA.STA_ID AS STATUS_ID, STA.STA_NAME AS STATUS_NAME, ") + newSort
-            + QStringLiteral("FROM   STM_COLLECTION COL ")
+            + QStringLiteral("FROM   ") + from
             + QStringLiteral("  LEFT OUTER JOIN (SELECT LNK.COL_ID, LIST(STA.SYS_INDEX) AS STA_ID, LIST(STA.NAME) AS "
                              "STA_NAME ")
             + QStringLiteral("                  FROM STM_COL_STA_LINK LNK INNER JOIN (SELECT ID, SYS_INDEX, NAME FROM "
                              "STM_STATUS WHERE SYS = 1) STA ON (LNK.STA_ID = STA.ID) ")
-            + QStringLiteral("                  GROUP BY LNK.COL_ID) AS STA ON (STA.COL_ID = COL.ID) ") + AWhere
+            + QStringLiteral("                  GROUP BY LNK.COL_ID) AS STA ON (STA.COL_ID = COL.ID) ") + where
             + QStringLiteral(" ") + APageOrderBy;
 
     // The statuses of the page's records alone, each read through the links' index on the
@@ -667,12 +736,12 @@ QString BuildPageSql(const QString& APagingText, const QString& AWhere, const QS
         + statuses(QStringLiteral("SYS_INDEX"), QStringLiteral("STATUS_ID"))
         + statuses(QStringLiteral("NAME"), QStringLiteral("STATUS_NAME")) + newSort;
     if (kind == pokWalked)
-        return QStringLiteral("SELECT ") + APagingText + columns + QStringLiteral("FROM   STM_COLLECTION COL ") + AWhere
+        return QStringLiteral("SELECT ") + APagingText + columns + QStringLiteral("FROM   ") + from + where
             + QStringLiteral(" ") + APageOrderBy;
     // A sort the engine must make carries only the keys and the ID; the page's rows are read
     // after it, for its records alone.
     return QStringLiteral("SELECT ") + columns + QStringLiteral("FROM   (SELECT ") + APagingText
-        + QStringLiteral(" COL.ID FROM STM_COLLECTION COL ") + AWhere + QStringLiteral(" ") + APageOrderBy
+        + QStringLiteral(" COL.ID FROM ") + from + where + QStringLiteral(" ") + APageOrderBy
         + QStringLiteral(") PAGE INNER JOIN STM_COLLECTION COL ON (COL.ID = PAGE.ID) ") + APageOrderBy;
 }
 

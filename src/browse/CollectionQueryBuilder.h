@@ -65,8 +65,46 @@ QString BuildTextGroupCountsSql(
 
 // The count of the records that match the filter of AState: BuildCountSql of its WHERE,
 // or, when only statuses filter, the records their links name, which an index finds
-// without passing over every record.
+// without passing over every record, or, for a search over all fields read from the search
+// texts, the texts that match (joined to their records only when other groups filter too).
 QString BuildStateCountSql(const TCollectionFilterState& AState);
+
+// ---- A search over all fields read from the search texts
+// The WHERE's search clause compares fourteen columns of every record: the engine reads
+// each wide record whole, however few match. A file that keeps each record's search texts
+// (VeloraSearchTextTable) answers the same search from them: the count from the narrow
+// texts alone, the page from the matches, joined to their records.
+
+// The search of AState over the search texts, aliased S (Match), and the WHERE of every
+// other clause group (OtherWhere: empty, or " WHERE " and the groups). Match is empty, and
+// BuildMainFilter's own clause serves, unless the state searches all fields in a file that
+// keeps the texts with a text they can take (VeloraSearchTextCondition).
+struct TSearchTextFilter
+{
+    QString Match;
+    QString OtherWhere;
+};
+TSearchTextFilter BuildSearchTextFilter(const TCollectionFilterState& AState);
+
+// Whether the engine reads the page in the order APageOrderBy (of BuildPageOrderBy) by
+// walking an index over the records, so that it stops once the page is full; other orders
+// sort every record that matches.
+bool PageOrderWalked(const QString& APageOrderBy);
+// How many records the sample of a walk reads.
+inline constexpr int SearchSampleSize = 500;
+// The sample that tells how soon a walk in the order APageOrderBy meets the matches of
+// AMatch: SAMPLED (the records read, the first SearchSampleSize of that order), MATCHED
+// (how many of them AMatch keeps) and TOTAL (the records of the collection, as its stored
+// count holds them). Matches need not be spread evenly: a text that starts the names of
+// the search lies where those names sort, and a walk by name meets none before them.
+QString BuildSearchSampleSql(const QString& AMatch, const QString& APageOrderBy);
+// Whether the page of a search in a walked order is read from its matches (each one found
+// in the texts, fetched and sorted) rather than by walking the order over the records until
+// ARecordsNeeded of them matched, by a sample of the walk's first ASampled records of which
+// ASampleMatches matched, in a collection of ATotal records. A walk reads every record it
+// passes, about as costly as fetching one match; reading a text costs about a tenth of
+// either. A walk whose sample met no match is taken to pass every record.
+bool SearchPageFromMatches(qint64 ASampled, qint64 ASampleMatches, qint64 ATotal, qint64 ARecordsNeeded);
 
 // "FIRST n SKIP m" for the records AFrom (inclusive, from 0) to ATo (exclusive).
 QString BuildPagingText(int AFrom, int ATo);
@@ -86,8 +124,11 @@ QString BuildPageOrderBy(const QString& AOrderBy, const QStringList& ASortFields
 QString BuildReversedOrderBy(const QString& APageOrderBy);
 
 // The page: every column of STM_COLLECTION and the computed NAME_YEAR, INDEX_AUTO_SHOW,
-// STATUS_ID, STATUS_NAME and NEW_SORT, limited by APagingText.
-QString BuildPageSql(const QString& APagingText, const QString& AWhere, const QString& APageOrderBy);
+// STATUS_ID, STATUS_NAME and NEW_SORT, limited by APagingText. With ASearchMatch (of
+// BuildSearchTextFilter, AWhere then its OtherWhere) the records are those the search texts
+// match, found first and sorted.
+QString BuildPageSql(const QString& APagingText, const QString& AWhere, const QString& APageOrderBy,
+    const QString& ASearchMatch = QString());
 
 // The column of a view-by field ("COL.COU_ID", ...); empty for Keywords and out of range.
 QString ViewByColumn(int AViewByIndex);

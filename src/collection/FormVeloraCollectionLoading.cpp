@@ -40,6 +40,7 @@ TCollectionFilterState TfrmVeloraCollection::CollectFilterState()
     state.SortAscFields = FSortAscFields;
     state.SortDescFields = FSortDescFields;
     state.SortSettings = SortSettingsFromSettings();
+    state.SearchTextsKept = DMVelora && DMVelora->SearchTextsKept();
     return state;
 }
 

@@ -3,6 +3,7 @@
 #include "data/VeloraDatabaseSchema.h"
 #include "data/VeloraIndexStatistics.h"
 #include "data/VeloraSchemaObjects.h"
+#include "framework/FormVeloraDlgLoadingMsgOnly.h"
 #include "framework/TesBusyScope.h"
 #include "framework/TesCodec.h"
 #include "framework/TesFolders.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTextStream>
 
 TDMVelora* DMVelora = nullptr;
@@ -221,6 +223,7 @@ bool TDMVelora::SetConnection(const QString& ADatabase)
             try {
                 if (wasConnected) {
                     OpenBoth(oldParams);
+                    FSearchTextsKept = VeloraSearchTextsKept(ADConnection1);
                 } else {
                     ADConnection2->Close();
                     ADConnection1->Close();
@@ -234,6 +237,19 @@ bool TDMVelora::SetConnection(const QString& ADatabase)
         }
         TMessageService::Error(message);
         return ADConnection1->Connected();
+    }
+    // The first open of a file from an older version writes the search texts of every
+    // record, a pass over the whole collection (half a minute at a million records): a box
+    // tells the user what the wait is for, also at start, before any window.
+    std::unique_ptr<TfrmVeloraDlgLoadingMsgOnly> busy;
+    try {
+        if (!VeloraSearchTextsKept(ADConnection1)) {
+            busy.reset(new TfrmVeloraDlgLoadingMsgOnly);
+            busy->labStatus->setText(TesResourceString::PreparingSearchTexts());
+            busy->ShowBusy();
+        }
+    } catch (const std::exception& e) {
+        qWarning("Search texts not read: %s", e.what());
     }
     // A file that grew elsewhere, or in an older version of the program, gets the sort
     // indexes and plans that fit its records. Only a matter of speed: a read-only file keeps
@@ -249,6 +265,12 @@ bool TDMVelora::SetConnection(const QString& ADatabase)
         });
     } catch (const std::exception& e) {
         qWarning("Index statistics not updated: %s", e.what());
+    }
+    busy.reset();
+    try {
+        FSearchTextsKept = VeloraSearchTextsKept(ADConnection1);
+    } catch (const std::exception&) {
+        FSearchTextsKept = false;
     }
     return ADConnection1->Connected();
 }
@@ -290,6 +312,11 @@ bool TDMVelora::ColumnIsCaseInsensitive(const QString& AColumn) const
     return ADConnection1->Connected() && FCaseInsensitiveColumns.contains(AColumn);
 }
 
+bool TDMVelora::SearchTextsKept() const
+{
+    return ADConnection1->Connected() && FSearchTextsKept;
+}
+
 QString TDMVelora::DatabaseLabelText() const
 {
     return TesResourceString::CurrentDatabaseLabel(FDatabaseName);
@@ -298,6 +325,7 @@ QString TDMVelora::DatabaseLabelText() const
 void TDMVelora::ADConnection1AfterConnect()
 {
     FCaseInsensitiveColumns.clear();
+    FSearchTextsKept = false;
     // The collation of each column as declared, its own or its domain's; only the exact
     // UNICODE_CI matches what a search asks for (an accent-insensitive one would find more).
     const TFbResult columns = ADConnection1->Select(

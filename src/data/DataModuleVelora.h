@@ -81,6 +81,10 @@ public:
     // collation (UNICODE_CI) in the open file. Our files declare every text column so;
     // files made by other tools may not, and a search on such a column must ask for it.
     bool ColumnIsCaseInsensitive(const QString& AColumn) const;
+    // Whether the open file keeps every record's search texts (VeloraSearchTextTable), so
+    // a search over all fields may read them: known once SetConnection has made them; a
+    // file that cannot get them (read-only) is searched as before.
+    bool SearchTextsKept() const;
     // Full path of the database last chosen by SetConnection; empty before the first.
     QString DatabaseFile() const;
 
@@ -114,6 +118,8 @@ private:
     QString FAfterConnectError;
     // Read after every connect: the case-insensitive text columns of STM_COLLECTION.
     QSet<QString> FCaseInsensitiveColumns;
+    // Read at the end of SetConnection; false from every connect until then.
+    bool FSearchTextsKept = false;
 };
 
 extern TDMVelora* DMVelora;

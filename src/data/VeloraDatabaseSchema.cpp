@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // Every text column compares and sorts without regard to case, so lists, look-ups and
@@ -521,6 +523,148 @@ QString VeloraCountryNameInStepSql(const QString& AAlias)
     return QStringLiteral("(%1.COU_ID IS NULL AND %1.COU_NAME IS NULL) OR EXISTS (SELECT 1 FROM STM_COUNTRY CT WHERE "
                           "CT.ID = %1.COU_ID AND CT.NAME = %1.COU_NAME)")
         .arg(AAlias);
+}
+
+const QVector<TVeloraSearchedField>& VeloraSearchedFields()
+{
+    static const QVector<TVeloraSearchedField> fields {
+        { QStringLiteral("NAME") },
+        { QStringLiteral("COU_NAME") },
+        { QStringLiteral("SERIES") },
+        { QStringLiteral("COLOR") },
+        { QStringLiteral("FORMAT") },
+        { QStringLiteral("EMISSION") },
+        { QStringLiteral("MICHEL_NUMBER"), true },
+        { QStringLiteral("STANLEY_GIBBONS_NUMBER"), true },
+        { QStringLiteral("SCOTT_NUMBER"), true },
+        { QStringLiteral("CATALOG_NUMBER"), true },
+        { QStringLiteral("INDEX_CUSTOM") },
+        { QStringLiteral("CUSTOM1") },
+        { QStringLiteral("CUSTOM2") },
+        { QStringLiteral("ID") },
+    };
+    return fields;
+}
+
+QString VeloraSearchedFieldSql(const TVeloraSearchedField& AField, const QString& AAlias)
+{
+    if (AField.Column == QLatin1String("ID"))
+        return QStringLiteral("RIGHT('0000000' || %1.ID, 7)").arg(AAlias);
+    return AAlias + QLatin1Char('.') + AField.Column;
+}
+
+namespace {
+
+const QString SearchSeparator = QStringLiteral("ASCII_CHAR(1)");
+// What a separator inside a value becomes.
+const QString SearchSeparatorInValue = QStringLiteral("ASCII_CHAR(2)");
+const QString StartsText = QStringLiteral("STARTS_TEXT");
+const QString WithinText = QStringLiteral("WITHIN_TEXT");
+
+// The fields matched from their start (AAnywhere false) or anywhere.
+QVector<TVeloraSearchedField> SearchedFields(bool AAnywhere)
+{
+    QVector<TVeloraSearchedField> fields;
+    for (const TVeloraSearchedField& field : VeloraSearchedFields())
+        if (field.Anywhere == AAnywhere)
+            fields << field;
+    return fields;
+}
+
+// The characters the text of those fields can hold: each value, its separator, the last one.
+int SearchTextSize(bool AAnywhere)
+{
+    int size = 1;
+    for (const TVeloraSearchedField& field : SearchedFields(AAnywhere))
+        size += 1
+            + (field.Column == QLatin1String("ID") ? 7
+                                                   : VeloraTextSize(QStringLiteral("STM_COLLECTION"), field.Column));
+    return size;
+}
+
+QString SearchTextType(bool AAnywhere)
+{
+    // The character set's own collation compares character codes: what UPPER made of
+    // each value is compared exactly, not again under a case-insensitive collation.
+    return QStringLiteral("VARCHAR(%1) CHARACTER SET UTF8").arg(SearchTextSize(AAnywhere));
+}
+
+// The text of the record aliased AAlias (a table alias, or NEW and OLD in the trigger).
+QString SearchTextSql(bool AAnywhere, const QString& AAlias)
+{
+    QString text = SearchSeparator;
+    for (const TVeloraSearchedField& field : SearchedFields(AAnywhere))
+        text += QStringLiteral(" || REPLACE(UPPER(COALESCE(%1, '')), %2, %3) || %2")
+                    .arg(VeloraSearchedFieldSql(field, AAlias), SearchSeparator, SearchSeparatorInValue);
+    return text;
+}
+
+} // namespace
+
+QString VeloraSearchTextTableSql()
+{
+    return QStringLiteral("CREATE TABLE %1 (COL_ID INTEGER NOT NULL, %2 %3, %4 %5, CONSTRAINT PK_%1 PRIMARY KEY "
+                          "(COL_ID))")
+        .arg(VeloraSearchTextTable, StartsText, SearchTextType(false), WithinText, SearchTextType(true));
+}
+
+QString VeloraSearchTextTriggerSql()
+{
+    // A write that leaves every searched field as it was (a price, a date, a picture) only
+    // compares them: character by character (the character set's own collation, where the
+    // columns' own would take "a" for "A") and by length (a comparison ignores trailing
+    // blanks). Otherwise the record's texts are made and written.
+    QStringList changed { QStringLiteral("NEW.ID <> OLD.ID") };
+    for (const TVeloraSearchedField& field : VeloraSearchedFields())
+        if (field.Column != QLatin1String("ID"))
+            changed << QStringLiteral("NEW.%1 COLLATE UTF8 IS DISTINCT FROM OLD.%1 COLLATE UTF8 OR CHAR_LENGTH(NEW.%1) "
+                                      "IS DISTINCT FROM CHAR_LENGTH(OLD.%1)")
+                           .arg(field.Column);
+    QString sql = QStringLiteral("CREATE OR ALTER TRIGGER %1 FOR STM_COLLECTION ACTIVE AFTER INSERT OR UPDATE OR "
+                                 "DELETE POSITION 32002 AS ")
+                      .arg(VeloraSearchTextTrigger);
+    sql += QStringLiteral("BEGIN IF (DELETING) THEN DELETE FROM %1 WHERE COL_ID = OLD.ID; ELSE BEGIN ")
+               .arg(VeloraSearchTextTable);
+    sql += QStringLiteral("IF (UPDATING) THEN BEGIN IF (NOT (%1)) THEN EXIT; ")
+               .arg(changed.join(QStringLiteral(" OR ")));
+    sql += QStringLiteral("IF (NEW.ID <> OLD.ID) THEN DELETE FROM %1 WHERE COL_ID = OLD.ID; END ")
+               .arg(VeloraSearchTextTable);
+    sql += QStringLiteral(
+        "UPDATE OR INSERT INTO %1 (COL_ID, %2, %3) VALUES (NEW.ID, %4, %5) MATCHING (COL_ID); END END")
+               .arg(VeloraSearchTextTable, StartsText, WithinText, SearchTextSql(false, QStringLiteral("NEW")),
+                   SearchTextSql(true, QStringLiteral("NEW")));
+    return sql;
+}
+
+QString VeloraSearchTextsOfRecordsSql()
+{
+    return QStringLiteral("SELECT C.ID AS COL_ID, %1 AS %2, %3 AS %4 FROM STM_COLLECTION C")
+        .arg(SearchTextSql(false, QStringLiteral("C")), StartsText, SearchTextSql(true, QStringLiteral("C")),
+            WithinText);
+}
+
+QString VeloraSearchTextFillSql()
+{
+    return QStringLiteral("INSERT INTO %1 (COL_ID, %2, %3) ").arg(VeloraSearchTextTable, StartsText, WithinText)
+        + VeloraSearchTextsOfRecordsSql();
+}
+
+QString VeloraSearchTextCondition(const QString& AAlias, const QString& AText)
+{
+    if (AText.isEmpty() || AText.contains(QChar(1)) || AText.contains(QChar(2)))
+        return QString();
+    // POSITION takes every character as itself, so nothing needs escaping. The engine
+    // upper-cases the typed text as it did the values; a text of ASCII alone is upper-cased
+    // here (a to z, as the engine does) and given as one literal, which the engine does not
+    // make anew for every record (a fifth of a pass over a million texts).
+    const bool ascii = std::all_of(AText.begin(), AText.end(), [](QChar c) { return c.unicode() < 128; });
+    const QString starts = ascii
+        ? QuotedStr(QChar(1) + AText.toUpper())
+        : SearchSeparator + QStringLiteral(" || UPPER(") + QuotedStr(AText) + QStringLiteral(")");
+    const QString within
+        = ascii ? QuotedStr(AText.toUpper()) : QStringLiteral("UPPER(") + QuotedStr(AText) + QStringLiteral(")");
+    return QStringLiteral("((POSITION(%1 IN %2.%3) > 0) OR (POSITION(%4 IN %2.%5) > 0))")
+        .arg(starts, AAlias, StartsText, within, WithinText);
 }
 
 TLookupSection LookupSectionOfLine(const QString& ADecodedLine)

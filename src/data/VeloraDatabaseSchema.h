@@ -129,6 +129,51 @@ const QStringList& VeloraDataVersionTables();
 // name": what the country name mark's triggers and its check both ask.
 QString VeloraCountryNameInStepSql(const QString& AAlias);
 
+// ---- The search texts
+// A search over all fields compares a typed text with the start of ten fields and with
+// the whole of four (the catalogue numbers). Over the wide records of the collection that
+// is a pass reading every record whole, however few match. Each record's searched fields
+// are therefore kept, upper-cased, in a narrow table of the program's own
+// (VeloraSearchTextTable, one row per record: COL_ID, STARTS_TEXT, WITHIN_TEXT), written by
+// a trigger on the collection (VeloraSearchTextTrigger) whenever a record is written, so
+// every writer (the editors, Multi Edit, imports, deletes, other tools) keeps it in step.
+// The table and trigger are made, and the texts filled, in every file the program creates
+// or opens (EnsureVeloraSchemaObjects); the collection's own tables stay as they are.
+//
+// Each text is the fields' values, each after a separator (ASCII 1) and one more at the
+// end: a text holding no separator can match only within one field, and one that follows
+// a separator only at a field's start. The engine compares LIKE under UNICODE_CI by
+// upper-casing both sides one character at a time, which its UPPER does too, so the
+// upper-cased texts compared byte for byte match exactly what that LIKE matches (accents
+// count: "é" does not find "E"). A separator inside a value is kept as ASCII 2; a typed
+// text holding either character is searched the old way (VeloraSearchTextCondition).
+inline const QString VeloraSearchTextTable = QStringLiteral("VELORA_SEARCH_TEXT");
+inline const QString VeloraSearchTextTrigger = QStringLiteral("TRG_VELORA_SEARCH_TEXT");
+
+struct TVeloraSearchedField
+{
+    QString Column; // of STM_COLLECTION; ID stands for the record number shown
+    bool Anywhere = false; // matched anywhere in the value, else from its start
+};
+// The searched fields in the order of the search box's field list.
+const QVector<TVeloraSearchedField>& VeloraSearchedFields();
+// The value a search compares for AField of the record aliased AAlias, as the search
+// over one field writes it: "COL.NAME", or the 7-digit record number for ID.
+QString VeloraSearchedFieldSql(const TVeloraSearchedField& AField, const QString& AAlias);
+
+// The CREATE TABLE of the search texts, the trigger that keeps them (CREATE OR ALTER), the
+// texts of every record as a SELECT (COL_ID, STARTS_TEXT, WITHIN_TEXT), and the statement
+// that fills the table with them (into an empty table).
+QString VeloraSearchTextTableSql();
+QString VeloraSearchTextTriggerSql();
+QString VeloraSearchTextsOfRecordsSql();
+QString VeloraSearchTextFillSql();
+// The condition over the search texts aliased AAlias that holds for a record exactly when
+// some field starts with AText or, for the catalogue numbers, holds it anywhere, without
+// regard to case as UNICODE_CI compares; every character of AText stands for itself.
+// Empty when AText is empty or holds a character the texts use as a separator.
+QString VeloraSearchTextCondition(const QString& AAlias, const QString& AText);
+
 // Sections of the lookup data file.
 enum TLookupSection { lsNone = 0, lsCountry = 1, lsKeywords = 2 };
 

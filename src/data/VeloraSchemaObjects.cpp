@@ -61,6 +61,51 @@ qint64 GeneratorValue(TFbConnection* AConnection, const QString& AName)
     return AConnection->SelectValue(QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(AName)).toLongLong();
 }
 
+const TVeloraTriggerDef& SearchTextTrigger()
+{
+    static const TVeloraTriggerDef trigger { VeloraSearchTextTrigger, QStringLiteral("STM_COLLECTION"), QString(),
+        VeloraSearchTextTriggerSql() };
+    return trigger;
+}
+
+// The table of the search texts and its active trigger, in one read.
+bool SearchTextObjectsPresent(TFbConnection* AConnection)
+{
+    return AConnection
+               ->SelectValue(QStringLiteral("SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?) + "
+                                            "(SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ? AND "
+                                            "RDB$RELATION_NAME = ? AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0) FROM "
+                                            "RDB$DATABASE"),
+                   { VeloraSearchTextTable, SearchTextTrigger().Name, SearchTextTrigger().Table })
+               .toInt()
+        == 2;
+}
+
+// Makes the search texts' table when it is missing, and their trigger when it is missing,
+// inactive or of another version (AOtherVersion): then every record's texts are written
+// anew, in the transaction that makes the trigger, so that a file never holds the trigger
+// without the texts of the records written before it (an open cut short does it all again).
+int EnsureSearchTexts(TFbConnection* AConnection, bool AOtherVersion)
+{
+    int made = 0;
+    if (AConnection
+            ->SelectValue(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
+                { VeloraSearchTextTable })
+            .toInt()
+        == 0) {
+        AConnection->Execute(VeloraSearchTextTableSql());
+        ++made;
+    }
+    if (made == 0 && !AOtherVersion && TriggerPresent(AConnection, SearchTextTrigger()))
+        return made;
+    std::unique_ptr<TFbTransaction> transaction = AConnection->StartTransaction();
+    AConnection->Execute(SearchTextTrigger().Sql, {}, transaction.get());
+    AConnection->Execute(QStringLiteral("DELETE FROM ") + VeloraSearchTextTable, {}, transaction.get());
+    AConnection->Execute(VeloraSearchTextFillSql(), {}, transaction.get());
+    transaction->Commit();
+    return made + 1;
+}
+
 // The index's state in the file: -1 missing, 0 inactive, 1 active.
 int IndexState(TFbConnection* AConnection, const QString& AName)
 {
@@ -88,8 +133,8 @@ int EnsureOwnIndexes(TFbConnection* AConnection)
 
 int EnsureGeneratorsAndTriggers(TFbConnection* AConnection, bool ANewFile)
 {
-    // Opened files mostly hold them all at this version: two reads then suffice.
-    if (!ReadVeloraGenerators(AConnection, VeloraOwnGenerators()).isEmpty())
+    // Opened files mostly hold them all at this version: three reads then suffice.
+    if (!ReadVeloraGenerators(AConnection, VeloraOwnGenerators()).isEmpty() && SearchTextObjectsPresent(AConnection))
         return 0;
     const bool otherVersion = !GeneratorPresent(AConnection, VeloraObjectsVersionGenerator)
         || GeneratorValue(AConnection, VeloraObjectsVersionGenerator) != VeloraObjectsVersion;
@@ -109,6 +154,8 @@ int EnsureGeneratorsAndTriggers(TFbConnection* AConnection, bool ANewFile)
             ++made;
             unsure << trigger.Generator;
         }
+    // The search texts move no generator: what they hold is written anew with their trigger.
+    made += EnsureSearchTexts(AConnection, otherVersion);
     if (!ANewFile) {
         for (const TVeloraMark mark : { TVeloraMark::KeyLinks, TVeloraMark::CountryNames })
             if (unsure.contains(VeloraMarkGenerator(mark)) || unsure.contains(VeloraMarkCheckedGenerator(mark)))
@@ -142,6 +189,14 @@ int EnsureVeloraSchemaObjects(TFbConnection* AConnection, bool ANewFile)
 bool VeloraOwnIndexActive(TFbConnection* AConnection, const QString& AName)
 {
     return AConnection && AConnection->Connected() && IndexState(AConnection, AName) == 1;
+}
+
+bool VeloraSearchTextsKept(TFbConnection* AConnection)
+{
+    if (!AConnection || !AConnection->Connected())
+        return false;
+    return SearchTextObjectsPresent(AConnection)
+        && !ReadVeloraGenerators(AConnection, { VeloraObjectsVersionGenerator }).isEmpty();
 }
 
 QVector<qint64> ReadVeloraGenerators(TFbConnection* AConnection, const QStringList& AGenerators)

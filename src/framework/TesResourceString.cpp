@@ -199,6 +199,10 @@ QString OpeningDatabase()
 {
     return QStringLiteral("Opening Database...");
 }
+QString PreparingSearchTexts()
+{
+    return QStringLiteral("Preparing the search over all fields...");
+}
 QString AddSampleDataQuestion()
 {
     return QStringLiteral("Add a sample data to the new database?");

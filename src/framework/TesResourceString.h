@@ -68,6 +68,8 @@ QString FileCannotBeReplaced();
 QString DatabaseOpenElsewhere(const QString& AFileName);
 QString CreatingDatabase();
 QString OpeningDatabase();
+// The first open of a file from an older version writes the texts the search reads.
+QString PreparingSearchTexts();
 QString AddSampleDataQuestion();
 QString CannotRemoveOpenedDatabase();
 QString DirectoryNotExistCreate();

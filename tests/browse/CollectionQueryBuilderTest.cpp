@@ -3,6 +3,8 @@
 #include "TestDatabase.h"
 #include "browse/CollectionFields.h"
 #include "data/DataModuleVelora.h"
+#include "data/VeloraDatabaseSchema.h"
+#include "data/VeloraSchemaObjects.h"
 #include "platform/db/FbConnection.h"
 
 #include <QSet>
@@ -708,11 +710,14 @@ TEST(CollectionSearchCollation, EachColumnIsComparedWithoutRegardToCase)
     velora.OpenCopy();
     TFbConnection* connection = velora.DM().ADConnection1;
     // CUSTOM1 carries no index: it can be made again with a case-sensitive collation, as
-    // another tool might have declared it.
+    // another tool might have declared it. Such a file holds none of the program's own
+    // objects, which read the column; they come with the next open.
+    connection->Execute(QStringLiteral("DROP TRIGGER ") + VeloraSearchTextTrigger);
     connection->Execute(QStringLiteral("ALTER TABLE STM_COLLECTION DROP CUSTOM1"));
     connection->Execute(
         QStringLiteral("ALTER TABLE STM_COLLECTION ADD CUSTOM1 VARCHAR(50) CHARACTER SET UTF8 COLLATE UNICODE"));
     velora.DM().ADConnection1AfterConnect();
+    EnsureVeloraSchemaObjects(connection);
     int id = 900;
     for (const char* name : { "Penny Black", "penny red", "PENNYWISE", "Twopenny", "Zebra" })
         connection->Execute(QStringLiteral("INSERT INTO STM_COLLECTION (ID, NAME, CUSTOM1) VALUES (?, ?, ?)"),
@@ -759,6 +764,12 @@ TEST(CollectionSearchCollation, EachColumnIsComparedWithoutRegardToCase)
         EXPECT_EQ(quick.contains(QStringLiteral("COLLATE")), c.Collated) << quick.toStdString();
         EXPECT_EQ(ids(quick), pennies);
     }
-    // Every field at once: the same records, whatever the case typed.
+    // Every field at once: the same records, whatever the case typed, also through the
+    // search texts.
     EXPECT_EQ(ids(BuildSearchClause(QStringLiteral("PENNY"), QString(), 0)), pennies);
+    TCollectionFilterState state;
+    state.SearchText = QStringLiteral("PENNY");
+    state.SearchTextsKept = true;
+    ASSERT_TRUE(BuildStateCountSql(state).contains(VeloraSearchTextTable));
+    EXPECT_EQ(connection->SelectValue(BuildStateCountSql(state)).toInt(), pennies.size());
 }

@@ -143,6 +143,8 @@ TEST_F(VeloraDatabaseEngine, TablesAndColumns)
         { "COM_DATABASE",
             "ID I!, DATABASE_VERSION I, DATABASE_LAST_BACKUP D, COUNTRY_LANGUAGE V5, KEYWORDS_LANGUAGE V5, "
             "LOOKUP_LAST_UPDATE D" },
+        // The program's own: each record's search texts, compared character by character.
+        { "VELORA_SEARCH_TEXT", "COL_ID I!, STARTS_TEXT U1148, WITHIN_TEXT U85" },
     };
     QStringList expectedTables;
     for (const TCase& c : cases) {
@@ -162,14 +164,14 @@ TEST_F(VeloraDatabaseEngine, TablesAndColumns)
 
 TEST_F(VeloraDatabaseEngine, KeysIndexesAndForeignKeys)
 {
-    // Every table's primary key is on ID.
+    // Every table's primary key is on ID; the search texts' on their record's.
     EXPECT_EQ(Column(QStringLiteral("SELECT TRIM(RC.RDB$RELATION_NAME) || '(' || TRIM(S.RDB$FIELD_NAME) || ')' FROM "
                                     "RDB$RELATION_CONSTRAINTS RC "
                                     "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME "
                                     "WHERE RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' ORDER BY 1")),
         QStringList({ "COM_DATABASE(ID)", "STM_COLLECTION(ID)", "STM_COL_KEY_LINK(ID)", "STM_COL_STA_LINK(ID)",
             "STM_COUNTRY(ID)", "STM_CUSTOM_SETTINGS_EXPORT(ID)", "STM_IMAGE(ID)", "STM_KEYWORDS(ID)",
-            "STM_STATISTICS(ID)", "STM_STATUS(ID)" }));
+            "STM_STATISTICS(ID)", "STM_STATUS(ID)", "VELORA_SEARCH_TEXT(COL_ID)" }));
 
     // The named indexes: not unique, columns in order; the sort indexes made after the
     // creation script walk the name and the record ID either way.
@@ -252,8 +254,9 @@ TEST_F(VeloraDatabaseEngine, GeneratorsAndTriggers)
             "TRG_VELORA_DV_STM_STATUS STM_STATUS 114 32000 0",
             // Whether every keyword link has its record: after update or delete (28) of a
             // record, after insert or update (18) of a link.
-            "TRG_VELORA_KL_COLLECTION STM_COLLECTION 28 32001 0",
-            "TRG_VELORA_KL_KEY_LINK STM_COL_KEY_LINK 18 32001 0" }));
+            "TRG_VELORA_KL_COLLECTION STM_COLLECTION 28 32001 0", "TRG_VELORA_KL_KEY_LINK STM_COL_KEY_LINK 18 32001 0",
+            // The search texts: after every write of a record, after the others.
+            "TRG_VELORA_SEARCH_TEXT STM_COLLECTION 114 32002 0" }));
 
     EXPECT_EQ(FConnection
                   .SelectValue(QStringLiteral("SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = "
@@ -380,14 +383,15 @@ TEST_F(VeloraDatabaseEngine, TextComparesWithoutCaseButGuidExactly)
 }
 
 // The size an editor stops at is what the engine holds for the column: every text column of
-// every table, in characters; 0 for any other column, and for a name no table has.
+// every table, in characters; 0 for any other column, and for a name no table has. The
+// search texts are no table an editor writes.
 TEST_F(VeloraDatabaseEngine, TextSizesAreTheEnginesCharacterLengths)
 {
     const TFbResult result = FConnection.Select(QStringLiteral(
         "SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, F.RDB$CHARACTER_LENGTH "
         "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
         "WHERE RF.RDB$RELATION_NAME NOT STARTING WITH 'RDB$' AND RF.RDB$RELATION_NAME NOT STARTING WITH 'MON$' "
-        "AND RF.RDB$RELATION_NAME NOT STARTING WITH 'SEC$'"));
+        "AND RF.RDB$RELATION_NAME NOT STARTING WITH 'SEC$' AND RF.RDB$RELATION_NAME <> 'VELORA_SEARCH_TEXT'"));
     int texts = 0;
     for (const QVector<QVariant>& row : result.Rows) {
         const QString table = row.at(0).toString();
