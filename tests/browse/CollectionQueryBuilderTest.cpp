@@ -1,5 +1,6 @@
 #include "browse/CollectionQueryBuilder.h"
 
+#include "SuiteDatabase.h"
 #include "TestDatabase.h"
 #include "browse/CollectionFields.h"
 #include "data/DataModuleVelora.h"
@@ -333,14 +334,14 @@ INSTANTIATE_TEST_SUITE_P(States, CollectionWhereTest, ::testing::ValuesIn(WhereC
 
 // The same states on a real collection: each WHERE keeps exactly the expected records,
 // through the count statement and the page statement alike.
-class CollectionWhereDatabaseTest : public ::testing::Test
+class CollectionWhereDatabaseTest : public SuiteDatabaseTest<CollectionWhereDatabaseTest>
 {
 protected:
     static void SetUpTestSuite()
     {
-        FPath = new QString(TTestDatabase::Copy(TTestDatabase::tdEmpty, QStringLiteral("Where.fdb")));
+        const QString& path = MakeSuiteFile(TTestDatabase::tdEmpty, QStringLiteral("Where.fdb"));
         TFbConnection connection;
-        connection.SetParams(TDMVelora::ConnectionParams(*FPath));
+        connection.SetParams(TDMVelora::ConnectionParams(path));
         connection.Open();
         const auto insert = [&connection](int AId, const QString& AName, const QVariant& ACountry,
                                 const QVariant& ASeries, const QVariant& AYear, const QString& AMore = QString()) {
@@ -374,17 +375,6 @@ protected:
                 { link.first, link.second });
         connection.Close();
     }
-    static void TearDownTestSuite()
-    {
-        delete FPath;
-        FPath = nullptr;
-    }
-    void SetUp() override
-    {
-        FConnection.SetParams(TDMVelora::ConnectionParams(*FPath));
-        FConnection.Open();
-    }
-    void TearDown() override { FConnection.Close(); }
 
     QSet<int> Ids(const TFbResult& AResult, int AColumn = 0)
     {
@@ -393,12 +383,7 @@ protected:
             ids << row.at(AColumn).toInt();
         return ids;
     }
-
-    static QString* FPath;
-    TFbConnection FConnection;
 };
-
-QString* CollectionWhereDatabaseTest::FPath = nullptr;
 
 TEST_F(CollectionWhereDatabaseTest, EveryStateKeepsItsRecords)
 {

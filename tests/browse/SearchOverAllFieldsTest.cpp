@@ -1,4 +1,5 @@
 #include "BusyBoxWatch.h"
+#include "SuiteDatabase.h"
 #include "TestDatabase.h"
 #include "browse/CollectionFields.h"
 #include "browse/CollectionLoader.h"
@@ -116,14 +117,14 @@ const QVector<TSearchCase>& SearchCases()
 }
 
 // Odd records are of 1900, even ones of 2000: a year filter beside the search.
-class SearchOverAllFields : public ::testing::Test
+class SearchOverAllFields : public SuiteDatabaseTest<SearchOverAllFields>
 {
 protected:
     static void SetUpTestSuite()
     {
-        FPath = new QString(TTestDatabase::Copy(TTestDatabase::tdEmpty, QStringLiteral("Search.fdb")));
+        const QString& path = MakeSuiteFile(TTestDatabase::tdEmpty, QStringLiteral("Search.fdb"));
         TFbConnection connection;
-        connection.SetParams(TDMVelora::ConnectionParams(*FPath));
+        connection.SetParams(TDMVelora::ConnectionParams(path));
         connection.Open();
         const QChar one(1);
         const QChar two(2);
@@ -170,17 +171,6 @@ protected:
         connection.Execute(QStringLiteral("INSERT INTO STM_COL_STA_LINK (COL_ID, STA_ID) VALUES (105, 2)"));
         connection.Close();
     }
-    static void TearDownTestSuite()
-    {
-        delete FPath;
-        FPath = nullptr;
-    }
-    void SetUp() override
-    {
-        FConnection.SetParams(TDMVelora::ConnectionParams(*FPath));
-        FConnection.Open();
-    }
-    void TearDown() override { FConnection.Close(); }
 
     // The IDs of a page or a list, in their order.
     QList<int> Ids(const QString& ASql)
@@ -195,12 +185,7 @@ protected:
             ids << row.at(column).toInt();
         return ids;
     }
-
-    static QString* FPath;
-    TFbConnection FConnection;
 };
-
-QString* SearchOverAllFields::FPath = nullptr;
 
 TEST_F(SearchOverAllFields, FindsTheRecordsOfTheFourteenComparisons)
 {

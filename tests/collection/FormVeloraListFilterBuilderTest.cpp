@@ -1,6 +1,7 @@
 #include "collection/FormVeloraListFilterBuilder.h"
 
 #include "SettleLayouts.h"
+#include "SuiteDatabase.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "browse/CollectionQueryBuilder.h"
@@ -59,14 +60,14 @@ QString FieldOf(const QString& ACaption)
     return QString();
 }
 
-class FilterBuilderDatabase : public ::testing::Test
+class FilterBuilderDatabase : public SuiteDatabaseTest<FilterBuilderDatabase>
 {
 protected:
     static void SetUpTestSuite()
     {
-        FPath = new QString(TTestDatabase::Copy(TTestDatabase::tdEmpty, QStringLiteral("Builder.fdb")));
+        const QString& path = MakeSuiteFile(TTestDatabase::tdEmpty, QStringLiteral("Builder.fdb"));
         TFbConnection connection;
-        connection.SetParams(TDMVelora::ConnectionParams(*FPath));
+        connection.SetParams(TDMVelora::ConnectionParams(path));
         connection.Open();
         connection.ExecuteScript(QStringLiteral(
             "INSERT INTO STM_COLLECTION (ID, NAME, ISSUED_YEAR, OVERPRINT, ISSUED_DATE, QUANTITY, PURCHASE_VALUE,"
@@ -85,17 +86,6 @@ protected:
             "INSERT INTO STM_COL_STA_LINK (COL_ID, STA_ID) VALUES (206, 2);"));
         connection.Close();
     }
-    static void TearDownTestSuite()
-    {
-        delete FPath;
-        FPath = nullptr;
-    }
-    void SetUp() override
-    {
-        FConnection.SetParams(TDMVelora::ConnectionParams(*FPath));
-        FConnection.Open();
-    }
-    void TearDown() override { FConnection.Close(); }
 
     // The records of the page and of the count for a status and a builder condition.
     QSet<int> Ids(int AStatus, const TFilterConditions& AConditions, qint64* ACount = nullptr)
@@ -115,12 +105,7 @@ protected:
             ids << row.at(0).toInt();
         return ids;
     }
-
-    static QString* FPath;
-    TFbConnection FConnection;
 };
-
-QString* FilterBuilderDatabase::FPath = nullptr;
 
 // Every item's expression runs on a collection, and its value kind follows the column's
 // type: numbers and dates typed and checked, flags as a check box, texts compared as text.
