@@ -578,5 +578,6 @@ bool ReadExportRecordsStored(TFbConnection& AConnection, const TExportPlan& APla
             return false;
     }
     AOrder(ids);
+    ids = QVector<qint64>(); // AOrder keeps what it needs
     return ReadRows(AConnection, *transaction, APlan.RowSql, APlan, Utf8RecordSink(APlan, ASink), AAbort);
 }

@@ -1,6 +1,7 @@
 #include "output/ExportText.h"
 
 #include "ExportTestSupport.h"
+#include "FileSizeLimit.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "browse/CollectionFilterState.h"
@@ -8,16 +9,19 @@
 #include "data/DataModuleVelora.h"
 #include "framework/TesSettings.h"
 #include "output/ExportCore.h"
+#include "platform/AtomicFile.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -225,16 +229,17 @@ TEST_F(ExportText, WritesEveryRecordOnceInKeyOrder)
     EXPECT_EQ(ids.size(), 2500);
 }
 
-// The whole collection written through a link into another folder: the lines wait in a
-// scratch file beside the real target, on the file system the export goes to, never in
-// the temporary folder (here unusable); the link stays a link and its file gets the lines.
+// The whole collection written through a link into another folder, in an order that only
+// a sort gives: the lines wait in a scratch file beside the real target, on the file
+// system the export goes to, never in the temporary folder (here unusable); the link stays
+// a link and its file gets the lines.
 TEST_F(ExportText, TheWholeCollectionIsWrittenBesideItsRealTarget)
 {
     AddNamedRecords(300);
     TOutputHandOver handOver;
     const TExportPlan plan = BuildExportPlan({ QStringLiteral("NAME") }, FList, ExportWhereText(eiAll, handOver),
-        CustomSortOrderBy({ QStringLiteral("NAME") }, FList));
-    ASSERT_FALSE(plan.RowSql.isEmpty()) << "not the export of the whole collection";
+        CustomSortOrderBy({ QStringLiteral("COU_ID") }, FList));
+    ASSERT_FALSE(plan.RowSql.isEmpty()) << "not the export of the whole collection in a sorted order";
     ASSERT_TRUE(QDir(FFolder.path()).mkpath(QStringLiteral("exp/real")));
     const QString link = FFolder.filePath(QStringLiteral("exp/all2.txt"));
     const QString target = FFolder.filePath(QStringLiteral("exp/real/target.txt"));
@@ -247,15 +252,21 @@ TEST_F(ExportText, TheWholeCollectionIsWrittenBesideItsRealTarget)
     qputenv("TMPDIR", QFile::encodeName(notAFolder));
     QStringList besideTarget;
     QStringList besideLink;
+    qint64 waiting = 0;
     TTextExportOptions options;
     options.FieldNames = false;
-    const TTextExportResult result
-        = WriteTextExport(Connection(), plan, TextExportFormat(options), link, nullptr, [&](qint64 AWritten) {
-              if (AWritten == 150) {
-                  besideTarget = FilesIn(FFolder.filePath(QStringLiteral("exp/real")));
-                  besideLink = FilesIn(FFolder.filePath(QStringLiteral("exp")));
-              }
-          });
+    // Runs of a kilobyte: the lines go to the scratch file long before the last record.
+    const TTextExportResult result = WriteTextExport(
+        Connection(), plan, TextExportFormat(options), link, nullptr,
+        [&](qint64 AWritten) {
+            if (AWritten == 150) {
+                besideTarget = FilesIn(FFolder.filePath(QStringLiteral("exp/real")));
+                besideLink = FilesIn(FFolder.filePath(QStringLiteral("exp")));
+                for (const QString& name : besideTarget)
+                    waiting += QFileInfo(FFolder.filePath(QStringLiteral("exp/real/") + name)).size();
+            }
+        },
+        1024);
     qputenv("TMPDIR", savedTemp);
     if (savedTemp.isNull())
         qunsetenv("TMPDIR");
@@ -266,6 +277,7 @@ TEST_F(ExportText, TheWholeCollectionIsWrittenBesideItsRealTarget)
     EXPECT_EQ(
         besideTarget.filter(QRegularExpression(QStringLiteral("^\\.target\\.txt\\.velora-[A-Za-z0-9]{6}$"))).size(), 2)
         << besideTarget.join(QLatin1Char(' ')).toStdString();
+    EXPECT_GE(waiting, 1024) << "the lines did not wait beside the target";
     EXPECT_EQ(besideLink, QStringList { QStringLiteral("all2.txt") });
     EXPECT_EQ(QFile::symLinkTarget(link), target);
     const QList<QByteArray> lines = ReadAll(target).split('\n');
@@ -473,6 +485,66 @@ TEST_F(ExportText, AStoppedOrFailedExportLeavesNoFile)
     result = WriteTextExport(Connection(), plan, TTextExportFormat(), FFolder.filePath(QStringLiteral("no/such.txt")));
     EXPECT_TRUE(result.OpenFailed);
     EXPECT_FALSE(result.Completed);
+}
+
+// A disk that fills up while the whole collection is exported, wherever that happens:
+// while a run of lines goes to the scratch file; while the runs are merged into the file. The older file stays byte for
+// byte, nothing is left beside it or held open, and the result gives the system's reason.
+TEST_F(ExportText, AFullDiskInTheWholeCollectionsExportKeepsTheOlderFile)
+{
+    if (!InFileSizeLimitedChild()) {
+        QString output;
+        EXPECT_TRUE(RunCurrentTestInChild(&output)) << output.toStdString();
+        return;
+    }
+    // 1200 lines of 64 bytes (a name of 60, its quotes, the line end): 76,800 bytes, more
+    // than the 64 KB a file may take. With runs of 40,000 bytes, the scratch file takes
+    // one run of 625 lines with their places and sizes (50,000 bytes) and the file fails;
+    // with runs of 4 KB the scratch file fails.
+    {
+        std::unique_ptr<TFbTransaction> transaction = Connection().StartTransaction();
+        std::unique_ptr<TFbStatement> insert
+            = Connection().Prepare(QStringLiteral("INSERT INTO STM_COLLECTION (NAME) VALUES (?)"), transaction.get());
+        for (int i = 0; i < 1200; ++i)
+            insert->Execute(
+                *transaction, { QStringLiteral("Stamp %1 ").arg(i, 4).leftJustified(60, QLatin1Char('x')) });
+        transaction->Commit();
+    }
+    struct TCase
+    {
+        const char* Name;
+        QString Sort;
+        qint64 RunBytes;
+    };
+    const TCase cases[] = {
+        { "writing a run", QStringLiteral("NAME DESC"), 4096 },
+        { "merging the runs", QStringLiteral("NAME DESC"), 40000 },
+    };
+    TTextExportFormat format;
+    format.FieldNames = false;
+    const QString path = FFolder.filePath(QStringLiteral("list.txt"));
+    const QByteArray older("older list\r\n");
+    WriteFile(path, older);
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        const TExportPlan plan
+            = BuildExportPlan({ QStringLiteral("NAME") }, FList, QString(), CustomSortOrderBy({ test.Sort }, FList));
+        TTextExportResult result;
+        {
+            const TFileSizeLimit diskFull(64 * 1024);
+            result = WriteTextExport(Connection(), plan, format, path, nullptr, {}, test.RunBytes);
+        }
+        EXPECT_FALSE(result.Completed);
+        EXPECT_EQ(result.Error, SystemErrorText(EFBIG));
+        EXPECT_EQ(ReadAll(path), older);
+        EXPECT_EQ(FilesIn(FFolder.path()), QStringList { QStringLiteral("list.txt") });
+        EXPECT_EQ(OpenFilesUnder(FFolder.path()), QStringList());
+        // The same export completes without the limit: the limit alone made it fail.
+        result = WriteTextExport(Connection(), plan, format, path + QStringLiteral(".2"), nullptr, {}, test.RunBytes);
+        EXPECT_TRUE(result.Completed) << result.Error.toStdString();
+        EXPECT_EQ(QFileInfo(path + QStringLiteral(".2")).size(), 1200 * 64);
+        QFile::remove(path + QStringLiteral(".2"));
+    }
 }
 
 // The destination as typed: completed with ".txt" (case matters), and refused without a
