@@ -568,6 +568,11 @@ TPageOrderKind PageOrderKind(const QString& APageOrderBy)
 
 } // namespace
 
+bool OrderWalksAnIndex(const QString& AOrderBy)
+{
+    return PageOrderKind(AOrderBy) == pokWalked;
+}
+
 QString BuildPageSql(const QString& APagingText, const QString& AWhere, const QString& APageOrderBy)
 {
     // The year is cast to a text wide enough for any INTEGER, sign included.

@@ -76,6 +76,11 @@ QString BuildPageOrderBy(const QString& AOrderBy, const QStringList& ASortFields
 // reversed gives the same pages.
 QString BuildReversedOrderBy(const QString& APageOrderBy);
 
+// Whether the engine walks an index for AOrderBy (empty, or " ORDER BY " and plain columns
+// of COL) instead of sorting the records: no order, the primary key, or keys all one way
+// that an index of the table leads with.
+bool OrderWalksAnIndex(const QString& AOrderBy);
+
 // The page: every column of STM_COLLECTION and the computed NAME_YEAR, INDEX_AUTO_SHOW,
 // STATUS_ID, STATUS_NAME and NEW_SORT, limited by APagingText.
 QString BuildPageSql(const QString& APagingText, const QString& AWhere, const QString& APageOrderBy);

@@ -1,6 +1,7 @@
 #include "output/ExportCore.h"
 
 #include "browse/CollectionFields.h"
+#include "browse/CollectionQueryBuilder.h"
 #include "data/DataModuleVeloraTemp.h"
 #include "data/VeloraDatabaseSchema.h"
 #include "platform/db/DataSet.h"
@@ -268,9 +269,18 @@ TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportFie
     // Only for the whole collection: a filter or a selection finds its records through the
     // WHERE, and reading every row to keep a few costs more than looking those up (the ID
     // lists of a large selection take the engine seconds to apply, once is enough).
-    if (ALimit <= 0 && AWhere.trimmed().isEmpty())
-        plan.RowSql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
-            + QStringLiteral(" FROM STM_COLLECTION COL ") + AWhere.trimmed();
+    plan.AllRecords = ALimit <= 0 && AWhere.trimmed().isEmpty();
+    if (plan.AllRecords) {
+        const QString rows = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+            + QStringLiteral(" FROM STM_COLLECTION COL");
+        // An order that an index gives: the engine walks the index and reads each row once
+        // on its way, quicker than sorting the IDs and reading the rows apart, and the rows
+        // come in order, so nothing has to be put in order after.
+        if (OrderWalksAnIndex(orderBy))
+            plan.Sql = rows + QStringLiteral(" ") + orderBy;
+        else
+            plan.RowSql = rows;
+    }
     return plan;
 }
 
@@ -301,22 +311,93 @@ QString ExportCellText(const QVariant& AValue, const QString& ADisplayFormat)
 
 namespace {
 
+// A record's keywords as one text: each name trimmed, after a "|" once the text holds
+// something, the whole trimmed at the end (FinishKeywords).
+void AppendKeyword(QString& AText, const QString& AName)
+{
+    if (!AText.isEmpty())
+        AText += QLatin1Char('|');
+    AText += AName.trimmed();
+}
+
+void FinishKeywords(QHash<qint64, QString>& ATexts)
+{
+    for (QString& text : ATexts)
+        text = text.trimmed();
+}
+
 // The keywords of a batch of records, names in order per record. AStatement is
 // KeywordsSql() prepared; AParams its ExportRowBatch IDs.
 QHash<qint64, QString> ReadKeywords(TFbStatement& AStatement, TFbTransaction& ATransaction, const QVariantList& AParams)
 {
     QHash<qint64, QString> result;
     const TFbResult names = AStatement.Select(ATransaction, AParams);
-    for (const QVector<QVariant>& row : names.Rows) {
-        QString& text = result[row.at(0).toLongLong()];
-        if (!text.isEmpty())
-            text += QLatin1Char('|');
-        text += row.at(1).toString().trimmed();
-    }
-    for (QString& text : result)
-        text = text.trimmed();
+    for (const QVector<QVariant>& row : names.Rows)
+        AppendKeyword(result[row.at(0).toLongLong()], row.at(1).toString());
+    FinishKeywords(result);
     return result;
 }
+
+qint64 IdOf(const TFbRow& ARow, int AColumn = 0)
+{
+    qint64 id = 0;
+    if (!ARow.Integer(AColumn, id))
+        id = ARow.Value(AColumn).toLongLong();
+    return id;
+}
+
+// The keywords of every record, for a reader of the whole collection: the links read once
+// and the keywords once in the engine's order of their names, which then gives each
+// record's names in the same order as KeywordsSql(). A statement per batch of records
+// costs the engine about as much as the rows themselves; this costs a read of the links.
+// Holds 8 bytes per link (IDs are INTEGER) and each keyword's name.
+class TAllKeywords
+{
+public:
+    TAllKeywords(TFbConnection& AConnection, TFbTransaction& ATransaction, const std::atomic_bool* AAbort)
+    {
+        QHash<qint64, qint32> places; // keyword ID -> place in name order
+        {
+            std::unique_ptr<TFbCursor> cursor
+                = AConnection.OpenCursor(AllKeywordsSql().at(0), {}, &ATransaction, AAbort);
+            TFbRow row;
+            while (cursor->Fetch(row)) {
+                places.insert(IdOf(row), qint32(FNames.size()));
+                FNames << row.Value(1).toString();
+            }
+        }
+        std::unique_ptr<TFbCursor> cursor = AConnection.OpenCursor(AllKeywordsSql().at(1), {}, &ATransaction, AAbort);
+        TFbRow row;
+        while (cursor->Fetch(row)) {
+            if (row.IsNull(0) || row.IsNull(1))
+                continue; // the join of KeywordsSql() drops it
+            const auto place = places.constFind(IdOf(row, 1));
+            if (place != places.constEnd())
+                FLinks.push_back({ qint32(IdOf(row, 0)), *place });
+        }
+        std::sort(FLinks.begin(), FLinks.end());
+    }
+    // What ReadKeywords gives for the records of ABatch.
+    QHash<qint64, QString> Of(const std::vector<TFbRow>& ABatch) const
+    {
+        QHash<qint64, QString> result;
+        for (const TFbRow& record : ABatch) {
+            const qint64 id = IdOf(record);
+            auto link = std::lower_bound(FLinks.begin(), FLinks.end(), std::pair<qint32, qint32>(qint32(id), 0));
+            if (link == FLinks.end() || link->first != id || result.contains(id))
+                continue;
+            QString& text = result[id];
+            for (; link != FLinks.end() && link->first == id; ++link)
+                AppendKeyword(text, FNames.at(link->second));
+        }
+        FinishKeywords(result);
+        return result;
+    }
+
+private:
+    std::vector<std::pair<qint32, qint32>> FLinks; // (record ID, keyword's place), sorted
+    QStringList FNames; // by place
+};
 
 QString IdMarks()
 {
@@ -334,6 +415,12 @@ QString KeywordsSql()
 }
 
 } // namespace
+
+QStringList AllKeywordsSql()
+{
+    return { QStringLiteral("SELECT KEYW.ID, KEYW.NAME FROM STM_KEYWORDS KEYW ORDER BY KEYW.NAME"),
+        QStringLiteral("SELECT LINK.COL_ID, LINK.KEY_ID FROM STM_COL_KEY_LINK LINK") };
+}
 
 bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
     const std::function<bool(const QStringList&)>& ASink, const std::atomic_bool* AAbort)
@@ -354,7 +441,10 @@ bool ReadRows(TFbConnection& AConnection, TFbTransaction& ATransaction, const QS
     const auto aborted = [AAbort] { return AAbort && AAbort->load(); };
     std::unique_ptr<TFbCursor> cursor = AConnection.OpenCursor(ASql, {}, &ATransaction, AAbort);
     std::unique_ptr<TFbStatement> keywordRows
-        = APlan.Keywords ? AConnection.Prepare(KeywordsSql(), &ATransaction) : nullptr;
+        = APlan.Keywords && !APlan.AllRecords ? AConnection.Prepare(KeywordsSql(), &ATransaction) : nullptr;
+    const std::unique_ptr<TAllKeywords> allKeywords = APlan.Keywords && APlan.AllRecords
+        ? std::make_unique<TAllKeywords>(AConnection, ATransaction, AAbort)
+        : nullptr;
 
     // A reader thread fetches the rows a batch ahead into a short queue while this thread
     // reads their keywords and hands them over, so the engine's reading and the writing
@@ -417,12 +507,6 @@ bool ReadRows(TFbConnection& AConnection, TFbTransaction& ATransaction, const QS
         }
     } join { reader, mutex, changed, stopReader };
 
-    const auto idOf = [](const TFbRow& ARow) {
-        qint64 id = 0;
-        if (!ARow.Integer(0, id))
-            id = ARow.Value(0).toLongLong();
-        return id;
-    };
     QVariantList params;
     const QString noKeywords;
     for (;;) {
@@ -443,11 +527,13 @@ bool ReadRows(TFbConnection& AConnection, TFbTransaction& ATransaction, const QS
         if (keywordRows) {
             params.clear();
             for (int i = 0; i < ExportRowBatch; ++i) // the last batch repeats its last ID
-                params << QVariant(idOf(batch.at(qMin<size_t>(size_t(i), batch.size() - 1))));
+                params << QVariant(IdOf(batch.at(qMin<size_t>(size_t(i), batch.size() - 1))));
             keywords = ReadKeywords(*keywordRows, ATransaction, params);
+        } else if (allKeywords) {
+            keywords = allKeywords->Of(batch);
         }
         for (const TFbRow& row : batch) {
-            const qint64 id = idOf(row);
+            const qint64 id = IdOf(row);
             const auto found = keywords.constFind(id);
             if (!ASink(id, row, found == keywords.constEnd() ? noKeywords : *found) || aborted())
                 return false;
@@ -571,9 +657,8 @@ bool ReadExportRecordsStored(TFbConnection& AConnection, const TExportPlan& APla
     {
         std::unique_ptr<TFbCursor> cursor = AConnection.OpenCursor(APlan.OrderSql, {}, transaction.get(), AAbort);
         TFbRow row;
-        qint64 id = 0;
         while (cursor->Fetch(row))
-            ids.append(row.Integer(0, id) ? id : row.Value(0).toLongLong());
+            ids.append(IdOf(row));
         if (cursor->Aborted())
             return false;
     }

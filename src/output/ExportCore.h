@@ -85,7 +85,9 @@ struct TExportPlan
     QString Sql; // the rows in export order: first column COL.ID, then the value columns
     // The same in two statements, for writers that put the records in order themselves:
     // the record IDs in export order (first column), and the rows of Sql's columns in
-    // the order they are stored. RowSql is set only for every record without a limit.
+    // the order they are stored. RowSql is set only for every record without a limit in an
+    // order that only a sort gives; in an order that an index gives, Sql reads every record
+    // as the engine walks the index.
     QString OrderSql;
     QString RowSql;
     QStringList Fields; // the fields that give a cell, in order
@@ -93,6 +95,7 @@ struct TExportPlan
     QVector<int> Columns; // per field: the statement's column, or -1 for KEYWORDS
     QVector<bool> Listed; // per field: whether the export field list names it (its caption is its own)
     bool Keywords = false;
+    bool AllRecords = false; // every record of the collection: the keywords are read for all at once
     int PictureColumn = -1; // the statement's column of COL.IMAGE, or -1 when the plan reads no picture
 };
 
@@ -113,6 +116,10 @@ QString ExportPictureFileName(qint64 AId);
 // one (CollectionFieldDisplayFormat), else dates as yyyy-MM-dd, time stamps as
 // yyyy-MM-dd HH:mm:ss, Booleans as True or False, numbers as they read.
 QString ExportCellText(const QVariant& AValue, const QString& ADisplayFormat = QString());
+
+// The statements that read the keywords of every record at once, for a plan of all records:
+// the keywords (ID, name) in the order of their names, and the links (record ID, keyword ID).
+QStringList AllKeywordsSql();
 
 // Reads the records of APlan in their order through one forward-only cursor, their
 // keywords a batch of records at a time, and hands each record to ASink as its cells in

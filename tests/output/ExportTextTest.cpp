@@ -229,6 +229,83 @@ TEST_F(ExportText, WritesEveryRecordOnceInKeyOrder)
     EXPECT_EQ(ids.size(), 2500);
 }
 
+// The whole collection is read in one of two ways: in an order that an index gives, one
+// statement walks the index; in any other order the rows are read as they are stored and
+// their lines put in order through runs merged into the file, with the keywords of all
+// records read at once. Either must give the bytes of the statement that looks each row
+// up by its ID in export order (the statement a filter reads, and before these ways every
+// export), for an empty collection and a filled one, every field, the picture column (no
+// cell), records whose keys tie, and runs both bigger and far smaller than the lines.
+TEST_F(ExportText, TheWholeCollectionComesAsEachRowLookedUpInOrderWouldGiveIt)
+{
+    struct TCase
+    {
+        const char* Name;
+        QString OrderBy;
+        bool Walked; // an index gives the order
+    };
+    const TCase cases[] = {
+        { "none", QString(), true },
+        { "name", CustomSortOrderBy({ QStringLiteral("NAME") }, FList), true },
+        { "page's name descending", QStringLiteral(" ORDER BY COL.NAME_SORT DESC,COL.ID DESC "), true },
+        { "name descending", CustomSortOrderBy({ QStringLiteral("NAME DESC") }, FList), false },
+        { "custom default", CustomSortOrderBy(DefaultCustomSortFields(), FList), false },
+        { "status, year descending",
+            CustomSortOrderBy({ QStringLiteral("STATUS_NAME"), QStringLiteral("ISSUED_YEAR DESC") }, FList), false },
+    };
+    QStringList names;
+    for (const TExportField& field : FList)
+        names << field.FieldName;
+    names << QStringLiteral("IMAGE");
+    const QStringList fields = CheckedExportFields(names, FList, true);
+    const TTextExportFormat format;
+    const QString path = FFolder.filePath(QStringLiteral("whole.txt"));
+    const auto check = [&](qint64 ARecords) {
+        for (const TCase& test : cases) {
+            const TExportPlan plan = BuildExportPlan(fields, FList, QString(), test.OrderBy);
+            EXPECT_EQ(plan.RowSql.isEmpty(), test.Walked) << test.Name;
+            const TExportPlan lookedUp
+                = BuildExportPlan(fields, FList, QStringLiteral(" WHERE (COL.ID > 0)"), test.OrderBy);
+            const QByteArray expected = (TextExportLines(Connection(), lookedUp, format).join(QStringLiteral("\r\n"))
+                + QStringLiteral("\r\n"))
+                                            .toUtf8();
+            for (const qint64 runBytes : { TextExportRunBytes, qint64(4096) }) {
+                SCOPED_TRACE(QStringLiteral("%1, %2 records, runs of %3")
+                                 .arg(test.Name)
+                                 .arg(ARecords)
+                                 .arg(runBytes)
+                                 .toStdString());
+                const TTextExportResult result
+                    = WriteTextExport(Connection(), plan, format, path, nullptr, {}, runBytes);
+                ASSERT_TRUE(result.Completed) << result.Error.toStdString();
+                EXPECT_EQ(result.Written, ARecords);
+                EXPECT_EQ(ReadAll(path), expected);
+            }
+        }
+    };
+    check(0);
+
+    const QStringList stampNames { QStringLiteral("Lion"), QStringLiteral("bear"), QStringLiteral("Bear"),
+        QStringLiteral("Émile \"le grand\""), QStringLiteral("zebra; striped"), QString() };
+    const QStringList countries { QString(), QStringLiteral("Spain"), QStringLiteral("Österreich") };
+    const int records = 150;
+    for (int i = 0; i < records; ++i) {
+        const qint64 id = AddRecord(stampNames.at(i % stampNames.size()), i % 7 == 0 ? QVariant() : 1900 + i % 11,
+            countries.at(i % countries.size()), i % 4 == 0 ? QString() : QStringLiteral("Series %1").arg(i % 5));
+        if (i % 3 != 0) {
+            AddKeyword(id, QStringLiteral("k%1").arg(i % 4));
+            AddKeyword(id, i % 2 ? QStringLiteral(" Ölfarbe ") : QStringLiteral("Animals"));
+        }
+        if (i % 5 == 1)
+            AddStatus(id, 1);
+        if (i % 5 == 2) {
+            AddStatus(id, 1);
+            AddStatus(id, 3);
+        }
+    }
+    check(records);
+}
+
 // The whole collection written through a link into another folder, in an order that only
 // a sort gives: the lines wait in a scratch file beside the real target, on the file
 // system the export goes to, never in the temporary folder (here unusable); the link stays
@@ -488,7 +565,8 @@ TEST_F(ExportText, AStoppedOrFailedExportLeavesNoFile)
 }
 
 // A disk that fills up while the whole collection is exported, wherever that happens:
-// while a run of lines goes to the scratch file; while the runs are merged into the file. The older file stays byte for
+// while the file is written in an order an index gives; while a run of lines goes to the
+// scratch file; while the runs are merged into the file. The older file stays byte for
 // byte, nothing is left beside it or held open, and the result gives the system's reason.
 TEST_F(ExportText, AFullDiskInTheWholeCollectionsExportKeepsTheOlderFile)
 {
@@ -517,6 +595,7 @@ TEST_F(ExportText, AFullDiskInTheWholeCollectionsExportKeepsTheOlderFile)
         qint64 RunBytes;
     };
     const TCase cases[] = {
+        { "walking the index", QStringLiteral("NAME"), TextExportRunBytes },
         { "writing a run", QStringLiteral("NAME DESC"), 4096 },
         { "merging the runs", QStringLiteral("NAME DESC"), 40000 },
     };
