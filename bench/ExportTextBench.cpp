@@ -1,9 +1,10 @@
 // Text export of a large collection as the export window writes it. In an order that an
 // index gives (the page's name order), one statement walks the index and reads the rows in
 // order; in any other order the record IDs come in export order, then the rows as they are
-// stored, their lines put in order through runs merged into the file. The keywords of all
-// records are read at once (a batch of records at a time for a selection), and the file
-// is written through a temporary name. EngineFloor runs the export's own statements
+// stored, their lines put in order through runs merged into the file. The keywords and
+// system statuses of all records are read at once (for a selection the keywords come a
+// batch of records at a time and the statuses with the rows), and the file is written
+// through a temporary name. EngineFloor runs the export's own statements
 // alone, the engine's share of the time.
 //
 //   velora-db generate /tmp/big.fdb 1000000
@@ -136,7 +137,7 @@ void ExportText(benchmark::State& AState)
 
 // The engine's own part: the export's statements read to their end in one snapshot, the
 // rows in order as the index is walked, or the record IDs in export order and the rows as
-// they are stored, and the keywords with their links.
+// they are stored, and the keywords and system statuses with their links.
 void EngineFloor(benchmark::State& AState)
 {
     const TExportPlan plan = ScenarioPlan(TScenario(AState.range(0)));
@@ -145,7 +146,10 @@ void EngineFloor(benchmark::State& AState)
         = plan.RowSql.isEmpty() ? QStringList { plan.Sql } : QStringList { plan.RowSql, plan.OrderSql };
     if (plan.Keywords)
         statements << AllKeywordsSql();
+    if (plan.Columns.contains(elcStatusNames) || plan.Columns.contains(elcStatusIndexes))
+        statements << AllStatusesSql();
     qint64 records = 0;
+    ResetPeakMemory();
     QElapsedTimer clock;
     clock.start();
     for (auto _ : AState) {
@@ -164,6 +168,7 @@ void EngineFloor(benchmark::State& AState)
         GFloors[AState.range(0)] = double(clock.nsecsElapsed()) / 1e6 / double(AState.iterations());
     AState.counters["records_per_s"]
         = benchmark::Counter(double(records) * double(AState.iterations()), benchmark::Counter::kIsRate);
+    AState.counters["peak_rss_mb"] = StatusMegabytes("VmHWM:");
     AState.counters["load_1m"] = LoadAverage();
 }
 

@@ -18,6 +18,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -222,6 +223,7 @@ TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportFie
     const QString& AOrderBy, int ALimit, bool APicture)
 {
     TExportPlan plan;
+    plan.AllRecords = ALimit <= 0 && AWhere.trimmed().isEmpty();
     QStringList columns { QStringLiteral("COL.ID") };
     for (const QString& field : AFields) {
         if (field.isEmpty() || field == Image)
@@ -231,8 +233,12 @@ TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportFie
         plan.Listed << (InList(field, AList)
             || (field == QLatin1String("COU_NAME") && InList(QStringLiteral("COU_ID"), AList)));
         if (field == Keywords) {
-            plan.Columns << -1;
+            plan.Columns << elcKeywords;
             plan.Keywords = true;
+            continue;
+        }
+        if (plan.AllRecords && (field == QLatin1String("STATUS_NAME") || field == QLatin1String("STATUS_ID"))) {
+            plan.Columns << (field == QLatin1String("STATUS_NAME") ? elcStatusNames : elcStatusIndexes);
             continue;
         }
         plan.Columns << int(columns.size());
@@ -269,7 +275,6 @@ TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportFie
     // Only for the whole collection: a filter or a selection finds its records through the
     // WHERE, and reading every row to keep a few costs more than looking those up (the ID
     // lists of a large selection take the engine seconds to apply, once is enough).
-    plan.AllRecords = ALimit <= 0 && AWhere.trimmed().isEmpty();
     if (plan.AllRecords) {
         const QString rows = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
             + QStringLiteral(" FROM STM_COLLECTION COL");
@@ -399,6 +404,72 @@ private:
     QStringList FNames; // by place
 };
 
+// The system statuses of every record, for a reader of the whole collection, as the
+// page's STATUS_NAME and STATUS_ID give them: LIST over the record's links, which the
+// engine finds through the links' index on the record and so takes in the order they are
+// stored, the order a plain read of the links gives too; LIST leaves out a NULL and joins
+// the rest with ",". Holds 8 bytes per link and each system status.
+class TAllStatuses
+{
+public:
+    TAllStatuses(TFbConnection& AConnection, TFbTransaction& ATransaction, const std::atomic_bool* AAbort)
+    {
+        QHash<qint64, qint32> places; // status ID -> place in FNames and FIndexes
+        {
+            std::unique_ptr<TFbCursor> cursor
+                = AConnection.OpenCursor(AllStatusesSql().at(0), {}, &ATransaction, AAbort);
+            TFbRow row;
+            while (cursor->Fetch(row)) {
+                places.insert(IdOf(row), qint32(FNames.size()));
+                FNames << (row.IsNull(1) ? std::optional<QString>() : row.Value(1).toString());
+                FIndexes << (row.IsNull(2) ? std::optional<QString>() : QString::number(IdOf(row, 2)));
+            }
+        }
+        std::unique_ptr<TFbCursor> cursor = AConnection.OpenCursor(AllStatusesSql().at(1), {}, &ATransaction, AAbort);
+        TFbRow row;
+        while (cursor->Fetch(row)) {
+            if (row.IsNull(0) || row.IsNull(1))
+                continue;
+            const auto place = places.constFind(IdOf(row, 1));
+            if (place != places.constEnd())
+                FLinks.push_back({ qint32(IdOf(row, 0)), *place });
+        }
+        // By record, each record's links in the order they came.
+        std::stable_sort(
+            FLinks.begin(), FLinks.end(), [](const TLink& A, const TLink& B) { return A.first < B.first; });
+    }
+    // The names and the indexes of the records of ABatch, as LIST gives them.
+    void Of(const std::vector<TFbRow>& ABatch, QHash<qint64, QString>& ANames, QHash<qint64, QString>& AIndexes) const
+    {
+        ANames.clear();
+        AIndexes.clear();
+        const auto list = [](QHash<qint64, QString>& ATexts, qint64 AId, const std::optional<QString>& AValue) {
+            if (!AValue)
+                return;
+            const auto text = ATexts.find(AId);
+            if (text == ATexts.end())
+                ATexts.insert(AId, *AValue);
+            else
+                *text += QLatin1Char(',') + *AValue;
+        };
+        for (const TFbRow& record : ABatch) {
+            const qint64 id = IdOf(record);
+            auto link = std::lower_bound(FLinks.begin(), FLinks.end(), qint32(id),
+                [](const TLink& ALink, qint32 AId) { return ALink.first < AId; });
+            for (; link != FLinks.end() && link->first == id; ++link) {
+                list(ANames, id, FNames.at(link->second));
+                list(AIndexes, id, FIndexes.at(link->second));
+            }
+        }
+    }
+
+private:
+    using TLink = std::pair<qint32, qint32>; // record ID, status's place
+    std::vector<TLink> FLinks; // by record
+    QVector<std::optional<QString>> FNames; // by place; none for NULL, which LIST leaves out
+    QVector<std::optional<QString>> FIndexes;
+};
+
 QString IdMarks()
 {
     QStringList marks;
@@ -416,6 +487,12 @@ QString KeywordsSql()
 
 } // namespace
 
+QStringList AllStatusesSql()
+{
+    return { QStringLiteral("SELECT STA.ID, STA.NAME, STA.SYS_INDEX FROM STM_STATUS STA WHERE STA.SYS = 1"),
+        QStringLiteral("SELECT LNK.COL_ID, LNK.STA_ID FROM STM_COL_STA_LINK LNK") };
+}
+
 QStringList AllKeywordsSql()
 {
     return { QStringLiteral("SELECT KEYW.ID, KEYW.NAME FROM STM_KEYWORDS KEYW ORDER BY KEYW.NAME"),
@@ -431,8 +508,20 @@ bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
 
 namespace {
 
-// A record as the reader hands it over: its row and its keywords.
-using TRowSink = std::function<bool(qint64 AId, const TFbRow& ARow, const QString& AKeywords)>;
+// What a record yields beyond its row (TExportLinkColumn).
+struct TRecordLinks
+{
+    QString Keywords;
+    QString StatusNames;
+    QString StatusIndexes;
+    const QString& Of(int AColumn) const
+    {
+        return AColumn == elcStatusNames ? StatusNames : AColumn == elcStatusIndexes ? StatusIndexes : Keywords;
+    }
+};
+
+// A record as the reader hands it over: its row and its links.
+using TRowSink = std::function<bool(qint64 AId, const TFbRow& ARow, const TRecordLinks& ALinks)>;
 
 // The rows of ASql (APlan's columns) with their keywords, in ATransaction.
 bool ReadRows(TFbConnection& AConnection, TFbTransaction& ATransaction, const QString& ASql, const TExportPlan& APlan,
@@ -444,6 +533,10 @@ bool ReadRows(TFbConnection& AConnection, TFbTransaction& ATransaction, const QS
         = APlan.Keywords && !APlan.AllRecords ? AConnection.Prepare(KeywordsSql(), &ATransaction) : nullptr;
     const std::unique_ptr<TAllKeywords> allKeywords = APlan.Keywords && APlan.AllRecords
         ? std::make_unique<TAllKeywords>(AConnection, ATransaction, AAbort)
+        : nullptr;
+    const std::unique_ptr<TAllStatuses> allStatuses
+        = APlan.Columns.contains(elcStatusNames) || APlan.Columns.contains(elcStatusIndexes)
+        ? std::make_unique<TAllStatuses>(AConnection, ATransaction, AAbort)
         : nullptr;
 
     // A reader thread fetches the rows a batch ahead into a short queue while this thread
@@ -508,7 +601,9 @@ bool ReadRows(TFbConnection& AConnection, TFbTransaction& ATransaction, const QS
     } join { reader, mutex, changed, stopReader };
 
     QVariantList params;
-    const QString noKeywords;
+    QHash<qint64, QString> statusNames;
+    QHash<qint64, QString> statusIndexes;
+    TRecordLinks links;
     for (;;) {
         TBatch batch;
         {
@@ -532,10 +627,14 @@ bool ReadRows(TFbConnection& AConnection, TFbTransaction& ATransaction, const QS
         } else if (allKeywords) {
             keywords = allKeywords->Of(batch);
         }
+        if (allStatuses)
+            allStatuses->Of(batch, statusNames, statusIndexes);
         for (const TFbRow& row : batch) {
             const qint64 id = IdOf(row);
-            const auto found = keywords.constFind(id);
-            if (!ASink(id, row, found == keywords.constEnd() ? noKeywords : *found) || aborted())
+            links.Keywords = keywords.value(id);
+            links.StatusNames = statusNames.value(id);
+            links.StatusIndexes = statusIndexes.value(id);
+            if (!ASink(id, row, links) || aborted())
                 return false;
         }
     }
@@ -572,15 +671,11 @@ bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
     QStringList& cells = record.Cells;
     return ReadRows(
         AConnection, *transaction, APlan.Sql, APlan,
-        [&](qint64 AId, const TFbRow& ARow, const QString& AKeywords) {
+        [&](qint64 AId, const TFbRow& ARow, const TRecordLinks& ALinks) {
             cells.clear();
             for (int i = 0; i < APlan.Fields.size(); ++i) {
                 const int column = APlan.Columns.at(i);
-                if (column < 0) {
-                    cells << AKeywords;
-                    continue;
-                }
-                QString text = ExportCellText(ARow.Value(column), formats.at(i));
+                QString text = column < 0 ? ALinks.Of(column) : ExportCellText(ARow.Value(column), formats.at(i));
                 if (i == statusNameIndex)
                     text.replace(QLatin1Char(','), QLatin1Char('/'));
                 cells << text;
@@ -610,7 +705,7 @@ TRowSink Utf8RecordSink(const TExportPlan& APlan, const std::function<bool(const
     state->Formats = CellFormats(APlan);
     state->StatusNameIndex = int(APlan.Fields.indexOf(QStringLiteral("STATUS_NAME")));
     state->Record.Cells.resize(APlan.Fields.size());
-    return [state, &APlan, &ASink](qint64 AId, const TFbRow& ARow, const QString& AKeywords) {
+    return [state, &APlan, &ASink](qint64 AId, const TFbRow& ARow, const TRecordLinks& ALinks) {
         for (int i = 0; i < APlan.Fields.size(); ++i) {
             QByteArray& cell = state->Record.Cells[i];
             const QString& format = state->Formats.at(i);
@@ -621,7 +716,7 @@ TRowSink Utf8RecordSink(const TExportPlan& APlan, const std::function<bool(const
             // for each value where the bytes are already those: plain text and whole
             // numbers, the bulk of a collection.
             if (column < 0)
-                cell = AKeywords.toUtf8();
+                cell = ALinks.Of(column).toUtf8();
             else if (ARow.IsNull(column))
                 cell.clear();
             else if (format.isEmpty() && ARow.Text(column, text))

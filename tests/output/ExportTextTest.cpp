@@ -235,7 +235,8 @@ TEST_F(ExportText, WritesEveryRecordOnceInKeyOrder)
 // records read at once. Either must give the bytes of the statement that looks each row
 // up by its ID in export order (the statement a filter reads, and before these ways every
 // export), for an empty collection and a filled one, every field, the picture column (no
-// cell), records whose keys tie, and runs both bigger and far smaller than the lines.
+// cell), records whose keys tie, system statuses linked in any order (read apart from the
+// rows here too), and runs both bigger and far smaller than the lines.
 TEST_F(ExportText, TheWholeCollectionComesAsEachRowLookedUpInOrderWouldGiveIt)
 {
     struct TCase
@@ -256,7 +257,7 @@ TEST_F(ExportText, TheWholeCollectionComesAsEachRowLookedUpInOrderWouldGiveIt)
     QStringList names;
     for (const TExportField& field : FList)
         names << field.FieldName;
-    names << QStringLiteral("IMAGE");
+    names << QStringLiteral("IMAGE") << QStringLiteral("STATUS_ID");
     const QStringList fields = CheckedExportFields(names, FList, true);
     const TTextExportFormat format;
     const QString path = FFolder.filePath(QStringLiteral("whole.txt"));
@@ -296,13 +297,30 @@ TEST_F(ExportText, TheWholeCollectionComesAsEachRowLookedUpInOrderWouldGiveIt)
             AddKeyword(id, QStringLiteral("k%1").arg(i % 4));
             AddKeyword(id, i % 2 ? QStringLiteral(" Ölfarbe ") : QStringLiteral("Animals"));
         }
+        // Statuses in either order, and a link removed before another comes.
         if (i % 5 == 1)
             AddStatus(id, 1);
         if (i % 5 == 2) {
             AddStatus(id, 1);
             AddStatus(id, 3);
         }
+        if (i % 5 == 3) {
+            AddStatus(id, 3);
+            AddStatus(id, 2);
+            AddStatus(id, 1);
+        }
+        if (i % 5 == 4) {
+            AddStatus(id, 2);
+            AddStatus(id, 1);
+            Connection().Execute(QStringLiteral("DELETE FROM STM_COL_STA_LINK WHERE COL_ID = ? AND STA_ID = (SELECT ID "
+                                                "FROM STM_STATUS WHERE SYS = 1 AND SYS_INDEX = 2)"),
+                { id });
+            AddStatus(id, 3);
+        }
     }
+    check(records);
+    // A status without a name is left out of the names, not of the indexes.
+    Connection().Execute(QStringLiteral("UPDATE STM_STATUS SET NAME = NULL WHERE SYS = 1 AND SYS_INDEX = 2"));
     check(records);
 }
 
