@@ -257,7 +257,7 @@ bool TOrderedLines::CopyInOrder(const std::function<bool(const char*, qint64)>& 
         return false;
     }
     // The buffers of all runs together take about one run's memory.
-    const qint64 bufferBytes = qBound(qint64(1 << 16), FRunBytes / qint64(FRuns.size() + 1), qint64(1 << 20));
+    const qint64 bufferBytes = qBound(qint64(1 << 14), FRunBytes / qint64(FRuns.size() + 1), qint64(1 << 20));
     std::vector<std::unique_ptr<TRunReader>> readers;
     for (const TRun& run : FRuns)
         readers.push_back(std::make_unique<TRunReader>(spill, run, bufferBytes));

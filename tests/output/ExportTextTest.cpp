@@ -582,6 +582,61 @@ TEST_F(ExportText, AStoppedOrFailedExportLeavesNoFile)
     EXPECT_FALSE(result.Completed);
 }
 
+namespace {
+
+// A line of /proc/self/status in kilobytes ("VmRSS:", "VmHWM:").
+qint64 StatusKilobytes(const QByteArray& AKey)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(AKey))
+            return line.mid(AKey.size()).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// The resident peak starts again from the present.
+bool ResetResidentPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+} // namespace
+
+// The lines of the whole collection are never held whole, in either way of reading it: the
+// resident peak of the process grows by far less than the file while it is written (runs
+// of 256 KB here; the reader's queue of rows and the buffers take the rest).
+TEST_F(ExportText, TheWholeCollectionsLinesAreNeverHeldWhole)
+{
+    {
+        std::unique_ptr<TFbTransaction> transaction = Connection().StartTransaction();
+        std::unique_ptr<TFbStatement> insert = Connection().Prepare(
+            QStringLiteral("INSERT INTO STM_COLLECTION (NAME, DESCRIPTION) VALUES (?, ?)"), transaction.get());
+        for (int i = 0; i < 2000; ++i)
+            insert->Execute(*transaction,
+                { QStringLiteral("Stamp %1").arg(i),
+                    QString(3990, QChar(QLatin1Char('a' + i % 26))) + QString::number(i) });
+        transaction->Commit();
+    }
+    const QString path = FFolder.filePath(QStringLiteral("large.txt"));
+    for (const QString& sort : { QStringLiteral("COU_ID"), QStringLiteral("NAME") }) {
+        SCOPED_TRACE(sort.toStdString());
+        const TExportPlan plan = BuildExportPlan({ QStringLiteral("NAME"), QStringLiteral("DESCRIPTION") }, FList,
+            QString(), CustomSortOrderBy({ sort }, FList));
+        ASSERT_TRUE(ResetResidentPeak());
+        const qint64 before = StatusKilobytes("VmRSS:");
+        const TTextExportResult result
+            = WriteTextExport(Connection(), plan, TTextExportFormat(), path, nullptr, {}, 256 * 1024);
+        const qint64 grown = StatusKilobytes("VmHWM:") - before;
+        ASSERT_TRUE(result.Completed) << result.Error.toStdString();
+        const qint64 fileKilobytes = QFileInfo(path).size() / 1024;
+        EXPECT_GT(fileKilobytes, 7800);
+        EXPECT_LT(grown, fileKilobytes / 2) << "grew by " << grown << " KB for a file of " << fileKilobytes << " KB";
+    }
+}
+
 // A disk that fills up while the whole collection is exported, wherever that happens:
 // while the file is written in an order an index gives; while a run of lines goes to the
 // scratch file; while the runs are merged into the file. The older file stays byte for
