@@ -132,8 +132,8 @@ QStringList AllKeywordsSql();
 QStringList AllStatusesSql();
 
 // Reads the records of APlan in their order through one forward-only cursor, their
-// keywords a batch of records at a time, and hands each record to ASink as its cells in
-// APlan.Fields order.
+// keywords a batch of records at a time (in a plan of all records the links of all records
+// at once), and hands each record to ASink as its cells in APlan.Fields order.
 // Stops early, returning false, when AAbort is set or ASink returns false; returns true
 // when every record was handed over. Throws EFbError on an engine error.
 bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,

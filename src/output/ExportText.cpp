@@ -109,7 +109,7 @@ public:
         FRanks.clear();
         FRanks.reserve(size_t(AIds.size()));
         for (qsizetype i = 0; i < AIds.size(); ++i)
-            FRanks.push_back({ AIds.at(i), qint64(i) });
+            FRanks.push_back({ qint32(AIds.at(i)), qint32(i) });
         std::sort(FRanks.begin(), FRanks.end(), [](const TRank& A, const TRank& B) { return A.Id < B.Id; });
     }
     // Keeps the line of record AId (with its line end); false when writing a run failed.
@@ -129,10 +129,10 @@ public:
     QString ErrorString() const { return FReadError.isEmpty() ? FSpill.errorString() : FReadError; }
 
 private:
-    struct TRank
+    struct TRank // 8 bytes a record: IDs are INTEGER
     {
-        qint64 Id;
-        qint64 Place; // in the export's order
+        qint32 Id;
+        qint32 Place; // in the export's order
     };
     struct TLine
     {
@@ -276,11 +276,15 @@ bool TOrderedLines::CopyInOrder(const std::function<bool(const char*, qint64)>& 
             heads.push({ FLines[memoryAt].Place, ASource });
         return true;
     };
+    // A run that cannot be read back whole: the system's reason, or an input/output error
+    // when the file ends before the run does.
+    const auto readFailed = [&] {
+        FReadError = spill.error() == QFileDevice::NoError ? SystemErrorText(EIO) : spill.errorString();
+        return false;
+    };
     for (size_t source = 0; source <= readers.size(); ++source)
-        if (!advance(source)) {
-            FReadError = spill.errorString();
-            return false;
-        }
+        if (!advance(source))
+            return readFailed();
     while (!heads.empty()) {
         const size_t source = heads.top().second;
         heads.pop();
@@ -293,10 +297,8 @@ bool TOrderedLines::CopyInOrder(const std::function<bool(const char*, qint64)>& 
         }
         if (!put || (AAbort && AAbort->load()))
             return false;
-        if (!advance(source)) {
-            FReadError = spill.errorString();
-            return false;
-        }
+        if (!advance(source))
+            return readFailed();
     }
     return true;
 }

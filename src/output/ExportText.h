@@ -34,7 +34,7 @@ struct TTextExportResult : TExportResult
 
 // The memory the lines of a whole-collection export may take before they go, sorted into
 // their order, to the scratch file beside the target (see WriteTextExport).
-inline constexpr qint64 TextExportRunBytes = 16 << 20;
+inline constexpr qint64 TextExportRunBytes = 8 << 20;
 
 // Writes the records of APlan to APath: UTF-8, each line ended by CR LF, no byte-order
 // mark. The file is written under a temporary name and takes APath only when complete, so
