@@ -4,8 +4,8 @@
 // stored, their lines put in order through runs merged into the file. The keywords and
 // system statuses of all records are read at once (for a selection the keywords come a
 // batch of records at a time and the statuses with the rows), and the file is written
-// through a temporary name. EngineFloor runs the export's own statements
-// alone, the engine's share of the time.
+// through a temporary name. EngineFloor runs the export's own statements alone, the
+// engine's share of the time.
 //
 //   velora-db generate /tmp/big.fdb 1000000
 //   VELORA_BENCH_DB=/tmp/big.fdb ./ExportTextBench
