@@ -190,7 +190,7 @@ QString BuildLoadPageSql(TFbConnection* AConnection, const TCollectionFilterStat
         return BuildPageSql(APagingText, AWhere, APageOrderBy);
     // An order only a sort makes sorts every match whichever way they are found.
     bool fromMatches = true;
-    if (PageOrderWalked(APageOrderBy)) {
+    if (OrderWalksAnIndex(APageOrderBy)) {
         try {
             const TFbResult sample = AConnection->Select(BuildSearchSampleSql(search.Match, APageOrderBy));
             const QVector<QVariant> row = sample.Rows.value(0);

@@ -681,9 +681,9 @@ TPageOrderKind PageOrderKind(const QString& APageOrderBy)
 
 } // namespace
 
-bool PageOrderWalked(const QString& APageOrderBy)
+bool OrderWalksAnIndex(const QString& AOrderBy)
 {
-    return PageOrderKind(APageOrderBy) == pokWalked;
+    return PageOrderKind(AOrderBy) == pokWalked;
 }
 
 bool SearchPageFromMatches(qint64 ASampled, qint64 ASampleMatches, qint64 ATotal, qint64 ARecordsNeeded)

@@ -86,10 +86,6 @@ struct TSearchTextFilter
 };
 TSearchTextFilter BuildSearchTextFilter(const TCollectionFilterState& AState);
 
-// Whether the engine reads the page in the order APageOrderBy (of BuildPageOrderBy) by
-// walking an index over the records, so that it stops once the page is full; other orders
-// sort every record that matches.
-bool PageOrderWalked(const QString& APageOrderBy);
 // How many records the sample of a walk reads.
 inline constexpr int SearchSampleSize = 500;
 // The sample that tells how soon a walk in the order APageOrderBy meets the matches of
@@ -122,6 +118,12 @@ QString BuildPageOrderBy(const QString& AOrderBy, const QStringList& ASortFields
 // fewer records. Empty when APageOrderBy does not end with the ID, as only a total order
 // reversed gives the same pages.
 QString BuildReversedOrderBy(const QString& APageOrderBy);
+
+// Whether the engine walks an index for AOrderBy (empty, or " ORDER BY " and plain columns
+// of COL, such as a page's order of BuildPageOrderBy) instead of sorting the records: no
+// order, the primary key, or keys all one way that an index of the table leads with. A
+// walked read stops once a page is full; a sorted one sorts every record that matches.
+bool OrderWalksAnIndex(const QString& AOrderBy);
 
 // The page: every column of STM_COLLECTION and the computed NAME_YEAR, INDEX_AUTO_SHOW,
 // STATUS_ID, STATUS_NAME and NEW_SORT, limited by APagingText. With ASearchMatch (of

@@ -1,6 +1,7 @@
 #include "output/ExportCore.h"
 
 #include "browse/CollectionFields.h"
+#include "browse/CollectionQueryBuilder.h"
 #include "data/DataModuleVeloraTemp.h"
 #include "data/VeloraDatabaseSchema.h"
 #include "platform/db/DataSet.h"
@@ -17,6 +18,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -221,6 +223,7 @@ TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportFie
     const QString& AOrderBy, int ALimit, bool APicture)
 {
     TExportPlan plan;
+    plan.AllRecords = ALimit <= 0 && AWhere.trimmed().isEmpty();
     QStringList columns { QStringLiteral("COL.ID") };
     for (const QString& field : AFields) {
         if (field.isEmpty() || field == Image)
@@ -230,8 +233,12 @@ TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportFie
         plan.Listed << (InList(field, AList)
             || (field == QLatin1String("COU_NAME") && InList(QStringLiteral("COU_ID"), AList)));
         if (field == Keywords) {
-            plan.Columns << -1;
+            plan.Columns << elcKeywords;
             plan.Keywords = true;
+            continue;
+        }
+        if (plan.AllRecords && (field == QLatin1String("STATUS_NAME") || field == QLatin1String("STATUS_ID"))) {
+            plan.Columns << (field == QLatin1String("STATUS_NAME") ? elcStatusNames : elcStatusIndexes);
             continue;
         }
         plan.Columns << int(columns.size());
@@ -268,9 +275,17 @@ TExportPlan BuildExportPlan(const QStringList& AFields, const QVector<TExportFie
     // Only for the whole collection: a filter or a selection finds its records through the
     // WHERE, and reading every row to keep a few costs more than looking those up (the ID
     // lists of a large selection take the engine seconds to apply, once is enough).
-    if (ALimit <= 0 && AWhere.trimmed().isEmpty())
-        plan.RowSql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
-            + QStringLiteral(" FROM STM_COLLECTION COL ") + AWhere.trimmed();
+    if (plan.AllRecords) {
+        const QString rows = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+            + QStringLiteral(" FROM STM_COLLECTION COL");
+        // An order that an index gives: the engine walks the index and reads each row once
+        // on its way, quicker than sorting the IDs and reading the rows apart, and the rows
+        // come in order, so nothing has to be put in order after.
+        if (OrderWalksAnIndex(orderBy))
+            plan.Sql = rows + QStringLiteral(" ") + orderBy;
+        else
+            plan.RowSql = rows;
+    }
     return plan;
 }
 
@@ -301,22 +316,159 @@ QString ExportCellText(const QVariant& AValue, const QString& ADisplayFormat)
 
 namespace {
 
+// A record's keywords as one text: each name trimmed, after a "|" once the text holds
+// something, the whole trimmed at the end (FinishKeywords).
+void AppendKeyword(QString& AText, const QString& AName)
+{
+    if (!AText.isEmpty())
+        AText += QLatin1Char('|');
+    AText += AName.trimmed();
+}
+
+void FinishKeywords(QHash<qint64, QString>& ATexts)
+{
+    for (QString& text : ATexts)
+        text = text.trimmed();
+}
+
 // The keywords of a batch of records, names in order per record. AStatement is
 // KeywordsSql() prepared; AParams its ExportRowBatch IDs.
 QHash<qint64, QString> ReadKeywords(TFbStatement& AStatement, TFbTransaction& ATransaction, const QVariantList& AParams)
 {
     QHash<qint64, QString> result;
     const TFbResult names = AStatement.Select(ATransaction, AParams);
-    for (const QVector<QVariant>& row : names.Rows) {
-        QString& text = result[row.at(0).toLongLong()];
-        if (!text.isEmpty())
-            text += QLatin1Char('|');
-        text += row.at(1).toString().trimmed();
-    }
-    for (QString& text : result)
-        text = text.trimmed();
+    for (const QVector<QVariant>& row : names.Rows)
+        AppendKeyword(result[row.at(0).toLongLong()], row.at(1).toString());
+    FinishKeywords(result);
     return result;
 }
+
+qint64 IdOf(const TFbRow& ARow, int AColumn = 0)
+{
+    qint64 id = 0;
+    if (!ARow.Integer(AColumn, id))
+        id = ARow.Value(AColumn).toLongLong();
+    return id;
+}
+
+// The keywords of every record, for a reader of the whole collection: the links read once
+// and the keywords once in the engine's order of their names, which then gives each
+// record's names in the same order as KeywordsSql(). A statement per batch of records
+// costs the engine about as much as the rows themselves; this costs a read of the links.
+// Holds 8 bytes per link (IDs are INTEGER) and each keyword's name.
+class TAllKeywords
+{
+public:
+    TAllKeywords(TFbConnection& AConnection, TFbTransaction& ATransaction, const std::atomic_bool* AAbort)
+    {
+        QHash<qint64, qint32> places; // keyword ID -> place in name order
+        {
+            std::unique_ptr<TFbCursor> cursor
+                = AConnection.OpenCursor(AllKeywordsSql().at(0), {}, &ATransaction, AAbort);
+            TFbRow row;
+            while (cursor->Fetch(row)) {
+                places.insert(IdOf(row), qint32(FNames.size()));
+                FNames << row.Value(1).toString();
+            }
+        }
+        std::unique_ptr<TFbCursor> cursor = AConnection.OpenCursor(AllKeywordsSql().at(1), {}, &ATransaction, AAbort);
+        TFbRow row;
+        while (cursor->Fetch(row)) {
+            if (row.IsNull(0) || row.IsNull(1))
+                continue; // the join of KeywordsSql() drops it
+            const auto place = places.constFind(IdOf(row, 1));
+            if (place != places.constEnd())
+                FLinks.push_back({ qint32(IdOf(row, 0)), *place });
+        }
+        std::sort(FLinks.begin(), FLinks.end());
+    }
+    // What ReadKeywords gives for the records of ABatch.
+    QHash<qint64, QString> Of(const std::vector<TFbRow>& ABatch) const
+    {
+        QHash<qint64, QString> result;
+        for (const TFbRow& record : ABatch) {
+            const qint64 id = IdOf(record);
+            auto link = std::lower_bound(FLinks.begin(), FLinks.end(), std::pair<qint32, qint32>(qint32(id), 0));
+            if (link == FLinks.end() || link->first != id || result.contains(id))
+                continue;
+            QString& text = result[id];
+            for (; link != FLinks.end() && link->first == id; ++link)
+                AppendKeyword(text, FNames.at(link->second));
+        }
+        FinishKeywords(result);
+        return result;
+    }
+
+private:
+    std::vector<std::pair<qint32, qint32>> FLinks; // (record ID, keyword's place), sorted
+    QStringList FNames; // by place
+};
+
+// The system statuses of every record, for a reader of the whole collection, as the
+// page's STATUS_NAME and STATUS_ID give them: LIST over the record's links, which the
+// engine finds through the links' index on the record and so takes in the order they are
+// stored, the order a plain read of the links gives too; LIST leaves out a NULL and joins
+// the rest with ",". Holds 8 bytes per link and each system status.
+class TAllStatuses
+{
+public:
+    TAllStatuses(TFbConnection& AConnection, TFbTransaction& ATransaction, const std::atomic_bool* AAbort)
+    {
+        QHash<qint64, qint32> places; // status ID -> place in FNames and FIndexes
+        {
+            std::unique_ptr<TFbCursor> cursor
+                = AConnection.OpenCursor(AllStatusesSql().at(0), {}, &ATransaction, AAbort);
+            TFbRow row;
+            while (cursor->Fetch(row)) {
+                places.insert(IdOf(row), qint32(FNames.size()));
+                FNames << (row.IsNull(1) ? std::optional<QString>() : row.Value(1).toString());
+                FIndexes << (row.IsNull(2) ? std::optional<QString>() : QString::number(IdOf(row, 2)));
+            }
+        }
+        std::unique_ptr<TFbCursor> cursor = AConnection.OpenCursor(AllStatusesSql().at(1), {}, &ATransaction, AAbort);
+        TFbRow row;
+        while (cursor->Fetch(row)) {
+            if (row.IsNull(0) || row.IsNull(1))
+                continue;
+            const auto place = places.constFind(IdOf(row, 1));
+            if (place != places.constEnd())
+                FLinks.push_back({ qint32(IdOf(row, 0)), *place });
+        }
+        // By record, each record's links in the order they came.
+        std::stable_sort(
+            FLinks.begin(), FLinks.end(), [](const TLink& A, const TLink& B) { return A.first < B.first; });
+    }
+    // The names and the indexes of the records of ABatch, as LIST gives them.
+    void Of(const std::vector<TFbRow>& ABatch, QHash<qint64, QString>& ANames, QHash<qint64, QString>& AIndexes) const
+    {
+        ANames.clear();
+        AIndexes.clear();
+        const auto list = [](QHash<qint64, QString>& ATexts, qint64 AId, const std::optional<QString>& AValue) {
+            if (!AValue)
+                return;
+            const auto text = ATexts.find(AId);
+            if (text == ATexts.end())
+                ATexts.insert(AId, *AValue);
+            else
+                *text += QLatin1Char(',') + *AValue;
+        };
+        for (const TFbRow& record : ABatch) {
+            const qint64 id = IdOf(record);
+            auto link = std::lower_bound(FLinks.begin(), FLinks.end(), qint32(id),
+                [](const TLink& ALink, qint32 AId) { return ALink.first < AId; });
+            for (; link != FLinks.end() && link->first == id; ++link) {
+                list(ANames, id, FNames.at(link->second));
+                list(AIndexes, id, FIndexes.at(link->second));
+            }
+        }
+    }
+
+private:
+    using TLink = std::pair<qint32, qint32>; // record ID, status's place
+    std::vector<TLink> FLinks; // by record
+    QVector<std::optional<QString>> FNames; // by place; none for NULL, which LIST leaves out
+    QVector<std::optional<QString>> FIndexes;
+};
 
 QString IdMarks()
 {
@@ -335,6 +487,18 @@ QString KeywordsSql()
 
 } // namespace
 
+QStringList AllStatusesSql()
+{
+    return { QStringLiteral("SELECT STA.ID, STA.NAME, STA.SYS_INDEX FROM STM_STATUS STA WHERE STA.SYS = 1"),
+        QStringLiteral("SELECT LNK.COL_ID, LNK.STA_ID FROM STM_COL_STA_LINK LNK") };
+}
+
+QStringList AllKeywordsSql()
+{
+    return { QStringLiteral("SELECT KEYW.ID, KEYW.NAME FROM STM_KEYWORDS KEYW ORDER BY KEYW.NAME"),
+        QStringLiteral("SELECT LINK.COL_ID, LINK.KEY_ID FROM STM_COL_KEY_LINK LINK") };
+}
+
 bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
     const std::function<bool(const QStringList&)>& ASink, const std::atomic_bool* AAbort)
 {
@@ -344,8 +508,20 @@ bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
 
 namespace {
 
-// A record as the reader hands it over: its row and its keywords.
-using TRowSink = std::function<bool(qint64 AId, const TFbRow& ARow, const QString& AKeywords)>;
+// What a record yields beyond its row (TExportLinkColumn).
+struct TRecordLinks
+{
+    QString Keywords;
+    QString StatusNames;
+    QString StatusIndexes;
+    const QString& Of(int AColumn) const
+    {
+        return AColumn == elcStatusNames ? StatusNames : AColumn == elcStatusIndexes ? StatusIndexes : Keywords;
+    }
+};
+
+// A record as the reader hands it over: its row and its links.
+using TRowSink = std::function<bool(qint64 AId, const TFbRow& ARow, const TRecordLinks& ALinks)>;
 
 // The rows of ASql (APlan's columns) with their keywords, in ATransaction.
 bool ReadRows(TFbConnection& AConnection, TFbTransaction& ATransaction, const QString& ASql, const TExportPlan& APlan,
@@ -354,7 +530,14 @@ bool ReadRows(TFbConnection& AConnection, TFbTransaction& ATransaction, const QS
     const auto aborted = [AAbort] { return AAbort && AAbort->load(); };
     std::unique_ptr<TFbCursor> cursor = AConnection.OpenCursor(ASql, {}, &ATransaction, AAbort);
     std::unique_ptr<TFbStatement> keywordRows
-        = APlan.Keywords ? AConnection.Prepare(KeywordsSql(), &ATransaction) : nullptr;
+        = APlan.Keywords && !APlan.AllRecords ? AConnection.Prepare(KeywordsSql(), &ATransaction) : nullptr;
+    const std::unique_ptr<TAllKeywords> allKeywords = APlan.Keywords && APlan.AllRecords
+        ? std::make_unique<TAllKeywords>(AConnection, ATransaction, AAbort)
+        : nullptr;
+    const std::unique_ptr<TAllStatuses> allStatuses
+        = APlan.Columns.contains(elcStatusNames) || APlan.Columns.contains(elcStatusIndexes)
+        ? std::make_unique<TAllStatuses>(AConnection, ATransaction, AAbort)
+        : nullptr;
 
     // A reader thread fetches the rows a batch ahead into a short queue while this thread
     // reads their keywords and hands them over, so the engine's reading and the writing
@@ -417,14 +600,10 @@ bool ReadRows(TFbConnection& AConnection, TFbTransaction& ATransaction, const QS
         }
     } join { reader, mutex, changed, stopReader };
 
-    const auto idOf = [](const TFbRow& ARow) {
-        qint64 id = 0;
-        if (!ARow.Integer(0, id))
-            id = ARow.Value(0).toLongLong();
-        return id;
-    };
     QVariantList params;
-    const QString noKeywords;
+    QHash<qint64, QString> statusNames;
+    QHash<qint64, QString> statusIndexes;
+    TRecordLinks links;
     for (;;) {
         TBatch batch;
         {
@@ -443,13 +622,19 @@ bool ReadRows(TFbConnection& AConnection, TFbTransaction& ATransaction, const QS
         if (keywordRows) {
             params.clear();
             for (int i = 0; i < ExportRowBatch; ++i) // the last batch repeats its last ID
-                params << QVariant(idOf(batch.at(qMin<size_t>(size_t(i), batch.size() - 1))));
+                params << QVariant(IdOf(batch.at(qMin<size_t>(size_t(i), batch.size() - 1))));
             keywords = ReadKeywords(*keywordRows, ATransaction, params);
+        } else if (allKeywords) {
+            keywords = allKeywords->Of(batch);
         }
+        if (allStatuses)
+            allStatuses->Of(batch, statusNames, statusIndexes);
         for (const TFbRow& row : batch) {
-            const qint64 id = idOf(row);
-            const auto found = keywords.constFind(id);
-            if (!ASink(id, row, found == keywords.constEnd() ? noKeywords : *found) || aborted())
+            const qint64 id = IdOf(row);
+            links.Keywords = keywords.value(id);
+            links.StatusNames = statusNames.value(id);
+            links.StatusIndexes = statusIndexes.value(id);
+            if (!ASink(id, row, links) || aborted())
                 return false;
         }
     }
@@ -486,15 +671,11 @@ bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,
     QStringList& cells = record.Cells;
     return ReadRows(
         AConnection, *transaction, APlan.Sql, APlan,
-        [&](qint64 AId, const TFbRow& ARow, const QString& AKeywords) {
+        [&](qint64 AId, const TFbRow& ARow, const TRecordLinks& ALinks) {
             cells.clear();
             for (int i = 0; i < APlan.Fields.size(); ++i) {
                 const int column = APlan.Columns.at(i);
-                if (column < 0) {
-                    cells << AKeywords;
-                    continue;
-                }
-                QString text = ExportCellText(ARow.Value(column), formats.at(i));
+                QString text = column < 0 ? ALinks.Of(column) : ExportCellText(ARow.Value(column), formats.at(i));
                 if (i == statusNameIndex)
                     text.replace(QLatin1Char(','), QLatin1Char('/'));
                 cells << text;
@@ -524,7 +705,7 @@ TRowSink Utf8RecordSink(const TExportPlan& APlan, const std::function<bool(const
     state->Formats = CellFormats(APlan);
     state->StatusNameIndex = int(APlan.Fields.indexOf(QStringLiteral("STATUS_NAME")));
     state->Record.Cells.resize(APlan.Fields.size());
-    return [state, &APlan, &ASink](qint64 AId, const TFbRow& ARow, const QString& AKeywords) {
+    return [state, &APlan, &ASink](qint64 AId, const TFbRow& ARow, const TRecordLinks& ALinks) {
         for (int i = 0; i < APlan.Fields.size(); ++i) {
             QByteArray& cell = state->Record.Cells[i];
             const QString& format = state->Formats.at(i);
@@ -535,7 +716,7 @@ TRowSink Utf8RecordSink(const TExportPlan& APlan, const std::function<bool(const
             // for each value where the bytes are already those: plain text and whole
             // numbers, the bulk of a collection.
             if (column < 0)
-                cell = AKeywords.toUtf8();
+                cell = ALinks.Of(column).toUtf8();
             else if (ARow.IsNull(column))
                 cell.clear();
             else if (format.isEmpty() && ARow.Text(column, text))
@@ -571,12 +752,12 @@ bool ReadExportRecordsStored(TFbConnection& AConnection, const TExportPlan& APla
     {
         std::unique_ptr<TFbCursor> cursor = AConnection.OpenCursor(APlan.OrderSql, {}, transaction.get(), AAbort);
         TFbRow row;
-        qint64 id = 0;
         while (cursor->Fetch(row))
-            ids.append(row.Integer(0, id) ? id : row.Value(0).toLongLong());
+            ids.append(IdOf(row));
         if (cursor->Aborted())
             return false;
     }
     AOrder(ids);
+    ids = QVector<qint64>(); // AOrder keeps what it needs
     return ReadRows(AConnection, *transaction, APlan.RowSql, APlan, Utf8RecordSink(APlan, ASink), AAbort);
 }

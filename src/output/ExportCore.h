@@ -79,20 +79,30 @@ struct TExportResult
 // The keywords of the records are read for this many records at a time.
 inline constexpr int ExportRowBatch = 64;
 
+// TExportPlan::Columns of the fields that come from a record's links instead of its row:
+// the keywords, and in a plan of all records the system statuses, names and indexes (as
+// the page's STATUS_NAME and STATUS_ID give them). Those are read for all records at once
+// there: the engine keeps each text that LIST makes until the transaction ends, so reading
+// them with the rows would hold one for every record of the collection.
+enum TExportLinkColumn : int { elcKeywords = -1, elcStatusNames = -2, elcStatusIndexes = -3 };
+
 // The statement and what a record yields.
 struct TExportPlan
 {
     QString Sql; // the rows in export order: first column COL.ID, then the value columns
     // The same in two statements, for writers that put the records in order themselves:
     // the record IDs in export order (first column), and the rows of Sql's columns in
-    // the order they are stored. RowSql is set only for every record without a limit.
+    // the order they are stored. RowSql is set only for every record without a limit in an
+    // order that only a sort gives; in an order that an index gives, Sql reads every record
+    // as the engine walks the index.
     QString OrderSql;
     QString RowSql;
     QStringList Fields; // the fields that give a cell, in order
     QStringList Captions; // their header captions
-    QVector<int> Columns; // per field: the statement's column, or -1 for KEYWORDS
+    QVector<int> Columns; // per field: the statement's column, or a TExportLinkColumn
     QVector<bool> Listed; // per field: whether the export field list names it (its caption is its own)
     bool Keywords = false;
+    bool AllRecords = false; // every record of the collection: the links are read for all at once
     int PictureColumn = -1; // the statement's column of COL.IMAGE, or -1 when the plan reads no picture
 };
 
@@ -114,9 +124,16 @@ QString ExportPictureFileName(qint64 AId);
 // yyyy-MM-dd HH:mm:ss, Booleans as True or False, numbers as they read.
 QString ExportCellText(const QVariant& AValue, const QString& ADisplayFormat = QString());
 
+// The statements that read the links of every record at once, for a plan of all records:
+// the keywords (ID, name) in the order of their names and their links (record ID, keyword
+// ID); the system statuses (ID, name, index) and their links (record ID, status ID) in
+// the order the engine's LIST takes them.
+QStringList AllKeywordsSql();
+QStringList AllStatusesSql();
+
 // Reads the records of APlan in their order through one forward-only cursor, their
-// keywords a batch of records at a time, and hands each record to ASink as its cells in
-// APlan.Fields order.
+// keywords a batch of records at a time (in a plan of all records the links of all records
+// at once), and hands each record to ASink as its cells in APlan.Fields order.
 // Stops early, returning false, when AAbort is set or ASink returns false; returns true
 // when every record was handed over. Throws EFbError on an engine error.
 bool ReadExportRecords(TFbConnection& AConnection, const TExportPlan& APlan,

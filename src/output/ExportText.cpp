@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <queue>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -78,82 +80,234 @@ private:
     QByteArray FDoubled;
 };
 
-// The lines of an export as the records come in the order they are stored, kept in a
-// scratch file with the place each takes in the export's order, then copied into the
-// target in that order. The engine then sorts only the record IDs with their sort keys
-// and reads the rows in one pass; looking each row up by its ID in sorted order reads a
-// data page for nearly every record of a large collection. The scratch file is a
-// temporary file of the target itself, so it lies on the file system the export goes to
-// (the free space there is the space the export needs, and a failure names the target's
-// disk truly), is written with the same checks, and goes when this object goes.
+// The lines of an export as the records come in the order they are stored, put into the
+// export's order. The engine then sorts only the record IDs with their sort keys and reads
+// the rows in one pass; looking each row up by its ID in sorted order reads a data page
+// for nearly every record of a large collection.
+//
+// Each line carries its place in the order. Lines gather in memory up to the run size; a
+// full run is sorted by place and appended to a scratch file, and at the end the runs on
+// disk and the last one in memory are merged by place into the target, each run read
+// front to back through a buffer of its own. So memory holds one run, a buffer per run
+// and the places of the IDs, whatever the size of the export, and an export that fits in
+// one run never writes the scratch file. The scratch file is a temporary file of the
+// target itself, so it lies on the file system the export goes to (the free space there
+// is the space the export needs, and a failure names the target's disk truly), is
+// written with the same checks, and goes when this object goes.
 class TOrderedLines
 {
 public:
-    explicit TOrderedLines(const QString& ATarget)
+    TOrderedLines(const QString& ATarget, qint64 ARunBytes)
         : FSpill(ATarget)
-    { }
+        , FRunBytes(qMax<qint64>(ARunBytes, 1))
+    {
+        FBytes.reserve(qsizetype(FRunBytes + (1 << 16))); // the pages are taken only as lines come
+    }
     bool Open() { return FSpill.open(QIODevice::WriteOnly); }
     void SetOrder(const QVector<qint64>& AIds)
     {
         FRanks.clear();
         FRanks.reserve(size_t(AIds.size()));
         for (qsizetype i = 0; i < AIds.size(); ++i)
-            FRanks.push_back({ AIds.at(i), qint64(i) });
-        std::sort(FRanks.begin(), FRanks.end());
-        FPlaces.assign(size_t(AIds.size()), TPlace());
+            FRanks.push_back({ qint32(AIds.at(i)), qint32(i) });
+        std::sort(FRanks.begin(), FRanks.end(), [](const TRank& A, const TRank& B) { return A.Id < B.Id; });
     }
-    // Keeps the line of record AId (with its line end); false when writing failed.
+    // Keeps the line of record AId (with its line end); false when writing a run failed.
     bool Add(qint64 AId, const QByteArray& ALine)
     {
-        const auto found = std::lower_bound(FRanks.begin(), FRanks.end(), std::pair<qint64, qint64>(AId, 0));
-        if (found == FRanks.end() || found->first != AId)
+        const auto found = std::lower_bound(
+            FRanks.begin(), FRanks.end(), AId, [](const TRank& ARank, qint64 AValue) { return ARank.Id < AValue; });
+        if (found == FRanks.end() || found->Id != AId)
             return true; // not in the order: the snapshot makes this impossible
-        FPlaces[size_t(found->second)] = { FWritten, qint32(ALine.size()) };
-        FWritten += ALine.size();
-        return FSpill.write(ALine) == ALine.size();
+        FLines.push_back({ found->Place, qint64(FBytes.size()), qint64(ALine.size()) });
+        FBytes.append(ALine);
+        return FBytes.size() < FRunBytes || WriteRun();
     }
     // Copies the lines in the export's order through APut; false when reading them back or
     // APut failed, or AAbort was set.
-    bool CopyInOrder(const std::function<bool(const char*, qint64)>& APut, const std::atomic_bool* AAbort)
-    {
-        if (!FSpill.WriteHeld())
-            return false;
-        if (FWritten == 0)
-            return true;
-        QFile spill(FSpill.TempFileName());
-        const uchar* lines = spill.open(QIODevice::ReadOnly) ? spill.map(0, FWritten) : nullptr;
-        if (!lines) {
-            FReadError = spill.errorString();
-            return false;
-        }
-        for (const TPlace& place : FPlaces) {
-            if (place.Offset < 0)
-                continue; // a record that went between the two statements (impossible in a snapshot)
-            if (!APut(reinterpret_cast<const char*>(lines) + place.Offset, place.Size) || (AAbort && AAbort->load()))
-                return false;
-        }
-        return true;
-    }
+    bool CopyInOrder(const std::function<bool(const char*, qint64)>& APut, const std::atomic_bool* AAbort);
     QString ErrorString() const { return FReadError.isEmpty() ? FSpill.errorString() : FReadError; }
 
 private:
-    struct TPlace
+    struct TRank // 8 bytes a record: IDs are INTEGER
     {
-        qint64 Offset = -1;
-        qint32 Size = 0;
+        qint32 Id;
+        qint32 Place; // in the export's order
     };
+    struct TLine
+    {
+        qint64 Place;
+        qint64 Offset; // in FBytes
+        qint64 Size;
+    };
+    struct TRun
+    {
+        qint64 Begin; // in the scratch file
+        qint64 End;
+    };
+    // A line in the scratch file: its place and size, then its bytes.
+    struct TLineHead
+    {
+        qint64 Place;
+        qint64 Size;
+    };
+    class TRunReader;
+
+    void SortRun()
+    {
+        std::sort(FLines.begin(), FLines.end(), [](const TLine& A, const TLine& B) { return A.Place < B.Place; });
+    }
+    // The run in memory, sorted, to the end of the scratch file.
+    bool WriteRun()
+    {
+        SortRun();
+        TRun run { FWritten, FWritten };
+        for (const TLine& line : FLines) {
+            const TLineHead head { line.Place, line.Size };
+            if (FSpill.write(reinterpret_cast<const char*>(&head), sizeof head) != qint64(sizeof head)
+                || FSpill.write(FBytes.constData() + line.Offset, line.Size) != line.Size)
+                return false;
+            run.End += qint64(sizeof head) + line.Size;
+        }
+        FWritten = run.End;
+        FRuns.push_back(run);
+        FLines.clear();
+        FBytes.resize(0);
+        return FSpill.WriteHeld(); // the run whole in the file: a full disk shows at once
+    }
+
     TAtomicFile FSpill; // never committed: its temporary file is the scratch file
+    qint64 FRunBytes;
     qint64 FWritten = 0;
-    std::vector<std::pair<qint64, qint64>> FRanks; // (record ID, place in the order), by ID
-    std::vector<TPlace> FPlaces; // by place in the order
+    std::vector<TRank> FRanks; // by ID
+    std::vector<TLine> FLines; // the run in memory
+    QByteArray FBytes; // its lines' bytes
+    std::vector<TRun> FRuns; // the runs in the scratch file
     QString FReadError;
 };
+
+// One run of the scratch file read front to back, a buffer at a time.
+class TOrderedLines::TRunReader
+{
+public:
+    TRunReader(QFile& AFile, const TRun& ARun, qint64 ABufferBytes)
+        : FFile(AFile)
+        , FPos(ARun.Begin)
+        , FEnd(ARun.End)
+        , FBufferBytes(ABufferBytes)
+    { }
+    // The next line; false at the end of the run or when reading failed (Failed()).
+    bool Next()
+    {
+        if (FAt + qint64(sizeof(TLineHead)) > FBuffer.size() && !Fill(sizeof(TLineHead)))
+            return false;
+        std::memcpy(&FHead, FBuffer.constData() + FAt, sizeof FHead);
+        FAt += qint64(sizeof FHead);
+        if (FAt + FHead.Size > FBuffer.size() && !Fill(FHead.Size))
+            return false;
+        FLine = FBuffer.constData() + FAt;
+        FAt += FHead.Size;
+        return true;
+    }
+    qint64 Place() const { return FHead.Place; }
+    const char* Line() const { return FLine; }
+    qint64 Size() const { return FHead.Size; }
+    bool Failed() const { return FFailed; }
+
+private:
+    // At least ABytes unread in the buffer; false at the end of the run or on failure.
+    bool Fill(qint64 ABytes)
+    {
+        const qint64 kept = FBuffer.size() - FAt;
+        const qint64 more = qMin(qMax(FBufferBytes, ABytes) - kept, FEnd - FPos);
+        if (kept + more < ABytes) {
+            FFailed = FPos < FEnd || kept > 0; // a line cut short: the file changed under us
+            return false;
+        }
+        FBuffer.remove(0, FAt);
+        FAt = 0;
+        FBuffer.resize(kept + more);
+        if (!FFile.seek(FPos) || FFile.read(FBuffer.data() + kept, more) != more) {
+            FFailed = true;
+            return false;
+        }
+        FPos += more;
+        return true;
+    }
+
+    QFile& FFile;
+    qint64 FPos;
+    qint64 FEnd;
+    qint64 FBufferBytes;
+    QByteArray FBuffer;
+    qint64 FAt = 0;
+    TLineHead FHead { 0, 0 };
+    const char* FLine = nullptr;
+    bool FFailed = false;
+};
+
+bool TOrderedLines::CopyInOrder(const std::function<bool(const char*, qint64)>& APut, const std::atomic_bool* AAbort)
+{
+    SortRun();
+    if (!FSpill.WriteHeld())
+        return false;
+    QFile spill(FSpill.TempFileName());
+    if (!FRuns.empty() && !spill.open(QIODevice::ReadOnly)) {
+        FReadError = spill.errorString();
+        return false;
+    }
+    // The buffers of all runs together take about one run's memory.
+    const qint64 bufferBytes = qBound(qint64(1 << 14), FRunBytes / qint64(FRuns.size() + 1), qint64(1 << 20));
+    std::vector<std::unique_ptr<TRunReader>> readers;
+    for (const TRun& run : FRuns)
+        readers.push_back(std::make_unique<TRunReader>(spill, run, bufferBytes));
+    // The next line of each source, smallest place first; the run in memory is the source
+    // after the readers.
+    using THead = std::pair<qint64, size_t>; // place, source
+    std::priority_queue<THead, std::vector<THead>, std::greater<THead>> heads;
+    size_t memoryAt = 0;
+    const auto advance = [&](size_t ASource) {
+        if (ASource < readers.size()) {
+            if (readers[ASource]->Next())
+                heads.push({ readers[ASource]->Place(), ASource });
+            return !readers[ASource]->Failed();
+        }
+        if (memoryAt < FLines.size())
+            heads.push({ FLines[memoryAt].Place, ASource });
+        return true;
+    };
+    // A run that cannot be read back whole: the system's reason, or an input/output error
+    // when the file ends before the run does.
+    const auto readFailed = [&] {
+        FReadError = spill.error() == QFileDevice::NoError ? SystemErrorText(EIO) : spill.errorString();
+        return false;
+    };
+    for (size_t source = 0; source <= readers.size(); ++source)
+        if (!advance(source))
+            return readFailed();
+    while (!heads.empty()) {
+        const size_t source = heads.top().second;
+        heads.pop();
+        bool put = false;
+        if (source < readers.size()) {
+            put = APut(readers[source]->Line(), readers[source]->Size());
+        } else {
+            const TLine& line = FLines[memoryAt++];
+            put = APut(FBytes.constData() + line.Offset, line.Size);
+        }
+        if (!put || (AAbort && AAbort->load()))
+            return false;
+        if (!advance(source))
+            return readFailed();
+    }
+    return true;
+}
 
 } // namespace
 
 TTextExportResult WriteTextExport(TFbConnection& AConnection, const TExportPlan& APlan,
     const TTextExportFormat& AFormat, const QString& APath, const std::atomic_bool* AAbort,
-    const std::function<void(qint64)>& AProgress)
+    const std::function<void(qint64)>& AProgress, qint64 ARunBytes)
 {
     TTextExportResult result;
     TAtomicFile file(APath);
@@ -181,7 +335,8 @@ TTextExportResult WriteTextExport(TFbConnection& AConnection, const TExportPlan&
         put(DelimitedLine(APlan.Captions, AFormat));
     // A plan without RowSql (a filter, a selection, a limit) is read in its order in one
     // statement.
-    std::unique_ptr<TOrderedLines> ordered = APlan.RowSql.isEmpty() ? nullptr : std::make_unique<TOrderedLines>(APath);
+    std::unique_ptr<TOrderedLines> ordered
+        = APlan.RowSql.isEmpty() ? nullptr : std::make_unique<TOrderedLines>(APath, ARunBytes);
     QString spillError;
     try {
         if (ordered && !ordered->Open()) {

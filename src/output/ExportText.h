@@ -32,14 +32,21 @@ struct TTextExportResult : TExportResult
 {
 };
 
+// The memory the lines of a whole-collection export may take before they go, sorted into
+// their order, to the scratch file beside the target (see WriteTextExport).
+inline constexpr qint64 TextExportRunBytes = 8 << 20;
+
 // Writes the records of APlan to APath: UTF-8, each line ended by CR LF, no byte-order
 // mark. The file is written under a temporary name and takes APath only when complete, so
 // a failed or stopped export leaves whatever was at APath before. AProgress (may be empty)
 // hears the number of records written after each one, on the calling thread. Engine and file errors end up in the
 // result's Error.
+// A plan that reads the rows as they are stored (RowSql) has its lines put in order in
+// runs of at most ARunBytes, merged in order into the file: memory stays bounded by the
+// run, not by the file.
 TTextExportResult WriteTextExport(TFbConnection& AConnection, const TExportPlan& APlan,
     const TTextExportFormat& AFormat, const QString& APath, const std::atomic_bool* AAbort = nullptr,
-    const std::function<void(qint64)>& AProgress = {});
+    const std::function<void(qint64)>& AProgress = {}, qint64 ARunBytes = TextExportRunBytes);
 
 // The lines the file would begin with (header included), for APlan read with a limit.
 QStringList TextExportLines(TFbConnection& AConnection, const TExportPlan& APlan, const TTextExportFormat& AFormat);

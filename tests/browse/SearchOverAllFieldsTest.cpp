@@ -240,7 +240,7 @@ TEST_F(SearchOverAllFields, FindsTheRecordsOfTheFourteenComparisons)
                     page);
                 // The sample that chooses the way for a walked order counts the search's
                 // matches among the walk's first records: here every record.
-                if (!search.Match.isEmpty() && PageOrderWalked(pageOrderBy)) {
+                if (!search.Match.isEmpty() && OrderWalksAnIndex(pageOrderBy)) {
                     const TFbResult sample = FConnection.Select(BuildSearchSampleSql(search.Match, pageOrderBy));
                     ASSERT_EQ(sample.Rows.size(), 1);
                     EXPECT_EQ(sample.Rows.at(0).at(0).toInt(), 19);
@@ -296,10 +296,10 @@ TEST(SearchPagePlan, TheMatchesAreReadFirstWhenAWalkWouldPassMoreRecords)
     };
     for (const auto& c : cases)
         EXPECT_EQ(SearchPageFromMatches(c.Sampled, c.Matched, c.Total, c.Needed), c.FromMatches) << c.Name;
-    EXPECT_TRUE(PageOrderWalked(QStringLiteral(" ORDER BY COL.NAME,COL.ID")));
-    EXPECT_TRUE(PageOrderWalked(QStringLiteral(" ORDER BY COL.ID")));
-    EXPECT_FALSE(PageOrderWalked(QStringLiteral(" ORDER BY COL.COLOR DESC ,COL.ID")));
-    EXPECT_FALSE(PageOrderWalked(QStringLiteral(" ORDER BY STATUS_NAME,COL.ID")));
+    EXPECT_TRUE(OrderWalksAnIndex(QStringLiteral(" ORDER BY COL.NAME,COL.ID")));
+    EXPECT_TRUE(OrderWalksAnIndex(QStringLiteral(" ORDER BY COL.ID")));
+    EXPECT_FALSE(OrderWalksAnIndex(QStringLiteral(" ORDER BY COL.COLOR DESC ,COL.ID")));
+    EXPECT_FALSE(OrderWalksAnIndex(QStringLiteral(" ORDER BY STATUS_NAME,COL.ID")));
 }
 
 // The texts hold the fields the search box searches over all fields, each compared as the

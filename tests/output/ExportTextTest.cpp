@@ -1,6 +1,7 @@
 #include "output/ExportText.h"
 
 #include "ExportTestSupport.h"
+#include "FileSizeLimit.h"
 #include "TestDatabase.h"
 #include "TestMessages.h"
 #include "browse/CollectionFilterState.h"
@@ -8,16 +9,19 @@
 #include "data/DataModuleVelora.h"
 #include "framework/TesSettings.h"
 #include "output/ExportCore.h"
+#include "platform/AtomicFile.h"
 #include "platform/db/FbConnection.h"
 #include "platform/ini/IniFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -225,16 +229,112 @@ TEST_F(ExportText, WritesEveryRecordOnceInKeyOrder)
     EXPECT_EQ(ids.size(), 2500);
 }
 
-// The whole collection written through a link into another folder: the lines wait in a
-// scratch file beside the real target, on the file system the export goes to, never in
-// the temporary folder (here unusable); the link stays a link and its file gets the lines.
+// The whole collection is read in one of two ways: in an order that an index gives, one
+// statement walks the index; in any other order the rows are read as they are stored and
+// their lines put in order through runs merged into the file, with the keywords of all
+// records read at once. Either must give the bytes of the statement that looks each row
+// up by its ID in export order (the statement a filter reads, and before these ways every
+// export), for an empty collection and a filled one, every field, the picture column (no
+// cell), records whose keys tie, system statuses linked in any order (read apart from the
+// rows here too), and runs both bigger and far smaller than the lines.
+TEST_F(ExportText, TheWholeCollectionComesAsEachRowLookedUpInOrderWouldGiveIt)
+{
+    struct TCase
+    {
+        const char* Name;
+        QString OrderBy;
+        bool Walked; // an index gives the order
+    };
+    const TCase cases[] = {
+        { "none", QString(), true },
+        { "name", CustomSortOrderBy({ QStringLiteral("NAME") }, FList), true },
+        { "page's name descending", QStringLiteral(" ORDER BY COL.NAME_SORT DESC,COL.ID DESC "), true },
+        { "name descending", CustomSortOrderBy({ QStringLiteral("NAME DESC") }, FList), false },
+        { "custom default", CustomSortOrderBy(DefaultCustomSortFields(), FList), false },
+        { "status, year descending",
+            CustomSortOrderBy({ QStringLiteral("STATUS_NAME"), QStringLiteral("ISSUED_YEAR DESC") }, FList), false },
+    };
+    QStringList names;
+    for (const TExportField& field : FList)
+        names << field.FieldName;
+    names << QStringLiteral("IMAGE") << QStringLiteral("STATUS_ID");
+    const QStringList fields = CheckedExportFields(names, FList, true);
+    const TTextExportFormat format;
+    const QString path = FFolder.filePath(QStringLiteral("whole.txt"));
+    const auto check = [&](qint64 ARecords) {
+        for (const TCase& test : cases) {
+            const TExportPlan plan = BuildExportPlan(fields, FList, QString(), test.OrderBy);
+            EXPECT_EQ(plan.RowSql.isEmpty(), test.Walked) << test.Name;
+            const TExportPlan lookedUp
+                = BuildExportPlan(fields, FList, QStringLiteral(" WHERE (COL.ID > 0)"), test.OrderBy);
+            const QByteArray expected = (TextExportLines(Connection(), lookedUp, format).join(QStringLiteral("\r\n"))
+                + QStringLiteral("\r\n"))
+                                            .toUtf8();
+            for (const qint64 runBytes : { TextExportRunBytes, qint64(4096) }) {
+                SCOPED_TRACE(QStringLiteral("%1, %2 records, runs of %3")
+                                 .arg(test.Name)
+                                 .arg(ARecords)
+                                 .arg(runBytes)
+                                 .toStdString());
+                const TTextExportResult result
+                    = WriteTextExport(Connection(), plan, format, path, nullptr, {}, runBytes);
+                ASSERT_TRUE(result.Completed) << result.Error.toStdString();
+                EXPECT_EQ(result.Written, ARecords);
+                EXPECT_EQ(ReadAll(path), expected);
+            }
+        }
+    };
+    check(0);
+
+    const QStringList stampNames { QStringLiteral("Lion"), QStringLiteral("bear"), QStringLiteral("Bear"),
+        QStringLiteral("Émile \"le grand\""), QStringLiteral("zebra; striped"), QString() };
+    const QStringList countries { QString(), QStringLiteral("Spain"), QStringLiteral("Österreich") };
+    const int records = 150;
+    for (int i = 0; i < records; ++i) {
+        const qint64 id = AddRecord(stampNames.at(i % stampNames.size()), i % 7 == 0 ? QVariant() : 1900 + i % 11,
+            countries.at(i % countries.size()), i % 4 == 0 ? QString() : QStringLiteral("Series %1").arg(i % 5));
+        if (i % 3 != 0) {
+            AddKeyword(id, QStringLiteral("k%1").arg(i % 4));
+            AddKeyword(id, i % 2 ? QStringLiteral(" Ölfarbe ") : QStringLiteral("Animals"));
+        }
+        // Statuses in either order, and a link removed before another comes.
+        if (i % 5 == 1)
+            AddStatus(id, 1);
+        if (i % 5 == 2) {
+            AddStatus(id, 1);
+            AddStatus(id, 3);
+        }
+        if (i % 5 == 3) {
+            AddStatus(id, 3);
+            AddStatus(id, 2);
+            AddStatus(id, 1);
+        }
+        if (i % 5 == 4) {
+            AddStatus(id, 2);
+            AddStatus(id, 1);
+            Connection().Execute(QStringLiteral("DELETE FROM STM_COL_STA_LINK WHERE COL_ID = ? AND STA_ID = (SELECT ID "
+                                                "FROM STM_STATUS WHERE SYS = 1 AND SYS_INDEX = 2)"),
+                { id });
+            AddStatus(id, 3);
+        }
+    }
+    check(records);
+    // A status without a name is left out of the names, not of the indexes.
+    Connection().Execute(QStringLiteral("UPDATE STM_STATUS SET NAME = NULL WHERE SYS = 1 AND SYS_INDEX = 2"));
+    check(records);
+}
+
+// The whole collection written through a link into another folder, in an order that only
+// a sort gives: the lines wait in a scratch file beside the real target, on the file
+// system the export goes to, never in the temporary folder (here unusable); the link stays
+// a link and its file gets the lines.
 TEST_F(ExportText, TheWholeCollectionIsWrittenBesideItsRealTarget)
 {
     AddNamedRecords(300);
     TOutputHandOver handOver;
     const TExportPlan plan = BuildExportPlan({ QStringLiteral("NAME") }, FList, ExportWhereText(eiAll, handOver),
-        CustomSortOrderBy({ QStringLiteral("NAME") }, FList));
-    ASSERT_FALSE(plan.RowSql.isEmpty()) << "not the export of the whole collection";
+        CustomSortOrderBy({ QStringLiteral("COU_ID") }, FList));
+    ASSERT_FALSE(plan.RowSql.isEmpty()) << "not the export of the whole collection in a sorted order";
     ASSERT_TRUE(QDir(FFolder.path()).mkpath(QStringLiteral("exp/real")));
     const QString link = FFolder.filePath(QStringLiteral("exp/all2.txt"));
     const QString target = FFolder.filePath(QStringLiteral("exp/real/target.txt"));
@@ -247,15 +347,21 @@ TEST_F(ExportText, TheWholeCollectionIsWrittenBesideItsRealTarget)
     qputenv("TMPDIR", QFile::encodeName(notAFolder));
     QStringList besideTarget;
     QStringList besideLink;
+    qint64 waiting = 0;
     TTextExportOptions options;
     options.FieldNames = false;
-    const TTextExportResult result
-        = WriteTextExport(Connection(), plan, TextExportFormat(options), link, nullptr, [&](qint64 AWritten) {
-              if (AWritten == 150) {
-                  besideTarget = FilesIn(FFolder.filePath(QStringLiteral("exp/real")));
-                  besideLink = FilesIn(FFolder.filePath(QStringLiteral("exp")));
-              }
-          });
+    // Runs of a kilobyte: the lines go to the scratch file long before the last record.
+    const TTextExportResult result = WriteTextExport(
+        Connection(), plan, TextExportFormat(options), link, nullptr,
+        [&](qint64 AWritten) {
+            if (AWritten == 150) {
+                besideTarget = FilesIn(FFolder.filePath(QStringLiteral("exp/real")));
+                besideLink = FilesIn(FFolder.filePath(QStringLiteral("exp")));
+                for (const QString& name : besideTarget)
+                    waiting += QFileInfo(FFolder.filePath(QStringLiteral("exp/real/") + name)).size();
+            }
+        },
+        1024);
     qputenv("TMPDIR", savedTemp);
     if (savedTemp.isNull())
         qunsetenv("TMPDIR");
@@ -266,6 +372,7 @@ TEST_F(ExportText, TheWholeCollectionIsWrittenBesideItsRealTarget)
     EXPECT_EQ(
         besideTarget.filter(QRegularExpression(QStringLiteral("^\\.target\\.txt\\.velora-[A-Za-z0-9]{6}$"))).size(), 2)
         << besideTarget.join(QLatin1Char(' ')).toStdString();
+    EXPECT_GE(waiting, 1024) << "the lines did not wait beside the target";
     EXPECT_EQ(besideLink, QStringList { QStringLiteral("all2.txt") });
     EXPECT_EQ(QFile::symLinkTarget(link), target);
     const QList<QByteArray> lines = ReadAll(target).split('\n');
@@ -473,6 +580,123 @@ TEST_F(ExportText, AStoppedOrFailedExportLeavesNoFile)
     result = WriteTextExport(Connection(), plan, TTextExportFormat(), FFolder.filePath(QStringLiteral("no/such.txt")));
     EXPECT_TRUE(result.OpenFailed);
     EXPECT_FALSE(result.Completed);
+}
+
+namespace {
+
+// A line of /proc/self/status in kilobytes ("VmRSS:", "VmHWM:").
+qint64 StatusKilobytes(const QByteArray& AKey)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(AKey))
+            return line.mid(AKey.size()).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// The resident peak starts again from the present.
+bool ResetResidentPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+} // namespace
+
+// The lines of the whole collection are never held whole, in either way of reading it: the
+// resident peak of the process grows by far less than the file while it is written (runs
+// of 256 KB here; the reader's queue of rows and the buffers take the rest).
+TEST_F(ExportText, TheWholeCollectionsLinesAreNeverHeldWhole)
+{
+    {
+        std::unique_ptr<TFbTransaction> transaction = Connection().StartTransaction();
+        std::unique_ptr<TFbStatement> insert = Connection().Prepare(
+            QStringLiteral("INSERT INTO STM_COLLECTION (NAME, DESCRIPTION) VALUES (?, ?)"), transaction.get());
+        for (int i = 0; i < 2000; ++i)
+            insert->Execute(*transaction,
+                { QStringLiteral("Stamp %1").arg(i),
+                    QString(3990, QChar(QLatin1Char('a' + i % 26))) + QString::number(i) });
+        transaction->Commit();
+    }
+    const QString path = FFolder.filePath(QStringLiteral("large.txt"));
+    for (const QString& sort : { QStringLiteral("COU_ID"), QStringLiteral("NAME") }) {
+        SCOPED_TRACE(sort.toStdString());
+        const TExportPlan plan = BuildExportPlan({ QStringLiteral("NAME"), QStringLiteral("DESCRIPTION") }, FList,
+            QString(), CustomSortOrderBy({ sort }, FList));
+        ASSERT_TRUE(ResetResidentPeak());
+        const qint64 before = StatusKilobytes("VmRSS:");
+        const TTextExportResult result
+            = WriteTextExport(Connection(), plan, TTextExportFormat(), path, nullptr, {}, 256 * 1024);
+        const qint64 grown = StatusKilobytes("VmHWM:") - before;
+        ASSERT_TRUE(result.Completed) << result.Error.toStdString();
+        const qint64 fileKilobytes = QFileInfo(path).size() / 1024;
+        EXPECT_GT(fileKilobytes, 7800);
+        EXPECT_LT(grown, fileKilobytes / 2) << "grew by " << grown << " KB for a file of " << fileKilobytes << " KB";
+    }
+}
+
+// A disk that fills up while the whole collection is exported, wherever that happens:
+// while the file is written in an order an index gives; while a run of lines goes to the
+// scratch file; while the runs are merged into the file. The older file stays byte for
+// byte, nothing is left beside it or held open, and the result gives the system's reason.
+TEST_F(ExportText, AFullDiskInTheWholeCollectionsExportKeepsTheOlderFile)
+{
+    if (!InFileSizeLimitedChild()) {
+        QString output;
+        EXPECT_TRUE(RunCurrentTestInChild(&output)) << output.toStdString();
+        return;
+    }
+    // 1200 lines of 64 bytes (a name of 60, its quotes, the line end): 76,800 bytes, more
+    // than the 64 KB a file may take. With runs of 40,000 bytes, the scratch file takes
+    // one run of 625 lines with their places and sizes (50,000 bytes) and the file fails;
+    // with runs of 4 KB the scratch file fails.
+    {
+        std::unique_ptr<TFbTransaction> transaction = Connection().StartTransaction();
+        std::unique_ptr<TFbStatement> insert
+            = Connection().Prepare(QStringLiteral("INSERT INTO STM_COLLECTION (NAME) VALUES (?)"), transaction.get());
+        for (int i = 0; i < 1200; ++i)
+            insert->Execute(
+                *transaction, { QStringLiteral("Stamp %1 ").arg(i, 4).leftJustified(60, QLatin1Char('x')) });
+        transaction->Commit();
+    }
+    struct TCase
+    {
+        const char* Name;
+        QString Sort;
+        qint64 RunBytes;
+    };
+    const TCase cases[] = {
+        { "walking the index", QStringLiteral("NAME"), TextExportRunBytes },
+        { "writing a run", QStringLiteral("NAME DESC"), 4096 },
+        { "merging the runs", QStringLiteral("NAME DESC"), 40000 },
+    };
+    TTextExportFormat format;
+    format.FieldNames = false;
+    const QString path = FFolder.filePath(QStringLiteral("list.txt"));
+    const QByteArray older("older list\r\n");
+    WriteFile(path, older);
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        const TExportPlan plan
+            = BuildExportPlan({ QStringLiteral("NAME") }, FList, QString(), CustomSortOrderBy({ test.Sort }, FList));
+        TTextExportResult result;
+        {
+            const TFileSizeLimit diskFull(64 * 1024);
+            result = WriteTextExport(Connection(), plan, format, path, nullptr, {}, test.RunBytes);
+        }
+        EXPECT_FALSE(result.Completed);
+        EXPECT_EQ(result.Error, SystemErrorText(EFBIG));
+        EXPECT_EQ(ReadAll(path), older);
+        EXPECT_EQ(FilesIn(FFolder.path()), QStringList { QStringLiteral("list.txt") });
+        EXPECT_EQ(OpenFilesUnder(FFolder.path()), QStringList());
+        // The same export completes without the limit: the limit alone made it fail.
+        result = WriteTextExport(Connection(), plan, format, path + QStringLiteral(".2"), nullptr, {}, test.RunBytes);
+        EXPECT_TRUE(result.Completed) << result.Error.toStdString();
+        EXPECT_EQ(QFileInfo(path + QStringLiteral(".2")).size(), 1200 * 64);
+        QFile::remove(path + QStringLiteral(".2"));
+    }
 }
 
 // The destination as typed: completed with ".txt" (case matters), and refused without a
