@@ -339,10 +339,8 @@ class CollectionWhereDatabaseTest : public SuiteDatabaseTest<CollectionWhereData
 protected:
     static void SetUpTestSuite()
     {
-        const QString& path = MakeSuiteFile(TTestDatabase::tdEmpty, QStringLiteral("Where.fdb"));
         TFbConnection connection;
-        connection.SetParams(TDMVelora::ConnectionParams(path));
-        connection.Open();
+        MakeSuiteFile(TTestDatabase::tdEmpty, QStringLiteral("Where.fdb"), connection);
         const auto insert = [&connection](int AId, const QString& AName, const QVariant& ACountry,
                                 const QVariant& ASeries, const QVariant& AYear, const QString& AMore = QString()) {
             connection.Execute(QStringLiteral("INSERT INTO STM_COLLECTION (ID, NAME, COU_ID, COU_NAME, SERIES, "

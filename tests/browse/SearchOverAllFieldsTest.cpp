@@ -122,10 +122,8 @@ class SearchOverAllFields : public SuiteDatabaseTest<SearchOverAllFields>
 protected:
     static void SetUpTestSuite()
     {
-        const QString& path = MakeSuiteFile(TTestDatabase::tdEmpty, QStringLiteral("Search.fdb"));
         TFbConnection connection;
-        connection.SetParams(TDMVelora::ConnectionParams(path));
-        connection.Open();
+        MakeSuiteFile(TTestDatabase::tdEmpty, QStringLiteral("Search.fdb"), connection);
         const QChar one(1);
         const QChar two(2);
         const struct

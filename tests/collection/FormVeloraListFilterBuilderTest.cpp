@@ -65,10 +65,8 @@ class FilterBuilderDatabase : public SuiteDatabaseTest<FilterBuilderDatabase>
 protected:
     static void SetUpTestSuite()
     {
-        const QString& path = MakeSuiteFile(TTestDatabase::tdEmpty, QStringLiteral("Builder.fdb"));
         TFbConnection connection;
-        connection.SetParams(TDMVelora::ConnectionParams(path));
-        connection.Open();
+        MakeSuiteFile(TTestDatabase::tdEmpty, QStringLiteral("Builder.fdb"), connection);
         connection.ExecuteScript(QStringLiteral(
             "INSERT INTO STM_COLLECTION (ID, NAME, ISSUED_YEAR, OVERPRINT, ISSUED_DATE, QUANTITY, PURCHASE_VALUE,"
             "  RECORD_ADDED) VALUES (201, 'King''s Head', 1900, 1, '1900-05-01', 3, 1.5, '2020-03-04 10:30:00');"

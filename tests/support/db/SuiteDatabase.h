@@ -9,16 +9,19 @@
 #include <gtest/gtest.h>
 
 // A collection file that every test of a suite reads: the suite's SetUpTestSuite makes it
-// (MakeSuiteFile) and fills it on a connection of its own; each test then has a connection
-// to it (FConnection). TSuite is the suite's own class, so that each suite keeps its file.
+// (MakeSuiteFile) and fills it on the connection that gives; each test then has a
+// connection to it (FConnection). TSuite is the suite's own class, so that each suite
+// keeps its file.
 template <typename TSuite> class SuiteDatabaseTest : public ::testing::Test
 {
 protected:
-    // A copy of AKind named AFileName in the test's home, kept for the suite; its path.
-    static const QString& MakeSuiteFile(TTestDatabase::TKind AKind, const QString& AFileName)
+    // A copy of AKind named AFileName in the test's home, kept for the suite, with
+    // AConnection opened on it.
+    static void MakeSuiteFile(TTestDatabase::TKind AKind, const QString& AFileName, TFbConnection& AConnection)
     {
         SuitePath() = TTestDatabase::Copy(AKind, AFileName);
-        return SuitePath();
+        AConnection.SetParams(TDMVelora::ConnectionParams(SuitePath()));
+        AConnection.Open();
     }
     static void TearDownTestSuite() { SuitePath().clear(); }
     static QString& SuitePath()
