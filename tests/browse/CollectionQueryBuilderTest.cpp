@@ -1,5 +1,6 @@
 #include "browse/CollectionQueryBuilder.h"
 
+#include "SearchAllReference.h"
 #include "SuiteDatabase.h"
 #include "TestDatabase.h"
 #include "browse/CollectionFields.h"
@@ -63,20 +64,6 @@ struct TWhereCase
 };
 
 const QList<int> AllRecords { 101, 102, 103, 104, 105, 106, 107 };
-
-QString SearchAll(const QString& ABegins, const QString& AContains)
-{
-    const QString a = QStringLiteral(" COLLATE UNICODE_CI LIKE ") + ABegins;
-    const QString b = QStringLiteral(" COLLATE UNICODE_CI LIKE ") + AContains;
-    return QStringLiteral("((COL.NAME ") + a + QStringLiteral(") OR (COL.COU_NAME ") + a
-        + QStringLiteral(") OR (COL.SERIES ") + a + QStringLiteral(") OR (COL.COLOR ") + a
-        + QStringLiteral(") OR (COL.FORMAT ") + a + QStringLiteral(") OR (COL.EMISSION ") + a
-        + QStringLiteral(") OR (COL.MICHEL_NUMBER ") + b + QStringLiteral(") OR (COL.STANLEY_GIBBONS_NUMBER ") + b
-        + QStringLiteral(") OR (COL.SCOTT_NUMBER ") + b + QStringLiteral(") OR (COL.CATALOG_NUMBER ") + b
-        + QStringLiteral(") OR (COL.INDEX_CUSTOM ") + a + QStringLiteral(") OR (COL.CUSTOM1 ") + a
-        + QStringLiteral(") OR (COL.CUSTOM2 ") + a + QStringLiteral(") OR ((RIGHT('0000000' || COL.ID, 7)) ") + a
-        + QStringLiteral(")) ");
-}
 
 const QVector<TWhereCase>& WhereCases()
 {
@@ -235,7 +222,7 @@ const QVector<TWhereCase>& WhereCases()
             QStringLiteral(" WHERE  (COL.ID IN (SELECT COL_ID FROM STM_COL_STA_LINK WHERE STA_ID IN (2,4))) "),
             { 101, 102, 104 } },
         { "SearchAllFields", [](TCollectionFilterState& S) { S.SearchText = QStringLiteral(" penny "); },
-            QStringLiteral(" WHERE ") + SearchAll(QStringLiteral("'penny%'"), QStringLiteral("'%penny%'")),
+            QStringLiteral(" WHERE ") + SearchAllReference(QStringLiteral("'penny%'"), QStringLiteral("'%penny%'")),
             { 101, 102 } },
         { "SearchNameWithQuote",
             [](TCollectionFilterState& S) {
@@ -258,7 +245,7 @@ const QVector<TWhereCase>& WhereCases()
             QStringLiteral(" WHERE  (COL.CUSTOM1  COLLATE UNICODE_CI LIKE '100\\% perf\\_%' ESCAPE '\\') "), { 103 } },
         { "SearchAllFieldsPercentOnly", [](TCollectionFilterState& S) { S.SearchText = QStringLiteral("%"); },
             QStringLiteral(" WHERE ")
-                + SearchAll(QStringLiteral("'\\%%' ESCAPE '\\'"), QStringLiteral("'%\\%%' ESCAPE '\\'")),
+                + SearchAllReference(QStringLiteral("'\\%%' ESCAPE '\\'"), QStringLiteral("'%\\%%' ESCAPE '\\'")),
             {} },
         { "QuickFilterTextWildcardsMatchThemselves",
             [](TCollectionFilterState& S) {

@@ -1,4 +1,5 @@
 #include "BusyBoxWatch.h"
+#include "SearchAllReference.h"
 #include "SuiteDatabase.h"
 #include "TestDatabase.h"
 #include "browse/CollectionFields.h"
@@ -26,10 +27,8 @@
 
 namespace {
 
-// The search over all fields as the program has always written it: each text field
-// compared from its start, the catalogue numbers anywhere, the record number from its
-// start, every one without regard to case, a typed "%", "_" or "\" taken as itself. Kept
-// here word for word as the reference of the records a search must find.
+// The reference search (SearchAllReference) for what the user typed, a typed "%", "_" or
+// "\" taken as itself: the records a search must find.
 QString ReferenceSearch(const QString& ATyped)
 {
     QString text;
@@ -43,16 +42,8 @@ QString ReferenceSearch(const QString& ATyped)
     }
     const QString escape = escaped ? QStringLiteral(" ESCAPE '\\'") : QString();
     const QString quoted = QString(text).replace(QLatin1Char('\''), QStringLiteral("''"));
-    const QString a = QStringLiteral(" COLLATE UNICODE_CI LIKE '") + quoted + QStringLiteral("%'") + escape;
-    const QString b = QStringLiteral(" COLLATE UNICODE_CI LIKE '%") + quoted + QStringLiteral("%'") + escape;
-    return QStringLiteral("((COL.NAME ") + a + QStringLiteral(") OR (COL.COU_NAME ") + a
-        + QStringLiteral(") OR (COL.SERIES ") + a + QStringLiteral(") OR (COL.COLOR ") + a
-        + QStringLiteral(") OR (COL.FORMAT ") + a + QStringLiteral(") OR (COL.EMISSION ") + a
-        + QStringLiteral(") OR (COL.MICHEL_NUMBER ") + b + QStringLiteral(") OR (COL.STANLEY_GIBBONS_NUMBER ") + b
-        + QStringLiteral(") OR (COL.SCOTT_NUMBER ") + b + QStringLiteral(") OR (COL.CATALOG_NUMBER ") + b
-        + QStringLiteral(") OR (COL.INDEX_CUSTOM ") + a + QStringLiteral(") OR (COL.CUSTOM1 ") + a
-        + QStringLiteral(") OR (COL.CUSTOM2 ") + a + QStringLiteral(") OR ((RIGHT('0000000' || COL.ID, 7)) ") + a
-        + QStringLiteral(")) ");
+    return SearchAllReference(QStringLiteral("'") + quoted + QStringLiteral("%'") + escape,
+        QStringLiteral("'%") + quoted + QStringLiteral("%'") + escape);
 }
 
 const QString LongName = QStringLiteral("Long") + QString(196, QLatin1Char('x'));
