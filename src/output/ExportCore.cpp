@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -351,93 +352,108 @@ qint64 IdOf(const TFbRow& ARow, int AColumn = 0)
     return id;
 }
 
-// The keywords of every record, for a reader of the whole collection: the links read once
-// and the keywords once in the engine's order of their names, which then gives each
-// record's names in the same order as KeywordsSql(). A statement per batch of records
-// costs the engine about as much as the rows themselves; this costs a read of the links.
-// Holds 8 bytes per link (IDs are INTEGER) and each keyword's name.
-class TAllKeywords
+// The links of every record to a list of names (keywords, statuses), read once by a
+// reader of the whole collection: (record ID, the name's place) for each link whose two
+// IDs are set and whose name the list holds (as an inner join keeps them), by record.
+// AByPlace orders each record's links by the name's place, else keeps the order they
+// came in. Holds 8 bytes per link (IDs are INTEGER).
+class TAllLinks
 {
 public:
-    TAllKeywords(TFbConnection& AConnection, TFbTransaction& ATransaction, const std::atomic_bool* AAbort)
+    // Reads ANamesSql (ID first) through AName, which keeps each row's name and returns
+    // its place, then the links of ALinksSql (record ID, name ID).
+    TAllLinks(TFbConnection& AConnection, TFbTransaction& ATransaction, const std::atomic_bool* AAbort,
+        const QString& ANamesSql, const std::function<qint32(const TFbRow&)>& AName, const QString& ALinksSql,
+        bool AByPlace)
     {
-        QHash<qint64, qint32> places; // keyword ID -> place in name order
+        QHash<qint64, qint32> places; // name ID -> place
         {
-            std::unique_ptr<TFbCursor> cursor
-                = AConnection.OpenCursor(AllKeywordsSql().at(0), {}, &ATransaction, AAbort);
+            std::unique_ptr<TFbCursor> cursor = AConnection.OpenCursor(ANamesSql, {}, &ATransaction, AAbort);
             TFbRow row;
-            while (cursor->Fetch(row)) {
-                places.insert(IdOf(row), qint32(FNames.size()));
-                FNames << row.Value(1).toString();
-            }
+            while (cursor->Fetch(row))
+                places.insert(IdOf(row), AName(row));
         }
-        std::unique_ptr<TFbCursor> cursor = AConnection.OpenCursor(AllKeywordsSql().at(1), {}, &ATransaction, AAbort);
+        std::unique_ptr<TFbCursor> cursor = AConnection.OpenCursor(ALinksSql, {}, &ATransaction, AAbort);
         TFbRow row;
         while (cursor->Fetch(row)) {
             if (row.IsNull(0) || row.IsNull(1))
-                continue; // the join of KeywordsSql() drops it
+                continue;
             const auto place = places.constFind(IdOf(row, 1));
             if (place != places.constEnd())
                 FLinks.push_back({ qint32(IdOf(row, 0)), *place });
         }
-        std::sort(FLinks.begin(), FLinks.end());
+        if (AByPlace)
+            std::sort(FLinks.begin(), FLinks.end());
+        else
+            std::stable_sort(
+                FLinks.begin(), FLinks.end(), [](const TLink& A, const TLink& B) { return A.first < B.first; });
     }
+    // The places of ARecord's names, in order, to AVisit.
+    template <typename TVisit> void ForEach(qint64 ARecord, TVisit AVisit) const
+    {
+        auto link = std::lower_bound(FLinks.begin(), FLinks.end(), qint32(ARecord),
+            [](const TLink& ALink, qint32 AId) { return ALink.first < AId; });
+        for (; link != FLinks.end() && link->first == ARecord; ++link)
+            AVisit(link->second);
+    }
+
+private:
+    using TLink = std::pair<qint32, qint32>; // record ID, name's place
+    std::vector<TLink> FLinks;
+};
+
+// The keywords of every record: the keywords read once in the engine's order of their
+// names, which then gives each record's names in the same order as KeywordsSql(). A
+// statement per batch of records costs the engine about as much as the rows themselves;
+// this costs a read of the links.
+class TAllKeywords
+{
+public:
+    TAllKeywords(TFbConnection& AConnection, TFbTransaction& ATransaction, const std::atomic_bool* AAbort)
+        : FLinks(
+            AConnection, ATransaction, AAbort,
+            QStringLiteral("SELECT KEYW.ID, KEYW.NAME FROM STM_KEYWORDS KEYW ORDER BY KEYW.NAME"),
+            [this](const TFbRow& ARow) {
+                FNames << ARow.Value(1).toString();
+                return qint32(FNames.size() - 1);
+            },
+            QStringLiteral("SELECT LINK.COL_ID, LINK.KEY_ID FROM STM_COL_KEY_LINK LINK"), true)
+    { }
     // What ReadKeywords gives for the records of ABatch.
     QHash<qint64, QString> Of(const std::vector<TFbRow>& ABatch) const
     {
         QHash<qint64, QString> result;
         for (const TFbRow& record : ABatch) {
             const qint64 id = IdOf(record);
-            auto link = std::lower_bound(FLinks.begin(), FLinks.end(), std::pair<qint32, qint32>(qint32(id), 0));
-            if (link == FLinks.end() || link->first != id || result.contains(id))
-                continue;
-            QString& text = result[id];
-            for (; link != FLinks.end() && link->first == id; ++link)
-                AppendKeyword(text, FNames.at(link->second));
+            FLinks.ForEach(id, [this, &result, id](qint32 APlace) { AppendKeyword(result[id], FNames.at(APlace)); });
         }
         FinishKeywords(result);
         return result;
     }
 
 private:
-    std::vector<std::pair<qint32, qint32>> FLinks; // (record ID, keyword's place), sorted
-    QStringList FNames; // by place
+    QStringList FNames; // by place; filled while FLinks reads
+    TAllLinks FLinks;
 };
 
-// The system statuses of every record, for a reader of the whole collection, as the
-// page's STATUS_NAME and STATUS_ID give them: LIST over the record's links, which the
-// engine finds through the links' index on the record and so takes in the order they are
-// stored, the order a plain read of the links gives too; LIST leaves out a NULL and joins
-// the rest with ",". Holds 8 bytes per link and each system status.
+// The system statuses of every record, as the page's STATUS_NAME and STATUS_ID give them:
+// LIST over the record's links, which the engine finds through the links' index on the
+// record and so takes in the order they are stored, the order a plain read of the links
+// gives too; LIST leaves out a NULL and joins the rest with ",".
 class TAllStatuses
 {
 public:
     TAllStatuses(TFbConnection& AConnection, TFbTransaction& ATransaction, const std::atomic_bool* AAbort)
-    {
-        QHash<qint64, qint32> places; // status ID -> place in FNames and FIndexes
-        {
-            std::unique_ptr<TFbCursor> cursor
-                = AConnection.OpenCursor(AllStatusesSql().at(0), {}, &ATransaction, AAbort);
-            TFbRow row;
-            while (cursor->Fetch(row)) {
-                places.insert(IdOf(row), qint32(FNames.size()));
-                FNames << (row.IsNull(1) ? std::optional<QString>() : row.Value(1).toString());
-                FIndexes << (row.IsNull(2) ? std::optional<QString>() : QString::number(IdOf(row, 2)));
-            }
-        }
-        std::unique_ptr<TFbCursor> cursor = AConnection.OpenCursor(AllStatusesSql().at(1), {}, &ATransaction, AAbort);
-        TFbRow row;
-        while (cursor->Fetch(row)) {
-            if (row.IsNull(0) || row.IsNull(1))
-                continue;
-            const auto place = places.constFind(IdOf(row, 1));
-            if (place != places.constEnd())
-                FLinks.push_back({ qint32(IdOf(row, 0)), *place });
-        }
-        // By record, each record's links in the order they came.
-        std::stable_sort(
-            FLinks.begin(), FLinks.end(), [](const TLink& A, const TLink& B) { return A.first < B.first; });
-    }
+        : FLinks(
+            AConnection, ATransaction, AAbort,
+            QStringLiteral("SELECT STA.ID, STA.NAME, STA.SYS_INDEX FROM STM_STATUS STA WHERE STA.SYS = 1"),
+            [this](const TFbRow& ARow) {
+                FNames << (ARow.IsNull(1) ? std::optional<QString>() : ARow.Value(1).toString());
+                FIndexes << (ARow.IsNull(2) ? std::optional<QString>() : QString::number(IdOf(ARow, 2)));
+                return qint32(FNames.size() - 1);
+            },
+            QStringLiteral("SELECT LNK.COL_ID, LNK.STA_ID FROM STM_COL_STA_LINK LNK"), false)
+    { }
     // The names and the indexes of the records of ABatch, as LIST gives them.
     void Of(const std::vector<TFbRow>& ABatch, QHash<qint64, QString>& ANames, QHash<qint64, QString>& AIndexes) const
     {
@@ -454,20 +470,17 @@ public:
         };
         for (const TFbRow& record : ABatch) {
             const qint64 id = IdOf(record);
-            auto link = std::lower_bound(FLinks.begin(), FLinks.end(), qint32(id),
-                [](const TLink& ALink, qint32 AId) { return ALink.first < AId; });
-            for (; link != FLinks.end() && link->first == id; ++link) {
-                list(ANames, id, FNames.at(link->second));
-                list(AIndexes, id, FIndexes.at(link->second));
-            }
+            FLinks.ForEach(id, [&](qint32 APlace) {
+                list(ANames, id, FNames.at(APlace));
+                list(AIndexes, id, FIndexes.at(APlace));
+            });
         }
     }
 
 private:
-    using TLink = std::pair<qint32, qint32>; // record ID, status's place
-    std::vector<TLink> FLinks; // by record
     QVector<std::optional<QString>> FNames; // by place; none for NULL, which LIST leaves out
     QVector<std::optional<QString>> FIndexes;
+    TAllLinks FLinks;
 };
 
 QString IdMarks()

@@ -219,7 +219,6 @@ bool TAtomicFile::open(OpenMode AMode)
         Fail(errno);
         return false;
     }
-    FTempName = QFile::decodeName(temp);
     FTempPath = temp;
     struct stat old
     {
@@ -313,7 +312,7 @@ bool TAtomicFile::Finish()
 
 bool TAtomicFile::commit()
 {
-    if (FTempName.isEmpty())
+    if (FTempPath.isEmpty())
         return FErrno == 0 ? Fail(EBADF) : false;
     if (!Finish()) {
         Discard();
@@ -325,7 +324,6 @@ bool TAtomicFile::commit()
         return false;
     }
     Forget(FTempPath);
-    FTempName.clear();
     FTempPath.clear();
     RemoveScratchFolder();
     return true;
@@ -353,7 +351,6 @@ void TAtomicFile::Discard()
     if (!FTempPath.isEmpty()) {
         ::unlink(FTempPath.constData());
         Forget(FTempPath);
-        FTempName.clear();
         FTempPath.clear();
     }
     RemoveScratchFolder();

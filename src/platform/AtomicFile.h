@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QIODevice>
 #include <QString>
 
@@ -32,7 +33,7 @@ public:
     ~TAtomicFile() override;
 
     QString fileName() const { return FFileName; }
-    QString TempFileName() const { return FTempName; }
+    QString TempFileName() const { return QFile::decodeName(FTempPath); }
 
     // Creates the temporary file; only write modes are accepted.
     bool open(OpenMode AMode = WriteOnly) override;
@@ -72,7 +73,6 @@ private:
     void RemoveScratchFolder();
 
     QString FFileName;
-    QString FTempName;
     QByteArray FTargetPath; // the real target, links followed
     QByteArray FTempPath;
     QByteArray FScratchPath;
