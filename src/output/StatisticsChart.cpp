@@ -402,6 +402,8 @@ void TStatisticsChart::Rebuild()
         QCategoryAxis* categories = categoryAxis();
         QValueAxis* values = valueAxis();
         if (FDiagram == sdBar) {
+            // The first category reads at the top, as the scroll bar's start does.
+            categories->setReverse(true);
             FChart->addAxis(categories, Qt::AlignLeft);
             FChart->addAxis(values, Qt::AlignBottom);
         } else {
