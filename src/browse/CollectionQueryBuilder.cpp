@@ -432,8 +432,7 @@ QString BuildTextGroupCountsSql(
                       .arg(bit)
                       .arg(HeldValueProbes);
     }
-    const QString where = (AWhere.trimmed().isEmpty() ? QStringLiteral(" WHERE ") : AWhere + QStringLiteral(" AND "))
-        + QStringLiteral("(COL.%1 IS NOT NULL) ").arg(AColumn);
+    const QString where = WhereAnd(AWhere, QStringLiteral("(COL.%1 IS NOT NULL)").arg(AColumn));
     // Grouped first by the bytes, a narrow key the engine compares as it is, where the
     // column's collation builds a wide key for every record; a longer value by its record,
     // read again afterwards. The union hands the sort only these two columns: a sort over
@@ -526,12 +525,6 @@ QString SearchTextsFrom(bool AWithRecords)
 }
 
 // AWhere (empty, or " WHERE " and its groups) and the search's match.
-QString WhereAndMatch(const QString& AWhere, const QString& AMatch)
-{
-    return (AWhere.trimmed().isEmpty() ? QStringLiteral(" WHERE ") : AWhere + QStringLiteral(" AND ")) + AMatch
-        + QStringLiteral(" ");
-}
-
 } // namespace
 
 TSearchTextFilter BuildSearchTextFilter(const TCollectionFilterState& AState)
@@ -561,7 +554,7 @@ QString BuildStateCountSql(const TCollectionFilterState& AState)
     const TSearchTextFilter search = BuildSearchTextFilter(AState);
     if (!search.Match.isEmpty())
         return QStringLiteral("SELECT COUNT(*) AS REC_COUNT FROM ")
-            + SearchTextsFrom(!search.OtherWhere.trimmed().isEmpty()) + WhereAndMatch(search.OtherWhere, search.Match);
+            + SearchTextsFrom(!search.OtherWhere.trimmed().isEmpty()) + WhereAnd(search.OtherWhere, search.Match);
     const QString where = BuildMainFilter(AState);
     const QString status = BuildStatusClause(AState.CheckedStatusIds);
     QList<int> ids;
@@ -681,6 +674,12 @@ TPageOrderKind PageOrderKind(const QString& APageOrderBy)
 
 } // namespace
 
+QString WhereAnd(const QString& AWhere, const QString& ACondition)
+{
+    return (AWhere.trimmed().isEmpty() ? QStringLiteral(" WHERE ") : AWhere + QStringLiteral(" AND ")) + ACondition
+        + QStringLiteral(" ");
+}
+
 bool OrderWalksAnIndex(const QString& AOrderBy)
 {
     return PageOrderKind(AOrderBy) == pokWalked;
@@ -701,7 +700,7 @@ QString BuildPageSql(
 {
     const bool searched = !ASearchMatch.isEmpty();
     const QString from = searched ? SearchTextsFrom(true) : QStringLiteral("STM_COLLECTION COL ");
-    const QString where = searched ? WhereAndMatch(AWhere, ASearchMatch) : AWhere;
+    const QString where = searched ? WhereAnd(AWhere, ASearchMatch) : AWhere;
     // The year is cast to a text wide enough for any INTEGER, sign included.
     const QString computed
         = QStringLiteral("  COALESCE(COL.NAME, '') || '  (' || COALESCE(CAST(COL.ISSUED_YEAR AS VARCHAR(11)), '') || "

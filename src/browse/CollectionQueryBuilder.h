@@ -119,6 +119,9 @@ QString BuildPageOrderBy(const QString& AOrderBy, const QStringList& ASortFields
 // reversed gives the same pages.
 QString BuildReversedOrderBy(const QString& APageOrderBy);
 
+// AWhere (empty, or " WHERE " and clauses) with ACondition added, and a blank after it.
+QString WhereAnd(const QString& AWhere, const QString& ACondition);
+
 // Whether the engine walks an index for AOrderBy (empty, or " ORDER BY " and plain columns
 // of COL, such as a page's order of BuildPageOrderBy) instead of sorting the records: no
 // order, the primary key, or keys all one way that an index of the table leads with. A

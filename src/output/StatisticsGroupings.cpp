@@ -12,13 +12,6 @@ namespace {
 
 const QString Section = QStringLiteral("Statistics");
 
-// AWhere (empty, or " WHERE " and clauses) with ACondition added.
-QString WhereAnd(const QString& AWhere, const QString& ACondition)
-{
-    return (AWhere.trimmed().isEmpty() ? QStringLiteral(" WHERE ") : AWhere + QStringLiteral(" AND ")) + ACondition
-        + QStringLiteral(" ");
-}
-
 // The records grouped by the country name each keeps, as GROUP BY COU_NAME groups them,
 // without sorting a million wide collated names: a record whose name is its country's
 // (compared byte for byte first, the collation only for the rest) counts under the
