@@ -65,11 +65,13 @@ void TVeloraMarkCheck::Start(TVeloraMark AMark, qint64 AMarkRead)
     FStatements->StartWork(
         FConnection->Params(),
         [AMark](TFbConnection& AConnection, const std::atomic_bool& ADropped) -> QVector<TDataSetFetch> {
-            const qint64 mark = ReadVeloraMarkSettled(&AConnection, AMark, &ADropped);
+            const qint64 found = RunVeloraMarkCheck(&AConnection, AMark, &ADropped);
             // No settled moment came: no verdict.
-            if (mark < 0)
+            if (found < 0)
                 return {};
-            return { TDataSet::Fetch(&AConnection, VeloraMarkCheckSql(AMark, mark), {}) };
+            TDataSetFetch fetch;
+            fetch.Rows = { { found } };
+            return { fetch };
         },
         [this, AMark, attach, AMarkRead](
             const QVector<TDataSetFetch>& AFetches) { Arrived(AMark, attach, AMarkRead, AFetches); });

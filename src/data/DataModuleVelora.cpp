@@ -242,8 +242,10 @@ bool TDMVelora::SetConnection(const QString& ADatabase)
     // record, a pass over the whole collection (half a minute at a million records): a box
     // tells the user what the wait is for, also at start, before any window.
     std::unique_ptr<TfrmVeloraDlgLoadingMsgOnly> busy;
+    bool keptBefore = false;
     try {
-        if (!VeloraSearchTextsKept(ADConnection1)) {
+        keptBefore = VeloraSearchTextsKept(ADConnection1);
+        if (!keptBefore) {
             busy.reset(new TfrmVeloraDlgLoadingMsgOnly);
             busy->labStatus->setText(TesResourceString::PreparingSearchTexts());
             busy->ShowBusy();
@@ -268,7 +270,9 @@ bool TDMVelora::SetConnection(const QString& ADatabase)
     }
     busy.reset();
     try {
-        FSearchTextsKept = VeloraSearchTextsKept(ADConnection1);
+        // Nothing of the program removes them once they are there: only a file without
+        // them is asked again, after the upgrade that may have written them.
+        FSearchTextsKept = keptBefore || VeloraSearchTextsKept(ADConnection1);
     } catch (const std::exception&) {
         FSearchTextsKept = false;
     }
