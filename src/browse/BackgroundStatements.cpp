@@ -123,12 +123,7 @@ void TBackgroundStatements::Hold()
     // Dropped like a cancelled batch; the work itself is kept.
     FWaiting = FRunningWork;
     FWaits = true;
-    ++FGeneration;
-    for (const TBatch& batch : std::as_const(FBatches)) {
-        *batch.Dropped = true;
-        if (!batch.Future.isFinished())
-            batch.Connection->CancelOperation();
-    }
+    DropBatches();
 }
 
 void TBackgroundStatements::Resume()
@@ -151,17 +146,19 @@ void TBackgroundStatements::Cancel(bool AWait)
     FArrived = nullptr;
     FWaits = false;
     FWaiting = {};
+    DropBatches();
+    if (AWait)
+        WaitForWorkers();
+}
+
+void TBackgroundStatements::DropBatches()
+{
     ++FGeneration;
     for (const TBatch& batch : std::as_const(FBatches)) {
         *batch.Dropped = true;
         if (!batch.Future.isFinished())
             batch.Connection->CancelOperation();
     }
-    if (!AWait)
-        return;
-    for (TBatch& batch : FBatches)
-        batch.Future.waitForFinished();
-    FBatches.clear();
 }
 
 void TBackgroundStatements::ForgetFinished()

@@ -68,6 +68,8 @@ private:
     void Run(const TFbConnectionParams& AParams, const TWork& AWork);
     void Arrived(quint64 AGeneration, const QVector<TDataSetFetch>& AFetches);
     void ForgetFinished();
+    // Whatever the running batches bring is dropped, and their statements cancelled.
+    void DropBatches();
     // The foreground work began: the running batch is stopped and waits.
     void Hold();
     // It ended: the waiting batch runs.
