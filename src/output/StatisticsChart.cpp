@@ -121,17 +121,21 @@ void TStatisticsChart::ScrollBy(int ALines)
     Rebuild();
 }
 
-QStringList TStatisticsChart::PageLabels() const
+int TStatisticsChart::PageSize() const
 {
     const int count = FPerPage > 0 ? qMin(FPerPage, int(FItems.size()) - FFirst) : int(FItems.size());
-    return FLabels.mid(FFirst, qMax(0, count));
+    return qMax(0, count);
+}
+
+QStringList TStatisticsChart::PageLabels() const
+{
+    return FLabels.mid(FFirst, PageSize());
 }
 
 QVector<qint64> TStatisticsChart::PageCounts() const
 {
     QVector<qint64> counts;
-    const int count = int(PageLabels().size());
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < PageSize(); ++i)
         counts << FItems.at(FFirst + i).Count;
     return counts;
 }
@@ -194,16 +198,14 @@ QColor TStatisticsChart::SliceColor(int AIndex, int ACount)
 
 QString TStatisticsChart::HoverText(int AIndex) const
 {
-    const QStringList labels = PageLabels();
-    const QVector<qint64> counts = PageCounts();
-    if (AIndex < 0 || AIndex >= labels.size())
+    if (AIndex < 0 || AIndex >= PageSize())
         return QString();
-    return QStringLiteral("%1: %2").arg(labels.at(AIndex)).arg(counts.at(AIndex));
+    return QStringLiteral("%1: %2").arg(FLabels.at(FFirst + AIndex)).arg(FItems.at(FFirst + AIndex).Count);
 }
 
 int TStatisticsChart::CategoryAt(const QPoint& APoint) const
 {
-    const int count = int(PageLabels().size());
+    const int count = PageSize();
     if (count == 0)
         return -1;
     if (FDiagram == sdPie)
@@ -245,7 +247,7 @@ QStringList TStatisticsChart::ShownAxisLabels() const
     if (!axis)
         return {};
     // Each label stands in the middle of its range, on its category.
-    QStringList labels(PageLabels().size());
+    QStringList labels(PageSize());
     for (const QString& label : axis->categoriesLabels()) {
         const double middle = (axis->startValue(label) + axis->endValue(label)) / 2;
         const long index = std::lround(middle);
@@ -258,7 +260,7 @@ QStringList TStatisticsChart::ShownAxisLabels() const
 void TStatisticsChart::FitAxisLabels()
 {
     QCategoryAxis* axis = CategoryAxis();
-    const int count = int(PageLabels().size());
+    const int count = PageSize();
     if (!axis || count == 0)
         return;
     QStringList names;

@@ -6,7 +6,6 @@
 #include <QVector>
 #include <QWidget>
 
-class QAbstractAxis;
 class QCategoryAxis;
 class QChart;
 class QColor;
@@ -45,6 +44,8 @@ public:
     // Moves the page by ALines categories (negative: towards the first).
     void ScrollBy(int ALines);
     // The labels and counts of the page shown, in their order.
+    // How many items the page shows.
+    int PageSize() const;
     QStringList PageLabels() const;
     QVector<qint64> PageCounts() const;
     // The scroll bar of the diagram shown (null while one page holds every category).
