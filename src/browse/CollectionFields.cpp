@@ -1,5 +1,6 @@
 #include "browse/CollectionFields.h"
 
+#include "data/VeloraDatabaseSchema.h"
 #include "platform/ui/WholeNumberValidator.h"
 
 #include <QLineEdit>
@@ -24,13 +25,15 @@ TCollectionField Grouped(int AViewByIndex, const char* ACaption, const char* ACo
     return field;
 }
 
-TCollectionField Searched(
-    TCollectionField AField, int ASearchIndex, const char* ACaption, const char* AExpression, bool AContains = false)
+// The ASearchIndex-th field of the search box's list: what it compares, and how, is the
+// searched field of that place (VeloraSearchedFields), which the search texts keep too.
+TCollectionField Searched(TCollectionField AField, int ASearchIndex, const char* ACaption)
 {
+    const TVeloraSearchedField& searched = VeloraSearchedFields().at(ASearchIndex - 1);
     AField.SearchIndex = ASearchIndex;
     AField.SearchCaption = QString::fromUtf8(ACaption);
-    AField.SearchExpression = QString::fromLatin1(AExpression);
-    AField.SearchContains = AContains;
+    AField.SearchExpression = VeloraSearchedFieldSql(searched, QStringLiteral("COL"));
+    AField.SearchContains = searched.Anywhere;
     return AField;
 }
 
@@ -48,15 +51,15 @@ const QVector<TCollectionField>& CollectionFields()
 {
     static const QVector<TCollectionField> fields = {
         Searched(Grouped(vbCountry, "Country", "COU_ID", { L::llCountry, L::llCountryInColl }, true, gkCountry), 2,
-            "Country", "COL.COU_NAME"),
-        Searched(Grouped(vbSeries, "Series", "SERIES", { L::llSeries }, true), 3, "Series", "COL.SERIES"),
+            "Country"),
+        Searched(Grouped(vbSeries, "Series", "SERIES", { L::llSeries }, true), 3, "Series"),
         Grouped(vbYearOfIssue, "Year of Issue", "ISSUED_YEAR", {}, true, gkYear),
         Grouped(vbKeywords, "Keywords", "", {}, false, gkKeywords),
         Grouped(vbGroup, "Group", "GROUP_NAME", { L::llGroup }, false),
         Grouped(vbAlbum, "Album", "LOCATION_ALBUM", { L::llAlbum }, false),
-        Searched(Grouped(vbFormat, "Format", "FORMAT", { L::llFormat }, true), 5, "Format ", "COL.FORMAT"),
-        Searched(Grouped(vbEmission, "Emission", "EMISSION", { L::llEmission }, true), 6, "Emmission", "COL.EMISSION"),
-        Searched(Grouped(vbColor, "Color", "COLOR", { L::llColor }, false), 4, "Color", "COL.COLOR"),
+        Searched(Grouped(vbFormat, "Format", "FORMAT", { L::llFormat }, true), 5, "Format "),
+        Searched(Grouped(vbEmission, "Emission", "EMISSION", { L::llEmission }, true), 6, "Emmission"),
+        Searched(Grouped(vbColor, "Color", "COLOR", { L::llColor }, false), 4, "Color"),
         Grouped(vbPerforation, "Perforation", "PERFORATION", { L::llPerforation }, true),
         Grouped(vbSize, "Size", "SIZE", { L::llSize }, false),
         Grouped(vbShape, "Shape", "SHAPE", {}, false),
@@ -71,17 +74,15 @@ const QVector<TCollectionField>& CollectionFields()
         Grouped(vbGumCondition, "Gum Condition", "GUM_CONDITION", {}, false),
         Grouped(vbIssuedBy, "Issued By", "ISSUED_BY", { L::llIssuedBy }, false),
         Grouped(vbPurchaseFrom, "Purchase From", "PURCHASE_FROM", { L::llPurchaseFrom }, false),
-        Searched(Plain("Name", "NAME"), 1, "Name", "COL.NAME"),
-        Searched(Plain("Michel No.", "MICHEL_NUMBER"), 7, "Michel No.", "COL.MICHEL_NUMBER", true),
-        Searched(
-            Plain("Stanley G. No.", "STANLEY_GIBBONS_NUMBER"), 8, "Stanley G. No.", "COL.STANLEY_GIBBONS_NUMBER", true),
-        Searched(Plain("Scott No.", "SCOTT_NUMBER"), 9, "Scott No.", "COL.SCOTT_NUMBER", true),
-        Searched(Plain("Catalog No.", "CATALOG_NUMBER"), 10, "Catalog No.", "COL.CATALOG_NUMBER", true),
-        Searched(Plain("Custom Index", "INDEX_CUSTOM"), 11, "Custom Index", "COL.INDEX_CUSTOM"),
-        Searched(Plain("Custom 1", "CUSTOM1"), 12, "Custom 1", "COL.CUSTOM1"),
-        Searched(Plain("Custom 2", "CUSTOM2"), 13, "Custom 2", "COL.CUSTOM2"),
-        // The auto index as shown: the ID with leading zeros to seven digits.
-        Searched(Plain("Auto Index", "ID"), 14, "Auto Index", "RIGHT('0000000' || COL.ID, 7)"),
+        Searched(Plain("Name", "NAME"), 1, "Name"),
+        Searched(Plain("Michel No.", "MICHEL_NUMBER"), 7, "Michel No."),
+        Searched(Plain("Stanley G. No.", "STANLEY_GIBBONS_NUMBER"), 8, "Stanley G. No."),
+        Searched(Plain("Scott No.", "SCOTT_NUMBER"), 9, "Scott No."),
+        Searched(Plain("Catalog No.", "CATALOG_NUMBER"), 10, "Catalog No."),
+        Searched(Plain("Custom Index", "INDEX_CUSTOM"), 11, "Custom Index"),
+        Searched(Plain("Custom 1", "CUSTOM1"), 12, "Custom 1"),
+        Searched(Plain("Custom 2", "CUSTOM2"), 13, "Custom 2"),
+        Searched(Plain("Auto Index", "ID"), 14, "Auto Index"),
     };
     return fields;
 }
